@@ -1,0 +1,108 @@
+#pragma once
+// A field value or a statement parameter, and the result set of a select.
+
+#include "Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <variant>
+#include <vector>
+
+class Value {
+public:
+    enum class Type { Null, Int, Money, Real, Text, Blob };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(int v) : v_(int64_t(v)) {}
+    Value(int64_t v) : v_(v) {}
+    Value(long long v) : v_(int64_t(v)) {}
+    Value(bool v) : v_(int64_t(v ? 1 : 0)), bool_(true) {}
+    Value(Money m) : v_(m) {}
+    Value(double v) : v_(v) {}
+    Value(const QString& s) : v_(s) {}
+    Value(const char* s) : v_(QString::fromUtf8(s)) {}
+    Value(const QByteArray& b) : v_(b) {}
+    // Dates go in as their stored texts.
+    Value(const QDate& d) : v_(d.toString(QStringLiteral("yyyy-MM-dd"))) {}
+    Value(const QDateTime& d) : v_(d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) {}
+
+    // A statement text written by the program itself, the only argument that
+    // p_ExeSQL accepts. Typed text never goes through here.
+    static Value programSql(const QString& sql)
+    {
+        Value v(sql);
+        v.programSql_ = true;
+        return v;
+    }
+    bool isProgramSql() const { return programSql_; }
+    // Set from a C++ bool (stored as the integer 0 or 1).
+    bool isBoolean() const { return bool_; }
+
+    Type type() const { return Type(v_.index()); }
+    bool isNull() const { return v_.index() == 0; }
+    // Null, or the empty text.
+    bool isEmpty() const { return isNull() || (type() == Type::Text && std::get<QString>(v_).isEmpty()); }
+
+    // Conversions. A Money value converts exactly; an Int read as money is
+    // taken as a raw scaled value (SQL sums over money columns stay scaled).
+    int64_t toInt() const;
+    Money toMoney() const;
+    double toDouble() const;
+    bool toBool() const;
+    QString toString() const;
+    QByteArray toBlob() const;
+
+    bool operator==(const Value& o) const { return v_ == o.v_; }
+
+    const std::variant<std::monostate, int64_t, Money, double, QString, QByteArray>& raw() const { return v_; }
+
+private:
+    std::variant<std::monostate, int64_t, Money, double, QString, QByteArray> v_;
+    bool bool_ = false;
+    bool programSql_ = false;
+};
+
+using Params = std::vector<Value>;
+
+// Column description of a result set.
+struct Column {
+    QString name;
+    QString declType;  // declared type of the table column, upper case ("MONEY", "TEXT" ...)
+    bool isMoney() const { return declType == QLatin1String("MONEY"); }
+};
+
+// All rows of a select, fully read. Columns are found by name without regard
+// to case, or by position.
+class ResultSet {
+public:
+    ResultSet() = default;
+    explicit ResultSet(std::vector<Column> cols);
+
+    int columnCount() const { return int(columns_.size()); }
+    int rowCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    const std::vector<Column>& columns() const { return columns_; }
+    const Column& column(int i) const { return columns_.at(size_t(i)); }
+    // -1 when there is no such column.
+    int indexOf(const QString& name) const;
+    const Value& at(int row, int col) const { return rows_.at(size_t(row)).at(size_t(col)); }
+    // Throws std::out_of_range naming the field when the column is missing.
+    const Value& at(int row, const QString& name) const;
+    void addRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    std::vector<Value>& row(int r) { return rows_.at(size_t(r)); }
+    const std::vector<Value>& row(int r) const { return rows_.at(size_t(r)); }
+    void reserve(size_t n) { rows_.reserve(n); }
+
+private:
+    std::vector<Column> columns_;
+    QHash<QString, int> index_;  // lower-case name -> column
+    std::vector<std::vector<Value>> rows_;
+};
+
+using ResultSetPtr = std::shared_ptr<ResultSet>;
