@@ -1,0 +1,37 @@
+#pragma once
+// The account-set schema (tables, indexes, triggers, base rows), the registry
+// of account sets, and the numbered upgrade steps that bring an older set to
+// the current data version.
+
+#include "app/DbConnection.h"
+
+#include <QString>
+#include <functional>
+
+namespace Schema {
+
+constexpr int kDataVersion = 48;
+
+// The registry Tovu_DBSetStandard: table DBSet. Idempotent.
+void createRegistry(DbConnection& db);
+
+// A new account set in its current form: every table at data version 48,
+// the base rows (operator admin, root categories, the Sys_Setup and
+// Company rows, the rows the upgrade steps insert) and Data_ver 1..48.
+// Runs in one transaction of its own.
+void createAccountSet(DbConnection& db);
+
+// The tables as they stood before the first upgrade step (data version 0).
+void createBaseSchema(DbConnection& db);
+
+// Highest applied step (max D_VER), 0 when none.
+int dataVersion(DbConnection& db);
+
+// Applies the missing steps one at a time up to kDataVersion; each step is
+// idempotent and recorded in Data_ver. `manual` is the "升级数据库" re-run:
+// every step runs again, but statements that reset data run only when the
+// step brings the set to its version for the first time.
+// `progress` (may be empty) is told each step number as it starts.
+void upgrade(DbConnection& db, bool manual = false, const std::function<void(int)>& progress = {});
+
+}  // namespace Schema
