@@ -13,15 +13,6 @@ constexpr int kCacheLimit = 256;
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// Trailing blanks are not kept in stored texts (names and codes compare
-// without them, as the shop's data always did).
-QString trimTrailing(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
-    return n == s.size() ? s : s.left(n);
-}
-
 int64_t sqlArgRaw(sqlite3_value* v)
 {
     if (sqlite3_value_type(v) == SQLITE_FLOAT) return int64_t(std::llround(sqlite3_value_double(v)));
@@ -179,7 +170,7 @@ void DbConnection::bind(sqlite3_stmt* st, const Params& positional, const NamedP
             case Value::Type::Money: rc = sqlite3_bind_int64(st, i, std::get<Money>(v->raw()).raw()); break;
             case Value::Type::Real: rc = sqlite3_bind_double(st, i, std::get<double>(v->raw())); break;
             case Value::Type::Text: {
-                const QByteArray u = trimTrailing(std::get<QString>(v->raw())).toUtf8();
+                const QByteArray u = std::get<QString>(v->raw()).toUtf8();
                 rc = sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
                 break;
             }

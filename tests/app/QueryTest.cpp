@@ -139,10 +139,10 @@ TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
     q.setParam(0, "x' or '1'='1");
     q.OpenQuery();
     EXPECT_EQ(q.Fields(0).toInt(), 0);
-    // Trailing blanks are not stored, and compare equal.
-    q.setParam(0, "admin   ");
+    // Texts are bound exactly as given (a password keeps its blanks).
+    q.setParam(0, "admin ");
     q.OpenQuery();
-    EXPECT_EQ(q.Fields(0).toInt(), 1);
+    EXPECT_EQ(q.Fields(0).toInt(), 0);
 }
 
 TEST_F(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
