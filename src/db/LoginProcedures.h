@@ -1,0 +1,5 @@
+#pragma once
+
+#include "app/Procedures.h"
+
+void registerLoginProcedures(ProcedureRegistry& reg);
