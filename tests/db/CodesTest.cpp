@@ -2,8 +2,6 @@
 
 #include "db/Codes.h"
 
-#include "TestHome.h"
-
 #include <gtest/gtest.h>
 
 using namespace Codes;
