@@ -1,8 +1,10 @@
 // Program entry.
 
+#include "Entry.h"
+#include "WidgetMessages.h"
+
 #include <QApplication>
 #include <QFont>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -11,9 +13,9 @@ int main(int argc, char** argv)
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     QApplication::setFont(f);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("QuTovu v6.0"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    WidgetMessageService boxes;
+    setMessageService(&boxes);
+    const int rc = ProgramEntry();
+    setMessageService(nullptr);
+    return rc;
 }
