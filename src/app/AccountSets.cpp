@@ -122,7 +122,7 @@ void create(DbConnection& registry, const NewAccountSetParams& p)
     createDatabase(name);
     if (p.isDefault) registry.execute(QStringLiteral("update DBSet set DB_ZT=0"));
     registry.execute(QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                     {p.DB_Name, TDMConv::dateText(QDate::currentDate()), p.DB_Bz, name, p.isDefault ? 1 : 0});
+                     {p.DB_Name.trimmed(), TDMConv::dateText(QDate::currentDate()), p.DB_Bz, name, p.isDefault ? 1 : 0});
     DbConnection db(databaseFile(name), DbConnection::Mode::OpenExisting);
     db.execute(QStringLiteral("update Sys_Setup set CarID=:v0,PurchasePrice_TS=:v1,P_MinimumPrice_TS=:v2,Fkc=:v3,"
                               "CK_TS=:v4,SelectMH=:v5,POSws=:v6,SPid=:v7,MemberID=:v8"),
@@ -137,7 +137,7 @@ void update(DbConnection& registry, const QString& S_Name, const QString& DB_Nam
     try {
         if (isDefault) registry.execute(QStringLiteral("update DBSet set DB_ZT=0"));
         registry.execute(QStringLiteral("update DBSet set DB_Name=:v0,DB_Bz=:v1,DB_ZT=:v2 where S_Name=:v3"),
-                         {DB_Name, DB_Bz, isDefault ? 1 : 0, S_Name});
+                         {DB_Name.trimmed(), DB_Bz, isDefault ? 1 : 0, S_Name});
         registry.commit();
     } catch (...) {
         registry.rollback();
