@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "Gbk.h"
+#include "LoginMarker.h"
 #include "Procedures.h"
 
 #include <sqlite3.h>
@@ -91,6 +92,8 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 
 DbConnection::~DbConnection()
 {
+    // Login markers live as long as the connection that claimed them.
+    LoginMarker::releaseAll(*this);
     clearCache();
     if (db_) sqlite3_close_v2(db_);
 }
