@@ -127,9 +127,20 @@ void GridModel::setSortKeys(std::vector<SortKey> keys)
                               [&](const SortKey& k) { return k.column < 0 || k.column >= int(columns_.size()); }),
                keys.end());
     emit layoutAboutToBeChanged();
+    // Persistent indexes (the current cell, editors) follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    for (const QModelIndex& i : before) sources.push_back(i.row() < shownCount() ? view_[size_t(i.row())] : -1);
     sortKeys_ = std::move(keys);
     rebuild();
-    changePersistentIndexList(persistentIndexList(), {});
+    std::vector<int> where(size_t(loadedCount()), -1);
+    for (size_t r = 0; r < view_.size(); ++r) where[size_t(view_[r])] = int(r);
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i)
+        after.append(sources[size_t(i)] >= 0 && where[size_t(sources[size_t(i)])] >= 0
+                         ? index(where[size_t(sources[size_t(i)])], before[i].column())
+                         : QModelIndex());
+    changePersistentIndexList(before, after);
     emit layoutChanged();
     emit rowsChanged();
 }

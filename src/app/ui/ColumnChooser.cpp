@@ -58,7 +58,3 @@ bool SeTtitle(DataGrid& grid, bool allowed)
     return true;
 }
 
-bool SeTtitle(DataGrid& grid, const std::function<bool()>& gate)
-{
-    return SeTtitle(grid, !gate || gate());
-}

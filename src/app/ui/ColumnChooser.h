@@ -15,9 +15,8 @@ public:
     QListWidget* CheckListBox1;
 };
 
-// TDM.SeTtitle: nothing when the rights gate refused (the gate gives its
-// own message); else the chooser lists every column of the grid in display
+// TDM.SeTtitle: `allowed` is the result of the rights gate (U_Other
+// position 9, which gives its own message); nothing when it refused; else the chooser lists every column of the grid in display
 // order, ticked when visible, and on "保存" applies the ticks. True when
 // the ticks were applied.
 bool SeTtitle(DataGrid& grid, bool allowed);
-bool SeTtitle(DataGrid& grid, const std::function<bool()>& gate);
