@@ -1,7 +1,7 @@
 // Program entry.
 
 #include "Entry.h"
-#include "WidgetMessages.h"
+#include "WidgetMessageService.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,8 +13,7 @@ int main(int argc, char** argv)
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     QApplication::setFont(f);
-    WidgetMessageService boxes;
-    setMessageService(&boxes);
+    installWidgetMessages();
     const int rc = ProgramEntry();
     setMessageService(nullptr);
     return rc;
