@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AccountDialogs.h"
+#include "LoginDialog.h"
 #include "app/AppPaths.h"
 #include "app/BrandFile.h"
 #include "app/Messages.h"
@@ -99,10 +100,9 @@ void TForm1::applyBrand()
 
 void TForm1::runLogin()
 {
-    // The login dialog TF_Login is shown modally here. It returns only after
-    // a successful login (setting UseName, UseID, LoginTime, Popedom ...);
-    // giving up ends the program inside the dialog. Until it exists nobody
-    // is asked and the operator stays empty.
+    // Returns only after a successful login; giving up ends the program
+    // inside the dialog.
+    RunLogin(*dm_, 0, RzStatusPane3);
 }
 
 void TForm1::FormCreate()

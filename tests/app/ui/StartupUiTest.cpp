@@ -54,7 +54,7 @@ TEST_F(StartupUiTest, MainWindowStartsOnTheDemoSetAndAsksBeforeClosing)
     EXPECT_EQ(w.windowTitle(), "[岚拓]手机进销存管理系统 v6.0");
     EXPECT_FALSE(session().OEMBrand);
     EXPECT_EQ(session().ChartColors, kChartColors);
-    EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：");
+    EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：admin");
     EXPECT_EQ(w.RzStatusPane2->text(), "当前帐套：演示数据库");
     EXPECT_EQ(w.Label1->text(), "点击更换账套");
     ASSERT_EQ(w.AdvPageControl1->count(), 1);
@@ -63,7 +63,6 @@ TEST_F(StartupUiTest, MainWindowStartsOnTheDemoSetAndAsksBeforeClosing)
     EXPECT_EQ(chooser.calls, 0);
     EXPECT_TRUE(w.dm()->connected());
 
-    w.dm()->ADOConnection1().execute("create table if not exists UseLog(Date_Time varchar(50), U_Name varchar(50), Content varchar(250))");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     msgs.answers = {false};
@@ -71,12 +70,12 @@ TEST_F(StartupUiTest, MainWindowStartsOnTheDemoSetAndAsksBeforeClosing)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(msgs.last(), "是否要退出该系统?");
     EXPECT_EQ(msgs.shown.back().caption, "系统提示");
-    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select count(*) from UseLog").toInt(), 0);
+    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select count(*) from UseLog where Content='退出程序'").toInt(), 0);
 
     msgs.answers = {true};
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select Content from UseLog").toString(), "退出程序");
+    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select Content from UseLog order by rowid desc limit 1").toString(), "退出程序");
 }
 
 TEST_F(StartupUiTest, BrandFileAndSkinShapeTheWindow)

@@ -4,6 +4,10 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+#include "app/DataModule.h"
+#include "app/Login.h"
+#include "app/ui/LoginDialog.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -11,6 +15,13 @@ int main(int argc, char** argv)
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     QApplication::setFont(f);
+    // Screens are tested logged in as admin unless a test runs the login
+    // dialog itself.
+    setLoginRunner([](TDM& dm, int tag, QLabel*) {
+        for (const auto& op : Login::loadOperators(dm.ADOConnection1()))
+            if (op.name == QLatin1String("admin")) return Login::login(dm, op, op.password, tag == 1).ok;
+        return false;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
