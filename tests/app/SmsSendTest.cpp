@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "app/SmsGateway.h"
 #include "app/SmsSend.h"
+#include "db/Schema.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -112,14 +113,8 @@ struct BirthdayFixture : GatewayFixture {
     void SetUp() override
     {
         GatewayFixture::SetUp();
-        db.executeScript(
-            "create table Member(M_ID varchar(50) primary key collate nocase, M_Name varchar(100), M_Tel varchar(50),"
-            " M_Birthday varchar(50), BirState int default 0, M_Money MONEY default 0, M_Consume MONEY default 0,"
-            " M_Integral MONEY default 0, SrSMS_ZT varchar(50));"
-            "create table SMS_Record(id integer primary key, Date_Time varchar(50), Tel text, nr text,"
-            " M_Name varchar(100), zt varchar(250), U_Name varchar(100), sl int, bz text);"
-            "create table SMS_SYS(SMS_Name varchar(100), SMS_Pass varchar(50), hysr bit, hysr_nr text);");
-        db.execute("insert into SMS_SYS values(:v0,:v1,1,:v2)",
+        Schema::createAccountSet(db);
+        db.execute("update SMS_SYS set SMS_Name=:v0,SMS_Pass=:v1,hysr=1,hysr_nr=:v2",
                    {"shop01", "secret", "<会员姓名>(<会员卡号>)<生日日期>生日快乐！余额<卡内余额>积分<当前积分>"});
         addMember("S1", "张三", "13800000001", "03-05", 0, Money::parse("12.5"), Money::parse("88.6"));
         addMember("L1", "李四", "13800000002", "01-25", 1, Money(), Money::parse("3"));
