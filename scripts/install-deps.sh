@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxlsxwriter-dev libfreexl-dev libzip-dev libcurl4-openssl-dev
   poppler-utils fonts-noto-cjk
+  golang-github-mozillazg-go-pinyin-dev openssl
 )
 
 missing=()

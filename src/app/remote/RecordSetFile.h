@@ -1,0 +1,15 @@
+#pragma once
+// The record-set file that travels packed in a select's reply: the columns
+// (name, declared type) and every row, values typed. Big-endian integers,
+// texts as UTF-8 with a byte count.
+
+#include "app/Value.h"
+
+#include <QByteArray>
+
+namespace RecordSetFile {
+QByteArray save(const ResultSet& rs);
+// Throws std::runtime_error on a damaged file (every count is checked
+// against the bytes that are left before anything is allocated).
+ResultSet load(const QByteArray& file);
+}  // namespace RecordSetFile

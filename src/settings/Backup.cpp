@@ -1,0 +1,248 @@
+#include "settings/Backup.h"
+
+#include "app/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <curl/curl.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+QString backupNameStamp(const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("%1_%2_%3_%4_%5").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
+}
+
+void backupDatabase(DbConnection& db, const QString& file)
+{
+    const QFileInfo target(file);
+    const QString temp = target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    try {
+        db.backupTo(temp);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    // rename() replaces the old file in one step.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(temp);
+        throw DbError(QStringLiteral("无法写入备份文件 ") + file);
+    }
+}
+
+void PackFileZipx(const QString& file, QString& result)
+{
+    result = file;
+    try {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) return;
+        const QByteArray data = in.readAll();
+        if (in.error() != QFile::NoError) return;
+        uLongf bound = compressBound(uLong(data.size()));
+        QByteArray out(qsizetype(4 + bound), Qt::Uninitialized);
+        const quint32 len = quint32(quint64(data.size()) & 0xFFFFFFFFu);
+        for (int i = 0; i < 4; ++i) out[i] = char((len >> (8 * i)) & 0xFF);
+        if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &bound, reinterpret_cast<const Bytef*>(data.constData()),
+                      uLong(data.size()), 9) != Z_OK)
+            return;
+        out.truncate(qsizetype(4 + bound));
+        QSaveFile dst(file + QStringLiteral(".zipx"));
+        if (!dst.open(QIODevice::WriteOnly) || dst.write(out) != out.size() || !dst.commit()) return;
+        result = file + QStringLiteral(".zipx");
+    } catch (const std::bad_alloc&) {
+        result = file;
+    }
+}
+
+void UnpackFileZipx(const QString& file, QString& result)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error(("无法打开文件 " + file).toStdString());
+    const QByteArray data = in.readAll();
+    if (data.size() < 4) throw std::runtime_error("压缩文件已损坏");
+    quint32 len = 0;
+    for (int i = 0; i < 4; ++i) len |= quint32(static_cast<unsigned char>(data[i])) << (8 * i);
+    // A deflate stream expands at most about 1032:1; a larger claim is damage.
+    if (quint64(len) > quint64(data.size()) * 1100 + 64) throw std::runtime_error("压缩文件已损坏");
+    QByteArray out(qsizetype(len), Qt::Uninitialized);
+    uLongf outLen = len;
+    const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                              reinterpret_cast<const Bytef*>(data.constData() + 4), uLong(data.size() - 4));
+    if (rc != Z_OK || outLen != len) throw std::runtime_error("压缩文件已损坏");
+    QString name = file;
+    if (name.endsWith(QStringLiteral(".zipx"))) name.chop(5);
+    QSaveFile dst(name);
+    if (!dst.open(QIODevice::WriteOnly) || dst.write(out) != out.size() || !dst.commit())
+        throw std::runtime_error(("无法写入文件 " + name).toStdString());
+    result = name;
+}
+
+MailSettings backupMailSettings(const IniFile& ini)
+{
+    const QString s = QStringLiteral("F_Bf");
+    MailSettings m;
+    m.host = ini.ReadString(s, QStringLiteral("SmtpHost"));
+    m.port = ini.ReadInteger(s, QStringLiteral("SmtpPort"), 25);
+    m.user = ini.ReadString(s, QStringLiteral("SmtpUser"));
+    m.password = ini.ReadString(s, QStringLiteral("SmtpPass"));
+    m.caFile = ini.ReadString(s, QStringLiteral("SmtpCaFile"));
+    return m;
+}
+
+namespace {
+
+QByteArray mimeWord(const QString& text)
+{
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+}  // namespace
+
+void TEmail::fail(const QString& why) const
+{
+    if (onFailure_) onFailure_(why);
+}
+
+bool TEmail::Execute()
+{
+    if (host_.trimmed().isEmpty()) {
+        fail(QStringLiteral("备份邮件发送失败：没有设置邮件服务器"));
+        return false;
+    }
+    QString sendFile;
+    PackFileZipx(file_, sendFile);
+    const bool packed = sendFile != file_;
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        fail(QStringLiteral("备份邮件发送失败：无法初始化邮件组件"));
+        if (packed) QFile::remove(sendFile);
+        return false;
+    }
+    const bool smtps = port_ == 465;
+    const QByteArray url = (smtps ? "smtps://" : "smtp://") + host_.trimmed().toUtf8() + ':' + QByteArray::number(port_);
+    const QByteArray user = user_.toUtf8(), pass = password_.toUtf8(), ca = QFile::encodeName(caFile_);
+    const QByteArray from = '<' + user_.trimmed().toUtf8() + '>';
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    // The password goes only over TLS: STARTTLS is required, a server that
+    // cannot do it is left before any login.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!caFile_.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    if (!user_.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+
+    curl_slist* rcpt = nullptr;
+    QByteArray toHeader = "To: ";
+    const QStringList recipients = QString(to_).replace(QLatin1Char(','), QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& r : recipients) {
+        const QByteArray a = r.trimmed().toUtf8();
+        if (a.isEmpty()) continue;
+        rcpt = curl_slist_append(rcpt, ('<' + a + '>').constData());
+        toHeader += (toHeader.size() > 4 ? ", " : "") + a;
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("From: " + user_.trimmed().toUtf8()).constData());
+    headers = curl_slist_append(headers, toHeader.constData());
+    headers = curl_slist_append(headers, ("Subject: " + mimeWord(QStringLiteral("岚拓软件管理软件数据备份"))).constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    curl_mime* mime = curl_mime_init(curl);
+    curl_mimepart* body = curl_mime_addpart(mime);
+    const QByteArray bodyText = QStringLiteral("数据备份文件在附件中，请及时下载！").toUtf8();
+    curl_mime_data(body, bodyText.constData(), size_t(bodyText.size()));
+    curl_mime_type(body, "text/plain; charset=UTF-8");
+    curl_mimepart* att = curl_mime_addpart(mime);
+    const QByteArray path = QFile::encodeName(sendFile);
+    const CURLcode attRc = curl_mime_filedata(att, path.constData());
+    curl_mime_filename(att, QFileInfo(sendFile).fileName().toUtf8().constData());
+    curl_mime_type(att, "application/octet-stream");
+    curl_mime_encoder(att, "base64");
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+
+    char err[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, err);
+    CURLcode rc = attRc;
+    if (rc == CURLE_OK && !QFileInfo::exists(sendFile)) rc = CURLE_READ_ERROR;
+    if (rc == CURLE_OK) rc = curl_easy_perform(curl);
+
+    curl_mime_free(mime);
+    curl_slist_free_all(headers);
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(curl);
+    if (packed) QFile::remove(sendFile);
+    if (rc != CURLE_OK) {
+        fail(QStringLiteral("备份邮件发送失败：") + QString::fromUtf8(err[0] ? err : curl_easy_strerror(rc)));
+        return false;
+    }
+    return true;
+}
+
+void TEmail::Start(std::unique_ptr<TEmail> mail)
+{
+    std::thread([m = std::move(mail)]() mutable { m->Execute(); }).detach();
+}
+
+int timedBackupInterval(const IniFile& ini)
+{
+    const QString s = QStringLiteral("F_Bf");
+    if (!ini.ReadBool(s, QStringLiteral("CheckBox1"), false)) return 0;
+    const int hours = ini.ReadInteger(s, QStringLiteral("AdvEdit3"), 0);
+    if (hours <= 0) return 0;
+    const qint64 ms = qint64(hours) * 3600000;
+    return ms > INT_MAX ? INT_MAX : int(ms);
+}
+
+QString timedBackupFileName(const IniFile& ini, const QDateTime& now)
+{
+    QString prefix = ini.ReadString(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit2")).trimmed();
+    prefix.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/')) && QFileInfo(prefix).isDir()) prefix += QLatin1Char('/');
+    QString name = prefix + backupNameStamp(now) + QStringLiteral(".Dat");
+    if (QFileInfo(name).isRelative()) name = AppPaths::file(name);
+    return name;
+}
+
+QString runTimedBackup(const QDateTime& now, const IniFile& ini, DbConnection& db,
+                       const std::function<void(const QString&)>& writeUseLog, const TEmail::FailureCallback& mailFailed)
+{
+    const QString file = timedBackupFileName(ini, now);
+    try {
+        backupDatabase(db, file);
+    } catch (const std::exception& e) {
+        if (writeUseLog) writeUseLog(QStringLiteral("自动备份数据库失败：") + QString::fromUtf8(e.what()));
+    }
+    if (ini.ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox3"), false)) {
+        const MailSettings m = backupMailSettings(ini);
+        auto mail = std::make_unique<TEmail>();
+        mail->SetHost(m.host);
+        mail->SetPort(m.port);
+        mail->SetUserName(m.user);
+        mail->SetPassword(m.password);
+        mail->SetToAddress(ini.ReadString(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit8")));
+        mail->SetFileName(file);
+        mail->SetCaFile(m.caFile);
+        mail->SetFailureCallback(mailFailed);
+        TEmail::Start(std::move(mail));
+    }
+    return file;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The backup of the open account set: the backup file itself, the ".zipx"
+// packing of the backup e-mail, the e-mail thread TEmail and the timed
+// backup the main window's timer runs.
+
+#include "app/DbConnection.h"
+#include "app/IniFile.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// "2024_3_5_9_7": year, month, day, hour and minute without leading zeros.
+QString backupNameStamp(const QDateTime& now);
+
+// Online backup of the open database into `file`. The copy is written under
+// a temporary name beside it and renamed when complete, so that a failed
+// backup never leaves a broken file under the final name; an existing file
+// of that name is replaced. Throws DbError on failure.
+void backupDatabase(DbConnection& db, const QString& file);
+
+// ".zipx": 4 bytes little-endian length (low 32 bits) + one zlib stream at
+// level 9. On success `result` is file + ".zipx"; on any failure nothing
+// raises and `result` is `file` unchanged.
+void PackFileZipx(const QString& file, QString& result);
+// Inflates x.zipx into x (replacing it); `result` is x. Throws
+// std::runtime_error on a missing or damaged file.
+void UnpackFileZipx(const QString& file, QString& result);
+
+// The mail settings of the backup e-mail (SysSetup.ini [F_Bf]).
+struct MailSettings {
+    QString host;
+    int port = 25;
+    QString user;      // also the sender address
+    QString password;  // sent only over TLS
+    QString caFile;    // certificates to trust besides the system's (SmtpCaFile)
+};
+MailSettings backupMailSettings(const IniFile& sysSetup);
+
+// The backup e-mail thread: given its fields through the setters, started,
+// it packs the file, sends it (STARTTLS required, or SMTPS on port 465; a
+// server that offers neither gets no password), deletes the packed copy and
+// frees itself. It touches no database; a failure goes to the failure
+// callback, called on the mail thread.
+class TEmail {
+public:
+    using FailureCallback = std::function<void(const QString&)>;
+
+    void SetHost(const QString& v) { host_ = v; }
+    void SetPort(int v) { port_ = v; }
+    void SetUserName(const QString& v) { user_ = v; }
+    void SetPassword(const QString& v) { password_ = v; }
+    void SetToAddress(const QString& v) { to_ = v; }
+    void SetFileName(const QString& v) { file_ = v; }
+    void SetCaFile(const QString& v) { caFile_ = v; }
+    void SetFailureCallback(FailureCallback f) { onFailure_ = std::move(f); }
+
+    // The thread body, run on the calling thread: true when the server
+    // took the message.
+    bool Execute();
+    // Runs Execute on a thread of its own, which frees the object at the end.
+    static void Start(std::unique_ptr<TEmail> mail);
+
+private:
+    void fail(const QString& why) const;
+    int port_ = 25;
+    QString host_, password_, to_, user_, file_, caFile_;
+    FailureCallback onFailure_;
+};
+
+// The timer interval of the timed backup in ms: 0 (off) unless [F_Bf]
+// CheckBox1 is set and AdvEdit3 hours is above 0; capped to what an int holds.
+int timedBackupInterval(const IniFile& sysSetup);
+
+// The file a timed backup at `now` writes: [F_Bf] AdvEdit2 (a folder or a
+// path and name prefix) + the stamp + ".Dat"; a relative name is taken in
+// the program folder.
+QString timedBackupFileName(const IniFile& sysSetup, const QDateTime& now);
+
+// One tick of the timed backup: the backup file; a failure goes to
+// `writeUseLog` as "自动备份数据库失败：" + the error. Then, when [F_Bf]
+// CheckBox3 is set, the backup e-mail starts (also after a failed backup)
+// with `mailFailed` as its failure callback. Returns the file name.
+QString runTimedBackup(const QDateTime& now, const IniFile& sysSetup, DbConnection& db,
+                       const std::function<void(const QString&)>& writeUseLog,
+                       const TEmail::FailureCallback& mailFailed = {});
