@@ -1,6 +1,7 @@
 // The procedures every account set has, registered by name.
 
 #include "../app/Procedures.h"
+#include "ProcSupport.h"
 
 namespace {
 
@@ -19,4 +20,7 @@ DbOutcome p_ExeSQL(DbConnection& conn, const Params& args)
 void registerBuiltinProcedures(ProcedureRegistry& reg)
 {
     reg.add({QStringLiteral("p_ExeSQL"), {QStringLiteral("sql")}, -1, p_ExeSQL});
+    registerSheetProcedures(reg);
+    registerPostingProcedures(reg);
+    registerLookupProcedures(reg);
 }
