@@ -1,11 +1,12 @@
 #pragma once
-// The account-set schema (tables, indexes, triggers, base rows), the registry
-// of account sets, and the numbered upgrade steps that bring an older set to
+// The account-set schema (tables, indexes, base rows), the registry of
+// account sets, and the numbered upgrade steps that bring an older set to
 // the current data version.
 
 #include "app/DbConnection.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Schema {
@@ -32,6 +33,27 @@ int dataVersion(DbConnection& db);
 // every step runs again, but statements that reset data run only when the
 // step brings the set to its version for the first time.
 // `progress` (may be empty) is told each step number as it starts.
+// Each step runs in a transaction of its own (a savepoint when the caller
+// holds one); a step that fails is rolled back, left unrecorded, and its
+// error reaches the caller.
 void upgrade(DbConnection& db, bool manual = false, const std::function<void(int)>& progress = {});
+
+// One upgrade step by itself (0, 3, 4 and numbers above 48 do nothing).
+// `firstTime` is false on a re-run of a step the set already has: the
+// statements that reset data are then left out. Writes no Data_ver row.
+void upgradeStep(DbConnection& db, int version, bool firstTime);
+
+// The lookup indexes of a set at the current version (idempotent).
+void ensureIndexes(DbConnection& db);
+
+// The tables of an account set at the current version.
+QStringList accountSetTables();
+
+// Writes a new account-set file (the template Tovu_DB) at `path`,
+// replacing what is there; the file is a single self-contained database.
+void writeTemplate(const QString& path);
+
+// The template beside the executable: AppPaths::executableDir() + "/Tovu_DB".
+QString templatePath();
 
 }  // namespace Schema
