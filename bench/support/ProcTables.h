@@ -6,8 +6,8 @@
 
 namespace ProcTables {
 
-// Creates the tables (when missing) and the indexes and triggers of the
-// procedures. Runs in a transaction of its own.
+// A new account set (Schema::createAccountSet) with the indexes and
+// triggers of the procedures (ProcedureObjects::ensure).
 void create(DbConnection& db);
 
 }  // namespace ProcTables

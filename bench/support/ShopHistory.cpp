@@ -196,7 +196,8 @@ bool isHandset(int i) { return i % 5 == 0; }
 void createMasterData(DbConnection& db, const Size& size)
 {
     inTransaction(db, [&] {
-        db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) values('0','00000001','所有类型',1,0)"));
+        db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) select '0','00000001','所有类型',1,0"
+                                  " where not exists(select 1 from Part_Class where Child_Num = '00000001')"));
         for (int c = 0; c < 20; ++c)
             db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) values('00000001',:v0,:v1,0,0)"),
                        {QStringLiteral("%1").arg(c + 2, 8, 10, QLatin1Char('0')), QStringLiteral("类别%1").arg(c + 1)});
@@ -226,7 +227,8 @@ void createMasterData(DbConnection& db, const Size& size)
                        {QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(c + 1), QStringLiteral("KH%1").arg(c + 1)});
         db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',:v0,0)"), {Money::fromUnits(10000)});
         db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('银行',:v0,0)"), {Money::fromUnits(500000)});
-        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) values('01','admin','',1,1)"));
+        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) select '01','admin','',1,1"
+                                  " where not exists(select 1 from Users where id = '01')"));
         db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) values('02','张三','',1,1)"));
     });
 }

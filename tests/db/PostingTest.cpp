@@ -244,7 +244,7 @@ TEST_F(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
         {"POS header", "exec p_SavePOSCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,:Personnel_Name,:bz,"
                        ":dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,:U_Name,:XS_CB,:Chain_ID,:th_id,"
                        ":bcjf,:FK_JF,:XF_JF,:Temp_id",
-         {"CK9", "2024-03-05 12:00:00", "M1", "会员1", "仓库1", "", Money(50), Money(50), Money(), "", "", 1, "现金", Money(50), "",
+         {"POS9", "2024-03-05 12:00:00", "M1", "会员1", "仓库1", "", Money(50), Money(50), Money(), "", "", 1, "现金", Money(50), "",
           "", Money(), Money(20), Money(30), Money(), Money(), "admin", Money(), "", "RK0", 5, Money(), 0, "XD1"}},
         {"chooser take-over", "exec p_S_OpenTemp :U_Name,:id,:S_id", {"admin", "CK9", "XD1"}},
     };
@@ -256,8 +256,9 @@ TEST_F(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
             db->failAtStatement(k);
             try {
                 db->run(c.sql, c.args);
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
                 db->failAtStatement(0);
+                if (k == 399) ADD_FAILURE() << c.what << ": " << e.what();
                 ++failures;
                 ASSERT_EQ(dump(), before) << c.what << " failed at statement " << k;
                 continue;
