@@ -35,6 +35,8 @@ DbConnection& workingCopy(int64_t movements)
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(work);
         c = std::make_unique<DbConnection>(work);
+        // The same page cache for every size, so that the figures compare.
+        c->execute("PRAGMA cache_size=-65536");
     }
     return *c;
 }
@@ -86,8 +88,14 @@ void BM_StockListAllGoods(benchmark::State& state)
 void BM_MovementSummaryOneMonth(benchmark::State& state)
 {
     DbConnection& db = workingCopy(1000000);
+    // The last full month of the history, as a shop looks at it.
+    const QDate last = QDate::fromString(db.scalar("select max(Date_Time) from StockChange where Date_Time < '2030'").toString().left(10),
+                                         QStringLiteral("yyyy-MM-dd"));
+    const QDate first(last.year(), last.month(), 1);
+    const QDate from = first.addMonths(-1);
+    const TStockBD rq{from.toString(QStringLiteral("yyyy-MM-dd")), first.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), "", ""};
     size_t rows = 0;
-    for (auto _ : state) rows = StockMovementSummary(db, {"2022-06-01", "2022-06-30", "", ""}, QDate(2024, 1, 1)).size();
+    for (auto _ : state) rows = StockMovementSummary(db, rq, last).size();
     state.counters["rows"] = double(rows);
 }
 

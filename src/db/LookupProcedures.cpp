@@ -177,7 +177,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(s.Part_SL,0) <> 0");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
-    sql += QStringLiteral(" group by b.P_ID order by b.P_ID");
+    sql += QStringLiteral(" group by s.P_ID order by s.P_ID");
     const ResultSet rs = db.select(sql, p);
     const auto M = QStringLiteral("MONEY");
     const auto T = QStringLiteral("TEXT");

@@ -12,7 +12,6 @@ create unique index if not exists ix_Stock_goods on Stock(P_ID, W_Name);
 create index if not exists ix_Stock_ware on Stock(W_Name);
 create index if not exists ix_StockChange_id on StockChange(id);
 create index if not exists ix_StockChange_goods_time on StockChange(P_ID, Date_Time);
-create index if not exists ix_StockChange_time on StockChange(Date_Time);
 create index if not exists ix_StockChange_ch on StockChange(ch);
 create index if not exists ix_StockChange_user on StockChange(U_Name, Zt, Date_Time);
 create index if not exists ix_StockChange_dw on StockChange(DW_Name, Zt);
