@@ -151,3 +151,47 @@ QString changePassword(DbConnection& db, const QString& name, const QString& old
 }
 
 }  // namespace Operators
+
+#include "Rights.h"
+
+namespace Operators {
+
+namespace {
+QString padded(const QString& s, int count)
+{
+    QString out = s.left(count);
+    while (out.size() < count) out += QLatin1Char('0');
+    return out;
+}
+}  // namespace
+
+void saveRights(DbConnection& db, TRmoHelper& helper, const RightsEdit& r)
+{
+    const auto& groups = Rights::backOffice();
+    Params back;
+    for (size_t i = 0; i < groups.size(); ++i)
+        back.push_back(padded(r.backOffice.value(int(i)), groups[i].count()));
+    back.push_back(r.frontEndVisible ? padded(r.pos, Rights::frontEnd().count()) : QString());
+    back.push_back(r.id);
+    RunInTransaction(helper, [&] {
+        db.execute(QStringLiteral("update Users set U_Setup=:v0,U_Purchase=:v1,U_Sale=:v2,U_Kc=:v3,U_Money=:v4,"
+                                  "U_Other=:v5,U_Member=:v6,U_POS=:v7 where id=:v8"),
+                   back);
+        if (r.frontEndVisible) {
+            const bool none = r.clerk.isEmpty() || r.clerk == QLatin1String("无");
+            db.execute(QStringLiteral("update Users set mryg=:v0,yhje=:v1 where id=:v2"),
+                       {none ? Value() : Value(r.clerk), r.discount, r.id});
+        }
+        if (r.mobileVisible) {
+            const auto& mob = Rights::mobile();
+            Params m;
+            for (size_t i = 0; i < mob.size(); ++i) m.push_back(padded(r.mobile.value(int(i)), mob[i].count()));
+            m.push_back(r.id);
+            db.execute(QStringLiteral("update Users set Mobile_Xsgl=:v0,Mobile_Jhgl=:v1,Mobile_Kcgl=:v2,Mobile_Jbxx=:v3"
+                                      " where id=:v4"),
+                       m);
+        }
+    });
+}
+
+}  // namespace Operators

@@ -48,3 +48,22 @@ QString changePassword(DbConnection& db, const QString& name, const QString& old
                        const QString& newPassword, const QString& confirm);
 
 }  // namespace Operators
+
+namespace Operators {
+
+// What the rights editor stores for one operator. Each string is padded
+// with '0' to its group's full length, so that a right added later is
+// never granted by accident.
+struct RightsEdit {
+    QString id;
+    QStringList backOffice;  // U_Setup .. U_Member
+    bool frontEndVisible = false;
+    QString pos;             // U_POS ('' when the front-end tab is hidden)
+    QString clerk;           // mryg; empty or "无" stores null
+    Money discount;          // yhje
+    bool mobileVisible = false;
+    QStringList mobile;      // Mobile_Xsgl, Mobile_Jhgl, Mobile_Kcgl, Mobile_Jbxx
+};
+void saveRights(DbConnection& db, TRmoHelper& helper, const RightsEdit& r);
+
+}  // namespace Operators

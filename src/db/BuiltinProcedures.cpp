@@ -2,6 +2,7 @@
 
 #include "../app/Procedures.h"
 #include "LoginProcedures.h"
+#include "ProcSupport.h"
 
 namespace {
 
@@ -21,4 +22,7 @@ void registerBuiltinProcedures(ProcedureRegistry& reg)
 {
     reg.add({QStringLiteral("p_ExeSQL"), {QStringLiteral("sql")}, -1, p_ExeSQL});
     registerLoginProcedures(reg);
+    registerSheetProcedures(reg);
+    registerPostingProcedures(reg);
+    registerLookupProcedures(reg);
 }

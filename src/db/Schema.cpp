@@ -10,6 +10,8 @@
 
 #include "Schema.h"
 
+#include "ProcedureObjects.h"
+
 #include "app/AppPaths.h"
 #include "app/Money.h"
 
@@ -780,6 +782,7 @@ QStringList accountSetTables()
 {
     QStringList out;
     for (const TableDef& t : kCurrentTables) out << QString::fromUtf8(t.name);
+    out << ProcedureObjects::ownTables();
     return out;
 }
 
@@ -793,6 +796,8 @@ void createBaseSchema(DbConnection& db)
 void ensureIndexes(DbConnection& db)
 {
     for (const char* ix : kIndexes) db.execute(QString::fromUtf8(ix));
+    // The posting procedures' indexes, the account totals and the dqje triggers.
+    ProcedureObjects::ensure(db);
 }
 
 void createAccountSet(DbConnection& db)

@@ -168,7 +168,8 @@ const char* const kAllTables =
     "ghsjb Quotations FcWx T_Table T_Table1 T_OpenTempSP TempSheet PartBasic Part_Class P_Unit P_Type P_Brand "
     "Part_Money Part_Money_mx Member_dzl cxfa cxfamx CustomerBasic Customer_Type C_CarBasic ProvideBasic "
     "PersonnelBasic Personnel_Tc WareBasic U_Ware Chain Company RepairBasic Member Member_Type M_Money M_Integral "
-    "Member_JF hyczyh SMS_SYS SMS_Record Settlement Fy_Sr Fy_Sr_jl Xj_Yh_jl Users UseLog Often Sys_Setup Data_ver";
+    "Member_JF hyczyh SMS_SYS SMS_Record Settlement Fy_Sr Fy_Sr_jl Xj_Yh_jl Users UseLog Often Sys_Setup Data_ver "
+    "Settlement_Total";
 
 void expectAccountSetShape(DbConnection& db)
 {
@@ -203,7 +204,7 @@ TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     auto db = openDb(home, "a.db");
     Schema::createAccountSet(*db);
     expectAccountSetShape(*db);
-    EXPECT_EQ(Schema::accountSetTables().size(), 59);
+    EXPECT_EQ(Schema::accountSetTables().size(), 60);
     EXPECT_EQ(versions(*db), oneTo48());
     EXPECT_EQ(Schema::dataVersion(*db), 48);
     EXPECT_EQ(integrity(*db), S("ok"));

@@ -1,0 +1,436 @@
+#include "ShopHistory.h"
+
+#include "ProcTables.h"
+#include "db/DocumentNumbers.h"
+#include "db/StockBatches.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <random>
+
+namespace ShopHistory {
+
+namespace {
+
+const QString kInsertTable = QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj");
+const QString kInsertStockSP = QStringLiteral(
+    "exec p_Insert_StockSP :id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,:W_Name,:DW_Name,"
+    ":bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit"
+    ",:T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:ch,:ys,:pz");
+const QString kSaveCK = QStringLiteral(
+    "exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,"
+    ":Personnel_Name,:bz,:dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,"
+    ":U_Name,:XS_CB,:Chain_ID,:th_id,:YFK_JE,:Temp_ID,:XSDD_ID");
+const QString kSaveRK = QStringLiteral(
+    "exec p_SaveRK :id,:Date_Time,:Provide_id,:Provide_Name,:W_Name,:InvoiceNO,:YF_je,:SF_je,:YH_je,:Personnel_Name,:bz,"
+    ":dj_zt,:Settlement,:SF,:Sm,:YH,:U_Name,:Chain_ID,:TH_id,:YFK_JE,:Temp_ID,:CGDD_ID");
+
+template <class F>
+void inTransaction(DbConnection& db, F&& body)
+{
+    if (db.inTransaction()) {
+        body();
+        return;
+    }
+    db.begin();
+    try {
+        body();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void writeLines(DbConnection& db, const Document& doc, bool negative)
+{
+    for (const Line& l : doc.lines)
+        db.run(kInsertTable, {doc.id, l.goods, negative ? -l.qty : l.qty, l.price, doc.operatorName, QString(), QString(),
+                              QString(), QString(), l.dzl, l.serial, QString(), QString(), 0});
+}
+
+struct StockRow {
+    bool exists = false;
+    Money sl, cb;
+};
+
+StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
+{
+    const ResultSet rs = db.select(QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:V0 AND W_Name=:v1"), {goods, ware});
+    if (rs.isEmpty()) return {};
+    return {true, rs.at(0, 0).toMoney(), rs.at(0, 1).toMoney()};
+}
+
+// Adds `change` to the stock row (creating it with `cost`), as the sheets do.
+void moveStock(DbConnection& db, const QString& ware, const QString& goods, const StockRow& row, Money change, Money cost)
+{
+    if (!row.exists)
+        db.run(QStringLiteral("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {ware, goods, change, cost});
+    else
+        db.run(QStringLiteral("exec p_Update_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {ware, goods, change, cost});
+}
+
+void movement(DbConnection& db, const Document& doc, const Line& l, int zt, const QString& ztsm, Money sl, Money cb,
+              Money kcSl, Money tsl, Money unitSl, Money tdj)
+{
+    db.run(kInsertStockSP, {doc.id, zt, ztsm, l.goods, l.price, sl, cb, doc.dateTime, doc.operatorName, doc.warehouse,
+                            doc.partnerName, QString(), doc.settlement, doc.partnerId, QString(), kcSl, QString(), QString(),
+                            QString(), QString(), tsl, unitSl, QString(), tdj, Money(), l.dzl, l.serial, QString(), QString()});
+}
+
+Money amountOf(const Document& doc)
+{
+    Money d;
+    for (const Line& l : doc.lines) d += l.price * l.qty * l.dzl;
+    return d;
+}
+
+void useLog(DbConnection& db, const Document& doc, const QString& what)
+{
+    db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+               {doc.dateTime, doc.operatorName,
+                QStringLiteral("操作员:%1;%2;单据号:%3").arg(doc.operatorName, what, doc.id)});
+}
+
+void saveCK(DbConnection& db, const Document& doc, int djZt, Money due)
+{
+    const Money r = djZt == 2 ? -doc.paid : doc.paid;
+    const Money y = djZt == 2 ? -doc.discount : doc.discount;
+    db.run(kSaveCK, {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, r, y, QString(),
+                     QString(), djZt, doc.settlement, r, QStringLiteral("销售:[%1]收款于[%2]%3元").arg(doc.settlement, doc.partnerName, r.format(2)),
+                     QString(), y, r, Money(), Money(), Money(), doc.operatorName, Money(), QString(), QString(), Money(),
+                     doc.heldId, QString()});
+}
+
+}  // namespace
+
+void postSale(DbConnection& db, const Document& doc)
+{
+    inTransaction(db, [&] {
+        writeLines(db, doc, false);
+        for (const Line& l : doc.lines) {
+            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
+            const Money net = l.price * l.dzl;
+            const StockRow row = stockRow(db, l.goods, doc.warehouse);
+            Money c = row.exists ? row.cb : net;
+            moveStock(db, doc.warehouse, l.goods, row, -q, c);
+            if (!l.serial.isEmpty()) {
+                const auto b = StockBatches::serialInStock(db, l.serial, l.goods, doc.warehouse);
+                c = b ? b->saleCost() : Money();
+            }
+            movement(db, doc, l, 4, QStringLiteral("商品销售"), l.qty, c, row.sl - q, q, q, net);
+        }
+        saveCK(db, doc, 1, amountOf(doc));
+        useLog(db, doc, QStringLiteral("商品销售"));
+    });
+}
+
+void postSaleReturn(DbConnection& db, const Document& doc)
+{
+    inTransaction(db, [&] {
+        writeLines(db, doc, true);
+        for (const Line& l : doc.lines) {
+            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
+            const StockRow row = stockRow(db, l.goods, doc.warehouse);
+            Money c = row.exists ? row.cb : l.price;
+            if (!l.serial.isEmpty()) {
+                // The sold line of the serial is no longer out with the customer.
+                const ResultSet sold = db.select(
+                    QStringLiteral("select Auto_ID, Cb from StockChange where ch = :v0 and P_ID = :v1 and Zt = 4 and T_SL > 0"
+                                   " order by Auto_ID desc limit 1"),
+                    {l.serial, l.goods});
+                if (!sold.isEmpty()) {
+                    c = sold.at(0, 1).toMoney();
+                    db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {sold.at(0, 0)});
+                }
+            }
+            moveStock(db, doc.warehouse, l.goods, row, q, row.exists ? row.cb : c);
+            movement(db, doc, l, 5, QStringLiteral("销售退货"), -l.qty, c, row.sl + q, q, -q, l.price);
+        }
+        saveCK(db, doc, 2, -amountOf(doc));
+        useLog(db, doc, QStringLiteral("销售退货"));
+    });
+}
+
+void postPurchase(DbConnection& db, const Document& doc)
+{
+    inTransaction(db, [&] {
+        writeLines(db, doc, false);
+        for (const Line& l : doc.lines) {
+            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
+            const StockRow row = stockRow(db, l.goods, doc.warehouse);
+            const Money net = l.price * l.dzl;
+            // Weighted average cost.
+            Money cost = net;
+            if (row.exists && row.sl + q > Money() && row.sl > Money()) cost = (row.sl * row.cb + q * net) / (row.sl + q);
+            moveStock(db, doc.warehouse, l.goods, row, q, cost);
+            movement(db, doc, l, 2, QStringLiteral("商品进货"), l.qty, net, row.sl + q, q, q, net);
+        }
+        const Money due = amountOf(doc);
+        db.run(kSaveRK, {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, doc.paid,
+                         doc.discount, QString(), QString(), 1, doc.settlement, doc.paid, QString(), doc.discount,
+                         doc.operatorName, QString(), QString(), Money(), doc.heldId, QString()});
+        useLog(db, doc, QStringLiteral("商品进货"));
+    });
+}
+
+void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse)
+{
+    inTransaction(db, [&] {
+        writeLines(db, doc, false);
+        db.run(QStringLiteral("exec p_SaveDB :id,:Date_Time,:W_Name_C,:W_Name_R,:Personnel_Name,:U_Name,:bz,:Chain_ID"),
+               {doc.id, doc.dateTime, doc.warehouse, toWarehouse, QString(), doc.operatorName, QString(), QString()});
+        useLog(db, doc, QStringLiteral("商品调拨"));
+    });
+}
+
+namespace {
+
+QString goodsId(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
+bool isHandset(int i) { return i % 5 == 0; }
+
+}  // namespace
+
+void createMasterData(DbConnection& db, const Size& size)
+{
+    inTransaction(db, [&] {
+        db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) select '0','00000001','所有类型',1,0"
+                                  " where not exists(select 1 from Part_Class where Child_Num = '00000001')"));
+        for (int c = 0; c < 20; ++c)
+            db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) values('00000001',:v0,:v1,0,0)"),
+                       {QStringLiteral("%1").arg(c + 2, 8, 10, QLatin1Char('0')), QStringLiteral("类别%1").arg(c + 1)});
+        static const char* const brands[] = {"华为", "小米", "苹果", "三星", "OPPO", "vivo", "诺基亚", "联想"};
+        for (int i = 0; i < size.goods; ++i) {
+            const bool phone = isHandset(i);
+            const Money price = Money::fromUnits(phone ? 800 + (i % 40) * 50 : 5 + (i % 60));
+            db.execute(QStringLiteral(
+                           "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Type,P_Specifications,P_Tm,P_Brand,P_Unit,P_A_Unit,"
+                           "Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,P_Member_Price,Lately_PurchasePrice,P_StopUse,Kc_SP,tc)"
+                           " values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,0,0,0)"),
+                       {goodsId(i), QStringLiteral("%1%2%3").arg(QString::fromUtf8(brands[i % 8]), phone ? QStringLiteral("手机") : QStringLiteral("配件")).arg(i),
+                        QStringLiteral("SP%1").arg(i), QStringLiteral("型号%1").arg(i % 300),
+                        QStringLiteral("%1").arg(i % 20 + 2, 8, 10, QLatin1Char('0')), QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')),
+                        QString::fromUtf8(brands[i % 8]), phone ? QStringLiteral("台") : QStringLiteral("个"),
+                        phone ? QString() : QStringLiteral("箱"), Money::fromUnits(phone ? 1 : 12), QStringLiteral("加权平均法"),
+                        price, price * Money::parse("0.8"), price * Money::parse("0.95"), price * Money::parse("0.7")});
+        }
+        for (int w = 0; w < size.warehouses; ++w)
+            db.execute(QStringLiteral("insert into WareBasic(id,W_Name,Chain_Name,Chain_ID) values(:v0,:v1,'','')"),
+                       {QStringLiteral("2021010100000%1").arg(w), QStringLiteral("仓库%1").arg(w + 1)});
+        for (int s = 0; s < size.suppliers; ++s)
+            db.execute(QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Money) values(:v0,:v1,:v2,0)"),
+                       {QStringLiteral("%1").arg(s + 1, 5, 10, QLatin1Char('0')), QStringLiteral("供货商%1").arg(s + 1), QStringLiteral("GHS%1").arg(s + 1)});
+        for (int c = 0; c < size.customers; ++c)
+            db.execute(QStringLiteral("insert into CustomerBasic(C_id,C_Name,C_NameShort,C_Type,C_Money,C_Stop) values(:v0,:v1,:v2,'00000001',0,0)"),
+                       {QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(c + 1), QStringLiteral("KH%1").arg(c + 1)});
+        db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',:v0,0)"), {Money::fromUnits(10000)});
+        db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('银行',:v0,0)"), {Money::fromUnits(500000)});
+        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) select '01','admin','',1,1"
+                                  " where not exists(select 1 from Users where id = '01')"));
+        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) values('02','张三','',1,1)"));
+    });
+}
+
+void generate(DbConnection& db, const Size& size)
+{
+    ProcTables::create(db);
+    createMasterData(db, size);
+    std::mt19937 rng(size.seed);
+    auto rnd = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
+    const int W = size.warehouses;
+    auto wareName = [](int w) { return QStringLiteral("仓库%1").arg(w + 1); };
+
+    struct Serial { int goods; QString ch; };
+    auto inStock = std::vector<std::vector<Serial>>(size_t(W));          // serials in stock per warehouse
+    std::vector<std::pair<Serial, int>> sold;                     // serials out with customers (and where from)
+    std::vector<std::vector<int64_t>> qty(size_t(W), std::vector<int64_t>(size_t(size.goods), 0));  // whole pieces
+    auto stocked = std::vector<std::vector<int>>(size_t(W));            // accessories with stock per warehouse
+
+    int serialNo = 0;
+    int64_t rows = 0;
+    QHash<QString, int> counters;
+    const QDate start(2021, 1, 1);
+    const QStringList ops{QStringLiteral("admin"), QStringLiteral("张三")};
+    const QStringList codes{QStringLiteral("01"), QStringLiteral("02")};
+    auto number = [&](const QString& prefix, const QDate& d, int op) {
+        const QString key = prefix + d.toString(QStringLiteral("yyyyMMdd")) + codes[op];
+        const int n = ++counters[key];
+        return key + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
+    };
+    const int64_t perDay = std::max<int64_t>(1, size.movements / std::max(1, size.days));
+    const double serialShare = std::min(1.0, double(size.serials) / (0.3 * double(size.movements)));
+    int handsets = (size.goods + 4) / 5;
+    int batch = 0;
+    db.begin();
+    for (int day = 0; day < size.days && rows < size.movements; ++day) {
+        const QDate d = start.addDays(day);
+        int64_t dayRows = 0;
+        int second = 8 * 3600;
+        while (dayRows < perDay && rows < size.movements) {
+            const int kind = rnd(100);
+            const int op = rnd(2);
+            Document doc;
+            doc.operatorName = ops[op];
+            doc.dateTime = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                           + QTime(0, 0).addSecs(second).toString(QStringLiteral("hh:mm:ss"));
+            second = std::min(second + 1 + rnd(20), 86399);
+            const int w = rnd(W);
+            doc.warehouse = wareName(w);
+            int64_t made = 0;
+            if (kind < 30 || day < 3) {
+                doc.id = number(QStringLiteral("RK"), d, op);
+                const int s = rnd(size.suppliers);
+                doc.partnerId = QStringLiteral("%1").arg(s + 1, 5, 10, QLatin1Char('0'));
+                doc.partnerName = QStringLiteral("供货商%1").arg(s + 1);
+                const int n = 4 + rnd(8);
+                for (int i = 0; i < n; ++i) {
+                    Line l;
+                    if (serialNo < size.serials && double(rng() % 10000) / 10000.0 < serialShare) {
+                        l.goods = goodsId(rnd(handsets) * 5);
+                        l.serial = QStringLiteral("86%1").arg(serialNo++ * 7919LL % 10000000000000LL, 13, 10, QLatin1Char('0'));
+                        l.qty = Money(1);
+                        l.price = Money::fromUnits(600 + rnd(2000));
+                        inStock[size_t(w)].push_back({l.goods.mid(1).toInt(), l.serial});
+                    } else {
+                        int g = rnd(size.goods);
+                        if (isHandset(g)) g = (g + 1) % size.goods;
+                        l.goods = goodsId(g);
+                        l.qty = Money(10 + rnd(50));
+                        l.price = Money::fromUnits(3 + rnd(40));
+                        if (qty[size_t(w)][size_t(g)] == 0) stocked[size_t(w)].push_back(g);
+                        qty[size_t(w)][size_t(g)] += l.qty.roundToUnits();
+                    }
+                    doc.lines.push_back(l);
+                }
+                doc.paid = amountOf(doc);
+                postPurchase(db, doc);
+                made = n;
+            } else if (kind < 85) {
+                doc.id = number(QStringLiteral("CK"), d, op);
+                const int c = rnd(size.customers);
+                doc.partnerId = QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0'));
+                doc.partnerName = QStringLiteral("客户%1").arg(c + 1);
+                const int n = 1 + rnd(5);
+                for (int i = 0; i < n; ++i) {
+                    auto& ser = inStock[size_t(w)];
+                    Line l;
+                    if (!ser.empty() && rnd(3) == 0) {
+                        const int k = rnd(int(ser.size()));
+                        const Serial s = ser[size_t(k)];
+                        ser[size_t(k)] = ser.back();
+                        ser.pop_back();
+                        l.goods = goodsId(s.goods);
+                        l.serial = s.ch;
+                        l.qty = Money(1);
+                        l.price = Money::fromUnits(900 + rnd(2500));
+                        sold.push_back({s, w});
+                    } else {
+                        auto& st = stocked[size_t(w)];
+                        if (st.empty()) continue;
+                        const int k = rnd(int(st.size()));
+                        const int g = st[size_t(k)];
+                        const int64_t take = std::min<int64_t>(qty[size_t(w)][size_t(g)], 1 + rnd(5));
+                        qty[size_t(w)][size_t(g)] -= take;
+                        if (qty[size_t(w)][size_t(g)] == 0) {
+                            st[size_t(k)] = st.back();
+                            st.pop_back();
+                        }
+                        l.goods = goodsId(g);
+                        l.qty = Money::fromUnits(take);
+                        l.price = Money::fromUnits(8 + rnd(60));
+                    }
+                    doc.lines.push_back(l);
+                }
+                if (doc.lines.empty()) continue;
+                doc.paid = rnd(4) == 0 ? Money() : amountOf(doc);
+                postSale(db, doc);
+                made = int64_t(doc.lines.size());
+            } else if (kind < 90) {
+                if (sold.empty()) continue;
+                doc.id = number(QStringLiteral("XT"), d, op);
+                const int k = rnd(int(sold.size()));
+                const auto [s, from] = sold[size_t(k)];
+                sold[size_t(k)] = sold.back();
+                sold.pop_back();
+                doc.warehouse = wareName(from);
+                const int c = rnd(size.customers);
+                doc.partnerId = QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0'));
+                doc.partnerName = QStringLiteral("客户%1").arg(c + 1);
+                doc.lines.push_back({goodsId(s.goods), Money(1), Money::fromUnits(900), Money(1), s.ch});
+                doc.paid = amountOf(doc);
+                postSaleReturn(db, doc);
+                inStock[size_t(from)].push_back(s);
+                made = 1;
+            } else {
+                if (W < 2) continue;
+                const int to = (w + 1 + rnd(W - 1)) % W;
+                doc.id = number(QStringLiteral("DB"), d, op);
+                const int n = 1 + rnd(3);
+                for (int i = 0; i < n; ++i) {
+                    auto& ser = inStock[size_t(w)];
+                    if (!ser.empty() && rnd(2) == 0) {
+                        const int k = rnd(int(ser.size()));
+                        const Serial s = ser[size_t(k)];
+                        ser[size_t(k)] = ser.back();
+                        ser.pop_back();
+                        doc.lines.push_back({goodsId(s.goods), Money(1), Money::fromUnits(700), Money(1), s.ch});
+                        inStock[size_t(to)].push_back(s);
+                    } else {
+                        auto& st = stocked[size_t(w)];
+                        if (st.empty()) continue;
+                        const int k = rnd(int(st.size()));
+                        const int g = st[size_t(k)];
+                        const int64_t take = std::min<int64_t>(qty[size_t(w)][size_t(g)], 1 + rnd(5));
+                        qty[size_t(w)][size_t(g)] -= take;
+                        if (qty[size_t(w)][size_t(g)] == 0) {
+                            st[size_t(k)] = st.back();
+                            st.pop_back();
+                        }
+                        if (qty[size_t(to)][size_t(g)] == 0) stocked[size_t(to)].push_back(g);
+                        qty[size_t(to)][size_t(g)] += take;
+                        doc.lines.push_back({goodsId(g), Money::fromUnits(take), Money::fromUnits(10), Money(1), QString()});
+                    }
+                }
+                if (doc.lines.empty()) continue;
+                postTransfer(db, doc, wareName(to));
+                made = 2 * int64_t(doc.lines.size());
+            }
+            rows += made;
+            dayRows += made;
+            if (++batch % 500 == 0) {
+                db.commit();
+                db.begin();
+            }
+        }
+    }
+    db.commit();
+}
+
+QString cachedHistory(const Size& size)
+{
+    const QString path = QStringLiteral("/tmp/qutovu_shop_g%1_m%2_s%3_w%4_v%5.db")
+                             .arg(size.goods)
+                             .arg(size.movements)
+                             .arg(size.serials)
+                             .arg(size.warehouses)
+                             .arg(kGeneratorVersion);
+    if (QFile::exists(path)) return path;
+    const QString tmp = path + QStringLiteral(".part");
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    {
+        DbConnection db(tmp);
+        db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        generate(db, size);
+        db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    QFile::rename(tmp, path);
+    return path;
+}
+
+}  // namespace ShopHistory

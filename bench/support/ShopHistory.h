@@ -1,0 +1,71 @@
+#pragma once
+// A generated shop history: goods in categories, warehouses, suppliers and
+// customers, and years of purchases (with serial handsets), sales, returns
+// and transfers, all posted through the stored procedures in the order the
+// sheets call them.
+
+#include "app/DbConnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace ShopHistory {
+
+// Bump when the generated data changes, so cached files are rebuilt.
+constexpr int kGeneratorVersion = 1;
+
+struct Size {
+    int goods = 20000;
+    int64_t movements = 1000000;  // StockChange rows, about
+    int serials = 200000;         // serial handsets bought in
+    int warehouses = 4;
+    int customers = 2000;
+    int suppliers = 100;
+    int days = 3 * 365;
+    unsigned seed = 1;
+};
+
+// One line of a sheet (a serial line has quantity 1).
+struct Line {
+    QString goods;
+    Money qty;
+    Money price;
+    Money dzl = Money(1);
+    QString serial;
+};
+
+struct Document {
+    QString id;
+    QString dateTime;  // "yyyy-mm-dd hh:mm:ss"
+    QString partnerId, partnerName;
+    QString warehouse;
+    QString operatorName = QStringLiteral("admin");
+    QString settlement = QStringLiteral("现金");
+    Money paid;      // received or paid now
+    Money discount;  // YH_je
+    QString heldId;  // held sheet or order taken over
+    std::vector<Line> lines;
+};
+
+// Master data: categories, goods (every fifth a handset with serials),
+// warehouses "仓库1".., suppliers, customers, accounts "现金" and "银行",
+// operators admin ("01") and "张三" ("02").
+void createMasterData(DbConnection& db, const Size& size);
+
+// Postings as the sheets do them (each in its own transaction unless one
+// is open): the lines go through T_Table, every line through the stock
+// row and p_Insert_StockSP, then the header procedure.
+void postSale(DbConnection& db, const Document& doc);
+void postPurchase(DbConnection& db, const Document& doc);
+void postSaleReturn(DbConnection& db, const Document& doc);
+void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse);
+
+// Builds the whole history into an empty database (tables included).
+void generate(DbConnection& db, const Size& size);
+
+// A file under /tmp holding the history of that size, generated on first
+// use and reused while the size and generator version stay the same.
+QString cachedHistory(const Size& size);
+
+}  // namespace ShopHistory

@@ -1,0 +1,123 @@
+#include "DocumentNumbers.h"
+
+#include "ProcSupport.h"
+
+namespace DocumentNumbers {
+
+QString prefixOf(Sequence s)
+{
+    switch (s) {
+    case Sequence::Sale: return QStringLiteral("CK");
+    case Sequence::SaleReturn: return QStringLiteral("XT");
+    case Sequence::Purchase: return QStringLiteral("RK");
+    case Sequence::PurchaseReturn: return QStringLiteral("CT");
+    case Sequence::Exchange: return QStringLiteral("HH");
+    case Sequence::Loan: return QStringLiteral("JH");
+    case Sequence::LoanReturn: return QStringLiteral("HH");
+    case Sequence::SaleOrder: return QStringLiteral("XD");
+    case Sequence::PurchaseOrder: return QStringLiteral("CD");
+    case Sequence::Transfer: return QStringLiteral("DB");
+    case Sequence::Damage: return QStringLiteral("BS");
+    case Sequence::Overage: return QStringLiteral("BY");
+    case Sequence::Split: return QStringLiteral("CF");
+    case Sequence::Bundle: return QStringLiteral("KB");
+    }
+    return QString();
+}
+
+QString formatDaily(const QString& prefix, const QDate& date, const QString& operatorCode, const QString& tail1,
+                    const QString& tail2)
+{
+    const QString last = tail1 > tail2 ? tail1 : tail2;
+    const int next = last.isEmpty() ? 1 : last.toInt() + 1;
+    return prefix + date.toString(QStringLiteral("yyyyMMdd")) + operatorCode + QLatin1Char('-')
+           + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
+}
+
+QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName)
+{
+    const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString next = proc::dayAfter(d);
+    auto getid = [&](int zt) {
+        const ResultSet rs = db.select(QStringLiteral("exec p_Getid :rq,:zt,:u_name,:s1,:s2"), {d, zt, operatorName, QString(), QString()});
+        return rs.isEmpty() ? QString() : rs.at(0, 0).toString();
+    };
+    auto moves = [&](int zt) {
+        return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from StockChange where Zt = :v0"
+                                        " and U_Name = :v1 and Date_Time >= :v2 and Date_Time < :v3"),
+                         {zt, operatorName, d, next})
+            .toString();
+    };
+    auto held = [&](int zt) {
+        return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from TempSheet where Zt = :v0"
+                                        " and Date_Time >= :v1 and Date_Time < :v2"),
+                         {zt, d, next})
+            .toString();
+    };
+    switch (s) {
+    case Sequence::Sale: return getid(4);
+    case Sequence::SaleReturn: return getid(5);
+    case Sequence::Purchase: return getid(2);
+    case Sequence::PurchaseReturn: return getid(3);
+    case Sequence::Split: return getid(11);
+    case Sequence::Bundle: return getid(13);
+    case Sequence::Exchange:
+        return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from PJ_CK where dj_zt = 1 and U_Name = :v0"
+                                        " and Date_Time >= :v1 and Date_Time < :v2 and substr(id,1,2) = 'HH'"),
+                         {operatorName, d, next})
+            .toString();
+    case Sequence::Loan: return moves(15);
+    case Sequence::LoanReturn: return moves(16);
+    case Sequence::Transfer: return moves(7);
+    case Sequence::Damage: return moves(9);
+    case Sequence::Overage: return moves(10);
+    case Sequence::SaleOrder: return held(44);
+    case Sequence::PurchaseOrder: return held(22);
+    }
+    return QString();
+}
+
+QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName)
+{
+    return formatDaily(prefixOf(s), date, operatorCode, lastTail(db, s, date, operatorName));
+}
+
+QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now)
+{
+    QString prefix, lookup;
+    QString form = QStringLiteral("yyyyMMddhhmmss");
+    switch (kind) {
+    case Stamped::HeldSheet:
+        prefix = QStringLiteral("T-");
+        lookup = QStringLiteral("select 1 from TempSheet where id = :v0 limit 1");
+        break;
+    case Stamped::Receipt:
+        prefix = QStringLiteral("SK");
+        lookup = QStringLiteral("select 1 from PJ_CK where id = :v0 limit 1");
+        break;
+    case Stamped::Payment:
+        prefix = QStringLiteral("FK");
+        lookup = QStringLiteral("select 1 from PJ_RK where id = :v0 limit 1");
+        break;
+    case Stamped::Stocktake:
+        prefix = QStringLiteral("PD");
+        lookup = QStringLiteral("select 1 from StockPD where pd_id = :v0 limit 1");
+        break;
+    case Stamped::Cash:
+        prefix = QStringLiteral("CR");
+        lookup = QStringLiteral("select 1 from Xj_Yh_jl where T_ID = :v0 limit 1");
+        break;
+    case Stamped::CashTransfer:
+        prefix = QStringLiteral("ZZ");
+        lookup = QStringLiteral("select 1 from Xj_Yh_jl where T_ID = :v0 limit 1");
+        break;
+    }
+    QDateTime t = now;
+    for (int i = 0; i < 100000; ++i, t = t.addSecs(1)) {
+        const QString id = prefix + t.toString(form);
+        if (db.scalar(lookup, {id}).isNull()) return id;
+    }
+    throw DbError(QStringLiteral("无法生成单据号"));
+}
+
+}  // namespace DocumentNumbers

@@ -1,0 +1,64 @@
+#pragma once
+// Document numbers.
+//
+// Daily sequence: prefix + "yyyymmdd" + operator code (two characters) +
+// "-" + four digits, one more than the highest tail used that day.
+// Timestamp forms: prefix + the current date and time; two documents made
+// in the same second get different numbers (the later one takes the next
+// free second).
+
+#include "app/DbConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace DocumentNumbers {
+
+// Where the last tail of a daily sequence is looked up.
+enum class Sequence {
+    Sale,            // "CK": p_Getid kind 4
+    SaleReturn,      // "XT": p_Getid kind 5
+    Purchase,        // "RK": p_Getid kind 2
+    PurchaseReturn,  // "CT": p_Getid kind 3
+    Exchange,        // "HH": customer headers of kind 1 beginning with "HH"
+    Loan,            // "JH": movements of kind 15
+    LoanReturn,      // "HH": movements of kind 16
+    SaleOrder,       // "XD": held sheets of kind 44, all operators
+    PurchaseOrder,   // "CD": held sheets of kind 22, all operators
+    Transfer,        // "DB": movements of kind 7
+    Damage,          // "BS": movements of kind 9
+    Overage,         // "BY": movements of kind 10
+    Split,           // "CF": p_Getid kind 11
+    Bundle,          // "KB": p_Getid kind 13
+};
+
+QString prefixOf(Sequence s);
+
+// The number after the larger (as text) of two last tails; both empty
+// gives "-0001".
+QString formatDaily(const QString& prefix, const QDate& date, const QString& operatorCode, const QString& tail1,
+                    const QString& tail2 = QString());
+
+// The highest tail used for the sequence on that day (by that operator,
+// where the sequence counts per operator); '' when none.
+QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName);
+
+// The next number of a daily sequence.
+QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName);
+
+// Timestamp numbers.
+enum class Stamped {
+    HeldSheet,  // "T-" + yyyymmdd + hhmmss, in TempSheet (holds and the records of reversed or deleted documents)
+    Receipt,    // "SK" + yyyymmddhhmmss, in PJ_CK
+    Payment,    // "FK" + yyyymmddhhmmss, in PJ_RK
+    Stocktake,  // "PD" + yyyymmddhhmmss
+    Cash,       // "CR" + yyyymmddhhmmss
+    CashTransfer,  // "ZZ" + yyyymmddhhmmss
+};
+
+// The number for `now`, or for the first later second whose number is not
+// used yet.
+QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now);
+
+}  // namespace DocumentNumbers

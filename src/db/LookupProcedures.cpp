@@ -1,0 +1,328 @@
+// Read-only procedures: goods lists of the pickers, serial and sheet checks,
+// stock queries, partners, the POS front end's lookups and the single-login
+// marker. Every typed text is a bound value; "contains" searches it
+// literally.
+
+#include "ProcSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+using namespace proc;
+
+namespace {
+
+const QStringList kGoodsText{QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
+                             QStringLiteral("b.P_Type"), QStringLiteral("b.P_Tm")};
+
+const char* kGoodsCols =
+    "b.P_ID, b.P_Name, b.P_NameShort, b.P_Type, b.P_Specifications, b.P_Tm, b.P_Brand, b.P_Unit, b.P_Tm1, b.P_Tm1 as P_Tm1_1,"
+    " b.Kc_SP, b.P_A_Unit, b.Unit_Connec, b.Unit_Connec_BZ, b.P_Costing, b.P_StockUp, b.P_StockDown, b.P_Useful_Life,"
+    " b.P_Address, b.P_BZ, b.P_StopUse, b.P_PurchasePrice1, b.P_PurchasePrice2, b.P_PurchasePrice3, b.P_TradePrice1,"
+    " b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice, b.P_MinimumPrice, b.P_Member_Price, b.Lately_PurchasePrice,"
+    " c.NoteName as cx, b.tc, b.Tc_Money, b.p_pz, b.p_gn, b.bxq";
+
+DbOutcome p_SelectSpxx(DbConnection& db, const Params& a)
+{
+    // P_StopUse, P_Specifications, P_ID, Kc_SP
+    Params p;
+    QString sql = QStringLiteral("select ") + QString::fromLatin1(kGoodsCols)
+                  + QStringLiteral(" from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications where b.P_ID <> ''");
+    if (integer(a, 0) == 0) sql += QStringLiteral(" and coalesce(b.P_StopUse,0) = 0");
+    addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 1));
+    addContains(sql, p, kGoodsText, text(a, 2));
+    if (!a.at(3).isEmpty() && integer(a, 3) == 0) sql += QStringLiteral(" and coalesce(b.Kc_SP,0) = 0");
+    sql += QStringLiteral(" order by b.P_ID");
+    return rowsOutcome(db.select(sql, p));
+}
+
+const char* kStockGoodsCols =
+    "b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Specifications, %1 as Part_SL, %2 as Part_CB, c.NoteName as cx, b.P_Brand,"
+    " b.P_Address, b.P_RetailPrice, b.P_PurchasePrice1, b.P_PurchasePrice2, b.P_PurchasePrice3, b.P_Tm as P_tm, b.P_A_Unit,"
+    " b.Unit_Connec, b.P_Tm1 as P_tm1, b.P_TradePrice1, b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice as P_RetailPrice_1,"
+    " b.Unit_Connec_BZ, b.Lately_PurchasePrice, b.p_pz, b.p_gn";
+
+ResultSet stockGoods(DbConnection& db, const Params& a, bool withServices)
+{
+    // P_Specifications, P_ID, W_Name, yckc
+    Params p{a.at(2)};
+    QString sql = QStringLiteral("select ") + QString::fromLatin1(kStockGoodsCols).arg(QStringLiteral("s.Part_SL"), QStringLiteral("s.Part_CB"))
+                  + QStringLiteral(" from Stock s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications"
+                                   " where s.W_Name = :v0 and coalesce(b.P_StopUse,0) = 0 and coalesce(b.Kc_SP,0) = 0");
+    if (integer(a, 3) == 0) sql += QStringLiteral(" and coalesce(s.Part_SL,0) <> 0");
+    addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 0));
+    addContains(sql, p, kGoodsText, text(a, 1));
+    sql += QStringLiteral(" order by b.P_ID");
+    ResultSet rs = db.select(sql, p);
+    if (withServices) {
+        Params q{Value(Money()), Value(Money())};
+        QString s2 = QStringLiteral("select ") + QString::fromLatin1(kStockGoodsCols).arg(QStringLiteral(":v0"), QStringLiteral(":v1"))
+                     + QStringLiteral(" from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
+                                      " where coalesce(b.P_StopUse,0) = 0 and b.Kc_SP = 1");
+        addCodeList(s2, q, QStringLiteral("b.P_Specifications"), text(a, 0));
+        addContains(s2, q, kGoodsText, text(a, 1));
+        s2 += QStringLiteral(" order by b.P_ID");
+        const ResultSet more = db.select(s2, q);
+        for (int r = 0; r < more.rowCount(); ++r) {
+            std::vector<Value> row = more.row(r);
+            row[5] = Value(Money());
+            row[6] = Value(Money());
+            rs.addRow(std::move(row));
+        }
+    }
+    return rs;
+}
+
+DbOutcome p_S_SelectSP1(DbConnection& db, const Params& a) { return rowsOutcome(stockGoods(db, a, false)); }
+DbOutcome p_S_SelectSP1_XS(DbConnection& db, const Params& a) { return rowsOutcome(stockGoods(db, a, true)); }
+
+DbOutcome p_SelectCFsp(DbConnection& db, const Params& a)
+{
+    // W_Name, P_ID: goods with or without a stock row in the warehouse
+    Params p{a.at(0)};
+    QString sql = QStringLiteral(
+        "select b.P_ID, b.P_Name, b.P_NameShort, b.P_Type, b.P_Unit, b.P_Brand, s.Part_SL, b.P_RetailPrice, b.P_Costing,"
+        " s.Part_CB, b.P_Address from PartBasic b left join Stock s on s.P_ID = b.P_ID and s.W_Name = :v0"
+        " where coalesce(b.P_StopUse,0) = 0");
+    addContains(sql, p, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")},
+                text(a, 1));
+    sql += QStringLiteral(" order by b.P_ID");
+    return rowsOutcome(db.select(sql, p));
+}
+
+// In-stock serials of a warehouse containing the typed fragment.
+DbOutcome p_S_SpTm(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(db.select(
+        QStringLiteral("select b.P_ID, b.Lately_PurchasePrice, b.P_Unit, b.P_A_Unit, b.P_Tm, b.P_Tm1, b.Unit_Connec, b.P_RetailPrice,"
+                       " b.P_Useful_Life, b.P_Name as P_name, b.P_Type, b.P_Brand, s.ch, s.ys, s.Dj as dj, s.pz"
+                       " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
+                       " where s.W_Name = :v0 and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16) and s.ch <> ''"
+                       " and s.ch like :v1 escape '\\' order by s.Auto_ID"),
+        {a.at(1), containsPattern(text(a, 0))}));
+}
+
+DbOutcome p_Select_Table_CH(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(db.select(
+        QStringLiteral("select distinct t.CH as ch from T_Table t where t.id = :v0 and coalesce(t.CH,'') <> ''"
+                       " and exists(select 1 from StockChange s where s.ch = t.CH and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16))"),
+        {a.at(0)}));
+}
+
+ResultSet shortStock(DbConnection& db, const QString& id, const QString& ware, Money factor)
+{
+    return withMoney(db.select(QStringLiteral(
+                                   "select t.P_ID, s.Part_SL, t.tsl from (select P_ID, mmul(sum(SL), :v0) as tsl from T_Table"
+                                   " where id = :v1 group by P_ID) t join PartBasic b on b.P_ID = t.P_ID"
+                                   " join Stock s on s.P_ID = t.P_ID and s.W_Name = :v2"
+                                   " where coalesce(b.Kc_SP,0) = 0 and coalesce(s.Part_SL,0) < t.tsl order by t.P_ID"),
+                               {Value(factor), id, ware}),
+                     {QStringLiteral("tsl")});
+}
+
+DbOutcome p_S_StockSL(DbConnection& db, const Params& a) { return rowsOutcome(shortStock(db, text(a, 0), text(a, 1), Money(1))); }
+DbOutcome p_S_StockKbSL(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(shortStock(db, text(a, 0), text(a, 1), money(a, 2)));
+}
+
+DbOutcome p_S_MinimumPrice(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(db.select(
+        QStringLiteral("select t.P_ID, b.P_Name, t.DJ as dj, b.P_MinimumPrice from T_Table t join PartBasic b on b.P_ID = t.P_ID"
+                       " where t.id = :v0 and t.SL > 0 and t.DJ < coalesce(b.P_MinimumPrice,0) order by t.Auto_ID"),
+        {a.at(0)}));
+}
+
+DbOutcome p_PurchasePrice(DbConnection& db, const Params& a)
+{
+    // A difference equal to the tolerance does not warn.
+    return rowsOutcome(db.select(
+        QStringLiteral("select b.P_Name, b.Lately_PurchasePrice, t.DJ as dj from T_Table t join PartBasic b on b.P_ID = t.P_ID"
+                       " where t.id = :v0 and abs(t.DJ - coalesce(b.Lately_PurchasePrice,0)) > :v1 order by t.Auto_ID"),
+        {a.at(0), Value(money(a, 1))}));
+}
+
+// "2箱1个": whole auxiliary units and the rest in base units.
+QString unitText(Money total, Money connec, const QString& unit, const QString& auxUnit)
+{
+    const int64_t c = connec.roundToUnits();
+    if (c == 0 || c == 1) return total.format(0) + unit;
+    const int64_t whole = total.raw() / Money::Scale;
+    const int64_t rest = whole % c;
+    const int64_t boxes = (total - Money::fromUnits(rest)).raw() / (c * Money::Scale);
+    return QString::number(boxes) + auxUnit + QString::number(rest) + unit;
+}
+
+DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
+{
+    // Part_SL, W_Name, P_ID, SelectID, Chain_ID
+    Params p;
+    QString sql = QStringLiteral(
+        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, sum(s.Part_SL) as zsl, sum(mmul(s.Part_SL, s.Part_CB)) as zje,"
+        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, sum(mmul(b.P_RetailPrice, s.Part_SL)) as xsze, b.P_Brand"
+        " from Stock s join PartBasic b on b.P_ID = s.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
+    if (!text(a, 1).isEmpty()) {
+        sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
+        p.push_back(a.at(1));
+    }
+    if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(s.Part_SL,0) <> 0");
+    addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
+    addContains(sql, p, kGoodsText, text(a, 2));
+    sql += QStringLiteral(" group by s.P_ID order by s.P_ID");
+    const ResultSet rs = db.select(sql, p);
+    const auto M = QStringLiteral("MONEY");
+    const auto T = QStringLiteral("TEXT");
+    ResultSet out({{QStringLiteral("P_ID"), T}, {QStringLiteral("P_Name"), T}, {QStringLiteral("P_Unit"), T},
+                   {QStringLiteral("NoteName"), T}, {QStringLiteral("P_Type"), T}, {QStringLiteral("zsl"), M},
+                   {QStringLiteral("zje"), M}, {QStringLiteral("P_A_Unit"), T}, {QStringLiteral("Unit_Connec_BZ"), T},
+                   {QStringLiteral("cb"), M}, {QStringLiteral("Unit_SL"), T}, {QStringLiteral("P_RetailPrice"), M},
+                   {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
+    out.reserve(size_t(rs.rowCount()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const Money zsl = Money::fromRaw(rs.at(r, 5).toInt());
+        const Money zje = Money::fromRaw(rs.at(r, 6).toInt());
+        const Money cb = zsl.isZero() ? Money() : zje / zsl;
+        out.addRow({rs.at(r, 0), rs.at(r, 1), rs.at(r, 2), rs.at(r, 3), rs.at(r, 4), Value(zsl), Value(zje), rs.at(r, 7),
+                    rs.at(r, 8), Value(cb),
+                    Value(unitText(zsl, rs.at(r, 9).toMoney(), rs.at(r, 2).toString(), rs.at(r, 7).toString())),
+                    rs.at(r, 10), Value(Money::fromRaw(rs.at(r, 11).toInt())), rs.at(r, 12)});
+    }
+    return rowsOutcome(std::move(out));
+}
+
+DbOutcome p_S_KcMx(DbConnection& db, const Params& a)
+{
+    // W_Name, P_ID, rq1, rq2, zt, Chain_ID
+    Params p{a.at(1), Value(text(a, 2).left(10)), Value(dayAfter(text(a, 3)))};
+    QString sql = QStringLiteral(
+        "select s.id, s.Zt as zt, s.Ztsm as ztsm, s.P_ID, b.P_Name as p_name, mmul(s.Dj, s.dzl) as sj, s.KC_sl, s.Cb, s.Date_Time,"
+        " b.P_Unit, s.U_Name, s.W_Name, s.Personnel_Name, s.Settlement, s.bz, mmul(mmul(s.Dj, abs(s.Sl)), s.dzl) as zje, s.ch,"
+        " case when s.Zt in (1,2,5,8,10,12,13,16) then abs(s.Sl) else 0 end as rsl,"
+        " case when s.Zt in (3,6,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl when s.Zt = 15 then abs(s.Unit_SL)"
+        " else 0 end as csl"
+        " from StockChange s left join PartBasic b on b.P_ID = s.P_ID"
+        " where s.P_ID = :v0 and s.Date_Time >= :v1 and s.Date_Time < :v2");
+    if (!text(a, 0).isEmpty()) {
+        sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
+        p.push_back(a.at(0));
+    }
+    const int zt = int(integer(a, 4));
+    static const char* const kinds[] = {"", "(1)", "(2)", "(3)", "(4)", "(5)", "(7,8)", "(9)", "(10)", "(11,12)", "(13,14)", "(15)", "(16)"};
+    if (zt >= 1 && zt <= 12) sql += QStringLiteral(" and s.Zt in ") + QString::fromLatin1(kinds[zt]);
+    sql += QStringLiteral(" order by s.Date_Time, s.Auto_ID");
+    return rowsOutcome(withMoney(db.select(sql, p), {QStringLiteral("sj"), QStringLiteral("zje"), QStringLiteral("rsl"),
+                                                     QStringLiteral("csl")}));
+}
+
+DbOutcome p_S_Customer(DbConnection& db, const Params& a)
+{
+    Params p;
+    QString sql = QStringLiteral(
+        "select t.NoteName, c.C_id as C_ID, c.C_Name, c.C_NameShort, c.C_Type, c.C_Linkman, c.C_Tel, c.C_Address, c.C_ZT, c.C_Stop,"
+        " c.C_Money, c.C_Birthday, c.C_BZ, c.Customer_Qcje, c.xszk, c.C_Personnel_Name"
+        " from CustomerBasic c left join Customer_Type t on t.Child_Num = c.C_Type where coalesce(c.C_Stop,0) = 0");
+    addContains(sql, p, {QStringLiteral("c.C_id"), QStringLiteral("c.C_Name"), QStringLiteral("c.C_NameShort")}, text(a, 0));
+    addCodeList(sql, p, QStringLiteral("c.C_Type"), text(a, 1));
+    sql += QStringLiteral(" order by c.C_id");
+    return rowsOutcome(db.select(sql, p));
+}
+
+DbOutcome p_S_SelectGhs(DbConnection& db, const Params& a)
+{
+    // Stopped suppliers are listed too (their editor shows them).
+    Params p;
+    QString sql = QStringLiteral(
+        "select Provide_id, Provide_Name, Provide_NameShort, Provide_Linkman, Provide_Tel, Provide_Address, Provide_BZ,"
+        " Provide_Money, Provide_Stop, Provide_Qcje, mr from ProvideBasic where 1=1");
+    addContains(sql, p, {QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort")},
+                text(a, 0));
+    sql += QStringLiteral(" order by Provide_id");
+    return rowsOutcome(db.select(sql, p));
+}
+
+DbOutcome partnerLines(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(withMoney(
+        db.select(QStringLiteral("select s.P_ID, b.P_Name, s.Date_Time, s.Dj as DJ, s.Sl as SL,"
+                                 " mmul(mmul(s.Dj, abs(s.Sl)), coalesce(s.dzl, :v0)) as ZJE, s.bz"
+                                 " from StockChange s left join PartBasic b on b.P_ID = s.P_ID"
+                                 " where s.DW_Name = :v1 and s.Zt = :v2 order by s.Date_Time desc, s.Auto_ID desc"),
+                  {Value(Money(1)), a.at(0), Value(integer(a, 1))}),
+        {QStringLiteral("ZJE")}));
+}
+
+DbOutcome p_POSOpenCH(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(db.select(
+        QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, s.Dj as Part_CB, s.Sl as Part_SL, b.P_Address,"
+                       " b.P_A_Unit, b.Unit_Connec, b.P_TradePrice1, b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice,"
+                       " b.P_Member_Price, b.P_Tm as P_tm, b.P_Tm1 as P_tm1, s.ch, s.ys, s.pz"
+                       " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
+                       " where s.ch = :v0 and s.W_Name = :v1 and s.ch <> '' and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16)"
+                       " and coalesce(b.P_StopUse,0) = 0 order by s.Auto_ID"),
+        {a.at(0), a.at(1)}));
+}
+
+DbOutcome p_POSOpenSp(DbConnection& db, const Params& a)
+{
+    // P_ID, SelectMH, W_Name
+    Params p{a.at(2)};
+    QString sql = QStringLiteral(
+        "select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, s.Part_SL, s.Part_CB, b.P_Address, b.P_A_Unit, b.Unit_Connec,"
+        " b.P_TradePrice1, b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice, b.P_Member_Price, b.P_Tm as P_tm, b.P_Tm1 as P_tm1"
+        " from Stock s join PartBasic b on b.P_ID = s.P_ID where s.W_Name = :v0 and coalesce(b.P_StopUse,0) = 0");
+    const QString t = text(a, 0);
+    if (integer(a, 1) == 0) {
+        addContains(sql, p, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")}, t);
+    } else {
+        // The scanned code: the goods code itself, or a barcode containing it.
+        const QString pat = containsPattern(t);
+        sql += QStringLiteral(" and (b.P_ID = :v1 or b.P_Tm like :v2 escape '\\' or b.P_Tm1 like :v3 escape '\\')");
+        p.push_back(t);
+        p.push_back(pat);
+        p.push_back(pat);
+    }
+    sql += QStringLiteral(" order by b.P_ID");
+    return rowsOutcome(db.select(sql, p));
+}
+
+DbOutcome p_OpenMember(DbConnection& db, const Params& a)
+{
+    return rowsOutcome(db.select(
+        QStringLiteral("select m.M_ID, m.M_Name, m.M_NameShort, m.M_Type, m.M_Integral, m.M_Money, m.M_Consume, m.M_Pass, t.Dzl as dzl,"
+                       " m.M_Tel, t.M_T_Jf from Member m left join Member_Type t on t.M_T_Name = m.M_Type"
+                       " where m.M_ID = :v0 and coalesce(m.M_State,0) = 0"),
+        {a.at(0)}));
+}
+
+
+}  // namespace
+
+void registerLookupProcedures(ProcedureRegistry& reg)
+{
+    add(reg, "p_SelectSpxx", "P_StopUse,P_Specifications,P_ID,Kc_SP", p_SelectSpxx);
+    add(reg, "p_S_SelectSP1", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1);
+    add(reg, "p_S_SelectSP1_XS", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1_XS);
+    add(reg, "p_SelectCFsp", "W_Name,P_ID", p_SelectCFsp);
+    add(reg, "p_S_SpTm", "P_Tm,W_Name", p_S_SpTm);
+    add(reg, "p_Select_Table_CH", "id", p_Select_Table_CH);
+    add(reg, "p_S_StockSL", "id,W_Name", p_S_StockSL);
+    add(reg, "p_S_StockKbSL", "id,W_Name,sl", p_S_StockKbSL);
+    add(reg, "p_S_MinimumPrice", "id", p_S_MinimumPrice);
+    add(reg, "p_PurchasePrice", "id,PurchasePrice_TS", p_PurchasePrice);
+    add(reg, "p_S_Stock1", "Part_SL,W_Name,P_ID,SelectID,Chain_ID", p_S_Stock1, 4);
+    add(reg, "p_S_KcMx", "W_Name,P_ID,rq1,rq2,zt,Chain_ID", p_S_KcMx, 5);
+    add(reg, "p_S_Customer", "C_ID,C_Type", p_S_Customer);
+    add(reg, "p_S_SelectGhs", "Provide_id", p_S_SelectGhs);
+    add(reg, "p_S_KHSP", "dw_name,zt", partnerLines);
+    add(reg, "p_S_GHSSP", "dw_name,zt", partnerLines);
+    add(reg, "p_POSOpenCH", "P_ID,W_Name", p_POSOpenCH);
+    add(reg, "p_POSOpenSp", "P_ID,SelectMH,W_Name", p_POSOpenSp);
+    add(reg, "p_OpenMember", "M_ID", p_OpenMember);
+}

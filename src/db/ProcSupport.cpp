@@ -1,0 +1,106 @@
+#include "ProcSupport.h"
+
+namespace proc {
+
+bool isOutboundKind(int zt)
+{
+    switch (zt) {
+    case 3: case 4: case 6: case 7: case 9: case 11: case 14: case 15: return true;
+    default: return false;
+    }
+}
+
+bool isBatchKind(int zt)
+{
+    switch (zt) {
+    case 1: case 2: case 5: case 8: case 10: case 12: case 16: return true;
+    default: return false;
+    }
+}
+
+QString containsPattern(const QString& typed)
+{
+    QString p;
+    p.reserve(typed.size() + 4);
+    p += QLatin1Char('%');
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) p += QLatin1Char('\\');
+        p += c;
+    }
+    p += QLatin1Char('%');
+    return p;
+}
+
+QString dayAfter(const QString& d)
+{
+    const QDate date = QDate::fromString(d.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return d + QChar(0xFFFF);  // no valid date: compare as a prefix
+    return date.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void addContains(QString& sql, Params& params, const QStringList& columns, const QString& typed)
+{
+    if (typed.isEmpty()) return;
+    const QString pattern = containsPattern(typed);
+    sql += QStringLiteral(" and (");
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i) sql += QStringLiteral(" or ");
+        sql += columns[i] + QStringLiteral(" like :v%1 escape '\\'").arg(params.size());
+        params.push_back(pattern);
+    }
+    sql += QLatin1Char(')');
+}
+
+void addCodeList(QString& sql, Params& params, const QString& column, const QString& list)
+{
+    QStringList codes;
+    for (QString c : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        c = c.trimmed();
+        if (c.startsWith(QLatin1Char('\'')) && c.endsWith(QLatin1Char('\'')) && c.size() >= 2) c = c.mid(1, c.size() - 2);
+        if (!c.isEmpty()) codes << c;
+    }
+    if (codes.isEmpty()) return;
+    sql += QStringLiteral(" and ") + column + QStringLiteral(" in (");
+    for (int i = 0; i < codes.size(); ++i) {
+        if (i) sql += QLatin1Char(',');
+        sql += QStringLiteral(":v%1").arg(params.size());
+        params.push_back(codes[i]);
+    }
+    sql += QLatin1Char(')');
+}
+
+}  // namespace proc
+
+namespace proc {
+
+ResultSet withMoney(ResultSet rs, const QStringList& columns)
+{
+    std::vector<Column> cols = rs.columns();
+    std::vector<int> idx;
+    for (const QString& c : columns) {
+        const int i = rs.indexOf(c);
+        if (i < 0) continue;
+        cols[size_t(i)].declType = QStringLiteral("MONEY");
+        idx.push_back(i);
+    }
+    ResultSet out(cols);
+    out.reserve(size_t(rs.rowCount()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        std::vector<Value> row = std::move(rs.row(r));
+        for (int i : idx) {
+            Value& v = row[size_t(i)];
+            if (v.type() == Value::Type::Int) v = Value(Money::fromRaw(v.toInt()));
+        }
+        out.addRow(std::move(row));
+    }
+    return out;
+}
+
+void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required)
+{
+    QStringList names;
+    for (const QString& p : QString::fromLatin1(params).split(QLatin1Char(','), Qt::SkipEmptyParts)) names << p.trimmed();
+    reg.add({QString::fromLatin1(name), names, required, std::move(fn)});
+}
+
+}  // namespace proc

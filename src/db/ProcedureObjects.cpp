@@ -1,0 +1,166 @@
+#include "ProcedureObjects.h"
+
+namespace ProcedureObjects {
+
+namespace {
+
+// Indexes. The partial index on stock batches holds only the lines still
+// in stock, so first-in-first-out and serial lookups stay as fast with a
+// long history as with a short one.
+const char* kIndexes = R"SQL(
+create unique index if not exists ix_Stock_goods on Stock(P_ID, W_Name);
+create index if not exists ix_Stock_ware on Stock(W_Name);
+create index if not exists ix_StockChange_id on StockChange(id);
+create index if not exists ix_StockChange_goods_time on StockChange(P_ID, Date_Time);
+create index if not exists ix_StockChange_ch on StockChange(ch);
+create index if not exists ix_StockChange_user on StockChange(U_Name, Zt, Date_Time);
+create index if not exists ix_StockChange_dw on StockChange(DW_Name, Zt);
+create index if not exists ix_StockChange_batch on StockChange(P_ID, W_Name, Auto_ID)
+  where T_SL > 0 and Zt in (1,2,5,8,10,12,16);
+create index if not exists ix_StockChange_instock on StockChange(W_Name, ch)
+  where T_SL > 0 and Zt in (1,2,5,8,10,12,16) and ch <> '';
+create index if not exists ix_PJ_CK_id on PJ_CK(id);
+create index if not exists ix_PJ_CK_user on PJ_CK(U_Name, Date_Time);
+create index if not exists ix_PJ_CK_settlement on PJ_CK(Settlement);
+create index if not exists ix_PJ_RK_id on PJ_RK(id);
+create index if not exists ix_PJ_RK_user on PJ_RK(U_Name, Date_Time);
+create index if not exists ix_PJ_RK_settlement on PJ_RK(Settlement);
+create index if not exists ix_KhFk_id on KhFk(Fk_ID);
+create index if not exists ix_GhsFk_id on GhsFk(Fk_ID);
+create index if not exists ix_T_Table_id on T_Table(id);
+create index if not exists ix_T_Table1_id on T_Table1(id);
+create index if not exists ix_TempSheet_id on TempSheet(id);
+create index if not exists ix_TempSheet_zt on TempSheet(Zt, Date_Time);
+create index if not exists ix_T_OpenTempSP_id on T_OpenTempSP(id, U_Name);
+create index if not exists ix_CfKb_item on CfKb(P_ID_1, ZT);
+create index if not exists ix_Part_Class_child on Part_Class(Child_Num);
+create index if not exists ix_Xj_Yh_jl_mc on Xj_Yh_jl(mc);
+create index if not exists ix_Fy_Sr_jl_settlement on Fy_Sr_jl(Settlement);
+create index if not exists ix_M_Money_settlement on M_Money(Settlement);
+)SQL";
+
+// Running totals per account of every movement of money except the opening
+// amount (which stays in Settlement.S_Money). Kept by the triggers below on
+// every insert, update and delete of the tables that move money.
+const char* kTotals = R"SQL(
+create table if not exists Settlement_Total(Settlement varchar(100) collate nocase primary key, je MONEY not null default 0);
+)SQL";
+
+QString addTo(const QString& account, const QString& amount)
+{
+    return QStringLiteral(
+               "insert into Settlement_Total(Settlement, je) select %1, 0 where %1 is not null"
+               " and not exists(select 1 from Settlement_Total where Settlement = %1);"
+               " update Settlement_Total set je = je + coalesce(%2, 0) where Settlement = %1;")
+        .arg(account, amount);
+}
+
+// The balance of the account of a header row after it.
+QString balanceOf(const QString& account)
+{
+    return QStringLiteral(
+               "coalesce((select sum(S_Money) from Settlement where Settlement = %1), 0)"
+               " + coalesce((select je from Settlement_Total where Settlement = %1), 0)")
+        .arg(account);
+}
+
+struct Mover {
+    const char* table;
+    const char* account;  // column with the account name
+    const char* amount;   // signed amount the row adds to its account (row prefix "R.")
+};
+
+const Mover kMovers[] = {
+    {"PJ_CK", "Settlement", "R.SS"},
+    {"PJ_RK", "Settlement", "-R.SF"},
+    {"Xj_Yh_jl", "mc", "R.je"},
+    {"Fy_Sr_jl", "Settlement", "(case R.zt when 0 then -R.je when 1 then R.je else 0 end)"},
+    {"M_Money", "Settlement", "R.M_M_Money"},
+};
+
+QString amountOf(const Mover& m, const char* row)
+{
+    return QString::fromLatin1(m.amount).replace(QStringLiteral("R."), QString::fromLatin1(row) + QLatin1Char('.'));
+}
+
+void createTriggers(DbConnection& db)
+{
+    QString sql;
+    for (const Mover& m : kMovers) {
+        const QString t = QString::fromLatin1(m.table);
+        const QString acc = QString::fromLatin1(m.account);
+        const QString newAcc = QStringLiteral("new.") + acc;
+        const QString oldAcc = QStringLiteral("old.") + acc;
+        const QString ins = t == QLatin1String("PJ_CK")   ? QStringLiteral("insert_CK_dqje")
+                            : t == QLatin1String("PJ_RK") ? QStringLiteral("insert_RK_dqje")
+                                                          : QStringLiteral("%1_total_insert").arg(t);
+        const QString upd = t == QLatin1String("PJ_CK")   ? QStringLiteral("update_CK_dqje")
+                            : t == QLatin1String("PJ_RK") ? QStringLiteral("update_RK_dqje")
+                                                          : QStringLiteral("%1_total_update").arg(t);
+        const bool header = t == QLatin1String("PJ_CK") || t == QLatin1String("PJ_RK");
+        const QString store = header ? QStringLiteral(" update %1 set dqje = %2 where rowid = new.rowid;").arg(t, balanceOf(newAcc))
+                                     : QString();
+        const QString moneyCol = t == QLatin1String("PJ_CK")   ? QStringLiteral("SS")
+                                 : t == QLatin1String("PJ_RK") ? QStringLiteral("SF")
+                                 : t == QLatin1String("M_Money") ? QStringLiteral("M_M_Money")
+                                 : t == QLatin1String("Fy_Sr_jl") ? QStringLiteral("je, zt")
+                                                                 : QStringLiteral("je");
+        sql += QStringLiteral("drop trigger if exists %1; create trigger %1 after insert on %2 for each row begin %3%4 end;")
+                   .arg(ins, t, addTo(newAcc, amountOf(m, "new")), store);
+        sql += QStringLiteral("drop trigger if exists %1; create trigger %1 after update of %2, %3 on %4 for each row begin"
+                              " %5 %6%7 end;")
+                   .arg(upd, moneyCol, acc, t, addTo(oldAcc, QStringLiteral("-(%1)").arg(amountOf(m, "old"))),
+                        addTo(newAcc, amountOf(m, "new")), store);
+        sql += QStringLiteral("drop trigger if exists %1_total_delete; create trigger %1_total_delete after delete on %1"
+                              " for each row begin %2 end;")
+                   .arg(t, addTo(oldAcc, QStringLiteral("-(%1)").arg(amountOf(m, "old"))));
+    }
+    db.executeScript(sql);
+}
+
+// Rebuilds the running totals from the history (once, when the totals
+// table is new, so that an account set with documents starts right).
+void rebuildTotals(DbConnection& db)
+{
+    db.executeScript(QStringLiteral(
+        "delete from Settlement_Total;"
+        "insert into Settlement_Total(Settlement, je)"
+        " select acc, sum(je) from ("
+        "  select Settlement acc, coalesce(SS,0) je from PJ_CK where Settlement is not null"
+        "  union all select Settlement, -coalesce(SF,0) from PJ_RK where Settlement is not null"
+        "  union all select mc, coalesce(je,0) from Xj_Yh_jl where mc is not null"
+        "  union all select Settlement, case zt when 0 then -coalesce(je,0) when 1 then coalesce(je,0) else 0 end"
+        "   from Fy_Sr_jl where Settlement is not null"
+        "  union all select Settlement, coalesce(M_M_Money,0) from M_Money where Settlement is not null"
+        " ) group by acc collate nocase;"));
+}
+
+}  // namespace
+
+void ensure(DbConnection& db)
+{
+    db.executeScript(QString::fromUtf8(kIndexes));
+    const bool fresh = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Settlement_Total'"))
+                           .toInt() == 0;
+    db.executeScript(QString::fromUtf8(kTotals));
+    createTriggers(db);
+    if (fresh) rebuildTotals(db);
+}
+
+Money fullBalance(DbConnection& db, const QString& account, Money base)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "select coalesce((select sum(S_Money) from Settlement where Settlement = :v0), 0)"
+        " + coalesce((select sum(SS) from PJ_CK where Settlement = :v0), 0)"
+        " - coalesce((select sum(SF) from PJ_RK where Settlement = :v0), 0)"
+        " + coalesce((select sum(je) from Xj_Yh_jl where mc = :v0), 0)"
+        " - coalesce((select sum(je) from Fy_Sr_jl where Settlement = :v0 and zt = 0), 0)"
+        " + coalesce((select sum(je) from Fy_Sr_jl where Settlement = :v0 and zt = 1), 0)"
+        " + coalesce((select sum(M_M_Money) from M_Money where Settlement = :v0), 0)"),
+        {account});
+    return Money::fromRaw(rs.at(0, 0).toInt()) + base;
+}
+
+}  // namespace ProcedureObjects
+
+QStringList ProcedureObjects::ownTables() { return {QStringLiteral("Settlement_Total")}; }

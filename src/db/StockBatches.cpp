@@ -1,0 +1,123 @@
+#include "StockBatches.h"
+
+#include "ProcSupport.h"
+
+namespace StockBatches {
+
+namespace {
+
+const QString kBatchWhere = QStringLiteral("T_SL > 0 and Zt in (1,2,5,8,10,12,16)");
+
+// The quantity a line moves in base units.
+Money baseQuantity(const Value& unitSl, const Value& sl)
+{
+    const Money u = abs(unitSl.toMoney());
+    return u.isZero() ? abs(sl.toMoney()) : u;
+}
+
+}  // namespace
+
+Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehouse, Money quantity, Money unitFactor)
+{
+    Money cost;
+    Money left = quantity;
+    while (left > Money()) {
+        const ResultSet rs = db.select(
+            QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ")
+                + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1"),
+            {goods, warehouse});
+        if (rs.isEmpty()) break;
+        const Money dj = rs.at(0, 0).toMoney();
+        const Money tsl = rs.at(0, 1).toMoney();
+        const int64_t autoId = rs.at(0, 2).toInt();
+        if (tsl >= left) {
+            db.execute(QStringLiteral("update StockChange set T_SL = T_SL - :v0 where Auto_ID = :v1"), {left, autoId});
+            cost += unitFactor.isZero() ? left * dj : (left * dj) / unitFactor;
+            left = Money();
+        } else {
+            db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {autoId});
+            cost += unitFactor.isZero() ? dj * tsl : (dj / unitFactor) * tsl;
+            left -= tsl;
+        }
+    }
+    return cost;
+}
+
+Money restore(DbConnection& db, const QString& goods, const QString& warehouse, const QString& serial, Money quantity)
+{
+    if (quantity <= Money()) return Money();
+    // Batches with room left, oldest first.
+    const ResultSet rs = db.select(
+        QStringLiteral("select Auto_ID, T_SL, Sl, Unit_SL from StockChange where P_ID = :v0 and W_Name = :v1"
+                       " and coalesce(ch,'') = :v2 and Zt in (1,2,5,8,10,12,16) order by Auto_ID"),
+        {goods, warehouse, serial});
+    Money left = quantity;
+    for (int r = 0; r < rs.rowCount() && left > Money(); ++r) {
+        const Money tsl = rs.at(r, 1).toMoney();
+        const Money cap = std::max(abs(rs.at(r, 2).toMoney()), abs(rs.at(r, 3).toMoney()));
+        if (tsl >= cap) continue;
+        const Money add = std::min(cap - tsl, left);
+        db.execute(QStringLiteral("update StockChange set T_SL = T_SL + :v0 where Auto_ID = :v1"), {add, rs.at(r, 0)});
+        left -= add;
+    }
+    return left;
+}
+
+void UpateStockChange(DbConnection& db, const QString& documentId)
+{
+    const ResultSet rs = db.select(
+        QStringLiteral("select Auto_ID, P_ID, Sl, Unit_SL, coalesce(ch,''), W_Name, Zt, coalesce(wx_zt,0) from StockChange"
+                       " where id = :v0 order by Auto_ID"),
+        {documentId});
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const int zt = int(rs.at(r, 6).toInt());
+        if (rs.at(r, 7).toInt() == 1) continue;  // labour lines carry no stock
+        if (proc::isOutboundKind(zt)) {
+            restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), rs.at(r, 4).toString(),
+                    baseQuantity(rs.at(r, 3), rs.at(r, 2)));
+        } else if (proc::isBatchKind(zt)) {
+            db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rs.at(r, 0)});
+        }
+    }
+}
+
+std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial, const QString& goods,
+                                         const QString& warehouse)
+{
+    const ResultSet rs = db.select(
+        QStringLiteral("select Auto_ID, Zt, Dj, Cb, T_SL from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ")
+            + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1"),
+        {serial, goods, warehouse});
+    if (rs.isEmpty()) return std::nullopt;
+    SerialBatch b;
+    b.autoId = rs.at(0, 0).toInt();
+    b.zt = int(rs.at(0, 1).toInt());
+    b.dj = rs.at(0, 2).toMoney();
+    b.cb = rs.at(0, 3).toMoney();
+    b.tsl = rs.at(0, 4).toMoney();
+    return b;
+}
+
+SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse)
+{
+    const auto b = serialInStock(db, serial, goods, warehouse);
+    if (!b) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中，不能出库。").arg(serial, warehouse));
+    // Through the index of lines in stock: as fast with a long history.
+    const ResultSet rows = db.select(
+        QStringLiteral("select Auto_ID from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere
+            + QStringLiteral(" order by Auto_ID"),
+        {serial, goods, warehouse});
+    for (int r = 0; r < rows.rowCount(); ++r)
+        db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rows.at(r, 0)});
+    return *b;
+}
+
+Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)
+{
+    return Money::fromRaw(db.scalar(QStringLiteral("select coalesce(sum(T_SL),0) from StockChange where P_ID = :v0 and W_Name = :v1 and ")
+                                        + kBatchWhere,
+                                    {goods, warehouse})
+                              .toInt());
+}
+
+}  // namespace StockBatches

@@ -1,0 +1,146 @@
+#include "StockSummary.h"
+
+#include "ProcSupport.h"
+
+#include <QHash>
+
+using namespace proc;
+
+namespace {
+
+// " and <col> in (goods matching the filter)" with the pattern bound per column.
+void goodsFilter(QString& sql, Params& p, const QString& col, const QString& filter)
+{
+    if (filter.isEmpty()) return;
+    sql += QStringLiteral(" and ") + col + QStringLiteral(" in (select b.P_ID from PartBasic b where 1=1");
+    addContains(sql, p, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"),
+                         QStringLiteral("b.P_Tm"), QStringLiteral("b.P_Type"), QStringLiteral("b.P_Brand")},
+                filter);
+    sql += QLatin1Char(')');
+}
+
+void wareFilter(QString& sql, Params& p, const QString& col, const QString& ware)
+{
+    if (ware.isEmpty()) return;
+    sql += QStringLiteral(" and ") + col + QStringLiteral(" = :v%1").arg(p.size());
+    p.push_back(ware);
+}
+
+}  // namespace
+
+std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today)
+{
+    std::vector<StockSummaryRow> out;
+    QHash<QString, size_t> index;
+
+    // 1. Goods rows.
+    {
+        Params p;
+        QString sql = QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit from PartBasic b where 1=1");
+        goodsFilter(sql, p, QStringLiteral("b.P_ID"), rq.filter);
+        const ResultSet rs = db.select(sql, p);
+        out.resize(size_t(rs.rowCount()));
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            StockSummaryRow& row = out[size_t(r)];
+            row.spid = rs.at(r, 0).toString();
+            row.spmc = rs.at(r, 1).toString();
+            row.dw = rs.at(r, 2).toString();
+            index.insert(row.spid.toLower(), size_t(r));
+        }
+    }
+
+    // 2. Current stock and average cost per goods.
+    struct Current { Money sl, cb; };
+    QHash<QString, Current> current;
+    {
+        Params p;
+        QString sql = QStringLiteral("select P_ID, sum(Part_SL), sum(mmul(Part_SL, Part_CB)) from Stock where coalesce(P_ID,'') <> ''");
+        wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+        goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+        sql += QStringLiteral(" group by P_ID");
+        const ResultSet rs = db.select(sql, p);
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const Money sl = Money::fromRaw(rs.at(r, 1).toInt());
+            const Money je = Money::fromRaw(rs.at(r, 2).toInt());
+            current.insert(rs.at(r, 0).toString().toLower(), {sl, sl.isZero() ? Money() : je / sl});
+        }
+    }
+
+    // 3. Later movements: after the period, not after today.
+    struct Later { Money in, out; };
+    QHash<QString, Later> later;
+    const QString after = dayAfter(rq.dateTo);
+    const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
+    if (after < endToday) {
+        Params p{after, endToday};
+        QString sql = QStringLiteral(
+            "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
+            " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
+            " from StockChange where Date_Time >= :v0 and Date_Time < :v1");
+        wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+        goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+        sql += QStringLiteral(" group by P_ID");
+        const ResultSet rs = db.select(sql, p);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            later.insert(rs.at(r, 0).toString().toLower(),
+                         {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+    }
+
+    // 4 and 5. The period's sums per kind.
+    {
+        Params p{rq.dateFrom.left(10), dayAfter(rq.dateTo)};
+        QString sql = QStringLiteral(
+            "select P_ID, Zt, sum(Sl), sum(abs(Sl)), sum(mmul(Sl, Dj)), sum(mmul(abs(Sl), Dj)), sum(mmul(mmul(Dj, Sl), dzl))"
+            " from StockChange where Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1"
+            " and Zt in (2,3,4,5,7,8,9,10,11,12,13,14)");
+        wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+        goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+        sql += QStringLiteral(" group by P_ID, Zt");
+        const ResultSet rs = db.select(sql, p);
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            auto it = index.constFind(rs.at(r, 0).toString().toLower());
+            if (it == index.constEnd()) continue;
+            StockSummaryRow& row = out[it.value()];
+            const Money sl = Money::fromRaw(rs.at(r, 2).toInt());
+            const Money asl = Money::fromRaw(rs.at(r, 3).toInt());
+            const Money slDj = Money::fromRaw(rs.at(r, 4).toInt());
+            const Money aslDj = Money::fromRaw(rs.at(r, 5).toInt());
+            const Money sale = Money::fromRaw(rs.at(r, 6).toInt());
+            switch (int(rs.at(r, 1).toInt())) {
+            case 2: row.cgsl += sl; row.cgje += slDj; break;
+            case 5: row.xtsl += asl; row.xtje += aslDj; break;
+            case 10: row.bysl += sl; row.byje += slDj; break;
+            case 8: row.drsl += sl; row.drje += slDj; break;
+            case 12: row.cfrksl += sl; row.cfrkje += aslDj; break;
+            case 13: row.kbrksl += sl; row.kbrkje += aslDj; break;
+            case 4: row.xssl += sl; row.xsje += sale; break;
+            case 3: row.ctsl += asl; row.ctje += aslDj; break;
+            case 9: row.bssl += asl; row.bsje += aslDj; break;
+            case 7: row.dcsl += asl; row.dcje += aslDj; break;
+            case 11: row.cfcksl += asl; row.cfckje += aslDj; break;
+            case 14: row.kbcksl += asl; row.kbckje += aslDj; break;
+            default: break;
+            }
+        }
+    }
+
+    // 6. Totals, closing and opening.
+    for (StockSummaryRow& row : out) {
+        const QString key = row.spid.toLower();
+        Money cost;
+        auto c = current.constFind(key);
+        if (c != current.constEnd()) {
+            const Later l = later.value(key);
+            row.qmsl = c->sl - l.in + l.out;
+            row.qmje = c->cb * row.qmsl;
+            cost = c->cb;
+        }
+        row.rkzsl = row.cgsl + row.xtsl + row.bysl + row.drsl + row.cfrksl + row.kbrksl;
+        row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;
+        row.ckzsl = row.xssl + row.ctsl + row.bssl + row.dcsl + row.cfcksl + row.kbcksl;
+        row.ckzje = row.xsje + row.ctje + row.bsje + row.dcje + row.cfckje + row.kbckje;
+        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl;
+        row.qcje = cost * row.qcsl;
+    }
+    return out;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Stock movement summary: per goods, the opening stock of a period, the
+// period's inbound and outbound quantities and amounts per movement kind,
+// and the closing stock, derived backwards from the current stock.
+
+#include "app/DbConnection.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+struct TStockBD {
+    QString dateFrom;   // "yyyy-mm-dd"
+    QString dateTo;     // "yyyy-mm-dd"
+    QString warehouse;  // '' = all warehouses
+    QString filter;     // '' = all goods
+};
+
+struct StockSummaryRow {
+    QString spid, spmc, dw;
+    Money qcsl, qcje;
+    Money cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, cfrksl, cfrkje, kbrksl, kbrkje, rkzsl, rkzje;
+    Money xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, cfcksl, cfckje, kbcksl, kbckje, ckzsl, ckzje;
+    Money qmsl, qmje;
+};
+
+// `today` bounds the later movements (those dated after it are counted
+// nowhere). Reads only.
+std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& request,
+                                                  const QDate& today = QDate::currentDate());

@@ -1,0 +1,158 @@
+#include "ProcFixture.h"
+
+#include "db/DocumentNumbers.h"
+#include "db/SerialList.h"
+
+namespace {
+
+class ProceduresTest : public ProcFixture {
+protected:
+    void header(const char* id, int djZt, const char* user, const char* when = "2024-03-05 10:00:00")
+    {
+        db->execute("insert into PJ_CK(id,Date_Time,dj_zt,U_Name,Settlement,SS) values(:v0,:v1,:v2,:v3,'现金',0)", {id, when, djZt, user});
+    }
+    std::pair<QString, QString> getid(int zt, const char* user, const char* rq = "2024-03-05")
+    {
+        const ResultSet rs = db->select("exec p_Getid :rq,:zt,:u_name,:s1,:s2", {rq, zt, user, "", ""});
+        return {rs.at(0, 0).toString(), rs.at(0, 1).toString()};
+    }
+};
+
+}  // namespace
+
+TEST_F(ProceduresTest, DailyNumbersCountPerOperatorKindAndDay)
+{
+    const QDate day(2024, 3, 5);
+    EXPECT_EQ(getid(4, "admin"), std::make_pair(QString(), QString()));
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Sale, day, "01", "admin"), "CK2024030501-0001");
+    header("CK2024030501-0001", 1, "admin");
+    header("CK2024030501-0002", 1, "admin", "2024-03-05");  // a date-only row counts too
+    header("HH2024030501-0007", 1, "admin");                // exchanges are not sales
+    header("CK2024030401-0009", 1, "admin", "2024-03-04 23:59:59");
+    EXPECT_EQ(getid(4, "admin").first, "0002");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Sale, day, "01", "admin"), "CK2024030501-0003");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Sale, day, "02", "张三"), "CK2024030502-0001");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Exchange, day, "01", "admin"), "HH2024030501-0008");
+    EXPECT_EQ(DocumentNumbers::formatDaily("XT", day, "01", "0009", "0012"), "XT2024030501-0013");
+}
+
+TEST_F(ProceduresTest, TwoHoldsInTheSameSecondGetTwoNumbers)
+{
+    const QDateTime now(QDate(2024, 3, 5), QTime(10, 11, 12));
+    const QString first = DocumentNumbers::nextStamped(*db, DocumentNumbers::Stamped::HeldSheet, now);
+    EXPECT_EQ(first, "T-20240305101112");
+    db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+            {"CK1", "P000001", Money(1), Money(9), "admin", "", "", "", "", Money(1), "", "", "", 0});
+    db->run("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,:Settlement,:Temp_ID,:dj_bz",
+            {"CK1", "仓库1", "00001", "客户1", "2024-03-05 10:11:12", "", "", 4, "", "", Money(), "", first, ""});
+    EXPECT_EQ(DocumentNumbers::nextStamped(*db, DocumentNumbers::Stamped::HeldSheet, now), "T-20240305101113");
+}
+
+TEST_F(ProceduresTest, HoldingAgainReplacesAndChoosersSearchTypedTextLiterally)
+{
+    auto hold = [&](const char* sheet, const char* tempId, const char* customer, Money q) {
+        db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                {sheet, "P000001", q, Money(9), "admin", "", "", "", "", Money(1), "", "", "", 0});
+        db->run("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,:Settlement,:Temp_ID,:dj_bz",
+                {sheet, "仓库1", "00001", customer, "2024-03-05 10:00:00", "", "", 4, "", "", Money(), "", tempId, ""});
+    };
+    hold("CK1", "T-1", "O'Brien 100%", Money(2));
+    hold("CK1", "T-1", "O'Brien 100%", Money(3));  // re-held: replaces
+    hold("CK2", "T-2", "1000 shop", Money(1));
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet where id = 'T-1'").toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
+    auto open = [&](const char* name, int saveZt) {
+        return db->select("exec p_OpenTemp :zt,:id,:Provide_Name,:Personnel_Name,:rqzt,:rq1,:rq2,:SaveZT,:Chain_ID",
+                          {4, "", name, "", 1, "2024-03-05", "2024-03-05", saveZt, ""});
+    };
+    const ResultSet quote = open("O'Brien", 0);
+    ASSERT_EQ(quote.rowCount(), 1);
+    EXPECT_EQ(quote.at(0, "zje").toMoney(), Money(27));
+    EXPECT_EQ(quote.at(0, "zsl").toMoney(), Money(3));
+    EXPECT_EQ(open("0%", 0).rowCount(), 1);  // % is a character, not a wildcard
+    EXPECT_EQ(open("_", 0).rowCount(), 0);
+    db->execute("update TempSheet set Savezt = 1 where id = 'T-2'");
+    EXPECT_EQ(open("", 0).rowCount(), 1);
+    EXPECT_EQ(open("", 1).rowCount(), 2);
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet").toInt(), 2);  // nothing else changed
+}
+
+TEST_F(ProceduresTest, ChooserTakesOnlyThisOperatorsTickedLinesWithQuantityLeft)
+{
+    const char* ins = "insert into T_OpenTempSP(id,P_ID,SL,DJ,dzl,U_Name,Select_zt,T_SL,CH) values('XD1',:v0,:v1,:v2,:v3,:v4,:v5,:v6,'')";
+    db->execute(ins, {"P000001", Money(5), Money(9), Money(1), "admin", 1, Money(2)});
+    db->execute(ins, {"P000002", Money(5), Money(9), Money(1), "admin", 0, Money(2)});
+    db->execute(ins, {"P000003", Money(5), Money(9), Money(1), "admin", 1, Money(0)});
+    db->execute(ins, {"P000004", Money(5), Money(9), Money(1), "张三", 1, Money(2)});
+    db->run("exec p_S_OpenTemp :U_Name,:id,:S_id", {"admin", "CK1", "XD1"});
+    const ResultSet rs = db->select("select P_ID, SL from T_Table where id = 'CK1'");
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "P_ID").toString(), "P000001");
+    EXPECT_EQ(rs.at(0, "SL").toMoney(), Money(2));
+}
+
+TEST_F(ProceduresTest, StockListShowsBoxesAndPieces)
+{
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", "P000001", Money(20), Money(3)});
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库2", "P000001", Money(5), Money(4)});
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", "P000002", Money(0), Money(3)});
+    db->execute("update PartBasic set Unit_Connec = :v0 where P_ID = 'P000003'", {Money(1)});
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", "P000003", Money(25), Money(2)});
+    const ResultSet all = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {1, "", "", "", ""});
+    ASSERT_EQ(all.rowCount(), 2);  // the empty row is left out
+    EXPECT_EQ(all.at(0, "Unit_SL").toString(), "2箱1个");
+    EXPECT_EQ(all.at(0, "zsl").toMoney(), Money(25));
+    EXPECT_EQ(all.at(0, "zje").toMoney(), Money(80));
+    EXPECT_EQ(all.at(0, "cb").toMoney(), Money::parse("3.2"));
+    EXPECT_EQ(all.at(1, "Unit_SL").toString(), "25个");
+    const ResultSet one = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "仓库2", "", "'00000003'", ""});
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.at(0, "Unit_SL").toString(), "0箱5个");
+}
+
+TEST_F(ProceduresTest, SheetChecksAndSerialSearch)
+{
+    purchase("RK1", {line("P000000", "1", "1500", "86AB%12"), line("P000000", "1", "1500", "86AB912"), line("P000001", "2", "4")});
+    EXPECT_EQ(serialHits("AB%1"), 1);  // typed % matches itself only
+    EXPECT_EQ(serialHits("AB"), 2);
+    EXPECT_EQ(serialHits("AB", "仓库2"), 0);
+    auto table = [&](const char* goods, Money sl, Money dj, const char* ch) {
+        db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                {"CK1", goods, sl, dj, "admin", "", "", "", "", Money(1), ch, "", "", 0});
+    };
+    table("P000001", Money(2), Money(1), "");
+    table("P000001", Money(1), Money(1), "");
+    table("P000002", Money(9), Money(100), "");  // no stock row: not listed
+    table("P000000", Money(1), Money(2000), "86AB912");
+    const ResultSet shortRows = db->select("exec p_S_StockSL :id,:W_Name", {"CK1", "仓库1"});
+    ASSERT_EQ(shortRows.rowCount(), 1);
+    EXPECT_EQ(shortRows.at(0, "P_ID").toString(), "P000001");
+    EXPECT_EQ(shortRows.at(0, "tsl").toMoney(), Money(3));
+    EXPECT_EQ(db->select("exec p_S_MinimumPrice :id", {"CK1"}).rowCount(), 2);  // P000001 twice below 4
+    const ResultSet ch = db->select("exec p_Select_Table_CH :id", {"CK1"});
+    ASSERT_EQ(ch.rowCount(), 1);
+    EXPECT_EQ(ch.at(0, 0).toString(), "86AB912");
+    const ResultSet lines = db->select("exec p_OpenSpxx :id", {"CK1"});
+    ASSERT_EQ(lines.rowCount(), 4);
+    EXPECT_EQ(lines.at(3, "zje").toMoney(), Money(2000));
+    std::vector<SerialRow> list;
+    insertCH(list, "86AB912", "黑", "8G", Money(1500));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].xz);
+    EXPECT_EQ(list[0].dj, Money(1500));
+}
+
+TEST_F(ProceduresTest, LoginMarkerIsHeldUntilItsConnectionCloses)
+{
+    auto mark = [](DbConnection& c) { return c.select("exec p_LineData :U_Name", {"QuTovuadmin"}).at(0, "LineData").toInt(); };
+    EXPECT_EQ(mark(*db), 0);
+    EXPECT_EQ(mark(*db), 1);
+    {
+        DbConnection other(home.file("set.db"));
+        EXPECT_EQ(mark(other), 1);
+        EXPECT_EQ(other.select("exec p_LineData :U_Name", {"QuTovu张三"}).at(0, 0).toInt(), 0);
+    }
+    db.reset();
+    DbConnection again(home.file("set.db"));
+    EXPECT_EQ(mark(again), 0);
+}
