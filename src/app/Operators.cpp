@@ -178,7 +178,7 @@ void saveRights(DbConnection& db, TRmoHelper& helper, const RightsEdit& r)
                                   "U_Other=:v5,U_Member=:v6,U_POS=:v7 where id=:v8"),
                    back);
         if (r.frontEndVisible) {
-            const bool none = r.clerk.isEmpty() || r.clerk == QLatin1String("无");
+            const bool none = r.clerk.isEmpty() || r.clerk == QStringLiteral("无");
             db.execute(QStringLiteral("update Users set mryg=:v0,yhje=:v1 where id=:v2"),
                        {none ? Value() : Value(r.clerk), r.discount, r.id});
         }

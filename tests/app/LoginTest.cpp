@@ -11,6 +11,10 @@
 #include <atomic>
 #include <mutex>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class LoginTest : public StartupFixture {
@@ -124,4 +128,32 @@ TEST_F(LoginTest, WarehousesAndSmsLoginThread)
     EXPECT_EQ(Login::smsLoginStatus("s", "shop", "bad"), "短信用户登录失败:密码错误！");
     EXPECT_EQ(Login::smsLoginStatus("s", "nobody", "bad"), "短信用户登录失败:用户名不存在或错误！");
     setSmsGateway(nullptr);
+}
+
+TEST_F(LoginTest, ASecondProgramIsRefusedUntilTheFirstEndsEvenByKill)
+{
+    addOperator("张三", "");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The other program: its own data module on the same account set.
+        TDM other;
+        other.connectTo(session().DataBaseName);
+        resetSession();
+        const bool ok = Login::login(other, op("张三"), "", false).ok;
+        const char byte = ok ? '1' : '0';
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    const LoginOutcome refused = Login::login(*dm, op("张三"), "", false);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "请选择其它用户，该用户已经登录！");
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(Login::login(*dm, op("张三"), "", false).ok);
 }

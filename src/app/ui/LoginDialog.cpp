@@ -87,15 +87,19 @@ bool TF_Login::eventFilter(QObject* o, QEvent* e)
 void TF_Login::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        EndProcess(0);
+        // Esc ends the program, also at the shift handover.
+        endRequested_ = true;
+        QDialog::reject();
+        return;
     }
     QDialog::keyPressEvent(e);
 }
 
 void TF_Login::reject()
 {
-    // Closing without a login: at start-up the program ends.
-    if (tag_ == 0) EndProcess(0);
+    // Closing without a login: at start-up the program ends (once the
+    // dialog is gone).
+    if (tag_ == 0) endRequested_ = true;
     QDialog::reject();
 }
 
@@ -133,7 +137,9 @@ bool RunLoginDialog(TDM& dm, int tag, QLabel* smsStatusPane)
 {
     TF_Login dlg(dm, tag);
     dlg.setSmsStatusTarget(smsStatusPane);
-    return dlg.exec() == QDialog::Accepted;
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (!ok && dlg.endRequested()) EndProcess(0);
+    return ok;
 }
 
 namespace {

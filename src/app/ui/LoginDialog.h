@@ -33,6 +33,8 @@ public:
 
     void Button1Click();
     void Button2Click();
+    // The operator gave up in a way that ends the program.
+    bool endRequested() const { return endRequested_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -44,6 +46,7 @@ private:
     int tag_;
     std::vector<LoginOperator> operators_;
     QLabel* smsTarget_ = nullptr;
+    bool endRequested_ = false;
 };
 
 // Runs the login at start-up (Tag 0) or for the shift handover (Tag 1);

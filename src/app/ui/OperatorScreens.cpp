@@ -1,0 +1,441 @@
+#include "OperatorScreens.h"
+
+#include "DataGrid.h"
+#include "EditBoxes.h"
+#include "MainWindow.h"
+#include "Popedom.h"
+#include "app/DataModule.h"
+#include "app/Messages.h"
+#include "app/Operators.h"
+#include "app/Rights.h"
+#include "app/Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
+{
+    auto* s = new QShortcut(QKeySequence(key), w);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, w, f);
+}
+
+// A check tree: one node per group with its rights as children.
+void buildTree(QTreeWidget* tree, const std::vector<Rights::GroupDef>& groups)
+{
+    tree->clear();
+    tree->setHeaderHidden(true);
+    for (const auto& g : groups) {
+        auto* node = new QTreeWidgetItem(tree, {g.caption});
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        for (const QString& name : g.names) {
+            auto* item = new QTreeWidgetItem(node, {name});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    tree->expandAll();
+}
+
+void loadTree(QTreeWidget* tree, const QStringList& strings)
+{
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* node = tree->topLevelItem(g);
+        const QString s = strings.value(g);
+        for (int i = 0; i < node->childCount(); ++i)
+            node->child(i)->setCheckState(0, i < s.size() && s[i] == QLatin1Char('1') ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList treeStrings(QTreeWidget* tree)
+{
+    QStringList out;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* node = tree->topLevelItem(g);
+        std::vector<bool> checks;
+        for (int i = 0; i < node->childCount(); ++i) checks.push_back(node->child(i)->checkState(0) == Qt::Checked);
+        out << Rights::fromChecks(checks);
+    }
+    return out;
+}
+
+QStringList rowStrings(const ResultSet& rs, const std::vector<Rights::GroupDef>& groups)
+{
+    QStringList out;
+    for (const auto& g : groups) out << (rs.rowCount() && rs.indexOf(g.column) >= 0 ? rs.at(0, g.column).toString() : QString());
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TF_Set_Use::TF_Set_Use(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
+{
+    setObjectName(QStringLiteral("F_Set_Use"));
+    setWindowTitle(QStringLiteral("操作员设置"));
+    resize(560, 400);
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    GridColumn name{QStringLiteral("U_Name"), QStringLiteral("操作员名称"), 160};
+    GridColumn ht{QStringLiteral("U_Ht"), QStringLiteral("后台权限"), 80};
+    ht.editor = GridColumn::Editor::Check;
+    GridColumn qt = ht;
+    qt.field = QStringLiteral("U_Qt");
+    qt.title = QStringLiteral("前台权限");
+    GridColumn mob = ht;
+    mob.field = QStringLiteral("U_Mobile");
+    mob.title = QStringLiteral("手机端权限");
+    DBGridEh1->setColumns({name, ht, qt, mob});
+    DBGridEh1->model()->setKeyField(QStringLiteral("id"));
+
+    auto* add = button(this, "Button1", QStringLiteral("添加(F2)"));
+    auto* mod = button(this, "Button2", QStringLiteral("修改(F3)"));
+    auto* del = button(this, "Button3", QStringLiteral("删除(F4)"));
+    auto* qx = button(this, "Button4", QStringLiteral("授权(F5)"));
+    auto* quit = button(this, "Button5", QStringLiteral("退出(Esc)"));
+    connect(add, &QPushButton::clicked, this, &TF_Set_Use::addClick);
+    connect(mod, &QPushButton::clicked, this, &TF_Set_Use::modifyClick);
+    connect(del, &QPushButton::clicked, this, &TF_Set_Use::deleteClick);
+    connect(qx, &QPushButton::clicked, this, &TF_Set_Use::rightsClick);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { modifyClick(); });
+    shortcut(this, Qt::Key_F2, [this] { addClick(); });
+    shortcut(this, Qt::Key_F3, [this] { modifyClick(); });
+    shortcut(this, Qt::Key_F4, [this] { deleteClick(); });
+    shortcut(this, Qt::Key_F5, [this] { rightsClick(); });
+
+    auto* buttons = new QHBoxLayout;
+    for (auto* b : {add, mod, del, qx, quit}) buttons->addWidget(b);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(DBGridEh1, 1);
+    lay->addLayout(buttons);
+    reload();
+}
+
+void TF_Set_Use::reload(const QString& positionOnId, bool last)
+{
+    DBGridEh1->setResultSet(dm_.ADOConnection1().select(QStringLiteral("select * from Users")));
+    if (last && DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
+    else if (!positionOnId.isEmpty()) {
+        const int r = DBGridEh1->model()->findRow(QStringLiteral("id"), Value(positionOnId));
+        if (r >= 0) DBGridEh1->setCurrent(r);
+    }
+}
+
+void TF_Set_Use::addClick()
+{
+    TF_Set_UseAdd dlg(dm_, QString(), this);
+    if (dlg.exec() == QDialog::Accepted) reload(QString(), true);
+}
+
+void TF_Set_Use::modifyClick()
+{
+    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
+    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
+    TF_Set_UseAdd dlg(dm_, id, this);
+    if (dlg.exec() == QDialog::Accepted) reload(id);
+}
+
+void TF_Set_Use::deleteClick()
+{
+    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
+    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
+    if (DBGridEh1->currentValue(QStringLiteral("U_Name")).toString() == QLatin1String("admin")) {
+        messages().info(QStringLiteral("admin为系统管理员不能删除！"));
+        return;
+    }
+    if (!messages().question(QStringLiteral("是否要删除该操作员?"))) return;
+    try {
+        Operators::remove(dm_.ADOConnection1(), *dm_.rmoHelper(), id);
+    } catch (const std::exception& e) {
+        messages().saveFailed(QString::fromUtf8(e.what()));
+    }
+    reload();
+}
+
+void TF_Set_Use::rightsClick()
+{
+    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
+    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
+    if (OpenRightsEditor(dm_, id, this)) reload(id);
+}
+
+// ---------------------------------------------------------------------------
+
+TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDialog(parent), dm_(dm), id_(id)
+{
+    setObjectName(QStringLiteral("F_Set_UseAdd"));
+    setWindowTitle(id.isEmpty() ? QStringLiteral("添加操作员") : QStringLiteral("修改操作员"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);
+    Edit3 = new QLineEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setEchoMode(QLineEdit::Password);
+    CheckBox1 = new QCheckBox(QStringLiteral("后台操作权限"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("前台操作权限"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox3 = new QCheckBox(QStringLiteral("手机端操作权限"), this);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckListBox1 = new QListWidget(this);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setToolTip(QStringLiteral("连锁店或手机端操作员，请选择所属分店。"));
+    Button1 = button(this, "Button1", QStringLiteral("保存(F5)"));
+    auto* quit = button(this, "Button2", QStringLiteral("退出(Esc)"));
+    connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    shortcut(this, Qt::Key_F5, [this] { save(); });
+
+    DbConnection& db = dm_.ADOConnection1();
+    const ResultSet wares = db.select(QStringLiteral("select w_name from WareBasic order by id"));
+    for (int r = 0; r < wares.rowCount(); ++r) {
+        auto* item = new QListWidgetItem(wares.at(r, 0).toString(), CheckListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    const ResultSet chains = db.select(QStringLiteral("select Chain_ID, Chain_Name from Chain"));
+    for (int r = 0; r < chains.rowCount(); ++r) {
+        ComboBox1->addItem(chains.at(r, 1).toString());
+        chainIds_ << chains.at(r, 0).toString();
+    }
+    if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
+
+    if (id.isEmpty()) {
+        CheckBox1->setChecked(true);
+    } else {
+        const ResultSet u = db.select(QStringLiteral("select * from Users where id=:v0"), {id});
+        if (u.rowCount()) {
+            oldName_ = u.at(0, "U_Name").toString();
+            Edit1->setText(oldName_);
+            Edit1->setEnabled(oldName_ != QLatin1String("admin"));
+            Edit2->setText(u.at(0, "U_Pass").toString());
+            Edit3->setText(u.at(0, "U_Pass").toString());
+            CheckBox1->setChecked(u.at(0, "U_Ht").toBool());
+            CheckBox2->setChecked(u.at(0, "U_Qt").toBool());
+            CheckBox3->setChecked(u.at(0, "U_Mobile").toBool());
+            const int c = ComboBox1->findText(u.at(0, "Chain_Name").toString());
+            ComboBox1->setCurrentIndex(c >= 0 ? c : (ComboBox1->count() ? 0 : -1));
+        }
+        const ResultSet mine = db.select(QStringLiteral("select W_Name from U_Ware where U_Name=:v0"), {oldName_});
+        QStringList ticked;
+        for (int r = 0; r < mine.rowCount(); ++r) ticked << mine.at(r, 0).toString();
+        for (int i = 0; i < CheckListBox1->count(); ++i) {
+            QListWidgetItem* item = CheckListBox1->item(i);
+            item->setCheckState(ticked.isEmpty() || ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("操作员姓名："), Edit1);
+    form->addRow(QStringLiteral("操作员密码："), Edit2);
+    form->addRow(QStringLiteral("请确认密码："), Edit3);
+    form->addRow(QStringLiteral("所属分店："), ComboBox1);
+    auto* checks = new QHBoxLayout;
+    for (auto* c : {CheckBox1, CheckBox2, CheckBox3}) checks->addWidget(c);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(quit);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(checks);
+    lay->addWidget(new QLabel(QStringLiteral("选择该操作员可操作的仓库"), this));
+    lay->addWidget(CheckListBox1, 1);
+    lay->addLayout(buttons);
+}
+
+void TF_Set_UseAdd::save()
+{
+    Operators::OperatorEdit e;
+    e.id = id_;
+    e.oldName = oldName_;
+    e.name = Edit1->text();
+    e.password = Edit2->text();
+    e.confirm = Edit3->text();
+    e.ht = CheckBox1->isChecked();
+    e.qt = CheckBox2->isChecked();
+    e.mobile = CheckBox3->isChecked();
+    e.chainName = ComboBox1->currentText();
+    e.chainId = chainIds_.value(ComboBox1->currentIndex());
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (CheckListBox1->item(i)->checkState() == Qt::Checked) e.warehouses << CheckListBox1->item(i)->text();
+    const QString why = Operators::validate(e);
+    if (!why.isEmpty()) {
+        messages().info(why);
+        if (why.startsWith(QStringLiteral("操作员名称"))) Edit1->setFocus();
+        else if (why.startsWith(QStringLiteral("选择了手机端"))) ComboBox1->setFocus();
+        else Edit2->setFocus();
+        return;
+    }
+    WaitCursor wait;
+    try {
+        id_ = Operators::save(dm_.ADOConnection1(), *dm_.rmoHelper(), e);
+    } catch (const std::exception& ex) {
+        messages().saveFailed(QString::fromUtf8(ex.what()));
+        return;
+    }
+    SessionState& s = session();
+    if (!oldName_.isEmpty() && oldName_ == s.UseName) {
+        s.UseName = e.name.trimmed();
+        s.UseWareList = e.warehouses;
+        if (s.UseWareList.isEmpty())
+            for (int i = 0; i < CheckListBox1->count(); ++i) s.UseWareList << CheckListBox1->item(i)->text();
+        if (TForm1* main = Form1()) main->RzStatusPane1->setText(QStringLiteral("当前操作员：") + s.UseName);
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDialog(parent), dm_(dm), id_(id)
+{
+    setObjectName(QStringLiteral("F_Set_Use_qx"));
+    resize(420, 520);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TreeBack = new QTreeWidget(this);
+    TreeBack->setObjectName(QStringLiteral("RzCheckTree1"));
+    TreeFront = new QTreeWidget(this);
+    TreeFront->setObjectName(QStringLiteral("RzCheckTree2"));
+    TreeMobile = new QTreeWidget(this);
+    TreeMobile->setObjectName(QStringLiteral("RzCheckTree3"));
+    buildTree(TreeBack, Rights::backOffice());
+    buildTree(TreeFront, {Rights::frontEnd()});
+    buildTree(TreeMobile, Rights::mobile());
+
+    DbConnection& db = dm_.ADOConnection1();
+    const ResultSet u = db.select(QStringLiteral("select * from Users where id=:v0"), {id});
+    const QString name = u.rowCount() ? u.at(0, "U_Name").toString() : QString();
+    setWindowTitle(QStringLiteral("[%1]的权限").arg(name));
+    if (!u.rowCount() || u.at(0, "U_Ht").toBool()) PageControl1->addTab(TreeBack, QStringLiteral("后台操作权限"));
+    else TreeBack->hide();
+    frontVisible_ = u.rowCount() && u.at(0, "U_Qt").toBool();
+    mobileVisible_ = u.rowCount() && u.at(0, "U_Mobile").toBool();
+
+    auto* front = new QWidget(this);
+    ComboBox1 = new QComboBox(front);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItem(QStringLiteral("无"));
+    const ResultSet clerks = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_Stop=0"));
+    for (int r = 0; r < clerks.rowCount(); ++r) ComboBox1->addItem(clerks.at(r, 0).toString());
+    Edit1 = new MoneyEdit(front, 2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto* frontForm = new QFormLayout;
+    frontForm->addRow(QStringLiteral("默认营业员："), ComboBox1);
+    frontForm->addRow(QStringLiteral("前台最高优惠："), Edit1);
+    auto* frontLay = new QVBoxLayout(front);
+    frontLay->addWidget(TreeFront, 1);
+    frontLay->addLayout(frontForm);
+    if (frontVisible_) PageControl1->addTab(front, QStringLiteral("前台操作权限"));
+    else front->hide();
+    if (mobileVisible_) PageControl1->addTab(TreeMobile, QStringLiteral("手机端权限"));
+    else TreeMobile->hide();
+
+    loadFrom(id, true);
+    if (u.rowCount()) {
+        const int c = ComboBox1->findText(u.at(0, "mryg").toString());
+        ComboBox1->setCurrentIndex(c >= 0 ? c : 0);
+        Edit1->setValue(u.at(0, "yhje").toMoney());
+    }
+
+    Button1 = button(this, "Button1", QStringLiteral("保存(F5)"));
+    Button3 = button(this, "Button3", QStringLiteral("复制权限"));
+    Button3->setToolTip(QStringLiteral("复制其它操作员的权限"));
+    auto* menu = new QMenu(Button3);
+    const ResultSet others = db.select(QStringLiteral("select U_Name,id from Users where id<>:v0"), {id});
+    for (int r = 0; r < others.rowCount(); ++r) {
+        const QString otherId = others.at(r, 1).toString();
+        menu->addAction(QStringLiteral("操作员：[%1]").arg(others.at(r, 0).toString()), this,
+                        [this, otherId] { copyFrom(otherId); });
+    }
+    Button3->setMenu(menu);
+    auto* quit = button(this, "Button2", QStringLiteral("退出(Esc)"));
+    connect(Button1, &QPushButton::clicked, this, &TF_Set_Use_qx::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    shortcut(this, Qt::Key_F5, [this] { save(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button3);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(quit);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(PageControl1, 1);
+    lay->addLayout(buttons);
+}
+
+void TF_Set_Use_qx::loadFrom(const QString& id, bool all)
+{
+    const ResultSet u = dm_.ADOConnection1().select(QStringLiteral("select * from Users where id=:v0"), {id});
+    loadTree(TreeBack, rowStrings(u, Rights::backOffice()));
+    loadTree(TreeFront, rowStrings(u, {Rights::frontEnd()}));
+    if (mobileVisible_ || all) loadTree(TreeMobile, rowStrings(u, Rights::mobile()));
+}
+
+void TF_Set_Use_qx::copyFrom(const QString& otherId) { loadFrom(otherId, false); }
+
+void TF_Set_Use_qx::save()
+{
+    WaitCursor wait;
+    Operators::RightsEdit r;
+    r.id = id_;
+    r.backOffice = treeStrings(TreeBack);
+    r.frontEndVisible = frontVisible_;
+    r.pos = treeStrings(TreeFront).value(0);
+    r.clerk = ComboBox1->currentText();
+    r.discount = Edit1->value();
+    r.mobileVisible = mobileVisible_;
+    r.mobile = treeStrings(TreeMobile);
+    try {
+        Operators::saveRights(dm_.ADOConnection1(), *dm_.rmoHelper(), r);
+    } catch (const std::exception& e) {
+        messages().error(QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+void OpenOperatorList(TDM& dm, QWidget* parent)
+{
+    TF_Set_Use dlg(dm, parent);
+    dlg.exec();
+}
+
+bool OpenRightsEditor(TDM& dm, const QString& id, QWidget* parent)
+{
+    const QString name = dm.ADOConnection1().scalar(QStringLiteral("select U_Name from Users where id=:v0"), {id}).toString();
+    if (id == QLatin1String("01") || name == QLatin1String("admin")) {
+        messages().info(QStringLiteral("admin为系统管理员，已有所有权限，不能授权了！"));
+        return false;
+    }
+    TF_Set_Use_qx dlg(dm, id, parent);
+    return dlg.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,189 @@
+#include "StartupUiSupport.h"
+
+#include "app/Login.h"
+#include "app/Operators.h"
+#include "app/Rights.h"
+#include "app/ui/DataGrid.h"
+#include "app/ui/LoginDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/OperatorScreens.h"
+#include "app/ui/PasswordLog.h"
+#include "app/ui/Popedom.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class LoginUiTest : public StartupFixture {
+protected:
+    QString addOperator(TDM& dm, const char* name, const char* pw)
+    {
+        Operators::OperatorEdit e;
+        e.name = name;
+        e.password = e.confirm = pw;
+        return Operators::save(dm.ADOConnection1(), *dm.rmoHelper(), e);
+    }
+};
+
+// Runs the real login dialog for one test.
+struct RealLoginDialog {
+    RealLoginDialog() { setLoginRunner({}); }
+    ~RealLoginDialog()
+    {
+        setLoginRunner([](TDM& dm, int tag, QLabel*) {
+            for (const auto& op : Login::loadOperators(dm.ADOConnection1()))
+                if (op.name == QLatin1String("admin")) return Login::login(dm, op, op.password, tag == 1).ok;
+            return false;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(LoginUiTest, LoginDialogRefusesAWrongPasswordThenLetsAdminIn)
+{
+    RealLoginDialog real;
+    bool sawWrong = false;
+    whenModal("F_Login", [&](QWidget* w) {
+        auto* dlg = static_cast<TF_Login*>(w);
+        EXPECT_EQ(dlg->windowTitle(), "用户登录");
+        EXPECT_EQ(dlg->AdvComboBox1->currentText(), "admin");
+        typeText(dlg->AdvEdit1, "wrong");
+        dlg->Button1Click();
+        sawWrong = msgs.last() == "您输入的用户密码不正确，请重新输入！";
+        EXPECT_TRUE(dlg->isVisible());
+        dlg->AdvEdit1->clear();
+        QTest::keyClick(dlg->AdvEdit1, Qt::Key_Return);  // Enter in the password box logs in
+    });
+    TForm1 w(&chooser);
+    EXPECT_TRUE(sawWrong);
+    EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：admin");
+    EXPECT_EQ(w.RzStatusPane2->text(), "当前帐套：演示数据库");
+    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select count(*) from UseLog where Content='登录程序'").toInt(), 1);
+}
+
+TEST_F(LoginUiTest, CancelAtStartEndsTheProgram)
+{
+    RealLoginDialog real;
+    whenModal("F_Login", [](QWidget* w) { static_cast<TF_Login*>(w)->Button2Click(); });
+    EXPECT_EQ(endCode([&] { TForm1 w(&chooser); }), 0);
+}
+
+TEST_F(LoginUiTest, GateDeniesZeroShortAndNullRightsWithThePrompt)
+{
+    SessionState& s = session();
+    struct Case { QString setup; int pos; bool allowed; };
+    const Case cases[] = {{"0111", 1, false}, {"1", 2, false}, {QString(), 1, false}, {"1011", 3, true}};
+    for (const auto& c : cases) {
+        s.Popedom[1] = c.setup;
+        bool prompted = false;
+        if (!c.allowed) {
+            whenModal("F_Popedom", [&](QWidget* w) {
+                prompted = w->findChild<QLabel*>("Label1")->text() == "您没有权限操作该功能！";
+                static_cast<QDialog*>(w)->accept();
+            });
+        }
+        EXPECT_EQ(CheckPopedom(Rights::Setup, c.pos), c.allowed) << c.setup.toStdString() << " " << c.pos;
+        EXPECT_EQ(prompted, !c.allowed);
+    }
+}
+
+TEST_F(LoginUiTest, RightsEditorKeepsEveryPositionAndPadsToTheGroup)
+{
+    auto dm = start();
+    const QString id = addOperator(*dm, "张三", "");
+    DbConnection& db = dm->ADOConnection1();
+    db.execute("update Users set U_Qt=1, U_Setup='0101' where id=:v0", {id});
+    {
+        TF_Set_Use_qx ed(*dm, id);
+        EXPECT_EQ(ed.windowTitle(), "[张三]的权限");
+        EXPECT_EQ(ed.PageControl1->count(), 2);  // back office and front end; no mobile tab
+        QTreeWidgetItem* setup = ed.TreeBack->topLevelItem(0);
+        EXPECT_EQ(setup->child(1)->checkState(0), Qt::Checked);
+        EXPECT_EQ(setup->checkState(0), Qt::PartiallyChecked);
+        setup->child(20)->setCheckState(0, Qt::Checked);  // 付款方式设置
+        ed.TreeBack->topLevelItem(2)->setCheckState(0, Qt::Checked);  // all of 商品销售
+        ed.save();
+    }
+    const QString stored = db.scalar("select U_Setup from Users where id=:v0", {id}).toString();
+    EXPECT_EQ(stored, "010100000000000000001");
+    EXPECT_EQ(db.scalar("select U_Sale from Users where id=:v0", {id}).toString(), QString(35, '1'));
+    EXPECT_EQ(db.scalar("select U_Kc from Users where id=:v0", {id}).toString(), QString(17, '0'));
+    EXPECT_EQ(db.scalar("select length(U_POS) from Users where id=:v0", {id}).toInt(), 9);
+    {
+        TF_Set_Use_qx again(*dm, id);
+        again.save();  // unchanged
+    }
+    EXPECT_EQ(db.scalar("select U_Setup from Users where id=:v0", {id}).toString(), stored);
+    EXPECT_FALSE(OpenRightsEditor(*dm, "01"));
+    EXPECT_EQ(msgs.last(), "admin为系统管理员，已有所有权限，不能授权了！");
+}
+
+TEST_F(LoginUiTest, OperatorListAddsAndRefusesToDeleteAdmin)
+{
+    auto dm = start();
+    TF_Set_Use list(*dm);
+    whenModal("F_Set_UseAdd", [&](QWidget* w) {
+        auto* d = static_cast<TF_Set_UseAdd*>(w);
+        EXPECT_EQ(d->windowTitle(), "添加操作员");
+        EXPECT_TRUE(d->CheckBox1->isChecked());
+        typeText(d->Edit1, "李四");
+        d->save();
+    });
+    list.addClick();
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(list.DBGridEh1->currentValue("U_Name").toString(), "李四");
+    EXPECT_EQ(list.DBGridEh1->currentValue("id").toString(), "02");
+    list.DBGridEh1->setCurrent(0);
+    list.deleteClick();
+    EXPECT_EQ(msgs.last(), "admin为系统管理员不能删除！");
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 2);
+}
+
+TEST_F(LoginUiTest, PasswordChangeAndLogViewerWithItsDeleteRight)
+{
+    auto dm = start();
+    SessionState& s = session();
+    s.UseName = "admin";
+    {
+        TF_ChangePassword pw(*dm);
+        EXPECT_EQ(pw.Edit1->text(), "admin");
+        typeText(pw.Edit2, "x");
+        typeText(pw.Edit3, "new");
+        typeText(pw.Edit4, "new");
+        pw.save();
+        EXPECT_EQ(msgs.last(), "旧密码不正确，请重新输入！");
+        pw.Edit2->clear();
+        pw.save();
+        EXPECT_EQ(msgs.last(), "密码修改完成！");
+    }
+    EXPECT_EQ(dm->ADOConnection1().scalar("select U_Pass from Users where id='01'").toString(), "new");
+
+    dm->WriteUseLog("登录程序");
+    dm->WriteUseLog("退出程序");
+    TF_Log log(*dm);
+    EXPECT_EQ(log.DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(log.DBGridEh1->footerText(0), "记录数：");
+    EXPECT_EQ(log.DBGridEh1->footerText(1), "2");
+    log.DateTimePicker1->setDate(QDate::currentDate().addDays(1));
+    log.query();
+    EXPECT_EQ(log.DBGridEh1->rowCount(), 0);  // a period that ends before it starts
+    log.DateTimePicker1->setDate(QDate::currentDate());
+
+    s.Popedom[1] = QString(16, '1') + "0";  // no 删除日志
+    whenModal("F_Popedom", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    log.clearLog();
+    EXPECT_EQ(dm->ADOConnection1().scalar("select count(*) from UseLog").toInt(), 2);
+    s.Popedom[1] = QString(21, '1');
+    msgs.answers = {true};
+    log.clearLog();
+    EXPECT_EQ(log.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(log.DBGridEh1->model()->value(0, QStringLiteral("Content")).toString(), "清除所有日志");
+}
