@@ -193,7 +193,7 @@ void TForm1::buildTopBar()
     title->setObjectName(QStringLiteral("TitleLabel"));
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     row->addWidget(title);
-    row->addStretch(1);
+    row->addSpacing(40);
     AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"));
     AdvShapeButton3 = picture(AdvPanel1, "AdvShapeButton3", QStringLiteral("库存状况"), QStringLiteral("快捷键是F3"));
     AdvShapeButton4 = picture(AdvPanel1, "AdvShapeButton4", QStringLiteral("营业报表"), QStringLiteral("快捷键是F4"));
@@ -208,6 +208,7 @@ void TForm1::buildTopBar()
     for (QToolButton* b : {AdvShapeButton2, AdvShapeButton3, AdvShapeButton4, AdvShapeButton6, AdvShapeButton7,
                            AdvShapeButton9, AdvShapeButton8, AdvShapeButton17, AdvPOS, AdvShapeButton1})
         row->addWidget(b);
+    row->addStretch(1);
 
     auto bind = [this](QToolButton* b, const QString& command) {
         connect(b, &QToolButton::clicked, this, [command] { screens().run(command); });
