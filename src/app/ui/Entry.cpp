@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 #include "app/Messages.h"
+#include "app/ProcessExit.h"
+#include "app/RmoHelper.h"
 #include "app/SingleInstance.h"
 
 #include <QApplication>
@@ -16,4 +18,21 @@ int ProgramEntry(IAccountChooser* chooser)
     TForm1 form(chooser);
     form.showMaximized();
     return QApplication::exec();
+}
+
+void ApplicationEvents1Exception(std::exception_ptr e)
+{
+    messages().error(exceptionText(e));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const ProcessEnded&) {
+        throw;
+    } catch (...) {
+        ApplicationEvents1Exception(std::current_exception());
+    }
+    return false;
 }

@@ -2,7 +2,22 @@
 // The program's entry after the application object exists: one instance per
 // program folder, then the main window until it closes.
 
+#include <QApplication>
+#include <exception>
+
 class IAccountChooser;
 
 // Returns the exit code. A second instance says "程序已经运行！" and ends.
 int ProgramEntry(IAccountChooser* chooser = nullptr);
+
+// The application's handler of an error that no screen caught: shown with
+// the program's error box; the program goes on.
+void ApplicationEvents1Exception(std::exception_ptr e);
+
+// The application object of the program: events whose handler throws reach
+// ApplicationEvents1Exception instead of ending the program.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};

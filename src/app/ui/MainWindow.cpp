@@ -1,24 +1,61 @@
 #include "MainWindow.h"
 
 #include "AccountDialogs.h"
+#include "DebugLog.h"
+#include "HubFrames.h"
+#include "MainCommands.h"
+#include "OftenFrame.h"
+#include "ScreenRegistry.h"
 #include "LoginDialog.h"
+#include "UpdateDbDialog.h"
 #include "app/AppPaths.h"
 #include "app/BrandFile.h"
+#include "app/IniFile.h"
 #include "app/Messages.h"
+#include "app/Often.h"
 #include "app/Session.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <limits>
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 TForm1* g_form1 = nullptr;
+
+const QString kUploadTool = QStringLiteral("Mobile_Update.exe");
+const QString kMobileService = QStringLiteral("Quorin_Mobile.exe");
+const QString kPos = QStringLiteral("QuTovu_POS.exe");
+const QString kHelpFile = QStringLiteral("QuTovu帮助.doc");
+const QString kWebPage = QStringLiteral("http://www.qutovu.com/");
+
+QToolButton* picture(QWidget* parent, const char* name, const QString& text, const QString& hint, int tag = 98)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    b->setProperty("Tag", tag);
+    b->setFixedSize(72, 72);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
+}  // namespace
 
 TForm1* Form1() { return g_form1; }
 
@@ -34,14 +71,34 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
         chooser_ = ownChooser_.get();
     }
     resize(1024, 726);
+    registerMainCommands();
 
-    AdvPageControl1 = new QTabWidget(this);
+    auto* central = new QWidget(this);
+    auto* centralLay = new QVBoxLayout(central);
+    centralLay->setContentsMargins(0, 0, 0, 0);
+    centralLay->setSpacing(0);
+    AdvPanel1 = new QWidget(central);
+    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
+    AdvPanel1->setFixedHeight(106);
+    centralLay->addWidget(AdvPanel1);
+
+    AdvPageControl1 = new QTabWidget(central);
     AdvPageControl1->setObjectName(QStringLiteral("AdvPageControl1"));
     AdvPageControl1->setTabsClosable(true);
+    AdvPageControl1->tabBar()->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
     AdvTabSheet1 = new QWidget(AdvPageControl1);
     AdvTabSheet1->setObjectName(QStringLiteral("AdvTabSheet1"));
     AdvPageControl1->addTab(AdvTabSheet1, QStringLiteral("功能导航窗口"));
-    setCentralWidget(AdvPageControl1);
+    AdvPageControl1->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    AdvPageControl1->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    centralLay->addWidget(AdvPageControl1, 1);
+    setCentralWidget(central);
+    connect(AdvPageControl1, &QTabWidget::tabCloseRequested, this, [this](int index) {
+        if (index <= 0) return;
+        if (QWidget* form = ScreenRegistry::formOfSheet(AdvPageControl1->widget(index))) form->close();
+    });
+    // A double click on the tab row closes the active screen.
+    connect(AdvPageControl1->tabBar(), &QTabBar::tabBarDoubleClicked, this, [] { screens().TabClose(); });
 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
@@ -61,6 +118,18 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
     Label1->installEventFilter(this);
     RzStatusBar1->addPermanentWidget(Label1);
 
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer5 = new QTimer(this);
+    Timer5->setObjectName(QStringLiteral("Timer5"));
+    Timer5->setInterval(7000);
+    connect(Timer5, &QTimer::timeout, this, &TForm1::Timer5Timer);
+
     try {
         FormCreate();
     } catch (...) {
@@ -71,7 +140,9 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
 
 TForm1::~TForm1()
 {
+    qApp->removeEventFilter(this);
     if (g_form1 == this) g_form1 = nullptr;
+    screens().setHost(nullptr, nullptr, {});
     // Screens go before the data module whose connection they use.
     delete AdvPageControl1;
     AdvPageControl1 = nullptr;
@@ -93,9 +164,18 @@ void TForm1::applyBrand()
     QString prefix = QLatin1Char('[') + ReadBrandName() + QLatin1Char(']');
     if (prefix != QLatin1String("[]")) s.OEMBrand = true;
     else prefix = QStringLiteral("[岚拓]");
-    // The reseller mode's hidden buttons and menu commands come with the
-    // top bar and the menu.
+    if (s.OEMBrand) {
+        // The close button takes the POS button's place.
+        AdvPOS->hide();
+    }
+    AdvShapeButton17->setEnabled(!s.OEMBrand);
+    AdvShapeButton8->setEnabled(!s.OEMBrand);
+    menuAction(QStringLiteral("N76"))->setVisible(!s.OEMBrand);
+    menuAction(QStringLiteral("N78"))->setVisible(!s.OEMBrand);
+    menuAction(QStringLiteral("N79"))->setVisible(menuAction(QStringLiteral("N76"))->isVisible());
     setWindowTitle(prefix + productTitle() + QStringLiteral("v6.0"));
+    QApplication::setApplicationDisplayName(QString());
+    if (qApp) qApp->setProperty("programTitle", prefix + productShortTitle());
 }
 
 void TForm1::runLogin()
@@ -105,11 +185,330 @@ void TForm1::runLogin()
     RunLogin(*dm_, 0, RzStatusPane3);
 }
 
+void TForm1::buildTopBar()
+{
+    auto* row = new QHBoxLayout(AdvPanel1);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto* title = new QLabel(productTitle(), AdvPanel1);
+    title->setObjectName(QStringLiteral("TitleLabel"));
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    row->addWidget(title);
+    row->addSpacing(40);
+    AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"));
+    AdvShapeButton3 = picture(AdvPanel1, "AdvShapeButton3", QStringLiteral("库存状况"), QStringLiteral("快捷键是F3"));
+    AdvShapeButton4 = picture(AdvPanel1, "AdvShapeButton4", QStringLiteral("营业报表"), QStringLiteral("快捷键是F4"));
+    AdvShapeButton6 = picture(AdvPanel1, "AdvShapeButton6", QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6"));
+    AdvShapeButton7 = picture(AdvPanel1, "AdvShapeButton7", QStringLiteral("换班操作"), QStringLiteral("快捷键是F7"));
+    AdvShapeButton9 = picture(AdvPanel1, "AdvShapeButton9", QStringLiteral("短信群发"), QString(), 0);
+    AdvPOS = picture(AdvPanel1, "AdvPOS", QStringLiteral("前台POS"), QString());
+    AdvShapeButton8 = picture(AdvPanel1, "AdvShapeButton8", QStringLiteral("访问网站"), QString());
+    AdvShapeButton17 = picture(AdvPanel1, "AdvShapeButton17", QStringLiteral("访问网站"), QString());
+    AdvShapeButton17->hide();
+    AdvShapeButton1 = picture(AdvPanel1, "AdvShapeButton1", QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc"));
+    for (QToolButton* b : {AdvShapeButton2, AdvShapeButton3, AdvShapeButton4, AdvShapeButton6, AdvShapeButton7,
+                           AdvShapeButton9, AdvShapeButton8, AdvShapeButton17, AdvPOS, AdvShapeButton1})
+        row->addWidget(b);
+    row->addStretch(1);
+
+    auto bind = [this](QToolButton* b, const QString& command) {
+        connect(b, &QToolButton::clicked, this, [command] { screens().run(command); });
+        screens().bindControl(QStringLiteral("Form1"), b->objectName(), command);
+    };
+    bind(AdvShapeButton2, QStringLiteral("Setup.AdvShapeButton4"));
+    bind(AdvShapeButton3, QStringLiteral("Form1.AdvShapeButton3"));
+    bind(AdvShapeButton4, QStringLiteral("Form1.AdvShapeButton4"));
+    bind(AdvShapeButton6, QStringLiteral("Form1.AdvShapeButton6"));
+    bind(AdvShapeButton7, QStringLiteral("Form1.AdvShapeButton7"));
+    bind(AdvShapeButton9, QStringLiteral("menu.SMS"));
+    bind(AdvPOS, QStringLiteral("Form1.AdvPOS"));
+    bind(AdvShapeButton8, QStringLiteral("Form1.Web"));
+    bind(AdvShapeButton17, QStringLiteral("Form1.Web"));
+    connect(AdvShapeButton1, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TForm1::buildMenu()
+{
+    struct Item {
+        const char* menu;
+        const char* caption;  // null: a separator
+        const char* name;
+        const char* command;
+        int variant;
+        bool hidden;
+    };
+    // clang-format off
+    static const Item items[] = {
+        {"商品进货", "采购订单", "p_DD", "Purchase.AdvShapeButton9", 0, false},
+        {"商品进货", "采购进货", "p_Purchase", "Purchase.AdvShapeButton1", 0, false},
+        {"商品进货", "采购退货", "p_TH", "Purchase.AdvShapeButton2", 0, false},
+        {"商品进货", "供货商价保", "p_Ghsjb", "Purchase.Label9", 0, false},
+        {"商品进货", "采购单据查询", "p_RKTH", "Purchase.AdvShapeButton3", 0, false},
+        {"商品进货", "供货商往来账务", "p_FK", "Purchase.AdvShapeButton4", 0, false},
+        {"商品进货", nullptr, "", "", 0, false},
+        {"商品进货", "采购汇总报表", "P_cghz", "menu.P_cghz", 0, false},
+        {"商品进货", "供货商商品销售查询", "p_ghsspxs", "menu.p_ghsspxs", 0, false},
+        {"商品进货", "供货商事件跟踪", "p_ghssjgz", "menu.p_ghssjgz", 0, false},
+        {"商品进货", "商品进价分析", "p_jjfx", "menu.p_jjfx", 0, false},
+        {"商品进货", "商品进货月分析", "p_jhyfx", "menu.p_jhyfx", 0, false},
+        {"商品进货", "供货商串号库存情况", "p_ghschkc", "Purchase.Label10", 0, false},
+        {"商品进货", "反结账记录", "fjzjl", "menu.fjzjl", 0, false},
+        {"商品销售", "销售订单", "s_DD", "Sale.AdvShapeButton11", 0, false},
+        {"商品销售", "商品销售", "s_XS", "Sale.AdvShapeButton1", 0, false},
+        {"商品销售", "销售退货", "s_XSTH", "Sale.AdvShapeButton2", 0, false},
+        {"商品销售", "销售换货", "s_HH", "Sale.AdvShapeButton5", 0, false},
+        {"商品销售", "维修管理", "fcwx", "menu.fcwx", 0, false},
+        {"商品销售", "借货管理", "khjh", "menu.khjh", 0, false},
+        {"商品销售", "销售单据查询", "s_XS_TH", "Sale.AdvShapeButton3", 0, false},
+        {"商品销售", "客户往来账务", "s_SK", "Sale.AdvShapeButton4", 0, false},
+        {"商品销售", nullptr, "", "", 0, false},
+        {"商品销售", "销售汇总报表", "s_xshz", "menu.s_xshz", 0, false},
+        {"商品销售", "商品销售跟踪分析", "spxsfx", "menu.spxsfx", 0, false},
+        {"商品销售", "客户销售跟踪分析", "s_khxsfx", "menu.s_khxsfx", 0, false},
+        {"商品销售", "客户消费能力排行", "s_khxfnl", "menu.s_khxfnl", 0, false},
+        {"商品销售", "滞销商品查询", "s_zxsptj", "menu.s_zxsptj", 0, false},
+        {"商品销售", "员工销售能力和提成", "s_ygxsfx", "menu.s_ygxsfx", 0, false},
+        {"商品销售", "客户事件跟踪", "s_khsjgz", "menu.s_khsjgz", 0, false},
+        {"商品销售", "销售日报", "s_xsrb", "menu.s_xsrb", 0, false},
+        {"商品销售", "销售月报", "s_xsyb", "menu.s_xsyb", 0, false},
+        {"商品销售", "商品销售月分析", "s_xsyfx", "menu.s_xsyfx", 0, false},
+        {"商品销售", "经营历程", "jylc", "menu.jylc", 0, false},
+        {"商品销售", "串号变动查询", "chcx", "menu.chcx", 0, false},
+        {"商品销售", "前台POS销售查询", "POS_xscx", "menu.POS_xscx", 0, false},
+        {"库存管理", "库存调拨", "kc_Change", "KC.AdvShapeButton1", 0, false},
+        {"库存管理", "库存盘点", "kc_Pd", "KC.AdvShapeButton4", 0, false},
+        {"库存管理", "库存报损", "kc_Bs", "KC.AdvShapeButton2", 0, false},
+        {"库存管理", "库存报溢", "kc_By", "KC.AdvShapeButton3", 0, false},
+        {"库存管理", "拆分商品", "kc_Cf", "KC.AdvShapeButton5", 0, false},
+        {"库存管理", "捆绑商品", "kc_Kb", "KC.AdvShapeButton6", 0, false},
+        {"库存管理", nullptr, "", "", 0, false},
+        {"库存管理", "库存综合查询", "kc_Stock", "Form1.AdvShapeButton3", 0, false},
+        {"库存管理", "库存调拨查询", "kc_ChangeCX", "KC.AdvShapeButton8", 0, false},
+        {"库存管理", "报损报溢查询", "kc_BsByCX", "KC.AdvShapeButton9", 0, false},
+        {"库存管理", "库存报警", "kc_BJ", "KC.AdvShapeButton10", 0, false},
+        {"库存管理", "串号库存情况", "kc_chkcqk", "menu.kc_chkcqk", 0, false},
+        {"库存管理", "库存分布情况", "kc_kcfbqk", "menu.kc_kcfbqk", 0, false},
+        {"库存管理", "进销存变动情况", "kc_jxcbdqk", "menu.kc_jxcbdqk", 0, false},
+        {"库存管理", "商品销售分析", "kc_spxsfx", "menu.spxsfx2", 0, true},
+        {"库存管理", "串号变更", "kc_chbg", "KC.Label4", 0, false},
+        {"会员管理", "会员类型设置", "hy_hylx", "Member.Button2", 0, false},
+        {"会员管理", "会员基本信息", "hy_Member", "Member.Button1", 0, false},
+        {"会员管理", "会员储值卡管理", "hy_hycz", "Member.Button3", 0, false},
+        {"会员管理", "会员积分管理", "hy_hyjf", "Member.Button4", 0, false},
+        {"会员管理", "会员积分方案", "hy_jffa", "Member.Button5", 0, false},
+        {"会员管理", nullptr, "", "", 0, false},
+        {"会员管理", "会员销售跟踪分析", "hy_hygztj", "Member.Label9", 0, false},
+        {"会员管理", "会员消费统计", "hy_MemberXF", "Member.Label8", 0, false},
+        {"会员管理", "会员储值统计", "hy_hyczcx", "Member.Button3", 1, false},
+        {"会员管理", "会员积分查询", "hy_hyjfcx", "Member.Button4", 1, false},
+        {"钱流管理", "费用支出", "m_Out", "Money1.AdvShapeButton1", 0, false},
+        {"钱流管理", "其它收入", "m_In", "Money1.AdvShapeButton2", 0, false},
+        {"钱流管理", "现金银行", "m_Yh", "Money1.AdvShapeButton3", 0, false},
+        {"钱流管理", "经营情况表", "m_Jyqk", "Money1.AdvShapeButton4", 0, false},
+        {"基本设置", "商品设置", "set_Part", "Setup.AdvShapeButton1", 0, false},
+        {"基本设置", "供货商设置", "set_Provide", "Setup.AdvShapeButton3", 0, false},
+        {"基本设置", "客户设置", "set_Customer", "Setup.AdvShapeButton4", 0, false},
+        {"基本设置", "会员设置", "set_Member", "Setup.AdvShapeButton2", 0, false},
+        {"基本设置", "仓库设置", "set_WareHouse", "Setup.AdvShapeButton5", 0, false},
+        {"基本设置", "员工设置", "set_Personnel", "Setup.AdvShapeButton6", 0, false},
+        {"基本设置", "操作员设置", "set_Use", "Setup.AdvShapeButton7", 0, false},
+        {"基本设置", "分店设置", "set_Chain", "menu.Chain", 0, false},
+        {"基本设置", "付款方式设置", "set_Settlement", "menu.Set_Settlement", 0, false},
+        {"基本设置", "期初建账", "set_PartBegin", "menu.PartBegin", 0, false},
+        {"基本设置", "参数设置", "set_Parameter", "menu.Set_Parameter", 0, false},
+        {"基本设置", "商品调价", "set_Sptj", "menu.Sptj", 0, true},
+        {"基本设置", "颜色设置", "set_Ys", "menu.Ys_Set", 1, false},
+        {"基本设置", "手机配置", "set_Pz", "menu.Ys_Set", 2, false},
+        {"基本设置", "手机功能", "set_Gn", "menu.Ys_Set", 3, false},
+        {"基本设置", "促销方案", "set_cxfa", "Sale.AdvShapeButton7", 0, false},
+        {"其它操作", "数据备份", "o_Bf", "menu.Bf", 0, false},
+        {"其它操作", "数据恢复", "o_Restore", "menu.Restore", 0, false},
+        {"其它操作", "报表设计", "o_Report", "menu.Report", 0, false},
+        {"其它操作", "修改密码", "o_ChangePassword", "menu.ChangePassword", 0, false},
+        {"其它操作", "本单位信息", "o_Company", "menu.Company", 0, false},
+        {"其它操作", "查看日志", "o_Log", "menu.Log", 0, false},
+        {"其它操作", "系统初始化", "o_Initialization", "menu.Set_Initialization", 0, false},
+        {"其它操作", "升级数据库", "o_UpdateDB", "menu.UpdateDB", 0, false},
+        {"其它操作", "账套管理", "o_Set_Account", "menu.Set_Account", 0, false},
+        {"其它操作", "连接数据库", "o_LinkData", "menu.LinkData", 0, false},
+        {"其它操作", "短信群发", "o_SMS", "menu.SMS", 0, false},
+        {"其它操作", nullptr, "", "", 0, false},
+        {"其它操作", "移动助手服务", "N76", "menu.N76", 0, false},
+        {"其它操作", "移动数据服务", "N79", "menu.N79", 0, false},
+        {"其它操作", "软件帮助", "N78", "menu.N78", 0, false},
+    };
+    // clang-format on
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    std::map<QString, QMenu*> menus;
+    for (const Item& it : items) {
+        const QString title = QString::fromUtf8(it.menu);
+        QMenu*& m = menus[title];
+        if (!m) {
+            m = MainMenu1->addMenu(title);
+            m->setObjectName(title);
+        }
+        if (!it.caption) {
+            m->addSeparator();
+            continue;
+        }
+        QAction* a = m->addAction(QString::fromUtf8(it.caption));
+        a->setObjectName(QLatin1String(it.name));
+        a->setVisible(!it.hidden);
+        const QString command = QLatin1String(it.command);
+        const int variant = it.variant;
+        connect(a, &QAction::triggered, this, [command, variant] { screens().run(command, variant); });
+        actions_[a->objectName()] = a;
+    }
+}
+
+QAction* TForm1::menuAction(const QString& name) const
+{
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void TForm1::buildNavigation()
+{
+    auto* row = new QHBoxLayout(AdvTabSheet1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    AdvPanel2 = new QWidget(AdvTabSheet1);
+    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
+    AdvPanel2->setFixedWidth(183);
+    auto* column = new QVBoxLayout(AdvPanel2);
+    column->setContentsMargins(12, 16, 12, 16);
+    Panel2 = new QWidget(AdvTabSheet1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->installEventFilter(this);
+    row->addWidget(AdvPanel2);
+    row->addWidget(Panel2, 1);
+
+    DbConnection& db = dm_->ADOConnection1();
+    F_Purchase1 = new TF_Purchase(Panel2);
+    F_Sale1 = new TF_Sale(Panel2);
+    F_KC1 = new TF_KC(Panel2);
+    F_Money1 = new TF_Money(Panel2);
+    F_Setup1 = new TF_Setup(Panel2);
+    F_ReportBB1 = new TF_ReportBB(Panel2);
+    F_wx1 = new TF_wx(Panel2);
+    F_Often1 = new TF_Often(db, Panel2);
+    F_hygl1 = new TF_hygl(Panel2);
+
+    navGroup_ = new QButtonGroup(this);
+    navGroup_->setExclusive(true);
+    auto nav = [&](const char* name, const QString& text, QWidget* frame) {
+        auto* b = new QToolButton(AdvPanel2);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setFixedSize(159, 48);
+        b->setCursor(Qt::PointingHandCursor);
+        navGroup_->addButton(b);
+        column->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, frame] { showHub(frame); });
+        return b;
+    };
+    AdvShapeButton10 = nav("AdvShapeButton10", QStringLiteral("采购管理"), F_Purchase1);
+    AdvShapeButton11 = nav("AdvShapeButton11", QStringLiteral("销售管理"), F_Sale1);
+    AdvShapeButton13 = nav("AdvShapeButton13", QStringLiteral("库存管理"), F_KC1);
+    AdvShapeButton14 = nav("AdvShapeButton14", QStringLiteral("钱流管理"), F_Money1);
+    AdvShapeButton15 = nav("AdvShapeButton15", QStringLiteral("基本设置"), F_Setup1);
+    AdvShapeButton12 = nav("AdvShapeButton12", QStringLiteral("报表中心"), F_ReportBB1);
+    AdvShapeButton12->hide();
+    Advhy = nav("Advhy", QStringLiteral("会员管理"), F_hygl1);
+    AdvWx = nav("AdvWx", QStringLiteral("维修管理"), F_wx1);
+    AdvOften = nav("AdvOften", QStringLiteral("自定义操作"), F_Often1);
+    column->addStretch(1);
+    AdvShapeButton10->setChecked(true);
+    F_Often1->LoadOftenButtons();
+}
+
+void TForm1::showHub(QWidget* frame)
+{
+    if (!frame) return;
+    frame->raise();
+    currentHub_ = frame;
+}
+
+void TForm1::layoutHubs()
+{
+    if (!Panel2) return;
+    const QRect r = Panel2->rect();
+    for (QWidget* f : {static_cast<QWidget*>(F_Purchase1), static_cast<QWidget*>(F_Sale1), static_cast<QWidget*>(F_KC1),
+                       static_cast<QWidget*>(F_Money1), static_cast<QWidget*>(F_Setup1), static_cast<QWidget*>(F_hygl1),
+                       static_cast<QWidget*>(F_ReportBB1), static_cast<QWidget*>(F_wx1), static_cast<QWidget*>(F_Often1)})
+        f->setGeometry(r);
+    const int w = r.width();
+    // Shortcut frame.
+    F_Often1->AdvPanel1->move(w / 2 - F_Often1->AdvPanel1->width() / 2 - 9, 30);
+    F_Often1->AdvPanel2->move(F_Often1->AdvPanel1->x(), 328);
+    // Purchase frame; sales, stock, members and the report centre follow it.
+    QWidget* p1 = F_Purchase1->RzPanel1;
+    QWidget* p2 = F_Purchase1->RzPanel2;
+    p1->move(w / 2 - p1->width() / 2 - p2->width() / 2, 40);
+    p2->move(w - p2->width() - 2, p1->y());
+    for (HubFrame* f : {F_Sale1, F_KC1, F_hygl1}) {
+        f->RzPanel1->move(p1->pos());
+        f->RzPanel2->move(p2->pos());
+    }
+    F_ReportBB1->RzPanel1->move(p1->pos());
+    F_Money1->RzPanel1->move(w / 2 - F_Money1->RzPanel1->width() / 2, p1->y());
+    F_Setup1->RzPanel1->move(F_Money1->RzPanel1->x(), p1->y() + 10);
+}
+
+void TForm1::registerOwnCommands()
+{
+    ScreenRegistry& r = screens();
+    auto action = [&](const char* id, const char* caption, int group, int pos, std::function<void(const OpenRequest&)> f) {
+        Command c;
+        c.id = QLatin1String(id);
+        c.caption = QString::fromUtf8(caption);
+        c.group = group;
+        c.pos = pos;
+        c.action = std::move(f);
+        r.addCommand(c);
+    };
+    action("Form1.SwitchAccount", "更换账套", 0, 0, [this](const OpenRequest&) { Label1Click(); });
+    action("Form1.AdvPOS", "前台POS", 0, 0, [this](const OpenRequest&) { companions_.start(kPos, {}); });
+    action("Form1.Web", "访问网站", 0, 0, [](const OpenRequest&) { QDesktopServices::openUrl(QUrl(kWebPage)); });
+    action("menu.N76", "移动助手服务", 0, 0, [this](const OpenRequest&) {
+        if (!companions_.running(kUploadTool))
+            companions_.start(kUploadTool, {dm_->ADOConnection1().path()});
+    });
+    action("menu.N79", "移动数据服务", 0, 0, [this](const OpenRequest&) {
+        if (!companions_.running(kMobileService))
+            companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()});
+    });
+    action("menu.N78", "软件帮助", 0, 0, [](const OpenRequest&) {
+        const QString help = AppPaths::file(kHelpFile);
+        if (QFile::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    });
+
+    // Screens of the application core that exist.
+    r.registerScreen(QStringLiteral("F_Set_Account"), [this](const OpenRequest& q) -> QWidget* {
+        return new TF_Set_Account(dm_->ADObasicDB(), q.parent);
+    });
+    r.registerScreen(QStringLiteral("F_SET_UpdateDB"), [this](const OpenRequest& q) -> QWidget* {
+        return new TF_SET_UpdateDB(dm_->ADOConnection1(), q.parent);
+    });
+    r.registerScreen(QStringLiteral("F_Set_Other"), [](const OpenRequest& q) -> QWidget* { return new TF_Set_Other(q.parent); });
+
+    Command autoBf;
+    autoBf.id = QStringLiteral("menu.AutoBf");
+    autoBf.caption = QStringLiteral("退出备份");
+    autoBf.screen = QStringLiteral("F_AutoBf");
+    autoBf.openAs = OpenAs::Modal;
+    r.addCommand(autoBf);
+}
+
 void TForm1::FormCreate()
 {
     SessionState& s = session();
     s.ChartColors = kChartColors;
     applySkin();
+    buildTopBar();
+    buildMenu();
     applyBrand();
     // Dates are always formatted by the program itself; the machine's
     // settings stay as they are.
@@ -122,15 +521,65 @@ void TForm1::FormCreate()
     RzStatusPane2->setText(QStringLiteral("当前帐套：") + s.AccountName);
 
     dm_->LoadSettings();
-    // The backup and birthday timers are armed here (SmsSetup.hysr,
-    // SysSetup.ini [F_Bf]).
+
+    screens().setHost(AdvPageControl1, this, [this](const QString& form, const QString& sender, const QString& caption) {
+        if (dm_ && dm_->connected()) Often::AddRecentOperation(dm_->ADOConnection1(), form, sender, caption);
+    });
+    registerOwnCommands();
+    buildNavigation();
+    if (TBaseDebug* d = baseDebug()) d->RegisterHotKeys(this);
+    qApp->installEventFilter(this);
+
+    Timer5->setSingleShot(true);
+    if (s.SmsSetup.hysr) Timer5->start();
+    const IniFile ini = IniFile::sysSetup();
+    Timer1Enabled = ini.ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false);
+    const qint64 hours = ini.ReadInteger(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit3"), 0);
+    const qint64 ms = hours * 3600000;
+    // An interval of 0 never fires (a zero-interval timer would fire at
+    // every turn of the loop); the interval is capped at what a timer holds.
+    Timer1->setInterval(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    if (Timer1Enabled && ms > 0) Timer1->start();
 }
 
 void TForm1::FormShow()
 {
-    // On the first show: the purchase hub comes to the front of the first
-    // tab, the reminders timer and the companion programs start.
+    AdvShapeButton10->click();
+    Timer2->setSingleShot(true);
+    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
+    startCompanions();
 }
+
+void TForm1::startCompanions()
+{
+    if (session().OEMBrand) return;
+    const IniFile ini = IniFile::sysSetup();
+    if (ini.ReadBool(QStringLiteral("Android"), QStringLiteral("Run"), false))
+        companions_.start(kUploadTool, {dm_->ADOConnection1().path()});
+    if (ini.ReadBool(QStringLiteral("Computer"), QStringLiteral("Run"), false))
+        companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()});
+}
+
+void TForm1::Timer1Timer()
+{
+    // The timed backup job (SysSetup.ini [F_Bf]) runs here once the backup
+    // screens exist.
+}
+
+void TForm1::Timer2Timer()
+{
+    Timer2->stop();
+    // The reminders window TF_Remind opens here once it exists.
+}
+
+void TForm1::Timer5Timer()
+{
+    Timer5->stop();
+    // The members' birthday messages are sent here once the messaging part
+    // exists.
+}
+
+void TForm1::jylc() { screens().run(QStringLiteral("menu.jylc")); }
 
 void TForm1::showEvent(QShowEvent* e)
 {
@@ -144,8 +593,12 @@ void TForm1::showEvent(QShowEvent* e)
 bool TForm1::FormCloseQuery()
 {
     if (!messages().question(QStringLiteral("是否要退出该系统?"))) return false;
-    // The mobile upload tool's window and the exit backup are handled here
-    // once those parts exist.
+    const QAction* n76 = menuAction(QStringLiteral("N76"));
+    if (n76 && n76->isVisible())
+        if (QProcess* upload = companions_.running(kUploadTool)) companions_.TerminateApp(upload->processId(), 0);
+    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox2"), false) &&
+        screens().hasScreen(QStringLiteral("F_AutoBf")))
+        screens().run(QStringLiteral("menu.AutoBf"));
     return true;
 }
 
@@ -155,6 +608,9 @@ void TForm1::FormClose()
     SessionState& s = session();
     s.CompanyLogoStream.clear();
     s.CompanyLogo = TCompanyLogo{};
+    Timer1->stop();
+    Timer2->stop();
+    Timer5->stop();
 }
 
 void TForm1::closeEvent(QCloseEvent* e)
@@ -180,12 +636,47 @@ void TForm1::Label1Click()
     // here from the set now open.
 }
 
+bool TForm1::FormKeyDown(QKeyEvent* e)
+{
+    const int key = e->key();
+    static const int routed[] = {Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5,
+                                 Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F12};
+    if (std::find(std::begin(routed), std::end(routed), key) == std::end(routed)) return false;
+    if (AdvPageControl1->currentIndex() > 0) {
+        // The screen of the active tab gets the key through its own handler.
+        QWidget* form = ScreenRegistry::formOfSheet(AdvPageControl1->currentWidget());
+        if (form) {
+            QKeyEvent copy(e->type(), key, e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+            routing_ = true;
+            QCoreApplication::sendEvent(form, &copy);
+            routing_ = false;
+        }
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Escape: close(); break;
+    case Qt::Key_F2: AdvShapeButton2->click(); break;
+    case Qt::Key_F3: AdvShapeButton3->click(); break;
+    case Qt::Key_F4: AdvShapeButton4->click(); break;
+    case Qt::Key_F6: AdvShapeButton6->click(); break;
+    case Qt::Key_F7: AdvShapeButton7->click(); break;
+    default: break;
+    }
+    return true;
+}
+
 bool TForm1::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label1 && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         Label1Click();
         return true;
+    }
+    if (o == Panel2 && e->type() == QEvent::Resize) layoutHubs();
+    if (e->type() == QEvent::KeyPress && !routing_ && o->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() == this && !QApplication::activeModalWidget() && isVisible())
+            return FormKeyDown(static_cast<QKeyEvent*>(e));
     }
     return QMainWindow::eventFilter(o, e);
 }

@@ -1,16 +1,27 @@
 #pragma once
-// The main window TForm1 (Form1): caption with the brand, the status bar
-// with the account-set switch, the tab control whose first tab holds the
-// navigation, and the creation, show and close steps of the program.
+// The main window TForm1 (Form1): caption with the brand, the top bar, the
+// main menu, the status bar with the account-set switch, the tab control
+// whose first tab holds the navigation column and the hub frames, the key
+// routing, the timers, and the creation, show and close steps of the program.
 
+#include "app/Companions.h"
 #include "app/DataModule.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <map>
 #include <memory>
 
+class HubFrame;
+class QAction;
+class QButtonGroup;
 class QLabel;
+class QMenuBar;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
+class QToolButton;
+class TF_Often;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -20,15 +31,57 @@ public:
     explicit TForm1(IAccountChooser* chooser = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    QWidget* AdvPanel1 = nullptr;  // top bar
+    QToolButton* AdvShapeButton1 = nullptr;   // close (Esc)
+    QToolButton* AdvShapeButton2 = nullptr;   // customers (F2)
+    QToolButton* AdvShapeButton3 = nullptr;   // stock query (F3)
+    QToolButton* AdvShapeButton4 = nullptr;   // business report (F4)
+    QToolButton* AdvShapeButton6 = nullptr;   // reminders (F6)
+    QToolButton* AdvShapeButton7 = nullptr;   // shift handover (F7)
+    QToolButton* AdvShapeButton9 = nullptr;   // SMS
+    QToolButton* AdvPOS = nullptr;            // POS front end
+    QToolButton* AdvShapeButton8 = nullptr;   // web page
+    QToolButton* AdvShapeButton17 = nullptr;  // web page (hidden)
+    QMenuBar* MainMenu1 = nullptr;
+
     QTabWidget* AdvPageControl1 = nullptr;
     QWidget* AdvTabSheet1 = nullptr;
+    QWidget* AdvPanel2 = nullptr;  // navigation column
+    QWidget* Panel2 = nullptr;     // the hub frames
+    QToolButton* AdvShapeButton10 = nullptr;  // purchase
+    QToolButton* AdvShapeButton11 = nullptr;  // sales
+    QToolButton* AdvShapeButton12 = nullptr;  // report centre (hidden)
+    QToolButton* AdvShapeButton13 = nullptr;  // stock
+    QToolButton* AdvShapeButton14 = nullptr;  // money
+    QToolButton* AdvShapeButton15 = nullptr;  // settings
+    QToolButton* Advhy = nullptr;             // members
+    QToolButton* AdvWx = nullptr;             // repairs
+    QToolButton* AdvOften = nullptr;          // shortcuts
+
+    HubFrame* F_Purchase1 = nullptr;
+    HubFrame* F_Sale1 = nullptr;
+    HubFrame* F_KC1 = nullptr;
+    HubFrame* F_Money1 = nullptr;
+    HubFrame* F_Setup1 = nullptr;
+    HubFrame* F_hygl1 = nullptr;
+    HubFrame* F_ReportBB1 = nullptr;
+    HubFrame* F_wx1 = nullptr;
+    TF_Often* F_Often1 = nullptr;
+
     QStatusBar* RzStatusBar1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;  // operator
     QLabel* RzStatusPane2 = nullptr;  // account set
     QLabel* RzStatusPane3 = nullptr;  // key help
     QLabel* Label1 = nullptr;         // "点击更换账套"
 
+    QTimer* Timer1 = nullptr;  // automatic backup
+    QTimer* Timer2 = nullptr;  // reminders, once
+    QTimer* Timer5 = nullptr;  // birthday messages, once
+    // Timer1 as configured ([F_Bf] CheckBox1); it runs only with an interval.
+    bool Timer1Enabled = false;
+
     TDM* dm() const { return dm_.get(); }
+    Companions& companions() { return companions_; }
 
     // The display title in the caption after the brand, and the short title.
     static QString productTitle();
@@ -36,6 +89,21 @@ public:
 
     // The account-set switch of the status bar.
     void Label1Click();
+    // The hub frame on top of the first tab.
+    QWidget* currentHub() const { return currentHub_; }
+    void showHub(QWidget* frame);
+    // The menu command of that object name, or null.
+    QAction* menuAction(const QString& name) const;
+    // TForm1.jylc: the business history.
+    void jylc();
+    // The hub layout of the resize handler.
+    void layoutHubs();
+
+    // The timed jobs; the backup, the reminders window and the birthday
+    // messages come with their own screens.
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer5Timer();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -51,12 +119,23 @@ private:
     void applyBrand();
     // The login runs here; it returns only after a successful login.
     void runLogin();
+    void buildTopBar();
+    void buildMenu();
+    void buildNavigation();
+    void registerOwnCommands();
+    bool FormKeyDown(QKeyEvent* e);
+    void startCompanions();
 
     IAccountChooser* chooser_;
     std::unique_ptr<IAccountChooser> ownChooser_;
     std::unique_ptr<TDM> dm_;
+    Companions companions_;
+    QButtonGroup* navGroup_ = nullptr;
+    QPointer<QWidget> currentHub_;
+    std::map<QString, QAction*> actions_;
     bool shown_ = false;
     bool closed_ = false;
+    bool routing_ = false;
 };
 
 // The one main window; null before it is created.

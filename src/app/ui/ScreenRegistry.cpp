@@ -1,0 +1,233 @@
+#include "ScreenRegistry.h"
+
+#include "EditBoxes.h"
+#include "Popedom.h"
+#include "app/Messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGridLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+ScreenRegistry& ScreenRegistry::instance()
+{
+    static ScreenRegistry* r = new ScreenRegistry;  // lives to the end of the run
+    return *r;
+}
+
+ScreenRegistry& screens() { return ScreenRegistry::instance(); }
+
+void ScreenRegistry::registerScreen(const QString& formName, ScreenFactory factory)
+{
+    factories_[formName] = std::move(factory);
+}
+
+void ScreenRegistry::unregisterScreen(const QString& formName) { factories_.erase(formName); }
+
+bool ScreenRegistry::hasScreen(const QString& formName) const { return factories_.count(formName) != 0; }
+
+void ScreenRegistry::addCommand(Command c)
+{
+    const QString id = c.id;
+    commands_[id] = std::move(c);
+}
+
+const Command* ScreenRegistry::command(const QString& id) const
+{
+    auto it = commands_.find(id);
+    return it == commands_.end() ? nullptr : &it->second;
+}
+
+void ScreenRegistry::bindControl(const QString& hubKey, const QString& controlName, const QString& commandId, int variant)
+{
+    controls_[{hubKey, controlName}] = {commandId, variant};
+}
+
+QString ScreenRegistry::commandFor(const QString& hubKey, const QString& controlName, int* variant) const
+{
+    auto it = controls_.find({hubKey, controlName});
+    if (it == controls_.end()) return QString();
+    if (variant) *variant = it->second.second;
+    return it->second.first;
+}
+
+bool ScreenRegistry::runControl(const QString& hubKey, const QString& controlName)
+{
+    int variant = 0;
+    const QString id = commandFor(hubKey, controlName, &variant);
+    return !id.isEmpty() && run(id, variant);
+}
+
+void ScreenRegistry::setHost(QTabWidget* pages, QWidget* mainWindow,
+                             std::function<void(const QString&, const QString&, const QString&)> recorder)
+{
+    pages_ = pages;
+    mainWindow_ = mainWindow;
+    recorder_ = std::move(recorder);
+    tabForms_.clear();
+}
+
+bool ScreenRegistry::run(const QString& id, int variant)
+{
+    const Command* c = command(id);
+    if (!c) {
+        messages().info(QStringLiteral("该功能尚未提供"));
+        return false;
+    }
+    if (!c->forward.isEmpty()) return run(c->forward, variant);
+    OpenRequest r;
+    r.command = id;
+    r.variant = variant;
+    r.parent = mainWindow_;
+    if (c->action) {
+        if (c->group && !CheckPopedom(c->group, c->pos)) return false;
+        c->action(r);
+        return true;
+    }
+    if (!hasScreen(c->screen)) {
+        messages().info(QStringLiteral("该功能尚未提供"));
+        return false;
+    }
+    if (c->group && !CheckPopedom(c->group, c->pos)) return false;
+    const Command copy = *c;  // the command table may change while a dialog runs
+    {
+        WaitCursor wait;
+        if (!copy.hubKey.isEmpty() && recorder_) recorder_(copy.hubKey, copy.sender, copy.recentCaption);
+        if (copy.openAs != OpenAs::Modal) {
+            openTab(copy, r);
+            return true;
+        }
+    }
+    openModal(copy, r);
+    return true;
+}
+
+void ScreenRegistry::openTab(const Command& c, const OpenRequest& request)
+{
+    if (!pages_) return;
+    if (QWidget* open = FindForm(c.screen)) {
+        if (QWidget* sheet = open->property("Tag").value<QWidget*>()) pages_->setCurrentWidget(sheet);
+        return;
+    }
+    auto* sheet = new QWidget;
+    sheet->setObjectName(c.screen);
+    OpenRequest r = request;
+    r.parent = sheet;
+    QWidget* form = nullptr;
+    try {
+        form = factories_.at(c.screen)(r);
+    } catch (...) {
+        delete sheet;
+        throw;
+    }
+    if (!form) {
+        delete sheet;
+        return;
+    }
+    if (form->objectName().isEmpty()) form->setObjectName(c.screen);
+    form->setParent(sheet, Qt::Widget);
+    if (c.openAs == OpenAs::TabFilling) {
+        auto* lay = new QVBoxLayout(sheet);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(form);
+    } else {
+        auto* lay = new QGridLayout(sheet);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(form, 0, 0, c.openAs == OpenAs::TabCentred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    }
+    form->setProperty("Tag", QVariant::fromValue<QWidget*>(sheet));
+    sheet->setProperty("Tag", QVariant::fromValue<QWidget*>(form));
+    form->installEventFilter(this);
+    tabForms_[c.screen] = form;
+    connect(form, &QObject::destroyed, this, [this, name = c.screen] {
+        auto it = tabForms_.find(name);
+        if (it != tabForms_.end() && it->second.isNull()) tabForms_.erase(it);
+    });
+    const int index = pages_->addTab(sheet, form->windowTitle());
+    form->show();
+    pages_->setCurrentIndex(index);
+}
+
+void ScreenRegistry::openModal(const Command& c, const OpenRequest& r)
+{
+    QWidget* form = factories_.at(c.screen)(r);
+    if (!form) return;
+    if (form->objectName().isEmpty()) form->setObjectName(c.screen);
+    if (auto* dlg = qobject_cast<QDialog*>(form)) {
+        dlg->exec();
+        delete dlg;
+        return;
+    }
+    // A screen made as a plain widget is shown in a dialog of its own.
+    QDialog box(mainWindow_);
+    box.setWindowTitle(form->windowTitle());
+    auto* lay = new QVBoxLayout(&box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    form->setParent(&box, Qt::Widget);
+    lay->addWidget(form);
+    box.exec();
+}
+
+QWidget* ScreenRegistry::FindForm(const QString& formName) const
+{
+    try {
+        auto it = tabForms_.find(formName);
+        if (it != tabForms_.end() && !it->second.isNull()) return it->second.data();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == formName) return w;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+QWidget* ScreenRegistry::formOfSheet(QWidget* sheet)
+{
+    return sheet ? sheet->property("Tag").value<QWidget*>() : nullptr;
+}
+
+void ScreenRegistry::TabClose()
+{
+    if (!pages_ || pages_->currentIndex() <= 0) return;
+    if (QWidget* form = formOfSheet(pages_->currentWidget())) form->close();
+}
+
+void ScreenRegistry::CloseDockForm(QWidget* form)
+{
+    if (!form || !pages_) return;
+    auto* sheet = form->property("Tag").value<QWidget*>();
+    const int index = sheet ? pages_->indexOf(sheet) : -1;
+    if (index > 0) pages_->setCurrentIndex(index - 1);
+    form->hide();
+    for (auto it = tabForms_.begin(); it != tabForms_.end(); ++it)
+        if (it->second == form) {
+            tabForms_.erase(it);
+            break;
+        }
+    if (index > 0) pages_->removeTab(index);
+    form->removeEventFilter(this);
+    if (sheet) sheet->deleteLater();
+    else form->deleteLater();
+}
+
+bool ScreenRegistry::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::Close && o != closing_) {
+        auto* form = qobject_cast<QWidget*>(o);
+        bool ours = false;
+        for (const auto& [name, w] : tabForms_) ours = ours || w == form;
+        if (form && ours) {
+            // The form's own close handler decides; when it lets the form
+            // close, its tab goes.
+            QObject* previous = closing_;
+            closing_ = o;
+            QCoreApplication::sendEvent(o, e);
+            closing_ = previous;
+            if (e->isAccepted()) CloseDockForm(form);
+            return true;
+        }
+    }
+    return QObject::eventFilter(o, e);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The one registry of the program's screens and commands.
+//
+// A screen is registered once under its form's object name ("F_S_XS") with a
+// factory. A command (hub button, menu command, top-bar button, function
+// key, shortcut button) is registered once with the screen it opens, how it
+// opens (tab or modal), its right (group, position) and its recent
+// operation (hub key, control name, caption). Running a command:
+//   - its screen not registered: "该功能尚未提供", nothing else;
+//   - the rights gate (TF_Popedom on a denial, nothing else);
+//   - hourglass, the recent operation (when it has one);
+//   - tab: an open form of that name only gets its tab to the front; else
+//     the factory makes it and it becomes a closable tab of the page
+//     control; modal: made, shown modally, freed.
+// Closing a tab screen (its close button, a double click on the tab row,
+// its own close()) makes the page before it active and frees it.
+
+#include <QHash>
+#include <QTabWidget>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+
+enum class OpenAs {
+    Tab,         // at its designed place (top left)
+    TabCentred,  // centred in the tab (the document sheets)
+    TabFilling,  // aligned to fill the tab
+    Modal,       // modal dialog for one use
+};
+
+// What a factory is told: the command that opens the screen and its variant
+// (a page to show, the list of a list editor ...).
+struct OpenRequest {
+    QString command;
+    int variant = 0;
+    QWidget* parent = nullptr;  // the tab sheet for tab screens, the main window for dialogs
+};
+using ScreenFactory = std::function<QWidget*(const OpenRequest&)>;
+
+struct Command {
+    QString id;       // "Purchase.AdvShapeButton1", "menu.P_cghz" ...
+    QString caption;  // what the operator sees
+    QString screen;   // form object name; empty for an own handler (action)
+    OpenAs openAs = OpenAs::Tab;
+    int group = 0, pos = 0;                 // right; group 0 = none
+    QString hubKey, sender, recentCaption;  // recent operation; empty hubKey = none
+    std::function<void(const OpenRequest&)> action;  // own handler instead of a screen
+    QString forward;  // runs that command instead (a route through a hub)
+};
+
+class ScreenRegistry : public QObject {
+    Q_OBJECT
+public:
+    static ScreenRegistry& instance();
+
+    // Screens of later work register themselves here.
+    void registerScreen(const QString& formName, ScreenFactory factory);
+    void unregisterScreen(const QString& formName);
+    bool hasScreen(const QString& formName) const;
+
+    void addCommand(Command c);
+    const Command* command(const QString& id) const;
+    // A control of a hub (or of the main window) that runs a command: the
+    // shortcut and recent-operation buttons find it by (hub key, name).
+    void bindControl(const QString& hubKey, const QString& controlName, const QString& commandId, int variant = 0);
+    // The command id bound to that control, empty when none.
+    QString commandFor(const QString& hubKey, const QString& controlName, int* variant = nullptr) const;
+
+    // Runs a command; true when it did something (opened, activated, ran).
+    bool run(const QString& id, int variant = 0);
+    // Runs the command bound to a control; false (and nothing) when none.
+    bool runControl(const QString& hubKey, const QString& controlName);
+
+    // Where tab screens live, and who records the recent operations.
+    void setHost(QTabWidget* pages, QWidget* mainWindow,
+                 std::function<void(const QString&, const QString&, const QString&)> recorder);
+    QTabWidget* pages() const { return pages_; }
+
+    // TDM.FindForm: the open form of that name (a tab screen or a top-level
+    // window), or null; errors give null.
+    QWidget* FindForm(const QString& formName) const;
+    // TDM.TabClose: closes the form of the active tab unless it is the first.
+    void TabClose();
+    // TDM.CloseDockForm: the page before the form's tab becomes active, the
+    // form is hidden, detached and freed with its tab.
+    void CloseDockForm(QWidget* form);
+    // The form held by a tab sheet (its Tag), or null.
+    static QWidget* formOfSheet(QWidget* sheet);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    ScreenRegistry() = default;
+    void openTab(const Command& c, const OpenRequest& r);
+    void openModal(const Command& c, const OpenRequest& r);
+
+    std::map<QString, ScreenFactory> factories_;
+    std::map<QString, Command> commands_;
+    std::map<std::pair<QString, QString>, std::pair<QString, int>> controls_;
+    QPointer<QTabWidget> pages_;
+    QPointer<QWidget> mainWindow_;
+    std::function<void(const QString&, const QString&, const QString&)> recorder_;
+    std::map<QString, QPointer<QWidget>> tabForms_;
+    QObject* closing_ = nullptr;
+};
+
+ScreenRegistry& screens();
