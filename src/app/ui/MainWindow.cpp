@@ -7,6 +7,8 @@
 #include "OftenFrame.h"
 #include "ScreenRegistry.h"
 #include "LoginDialog.h"
+#include "OperatorScreens.h"
+#include "PasswordLog.h"
 #include "UpdateDbDialog.h"
 #include "app/AppPaths.h"
 #include "app/BrandFile.h"
@@ -493,6 +495,10 @@ void TForm1::registerOwnCommands()
         return new TF_SET_UpdateDB(dm_->ADOConnection1(), q.parent);
     });
     r.registerScreen(QStringLiteral("F_Set_Other"), [](const OpenRequest& q) -> QWidget* { return new TF_Set_Other(q.parent); });
+    r.registerScreen(QStringLiteral("F_Set_Use"), [this](const OpenRequest& q) -> QWidget* { return new TF_Set_Use(*dm_, q.parent); });
+    r.registerScreen(QStringLiteral("F_ChangePassword"),
+                     [this](const OpenRequest& q) -> QWidget* { return new TF_ChangePassword(*dm_, q.parent); });
+    r.registerScreen(QStringLiteral("F_Log"), [this](const OpenRequest& q) -> QWidget* { return new TF_Log(*dm_, q.parent); });
 
     Command autoBf;
     autoBf.id = QStringLiteral("menu.AutoBf");

@@ -423,12 +423,6 @@ void TF_Set_Use_qx::save()
 
 // ---------------------------------------------------------------------------
 
-void OpenOperatorList(TDM& dm, QWidget* parent)
-{
-    TF_Set_Use dlg(dm, parent);
-    dlg.exec();
-}
-
 bool OpenRightsEditor(TDM& dm, const QString& id, QWidget* parent)
 {
     const QString name = dm.ADOConnection1().scalar(QStringLiteral("select U_Name from Users where id=:v0"), {id}).toString();

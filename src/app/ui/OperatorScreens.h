@@ -77,7 +77,5 @@ private:
     bool frontVisible_ = false, mobileVisible_ = false;
 };
 
-// Opens the operator list (behind 系统设置 position 11).
-void OpenOperatorList(TDM& dm, QWidget* parent = nullptr);
 // The rights editor for one operator; refuses admin.
 bool OpenRightsEditor(TDM& dm, const QString& id, QWidget* parent = nullptr);

@@ -142,10 +142,3 @@ void TF_Log::clearLog()
     OperationLog::clearAll(dm_.ADOConnection1(), session().UseName);
     query();
 }
-
-void OpenLogViewer(TDM& dm, QWidget* parent)
-{
-    if (!CheckPopedom(Rights::Setup, 16)) return;
-    TF_Log dlg(dm, parent);
-    dlg.exec();
-}

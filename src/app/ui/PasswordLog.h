@@ -42,6 +42,3 @@ public:
 private:
     TDM& dm_;
 };
-
-// The log viewer behind 系统设置 position 16.
-void OpenLogViewer(TDM& dm, QWidget* parent = nullptr);

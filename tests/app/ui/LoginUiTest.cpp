@@ -9,6 +9,7 @@
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
 #include "app/ui/Popedom.h"
+#include "app/ui/ScreenRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,4 +187,25 @@ TEST_F(LoginUiTest, PasswordChangeAndLogViewerWithItsDeleteRight)
     log.clearLog();
     EXPECT_EQ(log.DBGridEh1->rowCount(), 1);
     EXPECT_EQ(log.DBGridEh1->model()->value(0, QStringLiteral("Content")).toString(), "清除所有日志");
+}
+
+TEST_F(LoginUiTest, MainWindowCommandsOpenTheOperatorScreens)
+{
+    TForm1 w(&chooser);
+    for (const char* cmd : {"Setup.AdvShapeButton7", "menu.ChangePassword", "menu.Log"}) {
+        QString opened;
+        auto* timer = new QTimer(&w);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                opened = m->objectName();
+                timer->stop();
+                static_cast<QDialog*>(m)->reject();
+            }
+        });
+        timer->start(10);
+        screens().run(QString::fromLatin1(cmd));
+        timer->stop();
+        EXPECT_FALSE(opened.isEmpty()) << cmd;
+        EXPECT_NE(msgs.last(), "该功能尚未提供") << cmd;
+    }
 }
