@@ -11,6 +11,8 @@
 #include "PasswordLog.h"
 #include "UpdateDbDialog.h"
 #include "app/AppPaths.h"
+#include "app/BirthdayMessages.h"
+#include "settings/Backup.h"
 #include "app/BrandFile.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
@@ -18,6 +20,8 @@
 #include "app/Session.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QPointer>
 #include <algorithm>
 #include <limits>
 #include <QButtonGroup>
@@ -540,12 +544,11 @@ void TForm1::FormCreate()
     if (s.SmsSetup.hysr) Timer5->start();
     const IniFile ini = IniFile::sysSetup();
     Timer1Enabled = ini.ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false);
-    const qint64 hours = ini.ReadInteger(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit3"), 0);
-    const qint64 ms = hours * 3600000;
     // An interval of 0 never fires (a zero-interval timer would fire at
-    // every turn of the loop); the interval is capped at what a timer holds.
-    Timer1->setInterval(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
-    if (Timer1Enabled && ms > 0) Timer1->start();
+    // every turn of the loop).
+    const int ms = timedBackupInterval(ini);
+    Timer1->setInterval(ms);
+    if (ms > 0) Timer1->start();
 }
 
 void TForm1::FormShow()
@@ -568,8 +571,15 @@ void TForm1::startCompanions()
 
 void TForm1::Timer1Timer()
 {
-    // The timed backup job (SysSetup.ini [F_Bf]) runs here once the backup
-    // screens exist.
+    // The mail thread reports its failure; the log is written on this thread.
+    QPointer<TForm1> self(this);
+    auto mailFailed = [self](const QString& why) {
+        QMetaObject::invokeMethod(qApp, [self, why] {
+            if (self && self->dm_) self->dm_->WriteUseLog(why);
+        }, Qt::QueuedConnection);
+    };
+    runTimedBackup(QDateTime::currentDateTime(), IniFile::sysSetup(), dm_->ADOConnection1(),
+                   [this](const QString& text) { dm_->WriteUseLog(text); }, mailFailed);
 }
 
 void TForm1::Timer2Timer()
@@ -581,8 +591,17 @@ void TForm1::Timer2Timer()
 void TForm1::Timer5Timer()
 {
     Timer5->stop();
-    // The members' birthday messages are sent here once the messaging part
-    // exists.
+    const TSmsSetup& m = session().SmsSetup;
+    SmsSetupRecord sms;
+    sms.SMS_Name = m.SMS_Name;
+    sms.SMS_Pass = m.SMS_Pass;
+    sms.hysr = m.hysr;
+    sms.hysr_nr = m.hysr_nr;
+    try {
+        SendBirthdayMessages(dm_->ADOConnection1(), sms, QDateTime::currentDateTime(), session().UseName);
+    } catch (const std::exception&) {
+        // A failing select ends the job silently.
+    }
 }
 
 void TForm1::jylc() { screens().run(QStringLiteral("menu.jylc")); }

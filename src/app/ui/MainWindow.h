@@ -99,8 +99,8 @@ public:
     // The hub layout of the resize handler.
     void layoutHubs();
 
-    // The timed jobs; the backup, the reminders window and the birthday
-    // messages come with their own screens.
+    // The timed jobs: the backup, the reminders window (its screen comes
+    // with the members' work) and the birthday messages.
     void Timer1Timer();
     void Timer2Timer();
     void Timer5Timer();

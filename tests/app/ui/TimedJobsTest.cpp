@@ -1,0 +1,46 @@
+#include "StartupUiSupport.h"
+
+#include "app/IniFile.h"
+#include "app/SmsGateway.h"
+#include "app/ui/MainWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+class TimedJobsTest : public StartupFixture {};
+
+TEST_F(TimedJobsTest, BackupTimerWritesTheDatFileAndBirthdayTimerSendsOnce)
+{
+    IniFile ini = IniFile::sysSetup();
+    QDir().mkpath(home.file("bak"));
+    ini.WriteBool("F_Bf", "CheckBox1", true);
+    ini.WriteInteger("F_Bf", "AdvEdit3", 1);
+    ini.WriteString("F_Bf", "AdvEdit2", home.file("bak"));
+    auto gw = std::make_shared<LocalSmsGateway>();
+    gw->createAccount("shop", "pw", 1000);
+    ASSERT_EQ(gw->SkInit("127.0.0.1:9", "shop", "pw"), SmsCode::Ok);
+    setSmsGateway(gw);
+
+    TForm1 w(&chooser);
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 3600000);
+    w.Timer1Timer();
+    const QStringList files = QDir(home.file("bak")).entryList({"*.Dat"});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_GT(QFileInfo(home.file("bak/" + files[0])).size(), 0);
+
+    DbConnection& db = w.dm()->ADOConnection1();
+    db.execute("insert into Member(M_ID,M_Name,M_Tel,M_Birthday,BirState) values('8001','王五','13800000001',:v0,0)",
+               {QDate::currentDate().toString("MM-dd")});
+    SessionState& s = session();
+    s.SmsSetup.SMS_Name = "shop";
+    s.SmsSetup.SMS_Pass = "pw";
+    s.SmsSetup.hysr = true;
+    s.SmsSetup.hysr_nr = "<会员姓名>生日快乐";
+    w.Timer5Timer();
+    w.Timer5Timer();  // a second run the same day sends nothing
+    EXPECT_EQ(db.scalar("select count(*) from SMS_Record where bz='生日提醒'").toInt(), 1);
+    EXPECT_EQ(db.scalar("select SrSMS_ZT from Member where M_ID='8001'").toString(), QString::number(QDate::currentDate().year()));
+    setSmsGateway(nullptr);
+}
