@@ -133,16 +133,11 @@ void create(DbConnection& registry, const NewAccountSetParams& p)
 void update(DbConnection& registry, const QString& S_Name, const QString& DB_Name, const QString& DB_Bz,
             bool isDefault)
 {
-    registry.begin();
-    try {
+    asUnit(registry, [&] {
         if (isDefault) registry.execute(QStringLiteral("update DBSet set DB_ZT=0"));
         registry.execute(QStringLiteral("update DBSet set DB_Name=:v0,DB_Bz=:v1,DB_ZT=:v2 where S_Name=:v3"),
                          {DB_Name.trimmed(), DB_Bz, isDefault ? 1 : 0, S_Name});
-        registry.commit();
-    } catch (...) {
-        registry.rollback();
-        throw;
-    }
+    });
 }
 
 void remove(DbConnection& registry, const QString& S_Name, const QString& inUse)

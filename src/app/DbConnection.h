@@ -133,3 +133,25 @@ QStringList parseParamNames(const QString& sql);
 // The connection queries use when none is set on them (the data module's).
 DbConnection* defaultConnection();
 void setDefaultConnection(DbConnection* c);
+
+// Runs `body` as one unit of work: a transaction of its own (BEGIN
+// IMMEDIATE ... COMMIT), or a savepoint inside the caller's transaction.
+// Any exception rolls the unit back and reaches the caller.
+template <typename F>
+void asUnit(DbConnection& db, F&& body)
+{
+    if (db.inTransaction()) {
+        DbConnection::Savepoint sp(db);
+        body();
+        sp.release();
+        return;
+    }
+    db.begin();
+    try {
+        body();
+        db.commit();
+    } catch (...) {
+        if (db.inTransaction()) db.rollback();
+        throw;
+    }
+}

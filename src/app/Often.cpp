@@ -5,18 +5,13 @@ namespace Often {
 void AddRecentOperation(DbConnection& db, const QString& form, const QString& sender, const QString& caption)
 {
     try {
-        db.begin();
-        try {
+        asUnit(db, [&] {
             db.execute(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
                        {Value(form), Value(sender), Value(2), Value(caption)});
             db.execute(QStringLiteral("delete from Often where zt=2 and Form=:v0 and rowid not in "
                                       "(select rowid from Often where zt=2 and Form=:v0 order by rowid desc limit :v1)"),
                        {Value(form), Value(kRecentPerHub)});
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+        });
     } catch (...) {
         // A recent operation is a convenience: its failure must not keep
         // the screen from opening.
@@ -41,17 +36,12 @@ std::vector<OftenRow> shortcuts(DbConnection& db)
 
 void saveShortcuts(DbConnection& db, const std::vector<OftenRow>& rows)
 {
-    db.begin();
-    try {
+    asUnit(db, [&] {
         db.execute(QStringLiteral("delete from Often where zt=1"));
         for (const auto& r : rows)
             db.execute(QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
                        {Value(r.Form), Value(r.Sender), Value(1), Value(r.Caption)});
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
 }
 
 void clearRecent(DbConnection& db) { db.execute(QStringLiteral("delete from Often where zt=2")); }

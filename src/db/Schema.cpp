@@ -448,27 +448,6 @@ QString createText(const TableDef& t)
     return QStringLiteral("create table %1(%2)").arg(QString::fromUtf8(t.name), expand(t.columns));
 }
 
-// Runs `body` as one unit: a transaction of its own, or a savepoint inside
-// the caller's transaction.
-template <typename F>
-void asUnit(DbConnection& db, F&& body)
-{
-    if (db.inTransaction()) {
-        DbConnection::Savepoint sp(db);
-        body();
-        sp.release();
-        return;
-    }
-    db.begin();
-    try {
-        body();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Upgrade steps.
 
@@ -802,8 +781,7 @@ void ensureIndexes(DbConnection& db)
 
 void createAccountSet(DbConnection& db)
 {
-    db.begin();
-    try {
+    asUnit(db, [&] {
         for (const TableDef& t : kCurrentTables) db.execute(createText(t));
         ensureIndexes(db);
 
@@ -832,11 +810,7 @@ void createAccountSet(DbConnection& db)
         db.execute(S("insert into Member_JF(jf_zt,jf_je,jf_jf,jf_Double,jf_Double_zt,rq1,rq2,rq3,jf_Double_sr,"
                      "jf_Double_sl,jfxf,jf_tjsp) values(1,0,0,0,0,'','','',0,0,0,0)"));
         for (int v = 1; v <= kDataVersion; ++v) db.execute(S("insert into Data_ver(D_VER) values(:v0)"), {v});
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
 }
 
 int dataVersion(DbConnection& db) { return int(db.scalar(QStringLiteral("select coalesce(max(D_VER),0) from Data_ver")).toInt()); }

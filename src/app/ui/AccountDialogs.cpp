@@ -21,34 +21,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "Controls.h"
+#include "EditBoxes.h"
+
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
-QLineEdit* edit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const QString& text)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool isEnter(QEvent* e)
 {
@@ -100,10 +78,10 @@ TF_Account::TF_Account(DbConnection& registry, int tag, QWidget* parent)
     note->setWordWrap(true);
     layout->addWidget(note);
     auto* row = new QHBoxLayout;
-    Button1 = button(this, "Button1", QStringLiteral("确定(F5)"));
-    Button2 = button(this, "Button2", QStringLiteral("新增"));
-    Button3 = button(this, "Button3", QStringLiteral("删除"));
-    Button4 = button(this, "Button4", QStringLiteral("退出(Esc)"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("确定(F5)"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("新增"));
+    Button3 = makeButton(this, "Button3", QStringLiteral("删除"));
+    Button4 = makeButton(this, "Button4", QStringLiteral("退出(Esc)"));
     for (auto* b : {Button1, Button2, Button3, Button4}) row->addWidget(b);
     layout->addLayout(row);
     resize(480, 320);
@@ -203,7 +181,7 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(PageControl1);
-    auto* quit = button(this, "Button_Exit", QStringLiteral("退出"));
+    auto* quit = makeButton(this, "Button_Exit", QStringLiteral("退出"));
     auto* quitRow = new QHBoxLayout;
     quitRow->addStretch();
     quitRow->addWidget(quit);
@@ -214,16 +192,16 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     p1->setObjectName(QStringLiteral("TabSheet1"));
     auto* g1 = new QGridLayout(p1);
     g1->addWidget(new QLabel(QStringLiteral("第一步：输入账套名称、数据库名称、账套说明"), p1), 0, 0, 1, 2);
-    AdvEdit1 = edit(p1, "AdvEdit1");
-    AdvEdit2 = edit(p1, "AdvEdit2");
-    AdvEdit3 = edit(p1, "AdvEdit3");
+    AdvEdit1 = makeEdit(p1, "AdvEdit1");
+    AdvEdit2 = makeEdit(p1, "AdvEdit2");
+    AdvEdit3 = makeEdit(p1, "AdvEdit3");
     g1->addWidget(new QLabel(QStringLiteral("账套名称："), p1), 1, 0);
     g1->addWidget(AdvEdit1, 1, 1);
     g1->addWidget(new QLabel(QStringLiteral("数据库名称："), p1), 2, 0);
     g1->addWidget(AdvEdit2, 2, 1);
     g1->addWidget(new QLabel(QStringLiteral("账套说明："), p1), 3, 0);
     g1->addWidget(AdvEdit3, 3, 1);
-    CheckBox1 = check(p1, "CheckBox1", QStringLiteral("默认账套"));
+    CheckBox1 = makeCheck(p1, "CheckBox1", QStringLiteral("默认账套"));
     g1->addWidget(CheckBox1, 4, 1);
     auto* hint = new QLabel(QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\n系统会自动把帐套数据库创建到本机的SQL SERVER中。"), p1);
     hint->setWordWrap(true);
@@ -235,12 +213,12 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
                                                "在主窗口状态栏上点击“点击更换账套”可以切换到其它账套。"), Panel1);
     helpText->setWordWrap(true);
     helpLayout->addWidget(helpText);
-    auto* closeHelp = button(Panel1, "Button_CloseHelp", QStringLiteral("关闭"));
+    auto* closeHelp = makeButton(Panel1, "Button_CloseHelp", QStringLiteral("关闭"));
     helpLayout->addWidget(closeHelp);
     Panel1->hide();
     g1->addWidget(Panel1, 6, 0, 1, 2);
-    HelpButton = button(p1, "HelpButton", QStringLiteral("帮助"));
-    Step1Next = button(p1, "Step1Next", QStringLiteral("下一步"));
+    HelpButton = makeButton(p1, "HelpButton", QStringLiteral("帮助"));
+    Step1Next = makeButton(p1, "Step1Next", QStringLiteral("下一步"));
     auto* b1 = new QHBoxLayout;
     b1->addWidget(HelpButton);
     b1->addStretch();
@@ -257,36 +235,36 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     p2->setObjectName(QStringLiteral("TabSheet2"));
     auto* g2 = new QGridLayout(p2);
     g2->addWidget(new QLabel(QStringLiteral("第二步：选择本账套的系统参数"), p2), 0, 0, 1, 3);
-    CheckBox2 = check(p2, "CheckBox2", QStringLiteral("进货时本次进价与最近进价相差"));
-    AdvEdit4 = edit(p2, "AdvEdit4");
+    CheckBox2 = makeCheck(p2, "CheckBox2", QStringLiteral("进货时本次进价与最近进价相差"));
+    AdvEdit4 = makeEdit(p2, "AdvEdit4");
     AdvEdit4->setText(QStringLiteral("0.00"));
     AdvEdit4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), AdvEdit4));
     g2->addWidget(CheckBox2, 1, 0);
     g2->addWidget(AdvEdit4, 1, 1);
     g2->addWidget(new QLabel(QStringLiteral("元时弹出提示"), p2), 1, 2);
-    CheckBox3 = check(p2, "CheckBox3", QStringLiteral("销售时销售价小于最低售价时弹出提示"));
-    CheckBox4 = check(p2, "CheckBox4", QStringLiteral("库存为零时允许出库"));
-    CheckBox5 = check(p2, "CheckBox5", QStringLiteral("出库时出库数量大于库存量时弹出提示"));
-    CheckBox6 = check(p2, "CheckBox6", QStringLiteral("POS端销售时使用模糊查询"));
+    CheckBox3 = makeCheck(p2, "CheckBox3", QStringLiteral("销售时销售价小于最低售价时弹出提示"));
+    CheckBox4 = makeCheck(p2, "CheckBox4", QStringLiteral("库存为零时允许出库"));
+    CheckBox5 = makeCheck(p2, "CheckBox5", QStringLiteral("出库时出库数量大于库存量时弹出提示"));
+    CheckBox6 = makeCheck(p2, "CheckBox6", QStringLiteral("POS端销售时使用模糊查询"));
     g2->addWidget(CheckBox3, 2, 0, 1, 3);
     g2->addWidget(CheckBox4, 3, 0, 1, 3);
     g2->addWidget(CheckBox5, 4, 0, 1, 3);
     g2->addWidget(CheckBox6, 5, 0, 1, 3);
-    AdvEdit5 = edit(p2, "AdvEdit5");
+    AdvEdit5 = makeEdit(p2, "AdvEdit5");
     AdvEdit5->setText(QStringLiteral("0"));
     AdvEdit5->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), AdvEdit5));
     g2->addWidget(new QLabel(QStringLiteral("POS端结账时保留"), p2), 6, 0);
     g2->addWidget(AdvEdit5, 6, 1);
     g2->addWidget(new QLabel(QStringLiteral("位小数"), p2), 6, 2);
-    CheckBox7 = check(p2, "CheckBox7", QStringLiteral("添加商品时自动编号"));
-    CheckBox8 = check(p2, "CheckBox8", QStringLiteral("添加会员时自动编号"));
+    CheckBox7 = makeCheck(p2, "CheckBox7", QStringLiteral("添加商品时自动编号"));
+    CheckBox8 = makeCheck(p2, "CheckBox8", QStringLiteral("添加会员时自动编号"));
     g2->addWidget(CheckBox7, 7, 0, 1, 3);
     g2->addWidget(CheckBox8, 8, 0, 1, 3);
     auto* note = new QLabel(QStringLiteral("该参数在程序中的“系统设置”-->“其它设置”-->“参数设置”中也可以进行设置"), p2);
     note->setWordWrap(true);
     g2->addWidget(note, 9, 0, 1, 3);
-    Step2Back = button(p2, "Step2Back", QStringLiteral("上一步"));
-    Step2Next = button(p2, "Step2Next", QStringLiteral("下一步"));
+    Step2Back = makeButton(p2, "Step2Back", QStringLiteral("上一步"));
+    Step2Next = makeButton(p2, "Step2Next", QStringLiteral("下一步"));
     auto* b2 = new QHBoxLayout;
     b2->addStretch();
     b2->addWidget(Step2Back);
@@ -314,8 +292,8 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     g3->addWidget(Label_DB, 3, 1);
     g3->addWidget(new QLabel(QStringLiteral("账套说明："), p3), 4, 0);
     g3->addWidget(Label_Bz, 4, 1);
-    Step3Back = button(p3, "Step3Back", QStringLiteral("上一步"));
-    FinishButton = button(p3, "FinishButton", QStringLiteral("完成"));
+    Step3Back = makeButton(p3, "Step3Back", QStringLiteral("上一步"));
+    FinishButton = makeButton(p3, "FinishButton", QStringLiteral("完成"));
     auto* b3 = new QHBoxLayout;
     b3->addStretch();
     b3->addWidget(Step3Back);
@@ -439,10 +417,10 @@ TF_Set_Account::TF_Set_Account(DbConnection& registry, QWidget* parent) : QDialo
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    Button1 = button(this, "Button1", QStringLiteral("添加"));
-    Button2 = button(this, "Button2", QStringLiteral("修改"));
-    Button3 = button(this, "Button3", QStringLiteral("删除"));
-    Button4 = button(this, "Button4", QStringLiteral("退出"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("添加"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("修改"));
+    Button3 = makeButton(this, "Button3", QStringLiteral("删除"));
+    Button4 = makeButton(this, "Button4", QStringLiteral("退出"));
     for (auto* b : {Button1, Button2, Button3, Button4}) row->addWidget(b);
     row->addStretch();
     layout->addLayout(row);
@@ -540,11 +518,11 @@ TF_Set_Account_M::TF_Set_Account_M(DbConnection& registry, const AccountSetRow& 
     Label_DB->setObjectName(QStringLiteral("Label_DB"));
     Label_Date = new QLabel(row.rq, this);
     Label_Date->setObjectName(QStringLiteral("Label_Date"));
-    AdvEdit1 = edit(this, "AdvEdit1");
+    AdvEdit1 = makeEdit(this, "AdvEdit1");
     AdvEdit1->setText(row.DB_Name);
-    AdvEdit2 = edit(this, "AdvEdit2");
+    AdvEdit2 = makeEdit(this, "AdvEdit2");
     AdvEdit2->setText(row.DB_Bz);
-    CheckBox1 = check(this, "CheckBox1", QStringLiteral("默认账套"));
+    CheckBox1 = makeCheck(this, "CheckBox1", QStringLiteral("默认账套"));
     CheckBox1->setChecked(row.DB_ZT == 1);
     g->addWidget(new QLabel(QStringLiteral("数据库名称："), this), 0, 0);
     g->addWidget(Label_DB, 0, 1);
@@ -555,8 +533,8 @@ TF_Set_Account_M::TF_Set_Account_M(DbConnection& registry, const AccountSetRow& 
     g->addWidget(new QLabel(QStringLiteral("账套备注："), this), 3, 0);
     g->addWidget(AdvEdit2, 3, 1);
     g->addWidget(CheckBox1, 4, 1);
-    Button1 = button(this, "Button1", QStringLiteral("保存"));
-    Button2 = button(this, "Button2", QStringLiteral("退出"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("保存"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("退出"));
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(Button1);

@@ -1,5 +1,6 @@
 #include "OperatorScreens.h"
 
+#include "Controls.h"
 #include "DataGrid.h"
 #include "EditBoxes.h"
 #include "MainWindow.h"
@@ -25,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
 {
@@ -110,11 +103,11 @@ TF_Set_Use::TF_Set_Use(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     DBGridEh1->setColumns({name, ht, qt, mob});
     DBGridEh1->model()->setKeyField(QStringLiteral("id"));
 
-    auto* add = button(this, "Button1", QStringLiteral("添加(F2)"));
-    auto* mod = button(this, "Button2", QStringLiteral("修改(F3)"));
-    auto* del = button(this, "Button3", QStringLiteral("删除(F4)"));
-    auto* qx = button(this, "Button4", QStringLiteral("授权(F5)"));
-    auto* quit = button(this, "Button5", QStringLiteral("退出(Esc)"));
+    auto* add = makeButton(this, "Button1", QStringLiteral("添加(F2)"));
+    auto* mod = makeButton(this, "Button2", QStringLiteral("修改(F3)"));
+    auto* del = makeButton(this, "Button3", QStringLiteral("删除(F4)"));
+    auto* qx = makeButton(this, "Button4", QStringLiteral("授权(F5)"));
+    auto* quit = makeButton(this, "Button5", QStringLiteral("退出(Esc)"));
     connect(add, &QPushButton::clicked, this, &TF_Set_Use::addClick);
     connect(mod, &QPushButton::clicked, this, &TF_Set_Use::modifyClick);
     connect(del, &QPushButton::clicked, this, &TF_Set_Use::deleteClick);
@@ -207,8 +200,8 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setToolTip(QStringLiteral("连锁店或手机端操作员，请选择所属分店。"));
-    Button1 = button(this, "Button1", QStringLiteral("保存(F5)"));
-    auto* quit = button(this, "Button2", QStringLiteral("退出(Esc)"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
+    auto* quit = makeButton(this, "Button2", QStringLiteral("退出(Esc)"));
     connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     shortcut(this, Qt::Key_F5, [this] { save(); });
@@ -365,8 +358,8 @@ TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDia
         Edit1->setValue(u.at(0, "yhje").toMoney());
     }
 
-    Button1 = button(this, "Button1", QStringLiteral("保存(F5)"));
-    Button3 = button(this, "Button3", QStringLiteral("复制权限"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
+    Button3 = makeButton(this, "Button3", QStringLiteral("复制权限"));
     Button3->setToolTip(QStringLiteral("复制其它操作员的权限"));
     auto* menu = new QMenu(Button3);
     const ResultSet others = db.select(QStringLiteral("select U_Name,id from Users where id<>:v0"), {id});
@@ -376,7 +369,7 @@ TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDia
                         [this, otherId] { copyFrom(otherId); });
     }
     Button3->setMenu(menu);
-    auto* quit = button(this, "Button2", QStringLiteral("退出(Esc)"));
+    auto* quit = makeButton(this, "Button2", QStringLiteral("退出(Esc)"));
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Use_qx::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     shortcut(this, Qt::Key_F5, [this] { save(); });

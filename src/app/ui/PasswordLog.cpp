@@ -1,5 +1,6 @@
 #include "PasswordLog.h"
 
+#include "Controls.h"
 #include "DataGrid.h"
 #include "EditBoxes.h"
 #include "Popedom.h"
@@ -25,18 +26,12 @@ TF_ChangePassword::TF_ChangePassword(TDM& dm, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ChangePassword"));
     setWindowTitle(QStringLiteral("修改当前操作员密码"));
-    auto edit = [&](const char* name, bool secret) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        if (secret) e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    Edit1 = edit("Edit1", false);
+    Edit1 = makeEdit(this, "Edit1");
     Edit1->setText(session().UseName);
     Edit1->setReadOnly(true);
-    Edit2 = edit("Edit2", true);
-    Edit3 = edit("Edit3", true);
-    Edit4 = edit("Edit4", true);
+    Edit2 = makeEdit(this, "Edit2", true);
+    Edit3 = makeEdit(this, "Edit3", true);
+    Edit4 = makeEdit(this, "Edit4", true);
     Button1 = new QPushButton(QStringLiteral("保存"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     auto* quit = new QPushButton(QStringLiteral("退出(Esc)"), this);

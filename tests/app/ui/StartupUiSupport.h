@@ -3,6 +3,10 @@
 // typed Chinese text, and the fixture of the start-up core tests.
 
 #include "../StartupFixture.h"
+#include "app/BrandFile.h"
+#include "app/Gbk.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,3 +51,27 @@ inline void typeText(QLineEdit* e, const QString& s)
     ev.setCommitString(s);
     QApplication::sendEvent(e, &ev);
 }
+
+// A brand data file naming `brand`, and a file written whole.
+inline QByteArray brandFile(const QString& brand)
+{
+    QByteArray f;
+    auto put = [&](int n, const QByteArray& bytes) {
+        const qsizetype start = (qsizetype(n - 1) * 200 + 100) * Brand::kRecordSize;
+        if (f.size() < start + bytes.size() * Brand::kRecordSize) f.resize(start + bytes.size() * Brand::kRecordSize, '\0');
+        for (int i = 0; i < 4; ++i) f[start + 4 + i] = char((uint32_t(bytes.size()) >> (8 * i)) & 0xFF);
+        for (qsizetype k = 0; k < bytes.size(); ++k)
+            f[start + k * Brand::kRecordSize] = char(static_cast<unsigned char>(bytes[k]) ^ Brand::kBrandKey);
+    };
+    put(1, Gbk::encode(brand));
+    put(4, QByteArray(Brand::kBrandCode));
+    return f;
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+

@@ -1,0 +1,30 @@
+#pragma once
+// Small makers of the controls every dialog has, named as the screens
+// name them.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+inline QLineEdit* makeEdit(QWidget* parent, const char* name, bool secret = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (secret) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+inline QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
