@@ -87,6 +87,7 @@ private:
             "create table if not exists Goods(id integer primary key, name text collate nocase, price MONEY);"
             "create table if not exists Phones(ID integer primary key, name text not null, price MONEY);"
             "create table if not exists Tags(ID text primary key, name text);"
+            "create table if not exists Visits(ID integer primary key, seen DATE);"
             "create table if not exists Parts(gid integer primary key, name text, pic BLOB, memo BLOB);");
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
@@ -395,4 +396,31 @@ TEST(RmoClient, LocalQueriesAreNotHooked)
     q.Post();
     q.Delete();
     EXPECT_EQ(db.scalar("select name from Phones").toString(), "A1");
+}
+
+TEST(RmoClient, DatesGoBetweenHashesOnlyForAnAccessServiceAndOnlyWhenWellFormed)
+{
+    TestHome home;
+    FakeService svc(home.file("svc.db"));
+    TRmoClient c("127.0.0.1", svc.port());
+    ASSERT_TRUE(c.RemoteRegister("127.0.0.1", -1));
+    ASSERT_EQ(c.RegisterReply, "ACCESS");
+    c.RemoteExecSQL("insert into Visits(seen) values('2024-01-01')");
+    TMyADOQuery q;
+    c.RemoteOpen(q, "select ID,seen from Visits");
+    q.Edit();
+    q.setFieldValue("seen", QDate(2024, 5, 1));
+    EXPECT_THROW(q.Post(), DbError);  // this service's engine knows no "#" dates
+    q.setFieldValue("seen", "2024-05-01#'");
+    q.Post();
+    c.RegisterReply.clear();
+    q.Edit();
+    q.setFieldValue("seen", QDate(2024, 5, 2));
+    q.Post();
+    c.close();
+    svc.finish();
+    EXPECT_EQ(executed(svc.log()).mid(1),
+              QStringList({"exec Update visits Set seen=#2024-05-01# where ID=1",
+                           "exec Update visits Set seen='2024-05-01#''' where ID=1",
+                           "exec Update visits Set seen='2024-05-02' where ID=1"}));
 }
