@@ -22,6 +22,7 @@ DbConnection& TMyADOQuery::conn() const
 
 void TMyADOQuery::ResetQuery()
 {
+    endEdit();
     rs_.reset();
     row_ = 0;
     active_ = false;
@@ -101,6 +102,7 @@ void TMyADOQuery::OpenQuery()
     syncParams();
     BindMasterParams();
     DbOutcome out = conn().run(parsedText_, paramValues_);
+    endEdit();
     rs_ = std::make_shared<ResultSet>(std::move(out.rows));
     row_ = 0;
     active_ = true;
@@ -116,6 +118,7 @@ int TMyADOQuery::ExecQuery()
     syncParams();
     BindMasterParams();
     DbOutcome out = conn().run(parsedText_, paramValues_);
+    endEdit();
     rs_.reset();
     row_ = 0;
     active_ = false;
@@ -125,6 +128,7 @@ int TMyADOQuery::ExecQuery()
 
 void TMyADOQuery::setResult(ResultSetPtr rs)
 {
+    endEdit();
     rs_ = std::move(rs);
     row_ = 0;
     active_ = rs_ != nullptr;
@@ -133,12 +137,124 @@ void TMyADOQuery::setResult(ResultSetPtr rs)
 const Value& TMyADOQuery::FieldByName(const QString& name) const
 {
     if (!rs_) throw std::out_of_range(("数据集没有打开: " + name).toStdString());
+    if (state_ != State::Browse) return buffer_.at(size_t(fieldIndex(name)));
     if (Eof()) throw std::out_of_range(("没有当前记录: " + name).toStdString());
     return rs_->at(row_, name);
 }
 
 const Value& TMyADOQuery::Fields(int i) const
 {
+    if (state_ != State::Browse) return buffer_.at(size_t(i));
     if (!rs_ || Eof()) throw std::out_of_range("没有当前记录");
     return rs_->at(row_, i);
 }
+
+int TMyADOQuery::fieldIndex(const QString& name) const
+{
+    const int c = rs_ ? rs_->indexOf(name) : -1;
+    if (c < 0) throw std::out_of_range(("字段不存在: " + name).toStdString());
+    return c;
+}
+
+void TMyADOQuery::endEdit()
+{
+    state_ = State::Browse;
+    buffer_.clear();
+    changed_.clear();
+}
+
+void TMyADOQuery::Edit()
+{
+    if (state_ != State::Browse) return;
+    if (!rs_) throw std::logic_error("数据集没有打开");
+    if (rs_->isEmpty()) {
+        Append();
+        return;
+    }
+    if (Eof()) throw std::out_of_range("没有当前记录");
+    buffer_ = rs_->row(row_);
+    changed_.assign(buffer_.size(), false);
+    state_ = State::Edit;
+}
+
+void TMyADOQuery::Append()
+{
+    if (!rs_) throw std::logic_error("数据集没有打开");
+    Post();
+    row_ = rs_->rowCount();
+    buffer_.assign(size_t(rs_->columnCount()), Value());
+    changed_.assign(buffer_.size(), false);
+    state_ = State::Insert;
+}
+
+void TMyADOQuery::Insert()
+{
+    if (!rs_) throw std::logic_error("数据集没有打开");
+    Post();
+    row_ = qBound(0, row_, rs_->rowCount());
+    buffer_.assign(size_t(rs_->columnCount()), Value());
+    changed_.assign(buffer_.size(), false);
+    state_ = State::Insert;
+}
+
+void TMyADOQuery::setFieldValue(const QString& name, const Value& v)
+{
+    const int c = fieldIndex(name);
+    if (state_ == State::Browse) throw std::logic_error(("数据集不在编辑状态: " + name).toStdString());
+    if (rs_->column(c).readOnly) throw std::logic_error(("字段不能修改: " + name).toStdString());
+    buffer_[size_t(c)] = v;
+    changed_[size_t(c)] = true;
+}
+
+void TMyADOQuery::Post()
+{
+    if (state_ == State::Browse) return;
+    if (BeforePost) BeforePost(*this);
+    if (state_ == State::Edit) rs_->row(row_) = buffer_;
+    else if (state_ == State::Insert) rs_->insertRow(row_, buffer_);
+    endEdit();
+}
+
+void TMyADOQuery::Cancel()
+{
+    if (state_ == State::Insert && rs_ && row_ >= rs_->rowCount()) row_ = qMax(0, rs_->rowCount() - 1);
+    endEdit();
+}
+
+void TMyADOQuery::Delete()
+{
+    if (!rs_) throw std::logic_error("数据集没有打开");
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    endEdit();  // an unposted edit of the record is dropped with it
+    if (Eof()) throw std::out_of_range("没有当前记录");
+    if (BeforeDelete) BeforeDelete(*this);
+    rs_->removeRow(row_);
+    if (row_ >= rs_->rowCount() && row_ > 0) row_ = rs_->rowCount() - 1;
+}
+
+bool TMyADOQuery::FieldChanged(const QString& name) const
+{
+    const int c = fieldIndex(name);
+    return state_ != State::Browse && changed_[size_t(c)];
+}
+
+QStringList TMyADOQuery::ChangedFields() const
+{
+    QStringList out;
+    for (size_t i = 0; i < changed_.size(); ++i)
+        if (changed_[i]) out << rs_->column(int(i)).name;
+    return out;
+}
+
+const Value& TMyADOQuery::OldValue(const QString& name) const
+{
+    if (state_ == State::Edit) return rs_->at(row_, fieldIndex(name));
+    return FieldByName(name);
+}
+
+bool TMyADOQuery::FieldReadOnly(const QString& name) const { return rs_->column(fieldIndex(name)).readOnly; }
+
+void TMyADOQuery::setFieldReadOnly(const QString& name, bool readOnly) { rs_->setReadOnly(fieldIndex(name), readOnly); }

@@ -12,6 +12,7 @@
 #include "DbConnection.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TRmoHelper;
@@ -70,11 +71,43 @@ public:
     const Value& FieldByName(const QString& name) const;
     const Value& Fields(int i) const;
 
+    // Editing of the current record. Edit() and Append()/Insert() open an
+    // edit buffer that FieldByName/Fields read and setFieldValue writes; Post()
+    // runs BeforePost and then stores the buffer, Cancel() drops it. Delete()
+    // runs BeforeDelete and then removes the current record. An exception from
+    // a hook stops the post or delete and reaches the caller with the rows
+    // unchanged (the query stays in its edit state after a failed post).
+    // Post or cancel before moving the cursor; the buffer stays with the record
+    // it was opened on.
+    enum class State { Browse, Edit, Insert };
+    State state() const { return state_; }
+    void Edit();
+    void Append();  // a new record after the last one
+    void Insert();  // a new record before the current one
+    // Throws std::out_of_range on a missing field, std::logic_error when not
+    // editing or when the field is read-only.
+    void setFieldValue(const QString& name, const Value& v);
+    void Post();
+    void Cancel();
+    void Delete();
+    // Fields set since Edit/Append/Insert.
+    bool FieldChanged(const QString& name) const;
+    QStringList ChangedFields() const;
+    // The stored value of the record being edited (the current value otherwise).
+    const Value& OldValue(const QString& name) const;
+    bool FieldReadOnly(const QString& name) const;
+    void setFieldReadOnly(const QString& name, bool readOnly);
+    std::function<void(TMyADOQuery&)> BeforePost;
+    std::function<void(TMyADOQuery&)> BeforeDelete;
+    int Tag = 0;  // free mark for whoever drives the query
+
     const ResultSetPtr& result() const { return rs_; }
     void setResult(ResultSetPtr rs);  // used by the transaction helper's routes
 
 private:
     void syncParams() const;
+    int fieldIndex(const QString& name) const;
+    void endEdit();
     DbConnection& conn() const;
 
     const TMyADOQuery* master_ = nullptr;
@@ -84,4 +117,7 @@ private:
     ResultSetPtr rs_;
     int row_ = 0;
     bool active_ = false;
+    State state_ = State::Browse;
+    std::vector<Value> buffer_;    // the record being edited or inserted
+    std::vector<bool> changed_;
 };

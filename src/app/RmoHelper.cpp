@@ -170,6 +170,23 @@ void RunSqlBatches(TMyADOQuery& query, const QString& sql, char mode)
     if (!batch.isEmpty()) runBatch(mode == 'O');
 }
 
+QString SqlLiteral(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return QStringLiteral(" null ");
+    case Value::Type::Int:
+        if (v.isBoolean()) return v.toInt() ? QStringLiteral("-1") : QStringLiteral("0");
+        return QString::number(v.toInt());
+    case Value::Type::Money: return v.toMoney().toString();
+    case Value::Type::Real: return QString::number(v.toDouble(), 'g', 15);
+    case Value::Type::Blob: return v.toString();
+    case Value::Type::Text: break;
+    }
+    QString t = v.toString();
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
 QString InlineSqlParams(const TMyADOQuery& query)
 {
     const QString sql = query.text();
@@ -211,22 +228,7 @@ QString InlineSqlParams(const TMyADOQuery& query)
         } catch (const std::exception&) {
             continue;  // unknown parameter: nothing in its place
         }
-        switch (v->type()) {
-        case Value::Type::Null: out += QStringLiteral(" null "); break;
-        case Value::Type::Int:
-            if (v->isBoolean()) out += v->toInt() ? QStringLiteral("-1") : QStringLiteral("0");
-            else out += QString::number(v->toInt());
-            break;
-        case Value::Type::Money: out += v->toMoney().toString(); break;
-        case Value::Type::Real: out += QString::number(v->toDouble(), 'g', 15); break;
-        case Value::Type::Blob: out += v->toString(); break;
-        case Value::Type::Text: {
-            QString t = v->toString();
-            t.replace(QLatin1Char('\''), QStringLiteral("''"));
-            out += QLatin1Char('\'') + t + QLatin1Char('\'');
-            break;
-        }
-        }
+        out += SqlLiteral(*v);
     }
     return out;
 }

@@ -71,6 +71,9 @@ QString ReplaceTextNoCase(const QString& search, const QString& replacement, con
 
 // The query's text with every parameter reference replaced by a literal.
 QString InlineSqlParams(const TMyADOQuery& query);
+// One value as InlineSqlParams writes it: numbers bare, texts quoted with
+// inner quotes doubled, Null as " null ".
+QString SqlLiteral(const Value& v);
 
 // The save pattern as a guard: the destructor rolls back unless commit()
 // ran. Any exception between begin and commit therefore leaves nothing.

@@ -74,6 +74,7 @@ using Params = std::vector<Value>;
 struct Column {
     QString name;
     QString declType;  // declared type of the table column, upper case ("MONEY", "TEXT" ...)
+    bool readOnly = false;  // not writable through a dataset edit (an identity column)
     bool isMoney() const { return declType == QLatin1String("MONEY"); }
 };
 
@@ -89,12 +90,15 @@ public:
     bool isEmpty() const { return rows_.empty(); }
     const std::vector<Column>& columns() const { return columns_; }
     const Column& column(int i) const { return columns_.at(size_t(i)); }
+    void setReadOnly(int col, bool readOnly) { columns_.at(size_t(col)).readOnly = readOnly; }
     // -1 when there is no such column.
     int indexOf(const QString& name) const;
     const Value& at(int row, int col) const { return rows_.at(size_t(row)).at(size_t(col)); }
     // Throws std::out_of_range naming the field when the column is missing.
     const Value& at(int row, const QString& name) const;
     void addRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    void insertRow(int r, std::vector<Value> row) { rows_.insert(rows_.begin() + r, std::move(row)); }
+    void removeRow(int r) { rows_.erase(rows_.begin() + r); }
     std::vector<Value>& row(int r) { return rows_.at(size_t(r)); }
     const std::vector<Value>& row(int r) const { return rows_.at(size_t(r)); }
     void reserve(size_t n) { rows_.reserve(n); }

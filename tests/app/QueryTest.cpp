@@ -154,3 +154,70 @@ TEST_F(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
     for (int i = 0; i < rs.rowCount(); ++i) got << rs.at(i, 0).toString();
     EXPECT_EQ(got, QStringList({"Bob", "阿里", "李四", "张三"}));
 }
+
+TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
+{
+    TMyADOQuery q(db.get());
+    q.setText("select id,U_Name,n from Users order by id");
+    q.OpenQuery();
+    q.result()->setReadOnly(0, true);
+
+    // No hooks (a local query): edits stay in memory, the table is untouched.
+    q.Edit();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Edit);
+    q.setFieldValue("u_name", "root");
+    EXPECT_THROW(q.setFieldValue("id", "09"), std::logic_error);
+    EXPECT_EQ(q.FieldByName("U_Name").toString(), "root");
+    EXPECT_EQ(q.OldValue("U_Name").toString(), "admin");
+    EXPECT_EQ(q.ChangedFields(), QStringList({"U_Name"}));
+    q.Post();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
+    EXPECT_EQ(q.FieldByName("U_Name").toString(), "root");
+    EXPECT_EQ(db->scalar("select U_Name from Users where id='01'").toString(), "admin");
+
+    // A throwing hook stops post and delete; the rows stay as they were.
+    int posts = 0, deletes = 0;
+    bool fail = true;
+    q.BeforePost = [&](TMyADOQuery& d) {
+        ++posts;
+        EXPECT_EQ(d.FieldByName("n").toInt(), 7);  // the hook sees the new values
+        if (fail) throw DbError("refused");
+    };
+    q.BeforeDelete = [&](TMyADOQuery&) {
+        ++deletes;
+        if (fail) throw DbError("refused");
+    };
+    q.Append();
+    q.setFieldValue("n", 7);
+    EXPECT_THROW(q.Post(), DbError);
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Insert);
+    EXPECT_EQ(q.result()->rowCount(), 2);
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_THROW(q.Delete(), DbError);
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    fail = false;
+    q.Next();
+    q.Insert();  // before the second record
+    q.setFieldValue("n", 7);
+    q.Post();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.FieldByName("n").toInt(), 7);
+    q.Last();
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("n").toInt(), 7);
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(deletes, 2);
+
+    // Post without an edit runs no hook; a new open ends an edit.
+    q.Post();
+    EXPECT_EQ(posts, 2);
+    q.Edit();
+    q.OpenQuery();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
+    EXPECT_THROW(q.setFieldValue("n", 1), std::logic_error);
+}

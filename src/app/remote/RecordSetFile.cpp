@@ -6,6 +6,8 @@
 namespace {
 
 const QByteArray kMagic("QTRS1");
+// The same with one flag byte after each column's type: 1 for read-only.
+const QByteArray kMagicFlags("QTRS2");
 
 void putInt(QByteArray& out, qint64 v)
 {
@@ -50,11 +52,14 @@ struct Reader {
 
 QByteArray RecordSetFile::save(const ResultSet& rs)
 {
-    QByteArray out = kMagic;
+    bool flags = false;
+    for (const Column& c : rs.columns()) flags = flags || c.readOnly;
+    QByteArray out = flags ? kMagicFlags : kMagic;
     putInt(out, rs.columnCount());
     for (const Column& c : rs.columns()) {
         putText(out, c.name.toUtf8());
         putText(out, c.declType.toUtf8());
+        if (flags) out += char(c.readOnly ? 1 : 0);
     }
     putInt(out, rs.rowCount());
     for (int r = 0; r < rs.rowCount(); ++r) {
@@ -82,7 +87,8 @@ QByteArray RecordSetFile::save(const ResultSet& rs)
 
 ResultSet RecordSetFile::load(const QByteArray& file)
 {
-    if (!file.startsWith(kMagic)) Reader::bad();
+    const bool flags = file.startsWith(kMagicFlags);
+    if (!flags && !file.startsWith(kMagic)) Reader::bad();
     Reader in{file, kMagic.size()};
     const qint64 cols = in.integer();
     // Every column takes at least 16 bytes, every value at least one.
@@ -92,6 +98,7 @@ ResultSet RecordSetFile::load(const QByteArray& file)
         Column c;
         c.name = QString::fromUtf8(in.bytes());
         c.declType = QString::fromUtf8(in.bytes());
+        if (flags) c.readOnly = in.byte() != 0;
         columns.push_back(c);
     }
     ResultSet rs(columns);

@@ -1,6 +1,7 @@
 #pragma once
 // The record-set file that travels packed in a select's reply: the columns
-// (name, declared type) and every row, values typed. Big-endian integers,
+// (name, declared type, read-only flag when any column has it) and every
+// row, values typed. Big-endian integers,
 // texts as UTF-8 with a byte count.
 
 #include "app/Value.h"

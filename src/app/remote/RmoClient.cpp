@@ -5,6 +5,7 @@
 #include "app/remote/RecordSetFile.h"
 
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -231,6 +232,138 @@ void TRmoClient::RemoteOpen(TMyADOQuery& query, const QString& sql)
     if (text.isEmpty()) text = InlineSqlParams(query);
     else query.setText(sql);
     query.setResult(std::make_shared<ResultSet>(RemoteSelect(text)));
+    if (AutoHook) HookDataSet(query);
+}
+
+void TRmoClient::HookDataSet(TMyADOQuery& query)
+{
+    query.BeforePost = [this](TMyADOQuery& q) { RemotePostRecord(q); };
+    query.BeforeDelete = [this](TMyADOQuery& q) { RemoteDeleteRecord(q); };
+}
+
+namespace {
+
+const int kKeyMark = 999;
+
+bool isBlobField(const Column& c, const Value& v)
+{
+    return c.declType.contains(QLatin1String("BLOB")) || v.type() == Value::Type::Blob;
+}
+
+// The key's value in a where-clause: a number bare, anything else quoted.
+QString keyLiteral(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return QStringLiteral("NULL");
+    case Value::Type::Int:
+    case Value::Type::Money:
+    case Value::Type::Real: return SqlLiteral(v);
+    default: return SqlLiteral(Value(v.toString()));
+    }
+}
+
+QString whereKey(const QString& key, const Value& v)
+{
+    return QStringLiteral(" where %1=%2").arg(key, keyLiteral(v));
+}
+
+[[noreturn]] void noKey()
+{
+    throw DbError(QStringLiteral("数据集没有关键字段，无法自动提交"));
+}
+
+}  // namespace
+
+QString TRmoClient::fieldLiteral(const Column& c, const Value& v) const
+{
+    if (v.isNull()) return QStringLiteral("NULL");
+    if (v.type() == Value::Type::Text && RegisterReply == QLatin1String("ACCESS") &&
+        (c.declType.contains(QLatin1String("DATE")) || c.declType.contains(QLatin1String("TIME")))) {
+        // Only a well-formed date goes between "#"; anything else stays quoted.
+        static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
+        if (date.match(v.toString()).hasMatch()) return QLatin1Char('#') + v.toString() + QLatin1Char('#');
+    }
+    return SqlLiteral(v);
+}
+
+QString TRmoClient::KeyField(const TMyADOQuery& query)
+{
+    const ResultSetPtr& rs = query.result();
+    if (!rs) return QString();
+    const int id = rs->indexOf(QStringLiteral("ID"));
+    if (id >= 0) return rs->column(id).name;
+    for (int i = rs->columnCount() - 1; i >= 0; --i)
+        if (rs->column(i).readOnly) return rs->column(i).name;
+    return QString();
+}
+
+void TRmoClient::RemoteDeleteRecord(TMyADOQuery& query)
+{
+    const QString table = TableOfSelect(query);
+    const QString key = KeyField(query);
+    if (key.isEmpty()) noKey();
+    RemoteExecSQL(QStringLiteral("delete from ") + table + whereKey(key, query.FieldByName(key)));
+}
+
+void TRmoClient::RemotePostRecord(TMyADOQuery& query)
+{
+    if (query.Tag == kKeyMark) {
+        query.Tag = 0;
+        return;
+    }
+    const bool inserting = query.state() == TMyADOQuery::State::Insert;
+    if (!inserting && query.state() != TMyADOQuery::State::Edit) return;
+    const QString table = TableOfSelect(query);
+    const QString key = KeyField(query);
+    const ResultSet& rs = *query.result();
+
+    QStringList names, values, blobs;
+    for (int i = 0; i < rs.columnCount(); ++i) {
+        const Column& c = rs.column(i);
+        const Value& v = query.Fields(i);
+        if (isBlobField(c, v)) {
+            blobs << c.name;
+            continue;
+        }
+        if (!key.isEmpty() && c.name.compare(key, Qt::CaseInsensitive) == 0) continue;
+        names << c.name;
+        values << fieldLiteral(c, v);
+    }
+    // Nothing is sent that could not be finished.
+    if (key.isEmpty() && (!inserting || !blobs.isEmpty())) noKey();
+
+    QString sql;
+    if (inserting) {
+        sql = QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(',')) +
+              QStringLiteral(") values (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i) sets << names[i] + QLatin1Char('=') + values[i];
+        sql = QStringLiteral("Update ") + table + QStringLiteral(" Set ") + sets.join(QLatin1Char(',')) +
+              whereKey(key, query.OldValue(key));
+    }
+    RemoteExecSQL(sql);
+    if (blobs.isEmpty()) return;
+
+    Value keyValue = inserting ? Value() : query.OldValue(key);
+    if (inserting) {
+        if (!keyQuery_) keyQuery_ = std::make_unique<TMyADOQuery>();
+        RemoteOpen(*keyQuery_, QStringLiteral("select max(%1) as myid from %2").arg(key, table));
+        keyValue = Value(keyQuery_->IsEmpty() ? int64_t(0) : keyQuery_->FieldByName(QStringLiteral("myid")).toInt());
+        // The key is written into the record under the mark, which keeps a
+        // post that this might cause from being sent again; it ends with this
+        // post, so the next edit of the record reaches the service.
+        query.Tag = kKeyMark;
+        const bool readOnly = query.FieldReadOnly(key);
+        query.setFieldReadOnly(key, false);
+        query.setFieldValue(key, keyValue);
+        query.setFieldReadOnly(key, readOnly);
+        query.Tag = 0;
+    }
+    for (const QString& b : blobs)
+        RemoteWriteBlob(QStringLiteral("update ") + table + QStringLiteral(" set ") + b + QStringLiteral("=:Pbob") +
+                            whereKey(key, keyValue),
+                        query.FieldByName(b).toBlob());
 }
 
 void TRmoClient::RemoteWriteBlob(const QString& updateSql, const QByteArray& content)
@@ -262,7 +395,9 @@ QString TRmoClient::TableOfSelect(const QString& sql)
     for (int i = from + 1; i < pieces.size(); ++i) {
         if (pieces[i].isEmpty()) continue;
         const QString t = pieces[i].section(QLatin1Char(','), 0, 0);
-        if (t.isEmpty()) break;
+        // The name goes into generated statements: a plain identifier only.
+        static const QRegularExpression ident(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
+        if (!ident.match(t).hasMatch()) break;
         return t;
     }
     ShowInfoAndAbort(QStringLiteral("SQL语句错误！"));

@@ -96,8 +96,20 @@ public:
     void RemoteRollbackTrans() override;
 
     // The table a select reads (lower case); shows "无法自动提交，请先执行select"
-    // or "SQL语句错误！" and abandons the operation otherwise.
+    // or "SQL语句错误！" and abandons the operation otherwise (also when the
+    // name is not a plain identifier).
     static QString TableOfSelect(const QString& sql);
+    static QString TableOfSelect(const TMyADOQuery& query) { return TableOfSelect(query.text()); }
+
+    // Write-back of a loaded result set: its posts become an update or an
+    // insert, its deletes a delete, sent with RemoteExecSQL. The key is the
+    // field "ID" or else the last read-only field; values are literals
+    // (numbers bare, texts quoted with inner quotes doubled).
+    void HookDataSet(TMyADOQuery& query);
+    void RemotePostRecord(TMyADOQuery& query);
+    void RemoteDeleteRecord(TMyADOQuery& query);
+    // Empty when the result set has no key.
+    static QString KeyField(const TMyADOQuery& query);
     // Hardware addresses of the machine's PCI network adapters.
     static QString AdapterAddresses();
 
@@ -110,6 +122,8 @@ private:
     bool checkReply();
     int sendCode(int code);
     bool handshake(TSocketClient& on);
+    QString fieldLiteral(const Column& c, const Value& v) const;
+    std::unique_ptr<TMyADOQuery> keyQuery_;  // reads the key of an inserted row
     QTimer keepAlive_;
     std::atomic<bool> reconnecting_{false};
 };

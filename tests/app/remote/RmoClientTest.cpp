@@ -83,7 +83,12 @@ private:
     void serve(std::promise<quint16>& p)
     {
         DbConnection db(db_);
-        db.executeScript("create table if not exists Goods(id integer primary key, name text collate nocase, price MONEY);");
+        db.executeScript(
+            "create table if not exists Goods(id integer primary key, name text collate nocase, price MONEY);"
+            "create table if not exists Phones(ID integer primary key, name text not null, price MONEY);"
+            "create table if not exists Tags(ID text primary key, name text);"
+            "create table if not exists Visits(ID integer primary key, seen DATE);"
+            "create table if not exists Parts(gid integer primary key, name text, pic BLOB, memo BLOB);");
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
         p.set_value(server.serverPort());
@@ -119,7 +124,11 @@ private:
                     sendInt(*s, 0x7FFFFFF0);  // announced, never sent
                 } else {
                     try {
-                        QByteArray file = RecordSetFile::save(db.select(sql));
+                        ResultSet rs = db.select(sql);
+                        // gid stands for an identity column: read-only.
+                        const int gid = rs.indexOf("gid");
+                        if (gid >= 0) rs.setReadOnly(gid, true);
+                        QByteArray file = RecordSetFile::save(rs);
                         PackStream(file);
                         sendInt(*s, 9999);
                         sendBytes(*s, file);
@@ -128,6 +137,12 @@ private:
                         sendBytes(*s, Gbk::encode(e.text()));
                     }
                 }
+            } else if (code == 6) {
+                const QString sql = readText(*s);
+                QByteArray content = readBytes(*s);
+                UnpackStream(content);
+                note(QString("blob %1 %2").arg(sql, QString::fromUtf8(content)));
+                db.run(sql, {}, {{"Pbob", content}});
             } else {
                 note(QString::number(code));
             }
@@ -227,7 +242,185 @@ TEST(RmoClient, TableOfSelect)
     EXPECT_EQ(TRmoClient::TableOfSelect("select a,b FROM T_Table,x"), "t_table");
     EXPECT_THROW(TRmoClient::TableOfSelect("select *\nfrom PartBasic"), SilentAbort);
     EXPECT_EQ(msgs.last(), "SQL语句错误！");
+    // Only a plain identifier is taken as the table.
+    for (const char* sql : {"select * from [PartBasic]", "select * from t;drop", "select * from (select 1)", "select * from x--"}) {
+        EXPECT_THROW(TRmoClient::TableOfSelect(sql), SilentAbort) << sql;
+        EXPECT_EQ(msgs.last(), "SQL语句错误！");
+    }
+    EXPECT_EQ(TRmoClient::TableOfSelect("select * from 手机_1"), "手机_1");
     EXPECT_THROW(TRmoClient::TableOfSelect("update x set a=1"), SilentAbort);
     EXPECT_EQ(msgs.last(), "无法自动提交，请先执行select");
     setMessageService(nullptr);
+}
+
+namespace {
+
+// The statements the service executed, without the prefix.
+QStringList executed(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& l : log)
+        if (l.startsWith("exec ") || l.startsWith("blob ")) out << l;
+    return out;
+}
+
+}  // namespace
+
+TEST(RmoClient, HookedResultSetWritesItsEditsBack)
+{
+    TestHome home;
+    FakeService svc(home.file("svc.db"));
+    registerRmoClient();
+    TRmoHelper helper(svc.port());
+    ASSERT_TRUE(helper.Register("127.0.0.1", -1));
+    helper.ExecSQL("insert into Phones(name) values('A1')");
+    helper.ExecSQL("insert into Phones(name) values('B2')");
+    helper.ExecSQL("insert into Tags values('K''1','old')");
+
+    TMyADOQuery q;
+    helper.OpenSQL(q, "select ID,name,price from Phones order by ID");
+    ASSERT_TRUE(q.BeforePost && q.BeforeDelete);
+    ASSERT_EQ(q.RecordCount(), 2);
+
+    // An edit becomes an update of every data field but the key.
+    q.Next();
+    q.Edit();
+    q.setFieldValue("name", "B2's");
+    q.setFieldValue("price", Money::parse("12.5"));
+    q.Post();
+    EXPECT_EQ(q.FieldByName("name").toString(), "B2's");
+
+    // An appended record becomes an insert; a null is written as NULL.
+    q.Append();
+    q.setFieldValue("name", "C3");
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 3);
+
+    // A delete removes the current record by its key.
+    q.First();
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    // The service refuses (name is not null): the post stops, rows unchanged.
+    q.First();
+    q.Edit();
+    q.setFieldValue("name", Value());
+    EXPECT_THROW(q.Post(), DbError);
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Edit);
+    q.Cancel();
+    EXPECT_EQ(q.FieldByName("name").toString(), "B2's");
+    q.Append();
+    q.setFieldValue("price", 5);
+    EXPECT_THROW(q.Post(), DbError);
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    // A text key with a quote is quoted, the quote doubled.
+    TMyADOQuery tags;
+    helper.OpenSQL(tags, "select ID,name from  TAGS where 1=1");
+    tags.Edit();
+    tags.setFieldValue("name", "new");
+    tags.Post();
+    tags.Delete();
+
+    auto* c = static_cast<TRmoClient*>(helper.client());
+    c->close();
+    svc.finish();
+    EXPECT_EQ(executed(svc.log()).mid(3),
+              QStringList({"exec Update phones Set name='B2''s',price=12.5 where ID=2",
+                           "exec insert into phones(name,price) values ('C3',NULL)",
+                           "exec delete from phones where ID=1",
+                           "exec Update phones Set name=NULL,price=12.5 where ID=2",
+                           "exec insert into phones(name,price) values (NULL,5)",
+                           "exec Update tags Set name='new' where ID='K''1'",
+                           "exec delete from tags where ID='K''1'"}));
+    DbConnection db(home.file("svc.db"));
+    EXPECT_EQ(db.select("select ID,name from Phones order by ID").rowCount(), 2);
+    EXPECT_EQ(db.scalar("select name from Phones where ID=2").toString(), "B2's");
+    EXPECT_EQ(db.scalar("select name from Phones where ID=3").toString(), "C3");
+    EXPECT_EQ(db.scalar("select count(*) from Tags").toInt(), 0);
+}
+
+TEST(RmoClient, InsertWithBlobsFetchesTheNewKeyAndSendsEachBlob)
+{
+    TestHome home;
+    FakeService svc(home.file("svc.db"));
+    TRmoClient c("127.0.0.1", svc.port());
+    ASSERT_TRUE(c.RemoteConnect("127.0.0.1", svc.port()));
+    TMyADOQuery q;
+    // No field "ID": the key is the read-only gid.
+    c.RemoteOpen(q, "select gid,name,pic,memo from Parts");
+    ASSERT_EQ(TRmoClient::KeyField(q), "gid");
+    q.Append();
+    q.setFieldValue("name", "壳");
+    q.setFieldValue("pic", QByteArray("PNG"));
+    q.Post();
+    EXPECT_EQ(q.FieldByName("gid").toInt(), 1);
+    EXPECT_TRUE(q.FieldReadOnly("gid"));
+    EXPECT_EQ(q.Tag, 0);
+    // The next edit reaches the service.
+    q.Edit();
+    q.setFieldValue("name", "膜");
+    q.Post();
+    c.close();
+    svc.finish();
+    QStringList log = svc.log();
+    log.removeFirst();  // the opening
+    EXPECT_EQ(log, QStringList({"select select gid,name,pic,memo from Parts",
+                                "exec insert into parts(name) values ('壳')",
+                                "select select max(gid) as myid from parts",
+                                "blob update parts set pic=:Pbob where gid=1 PNG",
+                                "blob update parts set memo=:Pbob where gid=1 ",
+                                "exec Update parts Set name='膜' where gid=1",
+                                "blob update parts set pic=:Pbob where gid=1 PNG",
+                                "blob update parts set memo=:Pbob where gid=1 "}));
+    DbConnection db(home.file("svc.db"));
+    EXPECT_EQ(db.scalar("select pic from Parts where gid=1").toBlob(), QByteArray("PNG"));
+}
+
+TEST(RmoClient, LocalQueriesAreNotHooked)
+{
+    TestHome home;
+    DbConnection db(home.file("local.db"));
+    db.execute("create table Phones(ID integer primary key, name text)");
+    db.execute("insert into Phones(name) values('A1')");
+    registerRmoClient();
+    TRmoHelper helper;
+    helper.Connection = &db;
+    TMyADOQuery q;
+    helper.OpenSQL(q, "select ID,name from Phones");
+    EXPECT_FALSE(q.BeforePost);
+    EXPECT_FALSE(q.BeforeDelete);
+    q.Edit();
+    q.setFieldValue("name", "B2");
+    q.Post();
+    q.Delete();
+    EXPECT_EQ(db.scalar("select name from Phones").toString(), "A1");
+}
+
+TEST(RmoClient, DatesGoBetweenHashesOnlyForAnAccessServiceAndOnlyWhenWellFormed)
+{
+    TestHome home;
+    FakeService svc(home.file("svc.db"));
+    TRmoClient c("127.0.0.1", svc.port());
+    ASSERT_TRUE(c.RemoteRegister("127.0.0.1", -1));
+    ASSERT_EQ(c.RegisterReply, "ACCESS");
+    c.RemoteExecSQL("insert into Visits(seen) values('2024-01-01')");
+    TMyADOQuery q;
+    c.RemoteOpen(q, "select ID,seen from Visits");
+    q.Edit();
+    q.setFieldValue("seen", QDate(2024, 5, 1));
+    EXPECT_THROW(q.Post(), DbError);  // this service's engine knows no "#" dates
+    q.setFieldValue("seen", "2024-05-01#'");
+    q.Post();
+    c.RegisterReply.clear();
+    q.Edit();
+    q.setFieldValue("seen", QDate(2024, 5, 2));
+    q.Post();
+    c.close();
+    svc.finish();
+    EXPECT_EQ(executed(svc.log()).mid(1),
+              QStringList({"exec Update visits Set seen=#2024-05-01# where ID=1",
+                           "exec Update visits Set seen='2024-05-01#''' where ID=1",
+                           "exec Update visits Set seen='2024-05-02' where ID=1"}));
 }
