@@ -6,7 +6,9 @@
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "app/Session.h"
+#include "app/ui/LoginDialog.h"
 #include "app/ui/MainWindow.h"
+#include "AutoLogin.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -44,6 +46,7 @@ void BM_StartToMainWindow(benchmark::State& state)
     qputenv("QUTOVU_HOME", dir.path().toUtf8());
     AppPaths::reset();
     FirstSet chooser;
+    setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
     {
         TDM dm;  // the registry and the demonstration set, once
         dm.DataModuleCreate(chooser);

@@ -1,5 +1,7 @@
 #include "StartupUiSupport.h"
 
+#include "AutoLogin.h"
+
 #include "app/Login.h"
 #include "app/Operators.h"
 #include "app/Rights.h"
@@ -38,11 +40,7 @@ struct RealLoginDialog {
     RealLoginDialog() { setLoginRunner({}); }
     ~RealLoginDialog()
     {
-        setLoginRunner([](TDM& dm, int tag, QLabel*) {
-            for (const auto& op : Login::loadOperators(dm.ADOConnection1()))
-                if (op.name == QLatin1String("admin")) return Login::login(dm, op, op.password, tag == 1).ok;
-            return false;
-        });
+        setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
     }
 };
 

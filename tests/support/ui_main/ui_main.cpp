@@ -4,8 +4,7 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
-#include "app/DataModule.h"
-#include "app/Login.h"
+#include "AutoLogin.h"
 #include "app/ui/LoginDialog.h"
 
 int main(int argc, char** argv)
@@ -17,11 +16,7 @@ int main(int argc, char** argv)
     QApplication::setFont(f);
     // Screens are tested logged in as admin unless a test runs the login
     // dialog itself.
-    setLoginRunner([](TDM& dm, int tag, QLabel*) {
-        for (const auto& op : Login::loadOperators(dm.ADOConnection1()))
-            if (op.name == QLatin1String("admin")) return Login::login(dm, op, op.password, tag == 1).ok;
-        return false;
-    });
+    setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
