@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "Controls.h"
+#include "DataGrid.h"
 #include "EditBoxes.h"
 
 namespace {
@@ -380,36 +381,6 @@ void TF_AccountAddSQL::finish()
 
 // ------------------------------------------------------- management list
 
-void AccountSetModel::setRows(std::vector<AccountSetRow> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-QVariant AccountSetModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
-    const AccountSetRow& r = rows_[size_t(index.row())];
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case 0: return r.DB_Name;
-        case 1: return r.S_Name;
-        case 2: return r.rq;
-        case 3: return r.DB_ZT == 1 ? QStringLiteral("是") : QStringLiteral("否");
-        case 4: return r.DB_Bz;
-        }
-    }
-    return {};
-}
-
-QVariant AccountSetModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
-    static const char* titles[] = {"账套名称", "数据库名称", "添加日期", "默认账套", "账套备注"};
-    return section >= 0 && section < 5 ? QString::fromUtf8(titles[section]) : QVariant();
-}
-
 TF_Set_Account::TF_Set_Account(DbConnection& registry, QWidget* parent) : QDialog(parent), registry_(registry)
 {
     setObjectName(QStringLiteral("F_Set_Account"));
@@ -424,47 +395,57 @@ TF_Set_Account::TF_Set_Account(DbConnection& registry, QWidget* parent) : QDialo
     for (auto* b : {Button1, Button2, Button3, Button4}) row->addWidget(b);
     row->addStretch();
     layout->addLayout(row);
-    model = new AccountSetModel;
-    model->setParent(this);
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setTitle(QStringLiteral("账套管理"));
+    GridColumn name{QStringLiteral("DB_Name"), QStringLiteral("账套名称"), 140};
+    name.footer = GridColumn::Footer::Text;
+    name.footerText = QStringLiteral("记录数：");
+    GridColumn db{QStringLiteral("S_Name"), QStringLiteral("数据库名称"), 110};
+    db.footer = GridColumn::Footer::Count;
+    GridColumn rq{QStringLiteral("rq"), QStringLiteral("添加日期"), 90};
+    GridColumn def{QStringLiteral("DefaultText"), QStringLiteral("默认账套"), 70};
+    GridColumn bz{QStringLiteral("DB_Bz"), QStringLiteral("账套备注"), 200};
+    DBGrid1->setColumns({name, db, rq, def, bz});
+    DBGrid1->model()->setKeyField(QStringLiteral("S_Name"));
     layout->addWidget(DBGrid1);
-    FooterLabel = new QLabel(this);
-    FooterLabel->setObjectName(QStringLiteral("FooterLabel"));
-    layout->addWidget(FooterLabel);
     resize(640, 360);
 
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Account::addClick);
     connect(Button2, &QPushButton::clicked, this, &TF_Set_Account::editClick);
     connect(Button3, &QPushButton::clicked, this, &TF_Set_Account::deleteClick);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { editClick(); });
+    connect(DBGrid1, &DataGrid::rowDoubleClicked, this, [this](int) { editClick(); });
     reload();
 }
 
 void TF_Set_Account::reload(const QString& currentDb, bool last)
 {
-    model->setRows(AccountSets::list(registry_));
-    FooterLabel->setText(QStringLiteral("记录数：%1").arg(model->rowCount()));
-    int target = model->rowCount() > 0 ? 0 : -1;
-    if (last) target = model->rowCount() - 1;
+    rows_ = AccountSets::list(registry_);
+    ResultSet rs({Column{QStringLiteral("DB_Name"), {}}, Column{QStringLiteral("S_Name"), {}}, Column{QStringLiteral("rq"), {}},
+                  Column{QStringLiteral("DefaultText"), {}}, Column{QStringLiteral("DB_Bz"), {}}});
+    for (const auto& r : rows_)
+        rs.addRow({r.DB_Name, r.S_Name, r.rq, r.DB_ZT == 1 ? QStringLiteral("是") : QStringLiteral("否"), r.DB_Bz});
+    DBGrid1->setResultSet(std::move(rs));
+    const int n = int(rows_.size());
+    int target = n > 0 ? 0 : -1;
+    if (last) target = n - 1;
     if (!currentDb.isEmpty()) {
-        const auto& rows = model->rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].S_Name.compare(currentDb, Qt::CaseInsensitive) == 0) target = int(i);
+        for (int i = 0; i < n; ++i)
+            if (rows_[size_t(i)].S_Name.compare(currentDb, Qt::CaseInsensitive) == 0) target = i;
     }
-    if (target >= 0) DBGrid1->setCurrentIndex(model->index(target, 0));
+    if (target >= 0) DBGrid1->setCurrent(target, 0);
 }
 
 int TF_Set_Account::currentRow() const
 {
-    const int r = DBGrid1->currentIndex().row();
-    return r >= 0 && r < model->rowCount() ? r : (model->rowCount() > 0 ? 0 : -1);
+    // The row in grid order, mapped back to the registry row by its name.
+    const int r = DBGrid1->currentRow();
+    if (r < 0) return rows_.empty() ? -1 : 0;
+    const QString db = DBGrid1->currentValue(QStringLiteral("S_Name")).toString();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].S_Name == db) return int(i);
+    return -1;
 }
 
 void TF_Set_Account::addClick()
@@ -477,7 +458,7 @@ void TF_Set_Account::editClick()
 {
     const int r = currentRow();
     if (r < 0) return;
-    const AccountSetRow row = model->rows()[size_t(r)];
+    const AccountSetRow row = rows_[size_t(r)];
     TF_Set_Account_M dlg(registry_, row, this);
     if (dlg.exec() == QDialog::Accepted) reload(row.S_Name);
 }
@@ -486,11 +467,11 @@ void TF_Set_Account::deleteClick()
 {
     const int r = currentRow();
     if (r < 0) return;
-    if (model->rowCount() == 1) {
+    if (rows_.size() == 1) {
         messages().info(QStringLiteral("剩余最后一部账套，不能被删除！"));
         return;
     }
-    const QString db = model->rows()[size_t(r)].S_Name;
+    const QString db = rows_[size_t(r)].S_Name;
     const QString inUse = accountSetInUse();
     if (!inUse.isEmpty() && db.trimmed().compare(inUse.trimmed(), Qt::CaseInsensitive) == 0) {
         messages().info(AccountSets::inUseText());

@@ -6,7 +6,6 @@
 #include "app/AccountSets.h"
 #include "app/DataModule.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
 
 class QCheckBox;
@@ -14,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
+class DataGrid;
 class QTableWidget;
 class QWidget;
 
@@ -104,29 +103,12 @@ private:
     DbConnection& registry_;
 };
 
-// The rows of DBSet for the management list.
-class AccountSetModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    void setRows(std::vector<AccountSetRow> rows);
-    const std::vector<AccountSetRow>& rows() const { return rows_; }
-    int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
-    int columnCount(const QModelIndex& = {}) const override { return 5; }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    std::vector<AccountSetRow> rows_;
-};
-
 class TF_Set_Account : public QDialog {
     Q_OBJECT
 public:
     TF_Set_Account(DbConnection& registry, QWidget* parent = nullptr);
 
-    QTableView* DBGrid1;
-    AccountSetModel* model;
-    QLabel* FooterLabel;  // 记录数：
+    DataGrid* DBGrid1;
     QPushButton* Button1; // 添加
     QPushButton* Button2; // 修改
     QPushButton* Button3; // 删除
@@ -134,12 +116,15 @@ public:
 
     void reload(const QString& currentDb = QString(), bool last = false);
     int currentRow() const;
+    // The DBSet rows shown, in grid order.
+    const std::vector<AccountSetRow>& rows() const { return rows_; }
     void addClick();
     void editClick();
     void deleteClick();
 
 private:
     DbConnection& registry_;
+    std::vector<AccountSetRow> rows_;
 };
 
 class TF_Set_Account_M : public QDialog {

@@ -1,6 +1,7 @@
 #include "StartupUiSupport.h"
 
 #include "app/ui/AccountDialogs.h"
+#include "app/ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -112,18 +113,19 @@ TEST_F(AccountSetUiTest, ManagementListEditsAndDeletesButNeverTheSetInUse)
 
     TF_Set_Account list(reg());
     EXPECT_EQ(list.windowTitle(), "账套管理");
-    ASSERT_EQ(list.model->rowCount(), 2);
-    EXPECT_EQ(list.FooterLabel->text(), "记录数：2");
-    EXPECT_EQ(list.model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "默认账套");
+    ASSERT_EQ(list.DBGrid1->rowCount(), 2);
+    EXPECT_EQ(list.DBGrid1->footerText(0), "记录数：");
+    EXPECT_EQ(list.DBGrid1->footerText(1), "2");
+    EXPECT_EQ(list.DBGrid1->columns()[3].title, "默认账套");
 
     // The set in use.
-    list.DBGrid1->setCurrentIndex(list.model->index(0, 0));
+    list.DBGrid1->setCurrent(0);
     list.Button3->click();
     EXPECT_EQ(msgs.last(), AccountSets::inUseText());
-    EXPECT_EQ(list.model->rowCount(), 2);
+    EXPECT_EQ(list.DBGrid1->rowCount(), 2);
 
     // Edit the second: a name is required, the default moves to it.
-    list.DBGrid1->setCurrentIndex(list.model->index(1, 0));
+    list.DBGrid1->setCurrent(1);
     whenModal("F_Set_Account_M", [this](QWidget* d) {
         auto* m = qobject_cast<TF_Set_Account_M*>(d);
         ASSERT_TRUE(m);
@@ -138,21 +140,21 @@ TEST_F(AccountSetUiTest, ManagementListEditsAndDeletesButNeverTheSetInUse)
         QTest::keyClick(m->AdvEdit2, Qt::Key_Return);
     });
     list.Button2->click();
-    EXPECT_EQ(list.DBGrid1->currentIndex().row(), 1);
-    EXPECT_EQ(list.model->rows()[1].DB_Name, "二号店改");
-    EXPECT_EQ(list.model->rows()[1].DB_ZT, 1);
-    EXPECT_EQ(list.model->rows()[0].DB_ZT, 0);
+    EXPECT_EQ(list.DBGrid1->currentRow(), 1);
+    EXPECT_EQ(list.rows()[1].DB_Name, "二号店改");
+    EXPECT_EQ(list.rows()[1].DB_ZT, 1);
+    EXPECT_EQ(list.rows()[0].DB_ZT, 0);
 
     // Delete the other set: No keeps it, Yes removes file and row.
     msgs.answers = {false};
     list.Button3->click();
     EXPECT_EQ(msgs.last(), "确认要删除该账套吗?");
-    EXPECT_EQ(list.model->rowCount(), 2);
+    EXPECT_EQ(list.DBGrid1->rowCount(), 2);
     msgs.answers = {true};
     list.Button3->click();
-    EXPECT_EQ(list.model->rowCount(), 1);
+    EXPECT_EQ(list.DBGrid1->rowCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(home.file("SQLData/Shop2.db")));
-    EXPECT_EQ(list.FooterLabel->text(), "记录数：1");
+    EXPECT_EQ(list.DBGrid1->footerText(1), "1");
 
     list.Button3->click();
     EXPECT_EQ(msgs.last(), "剩余最后一部账套，不能被删除！");
