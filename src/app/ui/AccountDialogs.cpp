@@ -17,7 +17,6 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
