@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace proc;
 
 namespace {
@@ -26,9 +28,26 @@ void wareFilter(QString& sql, Params& p, const QString& col, const QString& ware
     p.push_back(ware);
 }
 
+// The way that reads fewer movements, judged by the days each covers of
+// the history's span: straight, the days from `after` up to today; from
+// the totals, the days before `after` and those after today.
+LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString& endToday)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "select (select min(Date_Time) from StockChange where Date_Time is not null), (select max(Date_Time) from StockChange)"));
+    const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };
+    const QDate first = day(rs.at(0, 0).toString()), last = day(rs.at(0, 1).toString()).addDays(1);
+    const QDate a = day(after), b = day(endToday);
+    if (!first.isValid() || !last.isValid() || !a.isValid() || !b.isValid()) return LaterMovements::Direct;
+    const auto span = [](const QDate& x, const QDate& y) { return std::max<qint64>(0, x.daysTo(y)); };
+    const qint64 direct = span(std::max(a, first), std::min(b, last));
+    const qint64 totals = span(first, std::min(a, last)) + span(std::max(b, first), last);
+    return totals < direct ? LaterMovements::FromTotals : LaterMovements::Direct;
+}
+
 }  // namespace
 
-std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today)
+std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
     QHash<QString, size_t> index;
@@ -71,19 +90,44 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     QHash<QString, Later> later;
     const QString after = dayAfter(rq.dateTo);
     const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
-    if (after < endToday) {
-        Params p{after, endToday};
+    // Adds (sign +1) or takes off (-1) the in and out sums of the movements
+    // matching `dates` (bound from :v0 on).
+    const auto sumMovements = [&](const QString& dates, Params p, int sign) {
         QString sql = QStringLiteral(
-            "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
-            " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
-            " from StockChange where Date_Time >= :v0 and Date_Time < :v1");
+                          "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
+                          " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
+                          " from StockChange where ")
+                      + dates;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         sql += QStringLiteral(" group by P_ID");
         const ResultSet rs = db.select(sql, p);
-        for (int r = 0; r < rs.rowCount(); ++r)
-            later.insert(rs.at(r, 0).toString().toLower(),
-                         {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            Later& l = later[rs.at(r, 0).toString().toLower()];
+            const Money in = Money::fromRaw(rs.at(r, 1).toInt()), out = Money::fromRaw(rs.at(r, 2).toInt());
+            l.in += sign > 0 ? in : -in;
+            l.out += sign > 0 ? out : -out;
+        }
+    };
+    if (after < endToday) {
+        if (way == LaterMovements::Auto) way = cheaperWay(db, after, endToday);
+        if (way == LaterMovements::FromTotals) {
+            Params p;
+            QString sql = QStringLiteral("select P_ID, sum(rsl), sum(csl) from StockChange_Total where 1=1");
+            wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+            goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+            sql += QStringLiteral(" group by P_ID");
+            const ResultSet rs = db.select(sql, p);
+            for (int r = 0; r < rs.rowCount(); ++r)
+                later.insert(rs.at(r, 0).toString().toLower(),
+                             {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+            // The totals hold every date: take off all but the later ones.
+            sumMovements(QStringLiteral("Date_Time < :v0"), {after}, -1);
+            sumMovements(QStringLiteral("Date_Time is null"), {}, -1);
+            sumMovements(QStringLiteral("Date_Time >= :v0"), {endToday}, -1);
+        } else {
+            sumMovements(QStringLiteral("Date_Time >= :v0 and Date_Time < :v1"), {after, endToday}, +1);
+        }
     }
 
     // 4 and 5. The period's sums per kind.
