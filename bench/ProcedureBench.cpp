@@ -4,6 +4,7 @@
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
 #include "ShopHistory.h"
+#include "db/Schema.h"
 #include "db/StockSummary.h"
 
 #include <QFile>
@@ -35,6 +36,8 @@ DbConnection& workingCopy(int64_t movements)
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(work);
         c = std::make_unique<DbConnection>(work);
+        // What opening the account set does: the current indexes, totals and triggers.
+        Schema::upgrade(*c);
         // The same page cache for every size, so that the figures compare.
         c->execute("PRAGMA cache_size=-65536");
     }

@@ -91,7 +91,10 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     const QString after = dayAfter(rq.dateTo);
     const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
     // Adds (sign +1) or takes off (-1) the in and out sums of the movements
-    // matching `dates` (bound from :v0 on).
+    // matching `dates` (bound from :v0 on). Taken off, the groups are formed
+    // on `P_ID || ''` so that a one-sided date range is read through the date
+    // index rather than the whole goods index in goods order; the groups may
+    // then split by letter case, which the sums per goods below merge again.
     const auto sumMovements = [&](const QString& dates, Params p, int sign) {
         QString sql = QStringLiteral(
                           "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
@@ -100,7 +103,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
                       + dates;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID");
+        sql += sign > 0 ? QStringLiteral(" group by P_ID") : QStringLiteral(" group by P_ID || ''");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
             Later& l = later[rs.at(r, 0).toString().toLower()];
