@@ -28,21 +28,24 @@ void wareFilter(QString& sql, Params& p, const QString& col, const QString& ware
     p.push_back(ware);
 }
 
-// The way that reads fewer movements, judged by the days each covers of
-// the history's span: straight, the days from `after` up to today; from
-// the totals, the days before `after` and those after today.
+// The way that reads fewer movements: straight, those from `after` up to
+// today; from the totals, those before `after`, without a date, and after
+// today. Both sides are counted through the date index up to a limit that
+// grows until one side is found smaller, so the counting costs about as
+// much as the smaller side.
 LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString& endToday)
 {
-    const ResultSet rs = db.select(QStringLiteral(
-        "select (select min(Date_Time) from StockChange where Date_Time is not null), (select max(Date_Time) from StockChange)"));
-    const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };
-    const QDate first = day(rs.at(0, 0).toString()), last = day(rs.at(0, 1).toString()).addDays(1);
-    const QDate a = day(after), b = day(endToday);
-    if (!first.isValid() || !last.isValid() || !a.isValid() || !b.isValid()) return LaterMovements::Direct;
-    const auto span = [](const QDate& x, const QDate& y) { return std::max<qint64>(0, x.daysTo(y)); };
-    const qint64 direct = span(std::max(a, first), std::min(b, last));
-    const qint64 totals = span(first, std::min(a, last)) + span(std::max(b, first), last);
-    return totals < direct ? LaterMovements::FromTotals : LaterMovements::Direct;
+    const QString direct = QStringLiteral(
+        "select count(*) from (select 1 from StockChange where Date_Time >= :v0 and Date_Time < :v1 limit :v2)");
+    const QString totals = QStringLiteral(
+        "select count(*) from (select 1 from StockChange where Date_Time < :v0"
+        " union all select 1 from StockChange where Date_Time is null"
+        " union all select 1 from StockChange where Date_Time >= :v1 limit :v2)");
+    for (qint64 cap = 4096;; cap *= 8) {
+        const qint64 d = db.scalar(direct, {after, endToday, cap}).toInt();
+        const qint64 t = db.scalar(totals, {after, endToday, cap}).toInt();
+        if (d < cap || t < cap) return t < d ? LaterMovements::FromTotals : LaterMovements::Direct;
+    }
 }
 
 }  // namespace
