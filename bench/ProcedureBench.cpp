@@ -4,6 +4,7 @@
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
 #include "ShopHistory.h"
+#include "db/Schema.h"
 #include "db/StockSummary.h"
 
 #include <QFile>
@@ -35,6 +36,8 @@ DbConnection& workingCopy(int64_t movements)
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(work);
         c = std::make_unique<DbConnection>(work);
+        // What opening the account set does: the current indexes, totals and triggers.
+        Schema::upgrade(*c);
         // The same page cache for every size, so that the figures compare.
         c->execute("PRAGMA cache_size=-65536");
     }
@@ -85,18 +88,26 @@ void BM_StockListAllGoods(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// One month's summary: arg 0 the first full month of the history (the
+// longest way back from the current stock), arg 1 the last full month.
 void BM_MovementSummaryOneMonth(benchmark::State& state)
 {
     DbConnection& db = workingCopy(1000000);
-    // The last full month of the history, as a shop looks at it.
-    const QDate last = QDate::fromString(db.scalar("select max(Date_Time) from StockChange where Date_Time < '2030'").toString().left(10),
-                                         QStringLiteral("yyyy-MM-dd"));
-    const QDate first(last.year(), last.month(), 1);
-    const QDate from = first.addMonths(-1);
-    const TStockBD rq{from.toString(QStringLiteral("yyyy-MM-dd")), first.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), "", ""};
+    const auto day = [](const QString& v) { return QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")); };
+    const QDate last = day(db.scalar("select max(Date_Time) from StockChange where Date_Time < '2030'").toString());
+    QDate first;
+    if (state.range(0) == 0) {
+        const QDate start = day(db.scalar("select min(Date_Time) from StockChange").toString());
+        first = start.day() == 1 ? start : QDate(start.year(), start.month(), 1).addMonths(1);
+    } else {
+        first = QDate(last.year(), last.month(), 1).addMonths(-1);
+    }
+    const TStockBD rq{first.toString(QStringLiteral("yyyy-MM-dd")), first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
+                      "", ""};
     size_t rows = 0;
     for (auto _ : state) rows = StockMovementSummary(db, rq, last).size();
     state.counters["rows"] = double(rows);
+    state.SetLabel(rq.dateFrom.left(7).toStdString());
 }
 
 }  // namespace
@@ -104,4 +115,4 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
 BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SerialSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockListAllGoods)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MovementSummaryOneMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MovementSummaryOneMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

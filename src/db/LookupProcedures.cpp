@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <sqlite3.h>
 
@@ -220,6 +221,124 @@ DbOutcome p_S_KcMx(DbConnection& db, const Params& a)
                                                      QStringLiteral("csl")}));
 }
 
+// The movements p_S_Stock3 counts: one warehouse, or the warehouses of a
+// branch when no warehouse is given; labour lines never.
+void stock3Movements(QString& sql, Params& p, const QString& ware, const QString& chain)
+{
+    sql += QStringLiteral(" and coalesce(s.wx_zt,0) <> 1");
+    if (!ware.isEmpty()) {
+        sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
+        p.push_back(ware);
+    } else if (!chain.isEmpty() && chain != QLatin1String("01")) {
+        sql += QStringLiteral(" and s.W_Name in (select w.W_Name from WareBasic w where w.Chain_ID = :v%1)").arg(p.size());
+        p.push_back(chain);
+    }
+}
+
+// Movement summary per goods for the programs that share the database:
+// period sums per kind and the closing stock derived backwards from the
+// current stock, the opening from the closing.
+DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
+{
+    // W_Name, P_ID, rq1, rq2, rq3, Chain_ID
+    const QString ware = text(a, 0), chain = text(a, 5);
+    const QString from = text(a, 2).left(10), afterTo = dayAfter(text(a, 3)), afterToday = dayAfter(text(a, 4));
+
+    // Goods with a stock row, and their current stock.
+    Params gp;
+    QString gsql = QStringLiteral(
+        "select s.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, sum(s.Part_SL), sum(mmul(s.Part_SL, s.Part_CB))"
+        " from Stock s join PartBasic b on b.P_ID = s.P_ID where coalesce(s.P_ID,'') <> ''");
+    if (!ware.isEmpty()) {
+        gsql += QStringLiteral(" and s.W_Name = :v%1").arg(gp.size());
+        gp.push_back(ware);
+    }
+    addContains(gsql, gp, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Type"),
+                           QStringLiteral("b.P_Brand"), QStringLiteral("b.P_Tm")},
+                text(a, 1));
+    gsql += QStringLiteral(" group by s.P_ID order by s.P_ID");
+    const ResultSet goods = db.select(gsql, gp);
+
+    // The period's sums: [kind][0] quantity, [kind][1] amount; sales and
+    // returns also at cost.
+    struct Period { Money sl[15], je[15], xsCb, xtCb; };
+    QHash<QString, Period> period;
+    {
+        Params p{Value(from), Value(afterTo)};
+        QString sql = QStringLiteral(
+            "select s.P_ID, s.Zt, sum(s.Unit_SL), sum(abs(s.Unit_SL)), sum(mmul(s.Sl, s.Dj)), sum(mmul(abs(s.Sl), s.Dj)),"
+            " sum(mmul(mmul(s.Dj, s.Sl), s.dzl)), sum(mmul(s.Cb, s.Sl))"
+            " from StockChange s where s.Date_Time >= :v0 and s.Date_Time < :v1 and s.Zt between 2 and 14 and s.Zt <> 6");
+        stock3Movements(sql, p, ware, chain);
+        sql += QStringLiteral(" group by s.P_ID, s.Zt");
+        const ResultSet rs = db.select(sql, p);
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            Period& e = period[rs.at(r, 0).toString().toLower()];
+            const int zt = int(rs.at(r, 1).toInt());
+            const auto m = [&](int c) { return Money::fromRaw(rs.at(r, c).toInt()); };
+            switch (zt) {
+            case 2: case 8: case 10: case 12: case 13: e.sl[zt] += m(2); e.je[zt] += m(4); break;
+            case 4: e.sl[zt] += m(2); e.je[zt] += m(6); e.xsCb += m(7); break;
+            default: e.sl[zt] += m(3); e.je[zt] += m(5); break;  // 3, 5, 7, 9, 11, 14
+            }
+            if (zt == 5) e.xtCb += m(5);
+        }
+    }
+
+    // What moved after the period up to today, in and out.
+    struct Later { Money inSl, inJe, outSl, outJe; };
+    QHash<QString, Later> later;
+    if (afterTo < afterToday) {
+        Params p{Value(afterTo), Value(afterToday)};
+        QString sql = QStringLiteral(
+            "select s.P_ID,"
+            " sum(case when s.Zt in (1,2,5,8,10,12,13) then abs(s.Sl) else 0 end),"
+            " sum(case when s.Zt in (1,2,5,8,10,12,13) then mmul(s.Dj, abs(s.Sl)) else 0 end),"
+            " sum(case when s.Zt in (3,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl else 0 end),"
+            " sum(case when s.Zt in (3,6,7,9,11,14) then mmul(s.Cb, abs(s.Sl)) when s.Zt = 4 then mmul(s.Cb, s.Sl) else 0 end)"
+            " from StockChange s where s.Date_Time >= :v0 and s.Date_Time < :v1");
+        stock3Movements(sql, p, ware, chain);
+        sql += QStringLiteral(" group by s.P_ID");
+        const ResultSet rs = db.select(sql, p);
+        for (int r = 0; r < rs.rowCount(); ++r)
+            later.insert(rs.at(r, 0).toString().toLower(),
+                         {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt()), Money::fromRaw(rs.at(r, 3).toInt()),
+                          Money::fromRaw(rs.at(r, 4).toInt())});
+    }
+
+    static const char* const kNames[] = {
+        "p_id", "p_name", "P_Unit", "P_Type", "P_A_Unit", "Unit_Connec_BZ",
+        "qcsl", "qcje", "cg_sl", "cg_je", "ct_sl", "ct_je", "xs_sl", "xs_je", "xt_sl", "xt_je", "dc_sl", "dc_je", "dr_sl", "dr_je",
+        "bs_sl", "bs_je", "by_sl", "by_je", "xs_cb", "xt_cb", "cf_slc", "cf_cbc", "cf_slr", "cf_cbr", "kb_slr", "kb_cbr",
+        "kb_slc", "kb_cbc", "rksl", "rkje", "cksl", "ckje", "qmsl", "qmje"};
+    std::vector<Column> cols;
+    for (int i = 0; i < int(std::size(kNames)); ++i)
+        cols.push_back({QString::fromLatin1(kNames[i]), i < 6 ? QStringLiteral("TEXT") : QStringLiteral("MONEY")});
+    ResultSet out(cols);
+    out.reserve(size_t(goods.rowCount()));
+    for (int r = 0; r < goods.rowCount(); ++r) {
+        const QString key = goods.at(r, 0).toString().toLower();
+        const Period e = period.value(key);
+        const Later l = later.value(key);
+        const Money qmsl = Money::fromRaw(goods.at(r, 6).toInt()) - l.inSl + l.outSl;
+        const Money qmje = Money::fromRaw(goods.at(r, 7).toInt()) - l.inJe + l.outJe;
+        const auto& sl = e.sl;
+        const auto& je = e.je;
+        const Money qcsl = qmsl - sl[2] + sl[3] + sl[4] - sl[5] + sl[7] - sl[8] + sl[9] - sl[10];
+        const Money qcje = qmje - je[2] + je[3] + e.xsCb - e.xtCb + je[7] - je[8] + je[9] - je[10];
+        std::vector<Value> row{goods.at(r, 0), goods.at(r, 1), goods.at(r, 2), goods.at(r, 3), goods.at(r, 4), goods.at(r, 5)};
+        for (Money v : {qcsl, qcje, sl[2], je[2], sl[3], je[3], sl[4], je[4], sl[5], je[5], sl[7], je[7], sl[8], je[8],
+                        sl[9], je[9], sl[10], je[10], e.xsCb, e.xtCb, sl[11], je[11], sl[12], je[12], sl[13], je[13],
+                        sl[14], je[14],
+                        sl[2] + sl[5] + sl[8] + sl[10] + sl[12] + sl[13], je[2] + je[5] + je[8] + je[10] + je[12] + je[13],
+                        sl[3] + sl[4] + sl[7] + sl[9] + sl[11] + sl[14], je[3] + je[4] + je[7] + je[9] + je[11] + je[14],
+                        qmsl, qmje})
+            row.push_back(Value(v));
+        out.addRow(std::move(row));
+    }
+    return rowsOutcome(std::move(out));
+}
+
 DbOutcome p_S_Customer(DbConnection& db, const Params& a)
 {
     Params p;
@@ -318,6 +437,7 @@ void registerLookupProcedures(ProcedureRegistry& reg)
     add(reg, "p_PurchasePrice", "id,PurchasePrice_TS", p_PurchasePrice);
     add(reg, "p_S_Stock1", "Part_SL,W_Name,P_ID,SelectID,Chain_ID", p_S_Stock1, 4);
     add(reg, "p_S_KcMx", "W_Name,P_ID,rq1,rq2,zt,Chain_ID", p_S_KcMx, 5);
+    add(reg, "p_S_Stock3", "W_Name,P_ID,rq1,rq2,rq3,Chain_ID", p_S_Stock3);
     add(reg, "p_S_Customer", "C_ID,C_Type", p_S_Customer);
     add(reg, "p_S_SelectGhs", "Provide_id", p_S_SelectGhs);
     add(reg, "p_S_KHSP", "dw_name,zt", partnerLines);

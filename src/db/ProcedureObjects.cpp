@@ -135,11 +135,63 @@ void rebuildTotals(DbConnection& db)
         " ) group by acc collate nocase;"));
 }
 
+// Running totals per goods and warehouse of every movement's quantity in
+// and out, in the sets the stock movement summary backs out of the current
+// stock (kinds 1, 2, 5, 8, 10, 12, 13 in by absolute value; 3, 7, 9, 11,
+// 14 out by absolute value, 4 as stored). With them the summary of an early
+// period reads the movements up to the period instead of all after it.
+// Rows without goods or warehouse are kept under ''.
+const char* kMoveIn = "case when %1.Zt in (1,2,5,8,10,12,13) then abs(coalesce(%1.Sl,0)) else 0 end";
+const char* kMoveOut = "case when %1.Zt in (3,7,9,11,14) then abs(coalesce(%1.Sl,0)) when %1.Zt = 4 then coalesce(%1.Sl,0) else 0 end";
+const char* kMoveKinds = "(1,2,3,4,5,7,8,9,10,11,12,13,14)";
+
+QString moveTotalsText()
+{
+    const auto in = [](const char* row) { return QString::fromLatin1(kMoveIn).arg(QString::fromLatin1(row)); };
+    const auto out = [](const char* row) { return QString::fromLatin1(kMoveOut).arg(QString::fromLatin1(row)); };
+    const auto change = [&](const char* row, const char* sign) {
+        return QStringLiteral(
+                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl) select coalesce(%1.P_ID,''), coalesce(%1.W_Name,''), 0, 0"
+                   " where not exists(select 1 from StockChange_Total where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,''));"
+                   " update StockChange_Total set rsl = rsl %2 (%3), csl = csl %2 (%4)"
+                   " where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,'');")
+            .arg(QString::fromLatin1(row), QString::fromLatin1(sign), in(row), out(row));
+    };
+    const QString kinds = QString::fromLatin1(kMoveKinds);
+    return QStringLiteral(
+               "drop trigger if exists StockChange_total_insert;"
+               " create trigger StockChange_total_insert after insert on StockChange for each row when new.Zt in %1 begin %2 end;"
+               "drop trigger if exists StockChange_total_delete;"
+               " create trigger StockChange_total_delete after delete on StockChange for each row when old.Zt in %1 begin %3 end;"
+               "drop trigger if exists StockChange_total_update;"
+               " create trigger StockChange_total_update after update of Zt, Sl, P_ID, W_Name on StockChange for each row"
+               " begin %3 %2 end;")
+        .arg(kinds, change("new", "+"), change("old", "-"));
+}
+
+void rebuildMoveTotals(DbConnection& db)
+{
+    db.executeScript(QStringLiteral(
+                         "delete from StockChange_Total;"
+                         "insert into StockChange_Total(P_ID, W_Name, rsl, csl)"
+                         " select coalesce(s.P_ID,''), coalesce(s.W_Name,''), sum(%1), sum(%2) from StockChange s"
+                         " where s.Zt in %3 group by coalesce(s.P_ID,'') collate nocase, coalesce(s.W_Name,'') collate nocase;")
+                         .arg(QString::fromLatin1(kMoveIn).arg(QStringLiteral("s")), QString::fromLatin1(kMoveOut).arg(QStringLiteral("s")),
+                              QString::fromLatin1(kMoveKinds)));
+}
+
 }  // namespace
 
 void ensure(DbConnection& db)
 {
     db.executeScript(QString::fromUtf8(kIndexes));
+    const bool freshMoves =
+        db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='StockChange_Total'")).toInt() == 0;
+    db.executeScript(QStringLiteral(
+        "create table if not exists StockChange_Total(P_ID varchar(50) collate nocase not null, W_Name varchar(50) collate nocase not null,"
+        " rsl MONEY not null default 0, csl MONEY not null default 0, primary key(P_ID, W_Name));"));
+    db.executeScript(moveTotalsText());
+    if (freshMoves) rebuildMoveTotals(db);
     const bool fresh = db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Settlement_Total'"))
                            .toInt() == 0;
     db.executeScript(QString::fromUtf8(kTotals));
@@ -163,4 +215,4 @@ Money fullBalance(DbConnection& db, const QString& account, Money base)
 
 }  // namespace ProcedureObjects
 
-QStringList ProcedureObjects::ownTables() { return {QStringLiteral("Settlement_Total")}; }
+QStringList ProcedureObjects::ownTables() { return {QStringLiteral("Settlement_Total"), QStringLiteral("StockChange_Total")}; }

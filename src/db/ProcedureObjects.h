@@ -1,7 +1,9 @@
 #pragma once
 // The database objects the stored procedures rely on: the indexes of every
 // posting and lookup, the running account totals and the four triggers
-// that store an account's balance on every new header (`dqje`).
+// that store an account's balance on every new header (`dqje`), and the
+// running movement totals per goods and warehouse (`StockChange_Total`)
+// that the stock movement summary reads.
 //
 // ProcedureObjects::ensure is idempotent; the account-set creation calls
 // it after the tables exist (and the upgrade may call it again).

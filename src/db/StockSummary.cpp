@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace proc;
 
 namespace {
@@ -26,9 +28,29 @@ void wareFilter(QString& sql, Params& p, const QString& col, const QString& ware
     p.push_back(ware);
 }
 
+// The way that reads fewer movements: straight, those from `after` up to
+// today; from the totals, those before `after`, without a date, and after
+// today. Both sides are counted through the date index up to a limit that
+// grows until one side is found smaller, so the counting costs about as
+// much as the smaller side.
+LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString& endToday)
+{
+    const QString direct = QStringLiteral(
+        "select count(*) from (select 1 from StockChange where Date_Time >= :v0 and Date_Time < :v1 limit :v2)");
+    const QString totals = QStringLiteral(
+        "select count(*) from (select 1 from StockChange where Date_Time < :v0"
+        " union all select 1 from StockChange where Date_Time is null"
+        " union all select 1 from StockChange where Date_Time >= :v1 limit :v2)");
+    for (qint64 cap = 4096;; cap *= 8) {
+        const qint64 d = db.scalar(direct, {after, endToday, cap}).toInt();
+        const qint64 t = db.scalar(totals, {after, endToday, cap}).toInt();
+        if (d < cap || t < cap) return t < d ? LaterMovements::FromTotals : LaterMovements::Direct;
+    }
+}
+
 }  // namespace
 
-std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today)
+std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
     QHash<QString, size_t> index;
@@ -71,19 +93,47 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     QHash<QString, Later> later;
     const QString after = dayAfter(rq.dateTo);
     const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
-    if (after < endToday) {
-        Params p{after, endToday};
+    // Adds (sign +1) or takes off (-1) the in and out sums of the movements
+    // matching `dates` (bound from :v0 on). Taken off, the groups are formed
+    // on `P_ID || ''` so that a one-sided date range is read through the date
+    // index rather than the whole goods index in goods order; the groups may
+    // then split by letter case, which the sums per goods below merge again.
+    const auto sumMovements = [&](const QString& dates, Params p, int sign) {
         QString sql = QStringLiteral(
-            "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
-            " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
-            " from StockChange where Date_Time >= :v0 and Date_Time < :v1");
+                          "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
+                          " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
+                          " from StockChange where ")
+                      + dates;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID");
+        sql += sign > 0 ? QStringLiteral(" group by P_ID") : QStringLiteral(" group by P_ID || ''");
         const ResultSet rs = db.select(sql, p);
-        for (int r = 0; r < rs.rowCount(); ++r)
-            later.insert(rs.at(r, 0).toString().toLower(),
-                         {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            Later& l = later[rs.at(r, 0).toString().toLower()];
+            const Money in = Money::fromRaw(rs.at(r, 1).toInt()), out = Money::fromRaw(rs.at(r, 2).toInt());
+            l.in += sign > 0 ? in : -in;
+            l.out += sign > 0 ? out : -out;
+        }
+    };
+    if (after < endToday) {
+        if (way == LaterMovements::Auto) way = cheaperWay(db, after, endToday);
+        if (way == LaterMovements::FromTotals) {
+            Params p;
+            QString sql = QStringLiteral("select P_ID, sum(rsl), sum(csl) from StockChange_Total where 1=1");
+            wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+            goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+            sql += QStringLiteral(" group by P_ID");
+            const ResultSet rs = db.select(sql, p);
+            for (int r = 0; r < rs.rowCount(); ++r)
+                later.insert(rs.at(r, 0).toString().toLower(),
+                             {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+            // The totals hold every date: take off all but the later ones.
+            sumMovements(QStringLiteral("Date_Time < :v0"), {after}, -1);
+            sumMovements(QStringLiteral("Date_Time is null"), {}, -1);
+            sumMovements(QStringLiteral("Date_Time >= :v0"), {endToday}, -1);
+        } else {
+            sumMovements(QStringLiteral("Date_Time >= :v0 and Date_Time < :v1"), {after, endToday}, +1);
+        }
     }
 
     // 4 and 5. The period's sums per kind.

@@ -24,7 +24,14 @@ struct StockSummaryRow {
     Money qmsl, qmje;
 };
 
+// How the movements after the period are summed: straight from them, or as
+// the running totals (StockChange_Total) less the movements up to the end
+// of the period and those after today. Both give the same figures; Auto
+// takes the one that reads fewer movements.
+enum class LaterMovements { Auto, Direct, FromTotals };
+
 // `today` bounds the later movements (those dated after it are counted
 // nowhere). Reads only.
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& request,
-                                                  const QDate& today = QDate::currentDate());
+                                                  const QDate& today = QDate::currentDate(),
+                                                  LaterMovements way = LaterMovements::Auto);

@@ -169,7 +169,7 @@ const char* const kAllTables =
     "Part_Money Part_Money_mx Member_dzl cxfa cxfamx CustomerBasic Customer_Type C_CarBasic ProvideBasic "
     "PersonnelBasic Personnel_Tc WareBasic U_Ware Chain Company RepairBasic Member Member_Type M_Money M_Integral "
     "Member_JF hyczyh SMS_SYS SMS_Record Settlement Fy_Sr Fy_Sr_jl Xj_Yh_jl Users UseLog Often Sys_Setup Data_ver "
-    "Settlement_Total";
+    "Settlement_Total StockChange_Total";
 
 void expectAccountSetShape(DbConnection& db)
 {
@@ -204,7 +204,7 @@ TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     auto db = openDb(home, "a.db");
     Schema::createAccountSet(*db);
     expectAccountSetShape(*db);
-    EXPECT_EQ(Schema::accountSetTables().size(), 60);
+    EXPECT_EQ(Schema::accountSetTables().size(), 61);
     EXPECT_EQ(versions(*db), oneTo48());
     EXPECT_EQ(Schema::dataVersion(*db), 48);
     EXPECT_EQ(integrity(*db), S("ok"));

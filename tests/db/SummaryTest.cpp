@@ -65,3 +65,70 @@ TEST_F(SummaryTest, OpeningAndClosingAreDerivedBackwardsFromCurrentStock)
     ASSERT_EQ(brand.size(), 2u);
     EXPECT_EQ(row(brand, "P000001").qmsl, Money(6));
 }
+
+namespace {
+
+// Every figure of every row, for comparing two summaries.
+QStringList figures(const std::vector<StockSummaryRow>& rows)
+{
+    QStringList out;
+    for (const StockSummaryRow& r : rows) {
+        QStringList f{r.spid, r.spmc, r.dw};
+        for (Money m : {r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.cfrksl, r.cfrkje, r.kbrksl,
+                        r.kbrkje, r.rkzsl, r.rkzje, r.xssl, r.xsje, r.ctsl, r.ctje, r.bssl, r.bsje, r.dcsl, r.dcje, r.cfcksl, r.cfckje,
+                        r.kbcksl, r.kbckje, r.ckzsl, r.ckzje, r.qmsl, r.qmje})
+            f << m.format(4);
+        out << f.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SummaryWays, StraightAndFromTheRunningTotalsGiveTheSameFigures)
+{
+    TestHome home;
+    DbConnection db(home.file("history.db"));
+    ShopHistory::Size size;
+    size.goods = 30;
+    size.movements = 3000;
+    size.serials = 300;
+    size.warehouses = 3;
+    size.customers = 10;
+    size.suppliers = 4;
+    size.days = 120;  // from 2021-01-01
+    ShopHistory::generate(db, size);
+    // Rows the postings never write: the kinds no later sum counts, no date,
+    // no warehouse, a date after today, the goods code in another case, the
+    // other kinds of the later sums.
+    const char* odd[][4] = {{"6", "P000001", "仓库1", "2021-03-03 10:00:00"}, {"15", "P000002", "仓库1", "2021-03-04 10:00:00"},
+                            {"16", "P000002", "仓库1", "2021-03-05 10:00:00"}, {"4", "P000003", "仓库1", ""},
+                            {"2", "P000003", "", "2021-03-06 10:00:00"},      {"4", "P000004", "仓库2", "2021-09-01 10:00:00"},
+                            {"9", "p000005", "仓库2", "2021-03-07 10:00:00"}, {"13", "P000006", "仓库3", "2021-01-20 10:00:00"},
+                            {"11", "P000006", "仓库3", "2021-03-20 10:00:00"}, {"14", "P000007", "仓库1", "2021-04-02 10:00:00"}};
+    for (const auto& o : odd)
+        db.execute("insert into StockChange(id,Zt,P_ID,W_Name,Date_Time,Sl,Dj,dzl) values('X',:v0,:v1,:v2,nullif(:v3,''),:v4,:v5,:v6)",
+                   {QString::fromLatin1(o[0]).toInt(), o[1], QString::fromUtf8(o[2]), o[3], Money(-3), Money(7), Money(1)});
+
+    const QDate today(2021, 4, 20);
+    const auto compare = [&](const char* when) {
+        for (const TStockBD& rq : {TStockBD{"2021-01-01", "2021-01-31", "", ""}, TStockBD{"2021-03-01", "2021-03-31", "", ""},
+                                   TStockBD{"2021-02-01", "2021-02-28", "仓库2", ""}, TStockBD{"2021-01-01", "2021-01-31", "仓库1", "P00000"},
+                                   TStockBD{"2021-04-01", "2021-04-10", "仓库3", ""}}) {
+            const auto direct = figures(StockMovementSummary(db, rq, today, LaterMovements::Direct));
+            EXPECT_EQ(figures(StockMovementSummary(db, rq, today, LaterMovements::FromTotals)), direct)
+                << when << " " << rq.dateFrom.toStdString() << " " << rq.warehouse.toStdString();
+            EXPECT_EQ(figures(StockMovementSummary(db, rq, today)), direct);
+        }
+    };
+    compare("as posted");
+    ASSERT_GT(db.scalar("select count(*) from StockChange_Total").toInt(), 30);
+
+    // The totals follow deletions and changes of the movements.
+    db.execute("delete from StockChange where Auto_ID % 7 = 0");
+    db.execute("update StockChange set Sl = Sl + 10000 where Auto_ID % 11 = 0");
+    db.execute("update StockChange set W_Name = '仓库3' where Auto_ID % 13 = 0");
+    db.execute("update StockChange set Zt = 9 where Auto_ID % 17 = 0 and Zt = 2");
+    db.execute("update StockChange set P_ID = 'P000001' where Auto_ID % 19 = 0");
+    compare("after changes");
+}
