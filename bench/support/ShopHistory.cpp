@@ -27,22 +27,6 @@ const QString kSaveRK = QStringLiteral(
     "exec p_SaveRK :id,:Date_Time,:Provide_id,:Provide_Name,:W_Name,:InvoiceNO,:YF_je,:SF_je,:YH_je,:Personnel_Name,:bz,"
     ":dj_zt,:Settlement,:SF,:Sm,:YH,:U_Name,:Chain_ID,:TH_id,:YFK_JE,:Temp_ID,:CGDD_ID");
 
-template <class F>
-void inTransaction(DbConnection& db, F&& body)
-{
-    if (db.inTransaction()) {
-        body();
-        return;
-    }
-    db.begin();
-    try {
-        body();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
 
 void writeLines(DbConnection& db, const Document& doc, bool negative)
 {
@@ -108,7 +92,7 @@ void saveCK(DbConnection& db, const Document& doc, int djZt, Money due)
 
 void postSale(DbConnection& db, const Document& doc)
 {
-    inTransaction(db, [&] {
+    asUnit(db, [&] {
         writeLines(db, doc, false);
         for (const Line& l : doc.lines) {
             const Money q = l.serial.isEmpty() ? l.qty : Money(1);
@@ -129,7 +113,7 @@ void postSale(DbConnection& db, const Document& doc)
 
 void postSaleReturn(DbConnection& db, const Document& doc)
 {
-    inTransaction(db, [&] {
+    asUnit(db, [&] {
         writeLines(db, doc, true);
         for (const Line& l : doc.lines) {
             const Money q = l.serial.isEmpty() ? l.qty : Money(1);
@@ -156,7 +140,7 @@ void postSaleReturn(DbConnection& db, const Document& doc)
 
 void postPurchase(DbConnection& db, const Document& doc)
 {
-    inTransaction(db, [&] {
+    asUnit(db, [&] {
         writeLines(db, doc, false);
         for (const Line& l : doc.lines) {
             const Money q = l.serial.isEmpty() ? l.qty : Money(1);
@@ -178,7 +162,7 @@ void postPurchase(DbConnection& db, const Document& doc)
 
 void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse)
 {
-    inTransaction(db, [&] {
+    asUnit(db, [&] {
         writeLines(db, doc, false);
         db.run(QStringLiteral("exec p_SaveDB :id,:Date_Time,:W_Name_C,:W_Name_R,:Personnel_Name,:U_Name,:bz,:Chain_ID"),
                {doc.id, doc.dateTime, doc.warehouse, toWarehouse, QString(), doc.operatorName, QString(), QString()});
@@ -195,7 +179,7 @@ bool isHandset(int i) { return i % 5 == 0; }
 
 void createMasterData(DbConnection& db, const Size& size)
 {
-    inTransaction(db, [&] {
+    asUnit(db, [&] {
         db.execute(QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName,Folder,FileType) select '0','00000001','所有类型',1,0"
                                   " where not exists(select 1 from Part_Class where Child_Num = '00000001')"));
         for (int c = 0; c < 20; ++c)
