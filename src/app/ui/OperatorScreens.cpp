@@ -5,6 +5,7 @@
 #include "EditBoxes.h"
 #include "MainWindow.h"
 #include "Popedom.h"
+#include "ScreenRegistry.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "app/Operators.h"
@@ -202,6 +203,8 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     ComboBox1->setToolTip(QStringLiteral("连锁店或手机端操作员，请选择所属分店。"));
     Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
     auto* quit = makeButton(this, "Button2", QStringLiteral("退出(Esc)"));
+    auto* addChain = makeButton(this, "Button3", QStringLiteral("添加分店"));
+    connect(addChain, &QPushButton::clicked, this, &TF_Set_UseAdd::addChain);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     shortcut(this, Qt::Key_F5, [this] { save(); });
@@ -213,11 +216,7 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    const ResultSet chains = db.select(QStringLiteral("select Chain_ID, Chain_Name from Chain"));
-    for (int r = 0; r < chains.rowCount(); ++r) {
-        ComboBox1->addItem(chains.at(r, 1).toString());
-        chainIds_ << chains.at(r, 0).toString();
-    }
+    loadChains();
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
 
     if (id.isEmpty()) {
@@ -249,7 +248,10 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     form->addRow(QStringLiteral("操作员姓名："), Edit1);
     form->addRow(QStringLiteral("操作员密码："), Edit2);
     form->addRow(QStringLiteral("请确认密码："), Edit3);
-    form->addRow(QStringLiteral("所属分店："), ComboBox1);
+    auto* chainRow = new QHBoxLayout;
+    chainRow->addWidget(ComboBox1, 1);
+    chainRow->addWidget(addChain);
+    form->addRow(QStringLiteral("所属分店："), chainRow);
     auto* checks = new QHBoxLayout;
     for (auto* c : {CheckBox1, CheckBox2, CheckBox3}) checks->addWidget(c);
     auto* buttons = new QHBoxLayout;
@@ -262,6 +264,27 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     lay->addWidget(new QLabel(QStringLiteral("选择该操作员可操作的仓库"), this));
     lay->addWidget(CheckListBox1, 1);
     lay->addLayout(buttons);
+}
+
+void TF_Set_UseAdd::loadChains()
+{
+    ComboBox1->clear();
+    chainIds_.clear();
+    const ResultSet chains = dm_.ADOConnection1().select(QStringLiteral("select Chain_ID, Chain_Name from Chain"));
+    for (int r = 0; r < chains.rowCount(); ++r) {
+        ComboBox1->addItem(chains.at(r, 1).toString());
+        chainIds_ << chains.at(r, 0).toString();
+    }
+}
+
+void TF_Set_UseAdd::addChain()
+{
+    // The branch dialog belongs to the branch settings; a new branch is
+    // selected when it was added.
+    const int before = ComboBox1->count();
+    screens().run(QStringLiteral("menu.Chain"));
+    loadChains();
+    if (ComboBox1->count() > before) ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
 }
 
 void TF_Set_UseAdd::save()

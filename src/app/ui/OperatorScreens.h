@@ -46,9 +46,12 @@ public:
     QComboBox* ComboBox1 = nullptr;        // branch
     QPushButton* Button1 = nullptr;        // 保存(F5)
     void save();
+    // The branch dialog; a branch it adds is chosen.
+    void addChain();
     QString savedId() const { return id_; }
 
 private:
+    void loadChains();
     TDM& dm_;
     QString id_, oldName_;
     QStringList chainIds_;
