@@ -2,7 +2,9 @@
 
 #include "AutoLogin.h"
 
+#include "app/IniFile.h"
 #include "app/Login.h"
+#include "app/SmsGateway.h"
 #include "app/Operators.h"
 #include "app/Rights.h"
 #include "app/ui/DataGrid.h"
@@ -206,4 +208,35 @@ TEST_F(LoginUiTest, MainWindowCommandsOpenTheOperatorScreens)
         EXPECT_FALSE(opened.isEmpty()) << cmd;
         EXPECT_NE(msgs.last(), "该功能尚未提供") << cmd;
     }
+}
+
+TEST_F(LoginUiTest, SmsLoginThreadWritesItsStatusToTheThirdPane)
+{
+    {
+        auto dm = start();
+        dm->ADOConnection1().execute("update SMS_SYS set SMS_Name='shop', SMS_Pass='pw', Auto_dl=1");
+    }
+    resetSession();
+    auto gw = std::make_shared<LocalSmsGateway>();
+    gw->createAccount("shop", "pw", 870);
+    setSmsGateway(gw);
+    IniFile::sys_Setup().WriteString("SMS", "Net", "127.0.0.1:9");
+    RealLoginDialog real;
+    whenModal("F_Login", [](QWidget* w) { static_cast<TF_Login*>(w)->Button1Click(); });
+    {
+        TForm1 w(&chooser);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.RzStatusPane3->text() == "短信用户登录成功;剩余条数:87条"; }, 5000))
+            << w.RzStatusPane3->text().toStdString();
+    }
+
+    // A wrong gateway password gives the gateway's own text.
+    gw->createAccount("shop", "other", 870);
+    resetSession();
+    whenModal("F_Login", [](QWidget* w) { static_cast<TF_Login*>(w)->Button1Click(); });
+    {
+        TForm1 again(&chooser);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return again.RzStatusPane3->text() == "短信用户登录失败:密码错误！"; }, 5000))
+            << again.RzStatusPane3->text().toStdString();
+    }
+    setSmsGateway(nullptr);
 }
