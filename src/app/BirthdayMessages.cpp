@@ -3,19 +3,7 @@
 #include "app/Lunar.h"
 #include "app/SmsSend.h"
 
-SmsSetupRecord loadSmsSetup(DbConnection& db)
-{
-    SmsSetupRecord r;
-    const ResultSet rs = db.select(QStringLiteral("select * from SMS_SYS"));
-    if (rs.isEmpty()) return r;
-    r.SMS_Name = rs.at(0, QStringLiteral("SMS_Name")).toString();
-    r.SMS_Pass = rs.at(0, QStringLiteral("SMS_Pass")).toString();
-    r.hysr = rs.at(0, QStringLiteral("hysr")).toBool();
-    r.hysr_nr = rs.at(0, QStringLiteral("hysr_nr")).toString();
-    return r;
-}
-
-int SendBirthdayMessages(DbConnection& db, const SmsSetupRecord& sms, const QDateTime& now, const QString& useName)
+int SendBirthdayMessages(DbConnection& db, const TSmsSetup& sms, const QDateTime& now, const QString& useName)
 {
     if (!sms.hysr) return 0;
     const QString year = now.toString(QStringLiteral("yyyy"));

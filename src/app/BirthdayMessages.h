@@ -2,17 +2,12 @@
 // The members' birthday messages, sent once after the program starts.
 
 #include "app/DbConnection.h"
+#include "app/Session.h"
 
 #include <QDateTime>
 #include <QString>
 
-// The SMS settings of the account set (the one row of SMS_SYS).
-struct SmsSetupRecord {
-    QString SMS_Name, SMS_Pass;
-    bool hysr = false;
-    QString hysr_nr;
-};
-SmsSetupRecord loadSmsSetup(DbConnection& db);
+
 
 // Members whose birthday is today (solar "mm-dd", or lunar "mm-dd" of
 // today's lunar date) and who got no birthday message this year get the
@@ -20,4 +15,4 @@ SmsSetupRecord loadSmsSetup(DbConnection& db);
 // member's SrSMS_ZT is set to this year only when the gateway accepted the
 // message. Returns the number of messages the gateway accepted. Nothing
 // happens while the birthday message is switched off.
-int SendBirthdayMessages(DbConnection& db, const SmsSetupRecord& sms, const QDateTime& now, const QString& useName);
+int SendBirthdayMessages(DbConnection& db, const TSmsSetup& sms, const QDateTime& now, const QString& useName);

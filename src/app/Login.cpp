@@ -75,6 +75,34 @@ void LoadUserWarehouses(TDM& dm)
     session().UseWareList = list;
 }
 
+TSmsSetup loadSmsSetup(DbConnection& db, bool* autoLogin)
+{
+    TSmsSetup m;
+    bool autoDl = false;
+    const ResultSet sms = db.select(QStringLiteral("select * from SMS_SYS "));
+    if (sms.rowCount() > 0) {
+        auto txt = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 ? sms.at(0, QString::fromLatin1(c)).toString() : QString(); };
+        auto flag = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 && sms.at(0, QString::fromLatin1(c)).toBool(); };
+        m.SMS_Name = txt("SMS_Name");
+        m.SMS_Pass = txt("SMS_Pass");
+        m.Net = txt("net").toInt();
+        m.hysr = flag("hysr");
+        m.hyxf = flag("hyxf");
+        m.hyjf = flag("hyjf");
+        m.dhjf = flag("dhjf");
+        m.khxf = flag("khxf");
+        m.hysr_nr = txt("hysr_nr");
+        m.hyjf_nr = txt("hyjf_nr");
+        m.hyxf_nr = txt("hyxf_nr");
+        m.dhjf_nr = txt("dhjf_nr");
+        m.khxf_nr = txt("khxf_nr");
+        autoDl = flag("Auto_dl");
+    }
+    m.Server = IniFile::sys_Setup().ReadString(QStringLiteral("SMS"), QStringLiteral("Net"), kDefaultSmsServer);
+    if (autoLogin) *autoLogin = autoDl;
+    return m;
+}
+
 QString smsLoginStatus(const QString& servers, const QString& account, const QString& password)
 {
     ISmsGateway& gw = smsGateway();
@@ -132,29 +160,9 @@ LoginOutcome login(TDM& dm, const LoginOperator& op, const QString& typedPasswor
     customerTypeTree().load(db.select(QStringLiteral("select * from Customer_Type")));
     LoadUserWarehouses(dm);
 
-    const ResultSet sms = db.select(QStringLiteral("select * from SMS_SYS "));
-    TSmsSetup& m = s.SmsSetup;
-    m = TSmsSetup();
     bool autoLogin = false;
-    if (sms.rowCount() > 0) {
-        auto txt = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 ? sms.at(0, QString::fromLatin1(c)).toString() : QString(); };
-        auto flag = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 && sms.at(0, QString::fromLatin1(c)).toBool(); };
-        m.SMS_Name = txt("SMS_Name");
-        m.SMS_Pass = txt("SMS_Pass");
-        m.Net = txt("net").toInt();
-        m.hysr = flag("hysr");
-        m.hyxf = flag("hyxf");
-        m.hyjf = flag("hyjf");
-        m.dhjf = flag("dhjf");
-        m.khxf = flag("khxf");
-        m.hysr_nr = txt("hysr_nr");
-        m.hyjf_nr = txt("hyjf_nr");
-        m.hyxf_nr = txt("hyxf_nr");
-        m.dhjf_nr = txt("dhjf_nr");
-        m.khxf_nr = txt("khxf_nr");
-        autoLogin = flag("Auto_dl");
-    }
-    m.Server = IniFile::sys_Setup().ReadString(QStringLiteral("SMS"), QStringLiteral("Net"), kDefaultSmsServer);
+    TSmsSetup& m = s.SmsSetup;
+    m = loadSmsSetup(db, &autoLogin);
     if (!m.SMS_Name.isEmpty() && autoLogin && smsStatus) {
         // The worker gets copies of its inputs and touches no window.
         std::thread([server = m.Server, name = m.SMS_Name, pass = m.SMS_Pass, smsStatus] {

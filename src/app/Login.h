@@ -5,6 +5,7 @@
 
 #include "CategoryTree.h"
 #include "DbConnection.h"
+#include "Session.h"
 
 #include <QString>
 #include <functional>
@@ -44,6 +45,10 @@ bool GetUse(TDM& dm, const QString& useName);
 void ExitUse(TDM& dm, const QString& useName);
 // UseWareList from U_Ware, or every warehouse when the operator has none.
 void LoadUserWarehouses(TDM& dm);
+
+// The SMS settings: the one SMS_SYS row and the gateway server list of
+// Sys_Setup.ini [SMS] Net. `autoLogin` receives Auto_dl.
+TSmsSetup loadSmsSetup(DbConnection& db, bool* autoLogin = nullptr);
 
 // The status text of the gateway login with these settings (what the SMS
 // login thread computes).

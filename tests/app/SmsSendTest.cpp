@@ -1,6 +1,7 @@
 #include "app/BirthdayMessages.h"
 #include "app/CardReader.h"
 #include "app/IniFile.h"
+#include "app/Login.h"
 #include "app/Messages.h"
 #include "app/SmsGateway.h"
 #include "app/SmsSend.h"
@@ -107,7 +108,7 @@ namespace {
 
 struct BirthdayFixture : GatewayFixture {
     DbConnection db{home.file("set.db")};
-    SmsSetupRecord sms;
+    TSmsSetup sms;
     const QDateTime now{QDate(2024, 3, 5), QTime(10, 0, 0)};  // lunar 01-25
 
     void SetUp() override
@@ -121,7 +122,7 @@ struct BirthdayFixture : GatewayFixture {
         addMember("N1", "王五", "", "03-05", 0, Money(), Money());           // no telephone
         addMember("X1", "赵六", "13800000004", "03-06", 0, Money(), Money());  // not today
         addMember("Y1", "钱七", "13800000005", "03-05", 1, Money(), Money());  // lunar 03-05 is not today
-        sms = loadSmsSetup(db);
+        sms = Login::loadSmsSetup(db);
         login();
     }
     void addMember(const char* id, const char* name, const char* tel, const char* bir, int state, Money money,
@@ -176,10 +177,10 @@ TEST_F(BirthdayFixture, RefusedSendIsRecordedAndLeavesTheMemberUnmarked)
 
 TEST_F(BirthdayFixture, NothingWithoutAccountOrWhenSwitchedOff)
 {
-    SmsSetupRecord off = sms;
+    TSmsSetup off = sms;
     off.hysr = false;
     EXPECT_EQ(SendBirthdayMessages(db, off, now, "admin"), 0);
-    SmsSetupRecord noPass = sms;
+    TSmsSetup noPass = sms;
     noPass.SMS_Pass.clear();
     EXPECT_EQ(SendBirthdayMessages(db, noPass, now, "admin"), 0);
     EXPECT_EQ(records(), 0);

@@ -591,14 +591,8 @@ void TForm1::Timer2Timer()
 void TForm1::Timer5Timer()
 {
     Timer5->stop();
-    const TSmsSetup& m = session().SmsSetup;
-    SmsSetupRecord sms;
-    sms.SMS_Name = m.SMS_Name;
-    sms.SMS_Pass = m.SMS_Pass;
-    sms.hysr = m.hysr;
-    sms.hysr_nr = m.hysr_nr;
     try {
-        SendBirthdayMessages(dm_->ADOConnection1(), sms, QDateTime::currentDateTime(), session().UseName);
+        SendBirthdayMessages(dm_->ADOConnection1(), session().SmsSetup, QDateTime::currentDateTime(), session().UseName);
     } catch (const std::exception&) {
         // A failing select ends the job silently.
     }
