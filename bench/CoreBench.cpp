@@ -1,6 +1,6 @@
 // Cost of the query layer against the raw SQLite API in the same run.
 
-#include "app/MyADOQuery.h"
+#include "db/MyADOQuery.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The list grid's model on 100,000 rows: load, sort (by amount and by a
 // Chinese name) and the footer sums.
 
-#include "app/GridModel.h"
+#include "kit/GridModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // data module's connection road, the settings, the hub frames, the menu and
 // the first show.
 
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Session.h"
+#include "core/AppPaths.h"
+#include "session/DataModule.h"
+#include "core/Messages.h"
+#include "session/Session.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainWindow.h"
 #include "AutoLogin.h"

@@ -1,10 +1,10 @@
 // Time of a first start (registry and demonstration set created) and of a
 // warm start up to where the login runs.
 
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Session.h"
+#include "core/AppPaths.h"
+#include "session/DataModule.h"
+#include "core/Messages.h"
+#include "session/Session.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "AutoLogin.h"
 
-#include "app/DataModule.h"
-#include "app/Login.h"
+#include "session/DataModule.h"
+#include "session/Login.h"
 
 bool loginWithStoredPassword(TDM& dm, const QString& name, bool operatorChange)
 {

@@ -2,7 +2,7 @@
 // An account set for the procedure tests and the benchmarks: the tables the
 // stored procedures read and write, with the procedure indexes and triggers.
 
-#include "app/DbConnection.h"
+#include "db/DbConnection.h"
 
 namespace ProcTables {
 

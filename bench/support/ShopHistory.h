@@ -4,7 +4,7 @@
 // and transfers, all posted through the stored procedures in the order the
 // sheets call them.
 
-#include "app/DbConnection.h"
+#include "db/DbConnection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
 
     std::ostringstream out;
     out << "// Generated at build time from the pinyin readings data; do not edit.\n"
-           "#include \"app/PinyinTable.h\"\n\nnamespace PinyinTable {\n\n"
+           "#include \"core/PinyinTable.h\"\n\nnamespace PinyinTable {\n\n"
            "const char kSyllables[kSyllableCount + 1][8] = {\n    \"\",";
     for (size_t i = 0; i < syllables.size(); ++i) out << (i % 12 == 0 ? "\n    " : " ") << '"' << syllables[i] << "\",";
     out << "\n};\n\nconst uint16_t kIndex[kRows * kColumns] = {";

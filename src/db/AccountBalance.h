@@ -1,7 +1,7 @@
 #pragma once
 // Balances and last prices the sheets read.
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The procedures every account set has, registered by name.
 
-#include "../app/Procedures.h"
+#include "Procedures.h"
 #include "LoginProcedures.h"
 #include "ProcSupport.h"
 

@@ -7,7 +7,7 @@
 // in the same second get different numbers (the later one takes the next
 // free second).
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QDate>
 #include <QDateTime>

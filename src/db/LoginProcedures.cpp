@@ -3,7 +3,7 @@
 
 #include "LoginProcedures.h"
 
-#include "app/LoginMarker.h"
+#include "session/LoginMarker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
 
-#include "app/Procedures.h"
+#include "Procedures.h"
 
 void registerLoginProcedures(ProcedureRegistry& reg);

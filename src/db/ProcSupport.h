@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the stored procedures.
 
-#include "app/DbConnection.h"
-#include "app/Procedures.h"
+#include "DbConnection.h"
+#include "Procedures.h"
 
 #include <QDate>
 #include <QString>

@@ -8,7 +8,7 @@
 // ProcedureObjects::ensure is idempotent; the account-set creation calls
 // it after the tables exist (and the upgrade may call it again).
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,8 +12,8 @@
 
 #include "ProcedureObjects.h"
 
-#include "app/AppPaths.h"
-#include "app/Money.h"
+#include "core/AppPaths.h"
+#include "core/Money.h"
 
 #include <QFile>
 #include <QRegularExpression>

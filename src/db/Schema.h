@@ -3,7 +3,7 @@
 // account sets, and the numbered upgrade steps that bring an older set to
 // the current data version.
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QString>
 #include <QStringList>

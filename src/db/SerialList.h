@@ -1,7 +1,7 @@
 #pragma once
 // The serial list of the goods pickers: one row per serial offered.
 
-#include "app/Money.h"
+#include "core/Money.h"
 
 #include <QString>
 #include <vector>

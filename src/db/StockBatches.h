@@ -4,7 +4,7 @@
 // batches in one warehouse in a fixed order, oldest line (Auto_ID) first,
 // and never take a batch below 0 nor give it more than its own quantity.
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QString>
 #include <optional>

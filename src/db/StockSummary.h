@@ -3,7 +3,7 @@
 // period's inbound and outbound quantities and amounts per movement kind,
 // and the closing stock, derived backwards from the current stock.
 
-#include "app/DbConnection.h"
+#include "DbConnection.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "settings/Backup.h"
+#include "Backup.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // packing of the backup e-mail, the e-mail thread TEmail and the timed
 // backup the main window's timer runs.
 
-#include "app/DbConnection.h"
-#include "app/IniFile.h"
+#include "db/DbConnection.h"
+#include "core/IniFile.h"
 
 #include <QDateTime>
 #include <QString>

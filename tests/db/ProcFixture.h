@@ -6,7 +6,7 @@
 #include "ProcTables.h"
 #include "ShopHistory.h"
 #include "TestHome.h"
-#include "app/Procedures.h"
+#include "db/Procedures.h"
 
 #include <gtest/gtest.h>
 #include <memory>

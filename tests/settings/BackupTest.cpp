@@ -1,5 +1,5 @@
-#include "app/DbConnection.h"
-#include "app/IniFile.h"
+#include "db/DbConnection.h"
+#include "core/IniFile.h"
 #include "settings/Backup.h"
 #include "TestHome.h"
 

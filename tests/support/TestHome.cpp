@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 TestHome::TestHome() : previous_(qgetenv("QUTOVU_HOME"))
 {

@@ -1,9 +1,9 @@
 #include "AccountDialogs.h"
 
-#include "app/Messages.h"
-#include "app/ProcessExit.h"
-#include "app/RmoHelper.h"
-#include "app/Session.h"
+#include "core/Messages.h"
+#include "devices/ProcessExit.h"
+#include "db/RmoHelper.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,9 +20,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "Controls.h"
-#include "DataGrid.h"
-#include "EditBoxes.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // TF_AccountAddSQL, the management list TF_Set_Account and the edit dialog
 // TF_Set_Account_M. All work on the registry connection they are given.
 
-#include "app/AccountSets.h"
-#include "app/DataModule.h"
+#include "session/AccountSets.h"
+#include "session/DataModule.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "DebugLog.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QApplication>
 #include <QDateTime>

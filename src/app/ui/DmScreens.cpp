@@ -1,9 +1,9 @@
 #include "DmScreens.h"
 
-#include "ColumnChooser.h"
-#include "Popedom.h"
+#include "kit/ui/ColumnChooser.h"
+#include "kit/ui/Popedom.h"
 #include "ScreenRegistry.h"
-#include "app/Rights.h"
+#include "session/Rights.h"
 
 namespace DMScreens {
 

@@ -1,10 +1,10 @@
 #include "Entry.h"
 
 #include "MainWindow.h"
-#include "app/Messages.h"
-#include "app/ProcessExit.h"
-#include "app/RmoHelper.h"
-#include "app/SingleInstance.h"
+#include "core/Messages.h"
+#include "devices/ProcessExit.h"
+#include "db/RmoHelper.h"
+#include "session/SingleInstance.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "LoginDialog.h"
 
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/ProcessExit.h"
-#include "app/Session.h"
+#include "session/DataModule.h"
+#include "core/Messages.h"
+#include "devices/ProcessExit.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QEvent>

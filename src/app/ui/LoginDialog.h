@@ -3,7 +3,7 @@
 // ends the program), 1 for the shift handover (cancel just closes; Esc
 // still ends the program).
 
-#include "app/Login.h"
+#include "session/Login.h"
 
 #include <QDialog>
 #include <functional>

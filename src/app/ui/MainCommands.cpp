@@ -1,7 +1,7 @@
 #include "MainCommands.h"
 
 #include "ScreenRegistry.h"
-#include "app/Rights.h"
+#include "session/Rights.h"
 
 namespace {
 

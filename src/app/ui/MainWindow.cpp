@@ -10,14 +10,14 @@
 #include "OperatorScreens.h"
 #include "PasswordLog.h"
 #include "UpdateDbDialog.h"
-#include "app/AppPaths.h"
-#include "app/BirthdayMessages.h"
+#include "core/AppPaths.h"
+#include "members/BirthdayMessages.h"
 #include "settings/Backup.h"
-#include "app/BrandFile.h"
-#include "app/IniFile.h"
-#include "app/Messages.h"
-#include "app/Often.h"
-#include "app/Session.h"
+#include "session/BrandFile.h"
+#include "core/IniFile.h"
+#include "core/Messages.h"
+#include "session/Often.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QDateTime>

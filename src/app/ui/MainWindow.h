@@ -4,8 +4,8 @@
 // whose first tab holds the navigation column and the hub frames, the key
 // routing, the timers, and the creation, show and close steps of the program.
 
-#include "app/Companions.h"
-#include "app/DataModule.h"
+#include "devices/Companions.h"
+#include "session/DataModule.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "OftenFrame.h"
 
-#include "EditBoxes.h"
+#include "kit/ui/EditBoxes.h"
 #include "ScreenRegistry.h"
-#include "app/DbConnection.h"
-#include "app/Messages.h"
+#include "db/DbConnection.h"
+#include "core/Messages.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

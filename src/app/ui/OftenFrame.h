@@ -3,7 +3,7 @@
 // operator's own shortcut buttons from table Often, the shortcut dialog
 // TF_Often_Custom and the command that clears the recent operations.
 
-#include "app/Often.h"
+#include "session/Often.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -1,16 +1,16 @@
 #include "OperatorScreens.h"
 
-#include "Controls.h"
-#include "DataGrid.h"
-#include "EditBoxes.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
 #include "MainWindow.h"
-#include "Popedom.h"
+#include "kit/ui/Popedom.h"
 #include "ScreenRegistry.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Operators.h"
-#include "app/Rights.h"
-#include "app/Session.h"
+#include "session/DataModule.h"
+#include "core/Messages.h"
+#include "session/Operators.h"
+#include "session/Rights.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

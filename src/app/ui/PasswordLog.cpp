@@ -1,15 +1,15 @@
 #include "PasswordLog.h"
 
-#include "Controls.h"
-#include "DataGrid.h"
-#include "EditBoxes.h"
-#include "Popedom.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/OperationLog.h"
-#include "app/Operators.h"
-#include "app/Rights.h"
-#include "app/Session.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "kit/ui/Popedom.h"
+#include "session/DataModule.h"
+#include "core/Messages.h"
+#include "session/OperationLog.h"
+#include "session/Operators.h"
+#include "session/Rights.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "ScreenRegistry.h"
 
-#include "EditBoxes.h"
-#include "Popedom.h"
-#include "app/Messages.h"
+#include "kit/ui/EditBoxes.h"
+#include "kit/ui/Popedom.h"
+#include "core/Messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "UpdateDbDialog.h"
 
-#include "app/Messages.h"
-#include "app/RmoHelper.h"
+#include "core/Messages.h"
+#include "db/RmoHelper.h"
 #include "db/Schema.h"
 
 #include <QApplication>

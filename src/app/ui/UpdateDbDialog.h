@@ -1,7 +1,7 @@
 #pragma once
 // "升级数据库": runs every upgrade step of the account set again by hand.
 
-#include "app/DbConnection.h"
+#include "db/DbConnection.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "DebugLog.h"
 #include "Entry.h"
-#include "WidgetMessageService.h"
+#include "kit/ui/WidgetMessageService.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "StartupUiSupport.h"
 
 #include "app/ui/AccountDialogs.h"
-#include "app/ui/DataGrid.h"
+#include "kit/ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

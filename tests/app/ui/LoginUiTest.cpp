@@ -2,17 +2,17 @@
 
 #include "AutoLogin.h"
 
-#include "app/IniFile.h"
-#include "app/Login.h"
-#include "app/SmsGateway.h"
-#include "app/Operators.h"
-#include "app/Rights.h"
-#include "app/ui/DataGrid.h"
+#include "core/IniFile.h"
+#include "session/Login.h"
+#include "devices/SmsGateway.h"
+#include "session/Operators.h"
+#include "session/Rights.h"
+#include "kit/ui/DataGrid.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
-#include "app/ui/Popedom.h"
+#include "kit/ui/Popedom.h"
 #include "app/ui/ScreenRegistry.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // Helpers of the start-up screen tests: modal dialogs answered from a timer,
 // typed Chinese text, and the fixture of the start-up core tests.
 
-#include "../StartupFixture.h"
-#include "app/BrandFile.h"
-#include "app/Gbk.h"
+#include "StartupFixture.h"
+#include "session/BrandFile.h"
+#include "core/Gbk.h"
 
 #include <QFile>
 

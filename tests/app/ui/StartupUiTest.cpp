@@ -1,8 +1,8 @@
 #include "StartupUiSupport.h"
 
-#include "app/BrandFile.h"
-#include "app/Gbk.h"
-#include "app/SingleInstance.h"
+#include "session/BrandFile.h"
+#include "core/Gbk.h"
+#include "session/SingleInstance.h"
 #include "app/ui/AccountDialogs.h"
 #include "app/ui/Entry.h"
 #include "app/ui/MainWindow.h"

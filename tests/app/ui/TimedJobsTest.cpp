@@ -1,7 +1,7 @@
 #include "StartupUiSupport.h"
 
-#include "app/IniFile.h"
-#include "app/SmsGateway.h"
+#include "core/IniFile.h"
+#include "devices/SmsGateway.h"
 #include "app/ui/MainWindow.h"
 
 #include <QDir>

@@ -1,0 +1,538 @@
+#include "DbConnection.h"
+
+#include "core/Gbk.h"
+#include "session/LoginMarker.h"
+#include "Procedures.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCacheLimit = 256;
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+int64_t sqlArgRaw(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) return int64_t(std::llround(sqlite3_value_double(v)));
+    return sqlite3_value_int64(v);
+}
+
+void moneyMul(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        sqlite3_result_int64(ctx, Money::mulRaw(sqlArgRaw(argv[0]), sqlArgRaw(argv[1])));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void moneyDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        sqlite3_result_int64(ctx, Money::divRaw(sqlArgRaw(argv[0]), sqlArgRaw(argv[1])));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// mround(value, decimals): a money value rounded half away from zero.
+void moneyRound(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Money m = Money::fromRaw(sqlArgRaw(argv[0])).rounded(sqlite3_value_int(argv[1]));
+    sqlite3_result_int64(ctx, m.raw());
+}
+
+int gbkCollate(void*, int alen, const void* a, int blen, const void* b)
+{
+    return Gbk::compareUtf8(static_cast<const char*>(a), alen, static_cast<const char*>(b), blen);
+}
+
+}  // namespace
+
+DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == Mode::OpenOrCreate) flags |= SQLITE_OPEN_CREATE;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg), rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    registerFunctions();
+    char* err = nullptr;
+    const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+    if (sqlite3_exec(db_, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg));
+    }
+}
+
+DbConnection::~DbConnection()
+{
+    // Login markers live as long as the connection that claimed them.
+    LoginMarker::releaseAll(*this);
+    clearCache();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void DbConnection::registerFunctions()
+{
+    const int f = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db_, "mmul", 2, f, nullptr, moneyMul, nullptr, nullptr);
+    sqlite3_create_function(db_, "mdiv", 2, f, nullptr, moneyDiv, nullptr, nullptr);
+    sqlite3_create_function(db_, "mround", 2, f, nullptr, moneyRound, nullptr, nullptr);
+    sqlite3_create_collation(db_, "GBK", SQLITE_UTF8, nullptr, gbkCollate);
+}
+
+void DbConnection::clearCache()
+{
+    for (auto* st : std::as_const(cache_)) sqlite3_finalize(st);
+    cache_.clear();
+}
+
+void DbConnection::fail(const QString& sql)
+{
+    const int code = sqlite3_extended_errcode(db_);
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    Q_UNUSED(sql);
+    throw DbError(msg, code);
+}
+
+sqlite3_stmt* DbConnection::prepare(const QString& sql)
+{
+    auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd()) return it.value();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
+        fail(sql);
+    if (!st) {  // empty statement
+        return nullptr;
+    }
+    if (tail && *tail) {
+        // Only blanks and a trailing ';' may follow one statement.
+        const QByteArray rest = QByteArray(tail).trimmed();
+        if (!rest.isEmpty() && rest != ";") {
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("一次只能执行一条语句"));
+        }
+    }
+    if (cache_.size() >= kCacheLimit) clearCache();
+    cache_.insert(sql, st);
+    return st;
+}
+
+void DbConnection::bind(sqlite3_stmt* st, const Params& positional, const NamedParams& named)
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const Value* v = nullptr;
+        if (!named.empty()) {
+            const char* nm = sqlite3_bind_parameter_name(st, i);
+            if (nm) {
+                const QString name = QString::fromUtf8(nm + 1);
+                for (const auto& [k, val] : named) {
+                    if (k.compare(name, Qt::CaseInsensitive) == 0) {
+                        v = &val;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!v && size_t(i - 1) < positional.size()) v = &positional[size_t(i - 1)];
+        int rc = SQLITE_OK;
+        if (!v || v->isNull()) {
+            rc = sqlite3_bind_null(st, i);
+        } else {
+            switch (v->type()) {
+            case Value::Type::Int: rc = sqlite3_bind_int64(st, i, std::get<int64_t>(v->raw())); break;
+            case Value::Type::Money: rc = sqlite3_bind_int64(st, i, std::get<Money>(v->raw()).raw()); break;
+            case Value::Type::Real: rc = sqlite3_bind_double(st, i, std::get<double>(v->raw())); break;
+            case Value::Type::Text: {
+                const QByteArray u = std::get<QString>(v->raw()).toUtf8();
+                rc = sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case Value::Type::Blob: {
+                const QByteArray& b = std::get<QByteArray>(v->raw());
+                rc = sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case Value::Type::Null: rc = sqlite3_bind_null(st, i); break;
+            }
+        }
+        if (rc != SQLITE_OK) fail(QString());
+    }
+}
+
+void DbConnection::countStatement(const QString& sql)
+{
+    ++statementCount_;
+    if (failAt_ > 0 && --failAt_ == 0)
+        throw DbError(QStringLiteral("测试故障: 语句执行失败 (%1)").arg(sql.left(60)));
+}
+
+void DbConnection::failAtStatement(int n) { failAt_ = n < 0 ? 0 : n; }
+
+DbOutcome DbConnection::step(sqlite3_stmt* st, const QString& sql)
+{
+    DbOutcome out;
+    const int ncol = sqlite3_column_count(st);
+    if (ncol == 0) {
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail(sql);
+        }
+        out.rowsAffected = sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes(db_);
+        sqlite3_reset(st);
+        return out;
+    }
+    std::vector<Column> cols;
+    if (ncol > 0) {
+        cols.reserve(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            Column col;
+            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+            const char* dt = sqlite3_column_decltype(st, c);
+            if (dt) col.declType = QString::fromUtf8(dt).toUpper();
+            cols.push_back(std::move(col));
+        }
+    }
+    ResultSet rs(cols);
+    std::vector<bool> money(static_cast<size_t>(ncol), false);
+    for (int c = 0; c < ncol; ++c) money[size_t(c)] = cols[size_t(c)].isMoney();
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail(sql);
+        }
+        std::vector<Value> row;
+        row.reserve(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: {
+                const int64_t n = sqlite3_column_int64(st, c);
+                row.emplace_back(money[size_t(c)] ? Value(Money::fromRaw(n)) : Value(n));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(st, c);
+                row.emplace_back(money[size_t(c)] ? Value(Money::fromRaw(int64_t(std::llround(d)))) : Value(d));
+                break;
+            }
+            case SQLITE_TEXT: {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row.emplace_back(QString::fromUtf8(t, sqlite3_column_bytes(st, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* b = static_cast<const char*>(sqlite3_column_blob(st, c));
+                row.emplace_back(QByteArray(b, sqlite3_column_bytes(st, c)));
+                break;
+            }
+            default: row.emplace_back(); break;
+            }
+        }
+        rs.addRow(std::move(row));
+    }
+    out.hasRows = ncol > 0;
+    out.rowsAffected = (ncol > 0 || sqlite3_stmt_readonly(st)) ? 0 : sqlite3_changes(db_);
+    out.rows = std::move(rs);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return out;
+}
+
+DbOutcome DbConnection::run(const QString& sql, const Params& positional, const NamedParams& named)
+{
+    // Cheap test first: only texts that begin with "exec" can be calls.
+    qsizetype k = 0;
+    while (k < sql.size() && sql[k].isSpace()) ++k;
+    if (k + 4 < sql.size() && (sql[k] == QLatin1Char('e') || sql[k] == QLatin1Char('E'))) {
+        ExecCall call;
+        if (parseExecCall(sql, call)) return runProcedure(call, sql, positional, named);
+    }
+    sqlite3_stmt* st = prepare(sql);
+    if (!st) return {};
+    countStatement(sql);
+    bind(st, positional, named);
+    return step(st, sql);
+}
+
+DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+                                     const NamedParams& named)
+{
+    const Procedure* proc = ProcedureRegistry::instance().find(call.procedure);
+    if (!proc) throw DbError(QStringLiteral("找不到存储过程 '%1'").arg(call.procedure));
+    const int given = int(call.args.size());
+    if (given > proc->params.size() || given < proc->required)
+        throw DbError(QStringLiteral("存储过程 '%1' 需要 %2 个参数，给出了 %3 个")
+                          .arg(proc->name)
+                          .arg(proc->params.size())
+                          .arg(given));
+    // Distinct parameter names in order of first appearance take the
+    // positional values, as in a plain statement.
+    const QStringList order = parseParamNames(sql);
+    Params args;
+    args.reserve(size_t(proc->params.size()));
+    for (const auto& a : call.args) {
+        if (!a.isParam) {
+            args.push_back(a.literal);
+            continue;
+        }
+        const Value* v = nullptr;
+        for (const auto& [k, val] : named) {
+            if (k.compare(a.param, Qt::CaseInsensitive) == 0) {
+                v = &val;
+                break;
+            }
+        }
+        if (!v) {
+            const qsizetype idx = order.indexOf(a.param, 0);
+            if (idx >= 0 && size_t(idx) < positional.size()) v = &positional[size_t(idx)];
+        }
+        args.push_back(v ? *v : Value());
+    }
+    while (args.size() < size_t(proc->params.size())) args.emplace_back();
+    Savepoint sp(*this);
+    DbOutcome out = proc->fn(*this, args);
+    sp.release();
+    return out;
+}
+
+Value DbConnection::scalar(const QString& sql, const Params& params)
+{
+    const ResultSet rs = select(sql, params);
+    if (rs.rowCount() == 0 || rs.columnCount() == 0) return Value();
+    return rs.at(0, 0);
+}
+
+DbOutcome DbConnection::executeScript(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    DbOutcome last;
+    while (p < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, p, int(end - p), &st, &tail) != SQLITE_OK) fail(sql);
+        if (st) {
+            const QString one = QString::fromUtf8(p, int(tail - p));
+            try {
+                countStatement(one);
+                last = step(st, one);
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+            sqlite3_finalize(st);
+        }
+        p = tail;
+    }
+    return last;
+}
+
+void DbConnection::begin() { run(QStringLiteral("BEGIN IMMEDIATE")); }
+void DbConnection::commit() { run(QStringLiteral("COMMIT")); }
+void DbConnection::rollback()
+{
+    // A rollback must never be stopped by the test seam.
+    if (sqlite3_get_autocommit(db_)) throw DbError(QStringLiteral("没有活动的事务"));
+    char* err = nullptr;
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+int64_t DbConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int DbConnection::changes() const { return sqlite3_changes(db_); }
+
+DbConnection::Savepoint::Savepoint(DbConnection& c) : c_(c)
+{
+    name_ = QStringLiteral("sp%1").arg(++c_.savepointSeq_);
+    c_.run(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+DbConnection::Savepoint::~Savepoint()
+{
+    if (done_) return;
+    const QByteArray n = name_.toUtf8();
+    sqlite3_exec(c_.db_, ("ROLLBACK TO " + n + "; RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+}
+
+void DbConnection::Savepoint::release()
+{
+    c_.run(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+void DbConnection::backupTo(const QString& targetPath)
+{
+    sqlite3* dst = nullptr;
+    const QByteArray p = targetPath.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString msg = dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QString();
+        if (dst) sqlite3_close(dst);
+        throw DbError(QStringLiteral("无法创建文件 %1: %2").arg(targetPath, msg));
+    }
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
+    if (!b) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
+        sqlite3_close(dst);
+        throw DbError(msg);
+    }
+    int rc;
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
+    sqlite3_close(dst);
+    if (rc != SQLITE_DONE) throw DbError(QStringLiteral("备份失败: %1").arg(msg), rc);
+}
+
+QStringList parseParamNames(const QString& sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n && sql[i] != close; ++i) {}
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c != QLatin1Char(':')) continue;
+        if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && isNameChar(sql[j])) ++j;
+        if (j > i + 1) {
+            const QString name = sql.mid(i + 1, j - i - 1);
+            bool seen = false;
+            for (const auto& s : std::as_const(names))
+                if (s.compare(name, Qt::CaseInsensitive) == 0) { seen = true; break; }
+            if (!seen) names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+bool parseExecCall(const QString& sqlIn, ExecCall& out)
+{
+    const QString sql = sqlIn.trimmed();
+    if (sql.size() < 5 || !sql.startsWith(QLatin1String("exec"), Qt::CaseInsensitive)) return false;
+    qsizetype i = 4;
+    if (sql.size() >= 7 && sql.mid(0, 7).compare(QLatin1String("execute"), Qt::CaseInsensitive) == 0) i = 7;
+    if (i >= sql.size() || !sql[i].isSpace()) return false;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    const qsizetype nameStart = i;
+    while (i < sql.size() && (isNameChar(sql[i]) || sql[i] == QLatin1Char('.'))) ++i;
+    if (i == nameStart) throw DbError(QStringLiteral("exec 语句缺少存储过程名"));
+    out.procedure = sql.mid(nameStart, i - nameStart);
+    if (out.procedure.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive)) out.procedure = out.procedure.mid(4);
+    out.args.clear();
+    auto bad = [&](const QString& why) {
+        return DbError(QStringLiteral("存储过程 '%1' 的参数格式错误: %2").arg(out.procedure, why));
+    };
+    auto skipSpace = [&] { while (i < sql.size() && sql[i].isSpace()) ++i; };
+    skipSpace();
+    if (i < sql.size() && sql[i] == QLatin1Char(';') && i + 1 == sql.size()) return true;
+    if (i >= sql.size()) return true;
+    for (;;) {
+        skipSpace();
+        ExecCall::Arg arg;
+        if (i >= sql.size()) throw bad(QStringLiteral("缺少参数"));
+        const QChar c = sql[i];
+        if (c == QLatin1Char(':')) {
+            const qsizetype s = ++i;
+            while (i < sql.size() && isNameChar(sql[i])) ++i;
+            if (i == s) throw bad(QStringLiteral("参数名为空"));
+            arg.isParam = true;
+            arg.param = sql.mid(s, i - s);
+        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\''))) {
+            if (c != QLatin1Char('\'')) ++i;
+            ++i;
+            QString text;
+            for (;;) {
+                if (i >= sql.size()) throw bad(QStringLiteral("字符串未结束"));
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i++];
+            }
+            arg.literal = Value(text);
+        } else {
+            const qsizetype s = i;
+            while (i < sql.size() && !sql[i].isSpace() && sql[i] != QLatin1Char(',') && sql[i] != QLatin1Char(';')) ++i;
+            const QString tok = sql.mid(s, i - s);
+            bool ok = false;
+            const qlonglong n = tok.toLongLong(&ok);
+            if (ok) {
+                arg.literal = Value(int64_t(n));
+            } else if (tok.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
+                arg.literal = Value();
+            } else {
+                Money m;
+                if (!Money::tryParse(tok, m, false)) throw bad(QStringLiteral("无法识别 '%1'").arg(tok));
+                arg.literal = Value(m);
+            }
+        }
+        out.args.push_back(std::move(arg));
+        skipSpace();
+        if (i >= sql.size()) break;
+        if (sql[i] == QLatin1Char(';')) {
+            ++i;
+            skipSpace();
+            if (i < sql.size()) throw bad(QStringLiteral("多余的文字"));
+            break;
+        }
+        if (sql[i] != QLatin1Char(',')) throw bad(QStringLiteral("参数之间应以逗号分隔"));
+        ++i;
+    }
+    return true;
+}

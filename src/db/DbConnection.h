@@ -1,0 +1,157 @@
+#pragma once
+// The one database connection of the program, on the SQLite C API.
+//
+// Statements carry positional (":v0", ":v1" ...) or named (":U_Name")
+// parameters. A text of the form "exec p_Name :a,:b" calls the stored
+// procedure p_Name (a C++ function registered in ProcedureRegistry) with its
+// arguments in the procedure's order. Prepared statements are cached by text.
+
+#include "core/Value.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <QHash>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct ExecCall;
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), code_(code) {}
+    int code() const { return code_; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+private:
+    int code_;
+};
+
+using NamedParams = std::vector<std::pair<QString, Value>>;
+
+// What one statement gave back.
+struct DbOutcome {
+    ResultSet rows;
+    bool hasRows = false;  // a select (or a procedure returning a result set)
+    int rowsAffected = 0;
+};
+
+class DbConnection {
+public:
+    enum class Mode { OpenExisting, OpenOrCreate };
+
+    explicit DbConnection(const QString& path, Mode mode = Mode::OpenOrCreate);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // One statement. Positional values bind to the distinct parameters in
+    // the order in which they first appear; named values bind by name
+    // without regard to case. A parameter given no value is null.
+    DbOutcome run(const QString& sql, const Params& positional = {}, const NamedParams& named = {});
+    ResultSet select(const QString& sql, const Params& params = {}) { return run(sql, params).rows; }
+    int execute(const QString& sql, const Params& params = {}) { return run(sql, params).rowsAffected; }
+    // First column of the first row, or null.
+    Value scalar(const QString& sql, const Params& params = {});
+    // Several ';'-separated statements of the program's own (schema
+    // scripts); gives what the last statement gave.
+    DbOutcome executeScript(const QString& sql);
+
+    void begin();     // BEGIN IMMEDIATE
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+    int64_t lastInsertRowId() const;
+    int changes() const;
+
+    // Savepoint guard: released on release(), rolled back to on destruction
+    // otherwise. Used by procedures so that one call is all or nothing.
+    class Savepoint {
+    public:
+        explicit Savepoint(DbConnection& c);
+        ~Savepoint();
+        void release();
+    private:
+        DbConnection& c_;
+        QString name_;
+        bool done_ = false;
+    };
+
+    // Test seam: the n-th statement from now (1 = the next one) fails with a
+    // database error; 0 disarms. Counts every statement the connection steps,
+    // those run inside procedures included.
+    void failAtStatement(int n);
+    // Statements stepped since the connection opened.
+    int64_t statementCount() const { return statementCount_; }
+
+    // Copies the whole database into another file (online backup API).
+    void backupTo(const QString& targetPath);
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    DbOutcome step(sqlite3_stmt* st, const QString& sql);
+    DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+                           const NamedParams& named);
+    void bind(sqlite3_stmt* st, const Params& positional, const NamedParams& named);
+    void countStatement(const QString& sql);
+    [[noreturn]] void fail(const QString& sql);
+    void registerFunctions();
+    void clearCache();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QHash<QString, sqlite3_stmt*> cache_;
+    int failAt_ = 0;
+    int64_t statementCount_ = 0;
+    int savepointSeq_ = 0;
+};
+
+// The exec syntax: "exec p_Name :a, :b, 'x', 12, null".
+struct ExecCall {
+    QString procedure;
+    struct Arg {
+        bool isParam = false;
+        QString param;  // without the colon
+        Value literal;
+    };
+    std::vector<Arg> args;
+};
+// True when the text is an exec call; throws DbError on a malformed one.
+bool parseExecCall(const QString& sql, ExecCall& out);
+
+// Names of the parameters (":name", without the colon) in order of first
+// appearance, outside quoted literals; "::" is not a parameter.
+QStringList parseParamNames(const QString& sql);
+
+// The connection queries use when none is set on them (the data module's).
+DbConnection* defaultConnection();
+void setDefaultConnection(DbConnection* c);
+
+// Runs `body` as one unit of work: a transaction of its own (BEGIN
+// IMMEDIATE ... COMMIT), or a savepoint inside the caller's transaction.
+// Any exception rolls the unit back and reaches the caller.
+template <typename F>
+void asUnit(DbConnection& db, F&& body)
+{
+    if (db.inTransaction()) {
+        DbConnection::Savepoint sp(db);
+        body();
+        sp.release();
+        return;
+    }
+    db.begin();
+    try {
+        body();
+        db.commit();
+    } catch (...) {
+        if (db.inTransaction()) db.rollback();
+        throw;
+    }
+}

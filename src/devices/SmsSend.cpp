@@ -1,0 +1,108 @@
+#include "SmsSend.h"
+
+#include "CardReader.h"
+#include "core/IniFile.h"
+#include "core/Messages.h"
+#include "SmsGateway.h"
+
+QString smsResultText(int code)
+{
+    switch (code) {
+    case SmsCode::Ok: return QStringLiteral("发送完成！");
+    case SmsCode::DataError: return QStringLiteral("数据校验错误！");
+    case SmsCode::NoBalance: return QStringLiteral("余额不足！");
+    case SmsCode::BadContent: return QStringLiteral("短信内容无效！");
+    case SmsCode::Rejected: return QStringLiteral("部分号码或全部号码群发被拒绝！");
+    case SmsCode::NotLoggedIn: return QStringLiteral("用户未登录，请先登录！");
+    case SmsCode::BadFormat: return QStringLiteral("发送格式不正确！");
+    case SmsCode::Empty: return QStringLiteral("号码为空或发送内容为空！");
+    case SmsCode::NetworkError: return QStringLiteral("网络错误，或调用组件错误！");
+    default: return QString();
+    }
+}
+
+QString Get_Str(const QString& text)
+{
+    QString message;
+    const int code = smsGateway().SkCheckContent(text.trimmed(), message);
+    if (code == SmsCode::Ok) return QString();
+    if (code == SmsCode::NotLoggedInCheck) return QStringLiteral("用户未登录，请先登录！");
+    return message;
+}
+
+bool SMS_Send(const QString& numbers, const QString& text, QString& result, int* code)
+{
+    if (code) *code = 1;
+    const QString tel = numbers.trimmed();
+    const QString body = text.trimmed();
+    if (tel.isEmpty()) {
+        result = QStringLiteral("发送手机号为空");
+        return false;
+    }
+    if (body.isEmpty()) {
+        result = QStringLiteral("短信内容为空");
+        return false;
+    }
+    const QString refusal = Get_Str(body);
+    if (!refusal.isEmpty()) {
+        result = refusal;
+        return false;
+    }
+    QString failed;
+    const int rc = smsGateway().SkMultiSend(tel, body, failed);
+    if (code) *code = rc;
+    const QString t = smsResultText(rc);
+    if (!t.isEmpty()) result = t;
+    failed = failed.trimmed();
+    if (!failed.isEmpty()) result += QStringLiteral(";发送失败的手机号：") + failed;
+    return true;
+}
+
+namespace {
+
+// The reader routine of one card kind: open on [IC] ICdk, verify the card
+// key of [IC] ICPWD, read the number. Messages are the readers' own.
+bool readCardNo(CardKind kind, const IniFile& ini, QString& number)
+{
+    std::unique_ptr<ICardReader> reader = makeCardReader(kind);
+    const bool contact = kind == CardKind::Contact4442;
+    if (reader->open(ini.ReadInteger(QStringLiteral("IC"), QStringLiteral("ICdk"), 0)) != CardCode::Ok) {
+        messages().info(QStringLiteral("打开读卡器失败！"));
+        return false;
+    }
+    const QByteArray key = QByteArray::fromHex(ini.ReadString(QStringLiteral("IC"), QStringLiteral("ICPWD")).toLatin1());
+    const int v = reader->verifyKey(key);
+    if (v == CardCode::NoCard) {
+        messages().info(contact ? QStringLiteral("没找到卡片，请插入4442卡！") : QStringLiteral("没有发现IC卡或读卡器关闭！"));
+        reader->close();
+        return false;
+    }
+    if (v != CardCode::Ok) {
+        if (contact) messages().info(QStringLiteral("卡片密码错误！"));
+        reader->close();
+        return false;
+    }
+    QString n;
+    const bool ok = reader->readCardNo(n) == CardCode::Ok;
+    reader->close();
+    if (!ok) {
+        messages().info(contact ? QStringLiteral("读IC卡数据失败！") : QStringLiteral("读IC卡失败！"));
+        return false;
+    }
+    number = n.trimmed();
+    return true;
+}
+
+}  // namespace
+
+bool Read_IC(QString& cardNumber)
+{
+    const IniFile ini = IniFile::sys_Setup();
+    if (!ini.ReadBool(QStringLiteral("IC"), QStringLiteral("ICzt"), false)) return false;
+    const int kind = ini.ReadInteger(QStringLiteral("IC"), QStringLiteral("IClx"), 0);
+    if (kind != 0 && kind != 1) return false;
+    QString number;
+    if (!readCardNo(kind == 0 ? CardKind::Contact4442 : CardKind::MifareOne, ini, number)) return false;
+    cardNumber = number;
+    return true;
+}

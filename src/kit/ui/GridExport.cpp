@@ -1,0 +1,66 @@
+#include "GridExport.h"
+
+#include "DataGrid.h"
+#include "kit/Biff8Writer.h"
+#include "core/Messages.h"
+
+#include <QFileDialog>
+
+namespace {
+SaveFileNameProvider& provider()
+{
+    static SaveFileNameProvider p;
+    return p;
+}
+}  // namespace
+
+void setSaveFileNameProvider(SaveFileNameProvider p) { provider() = std::move(p); }
+
+void writeGridXls(const DataGrid& grid, const QString& path)
+{
+    const GridModel* m = grid.model();
+    Biff8Writer xls(grid.title().isEmpty() ? QStringLiteral("Sheet1") : grid.title());
+    int col = 0;
+    std::vector<int> cols;
+    for (int c : grid.displayOrder())
+        if (grid.isColumnVisible(c)) cols.push_back(c);
+    for (int c : cols) xls.setText(0, col++, m->column(c).title);
+    for (int r = 0; r < m->shownCount() && r + 1 < Biff8Writer::MaxRows; ++r) {
+        col = 0;
+        for (int c : cols) {
+            const GridColumn& gc = m->column(c);
+            const Value v = m->value(r, c);
+            switch (v.type()) {
+            case Value::Type::Null: break;
+            case Value::Type::Int:
+            case Value::Type::Money:
+            case Value::Type::Real:
+                if (gc.format == QLatin1String("@")) xls.setText(r + 1, col, v.toString());
+                else if (v.type() == Value::Type::Real) xls.setNumber(r + 1, col, v.toDouble());
+                else xls.setNumber(r + 1, col, valueAsMoney(v).toDouble());
+                break;
+            default: xls.setText(r + 1, col, v.toString()); break;
+            }
+            ++col;
+        }
+    }
+    xls.save(path);
+}
+
+bool exportGrid(DataGrid& grid, QWidget* parent)
+{
+    if (grid.model()->shownCount() == 0) return false;
+    QString name = provider()
+        ? provider()(parent)
+        : QFileDialog::getSaveFileName(parent, QStringLiteral("导出Excel"), QString(), QStringLiteral("Excel文件 (*.xls)"));
+    if (name.isEmpty()) return false;
+    if (!name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) name += QLatin1String(".xls");
+    try {
+        writeGridXls(grid, name);
+    } catch (const std::exception& e) {
+        messages().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    messages().info(QStringLiteral("导出完成！"));
+    return true;
+}

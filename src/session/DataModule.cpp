@@ -1,0 +1,231 @@
+#include "DataModule.h"
+
+#include "core/AppPaths.h"
+#include "core/Convert.h"
+#include "core/IniFile.h"
+#include "core/Messages.h"
+#include "devices/ProcessExit.h"
+#include "db/Schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+TDM* g_dm = nullptr;
+
+[[noreturn]] void fail(const QString& prefix, const std::exception& e)
+{
+    messages().info(prefix + QString::fromUtf8(e.what()));
+    EndProcess(1);
+}
+
+}  // namespace
+
+TDM* DM() { return g_dm; }
+
+TDM::TDM() { g_dm = this; }
+
+TDM::~TDM()
+{
+    if (RmoHelper() == rmo_.get()) setRmoHelper(nullptr);
+    if (conn_ && defaultConnection() == conn_.get()) setDefaultConnection(nullptr);
+    rmo_.reset();
+    conn_.reset();
+    basic_.reset();
+    if (g_dm == this) g_dm = nullptr;
+}
+
+DbConnection& TDM::ADOConnection1()
+{
+    if (!conn_) throw DbError(QStringLiteral("没有数据库连接"));
+    return *conn_;
+}
+
+DbConnection& TDM::ADObasicDB()
+{
+    if (!basic_) openRegistry();
+    return *basic_;
+}
+
+void TDM::openRegistry()
+{
+    const QString path = AccountSets::registryFile();
+    const bool existed = QFileInfo::exists(path);
+    basic_ = std::make_unique<DbConnection>(path);
+    if (existed) {
+        // Registries made before the default flag existed get it once,
+        // cleared on every row.
+        try {
+            basic_->execute(QStringLiteral("alter table DBSet add column DB_ZT integer default 0"));
+            basic_->execute(QStringLiteral("update DBSet set DB_ZT=0"));
+        } catch (const DbError&) {
+        }
+    }
+    Schema::createRegistry(*basic_);
+}
+
+void TDM::makeFirstStart()
+{
+    // A failure from here on stops the step silently: the chooser then
+    // lists what the registry holds.
+    try {
+        basic_->execute(QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
+                        {QStringLiteral("演示数据库"), TDMConv::dateText(QDate::currentDate()), QString(),
+                         QString::fromLatin1(AccountSets::kDemoName), 1});
+        AccountSets::createDatabase(QLatin1String(AccountSets::kDemoName));
+    } catch (const std::exception&) {
+    }
+}
+
+void TDM::connectTo(const QString& dataBaseName)
+{
+    const QString path = AccountSets::databaseFile(dataBaseName.trimmed());
+    auto next = std::make_unique<DbConnection>(path, DbConnection::Mode::OpenExisting);
+    if (!rmo_) rmo_ = std::make_unique<TRmoHelper>(0);
+    rmo_->Connection = next.get();
+    setDefaultConnection(next.get());
+    conn_ = std::move(next);
+    setRmoHelper(rmo_.get());
+}
+
+void TDM::DataModuleCreate(IAccountChooser& chooser)
+{
+    SessionState& s = session();
+    // The registry, and at the very first start the demonstration set.
+    try {
+        const bool firstStart = !QFileInfo::exists(AccountSets::registryFile());
+        basic_.reset();
+        openRegistry();
+        if (firstStart) makeFirstStart();
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("连接数据库错误："), e);
+    }
+    // The set opened without asking, else the operator's choice.
+    try {
+        const auto marked = AccountSets::defaults(*basic_);
+        if (!marked.empty()) {
+            s.DataBaseName = marked.front().S_Name;
+            s.AccountName = marked.front().DB_Name;
+        } else {
+            QString db, name;
+            if (!chooser.ChooseAccount(0, AccountSets::list(*basic_), db, name)) EndProcess(0);
+            s.DataBaseName = db;
+            s.AccountName = name;
+        }
+    } catch (const ProcessEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("打开系统错误："), e);
+    }
+    try {
+        connectTo(s.DataBaseName);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("连接数据库失败："), e);
+    }
+}
+
+bool TDM::SwitchAccountSet(IAccountChooser& chooser)
+{
+    SessionState& s = session();
+    bool chosen = false;
+    try {
+        QString db, name;
+        if (chooser.ChooseAccount(1, AccountSets::list(ADObasicDB()), db, name)) {
+            s.DataBaseName = db;
+            s.AccountName = name;
+            chosen = true;
+        }
+    } catch (const ProcessEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("打开系统错误："), e);
+    }
+    try {
+        // The old connection closes before the new one opens.
+        if (RmoHelper() == rmo_.get()) rmo_->Connection = nullptr;
+        if (defaultConnection() == conn_.get()) setDefaultConnection(nullptr);
+        conn_.reset();
+        connectTo(s.DataBaseName);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("连接数据库失败："), e);
+    }
+    return chosen;
+}
+
+void TDM::LoadSettings()
+{
+    SessionState& s = session();
+    ResultSet setup;
+    try {
+        setup = ADOConnection1().select(QStringLiteral("select * from Sys_Setup"));
+    } catch (const std::exception&) {
+        messages().error(QStringLiteral("程序在运行中出现异常，将退出系统！"));
+        EndProcess(1);
+    }
+    TSysParameter p;
+    bool ic = false;
+    int icLx = 0, icDk = 0;
+    QString icMm;
+    if (!setup.isEmpty()) {
+        auto field = [&](const char* name) -> Value {
+            const int c = setup.indexOf(QLatin1String(name));
+            return c < 0 ? Value() : setup.at(0, c);
+        };
+        p.PurchasePrice_TS = field("PurchasePrice_TS").toMoney().rounded(4);
+        p.P_MinimumPrice_TS = field("P_MinimumPrice_TS").toBool();
+        p.Fkc = field("Fkc").toBool();
+        p.CK_TS = field("CK_TS").toBool();
+        p.SMS_TX = field("SMS_TX").toBool();
+        p.SPid = field("SPid").toBool() ? 5 : 0;
+        p.MemberID = field("MemberID").toBool();
+        ic = field("IC").toBool();
+        icLx = int(field("IC_LX").toInt());
+        icDk = int(field("IC_DK").toInt());
+        icMm = field("IC_MM").toString();
+    }
+    s.SysParameter = p;
+
+    IniFile ini = IniFile::sys_Setup();
+    ini.setAutoSave(false);
+    ini.WriteBool(QStringLiteral("IC"), QStringLiteral("ICzt"), ic);
+    ini.WriteInteger(QStringLiteral("IC"), QStringLiteral("IClx"), icLx);
+    ini.WriteInteger(QStringLiteral("IC"), QStringLiteral("ICdk"), icDk);
+    ini.WriteString(QStringLiteral("IC"), QStringLiteral("ICPWD"), icMm);
+    try {
+        ini.save();
+    } catch (const std::exception&) {
+    }
+
+    s.CompanyInfo = TCompanyInfo{};
+    s.CompanyLogoStream.clear();
+    s.CompanyLogo = TCompanyLogo{};
+    const ResultSet company = ADOConnection1().select(QStringLiteral("select * from Company"));
+    if (!company.isEmpty()) {
+        auto text = [&](const char* name) {
+            const int c = company.indexOf(QLatin1String(name));
+            return c < 0 ? QString() : company.at(0, c).toString();
+        };
+        s.CompanyInfo.C_Name = text("C_Name");
+        s.CompanyInfo.C_Address = text("C_Address");
+        s.CompanyInfo.C_PostalCode = text("C_PostalCode");
+        s.CompanyInfo.C_Fax = text("C_Fax");
+        s.CompanyInfo.C_Tel = text("C_Tel");
+        s.CompanyInfo.C_Net = text("C_Net");
+        const int img = company.indexOf(QStringLiteral("C_Image"));
+        if (img >= 0 && !company.at(0, img).isNull()) {
+            s.CompanyLogoStream = company.at(0, img).toBlob();
+            DecodeJpeg(s.CompanyLogoStream, s.CompanyLogo);  // an undecodable picture stays empty
+        }
+    }
+}
+
+void TDM::WriteUseLog(const QString& text)
+{
+    try {
+        ADOConnection1().execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+                                 {TDMConv::dateTimeText(QDateTime::currentDateTime()), session().UseName, text});
+    } catch (const std::exception&) {
+    }
+}

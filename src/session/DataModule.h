@@ -1,0 +1,75 @@
+#pragma once
+// The data module: the one database connection of the program, the global
+// transaction helper, the registry connection, the connection road at start
+// and at an account-set switch, the loading of the settings into the
+// session, and the operation log.
+
+#include "AccountSets.h"
+#include "db/DbConnection.h"
+#include "db/RmoHelper.h"
+#include "Session.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// Where the road asks the operator to choose an account set. The chooser
+// screen implements it; tests script it.
+class IAccountChooser {
+public:
+    virtual ~IAccountChooser() = default;
+    // tag 0 at start-up (a cancel ends the program), 1 for a switch (a cancel
+    // only closes). rows: the DBSet rows in order. True with the chosen
+    // row's database name (S_Name) and set name (DB_Name).
+    virtual bool ChooseAccount(int tag, const std::vector<AccountSetRow>& rows, QString& dataBaseName,
+                               QString& accountName) = 0;
+};
+
+class TDM {
+public:
+    TDM();
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // The connection road of the start: the registry (made at the first
+    // start together with the demonstration set), the choice of the set,
+    // its connection and the transaction helper. Returns only with the set
+    // open; any failure shows its message and ends the process.
+    void DataModuleCreate(IAccountChooser& chooser);
+
+    // The status-bar switch: the chooser with tag 1, then the connection to
+    // the chosen set (or again to the same one when cancelled). Failures end
+    // the process. True when another set was chosen.
+    bool SwitchAccountSet(IAccountChooser& chooser);
+
+    // Sys_Setup into SysParameter (and the card settings into Sys_Setup.ini
+    // [IC]), the Company row into CompanyInfo and the logo. A Sys_Setup that
+    // cannot be read ends the process with "程序在运行中出现异常，将退出系统！".
+    void LoadSettings();
+
+    // One UseLog row (now, UseName, text); never raises.
+    void WriteUseLog(const QString& text);
+
+    bool connected() const { return conn_ != nullptr; }
+    // The account set's connection; throws DbError when none is open.
+    DbConnection& ADOConnection1();
+    // The registry's connection (opened on first use).
+    DbConnection& ADObasicDB();
+    TRmoHelper* rmoHelper() const { return rmo_.get(); }
+
+    // Opens the account set of that database name as the connection of the
+    // program (the default connection and the helper's). Throws DbError.
+    void connectTo(const QString& dataBaseName);
+
+private:
+    void openRegistry();
+    void makeFirstStart();
+
+    std::unique_ptr<DbConnection> conn_;
+    std::unique_ptr<DbConnection> basic_;
+    std::unique_ptr<TRmoHelper> rmo_;
+};
+
+// The data module of the running program; null before it exists.
+TDM* DM();

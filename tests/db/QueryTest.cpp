@@ -1,0 +1,223 @@
+#include "db/MyADOQuery.h"
+#include "db/Procedures.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<DbConnection>(home.file("q.db"));
+        db->execute("create table Users(id text, U_Name text collate nocase, sl MONEY, n integer)");
+        db->execute("insert into Users values('01','admin',1.5,1)");
+        db->execute("insert into Users(id,U_Name,sl,n) values(:v0,:v1,:v2,:v3)", {"02", "张三", Money::parse("2.25"), 2});
+    }
+    TestHome home;
+    std::unique_ptr<DbConnection> db;
+};
+
+}  // namespace
+
+TEST_F(QueryTest, PositionalAndNamedBinding)
+{
+    TMyADOQuery q(db.get());
+    q.ResetQuery();
+    q.SQL << "select * from Users" << "where id = :v0 and n >= :v1";
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.setParam(0, "02");
+    q.setParam(1, 0);
+    q.OpenQuery();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("u_name").toString(), "张三");  // any case
+    EXPECT_EQ(q.FieldByName("SL").toMoney().toString(), "2.25");
+    EXPECT_EQ(q.Fields(0).toString(), "02");
+
+    q.ResetQuery();
+    q.SQL.clear();
+    q.SQL << "update Users set n = :N where U_Name = :U_Name";
+    q.ParamByName("u_name") = "ADMIN";  // nocase column, name found in any case
+    q.ParamByName("n") = 7;
+    EXPECT_EQ(q.ExecQuery(), 1);
+    EXPECT_EQ(q.RowsAffected, 1);
+    EXPECT_EQ(db->scalar("select n from Users where id='01'").toInt(), 7);
+}
+
+TEST_F(QueryTest, UpdateMatchingNothingGivesZeroAndResetKeepsItReady)
+{
+    TMyADOQuery q(db.get());
+    q.ResetQuery();
+    q.ResetQuery();  // already closed: stays closed
+    EXPECT_FALSE(q.Active());
+    q.setText("update Users set n = 0 where id = :v0");
+    q.setParam(0, "99");
+    EXPECT_EQ(q.ExecQuery(), 0);
+    q.setText("select count(*) from Users");
+    q.OpenQuery();
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.Fields(0).toInt(), 2);
+}
+
+TEST_F(QueryTest, MasterRecordSuppliesParametersOfTheSameName)
+{
+    TMyADOQuery master(db.get());
+    master.setText("select id, U_Name from Users order by id");
+    master.OpenQuery();
+    master.Next();  // the second operator
+    TMyADOQuery detail(db.get());
+    detail.setText("select n from Users where id = :id");
+    detail.setParam(0, "01");
+    detail.setMaster(&master);
+    detail.OpenQuery();
+    EXPECT_EQ(detail.Fields(0).toInt(), 2);
+}
+
+TEST_F(QueryTest, CursorWalksRowsAndMissingFieldsRaise)
+{
+    TMyADOQuery q(db.get());
+    q.setText("select id from Users order by id");
+    q.OpenQuery();
+    QStringList ids;
+    for (q.First(); !q.Eof(); q.Next()) ids << q.FieldByName("id").toString();
+    EXPECT_EQ(ids, QStringList({"01", "02"}));
+    q.First();
+    EXPECT_THROW(q.FieldByName("nosuch"), std::out_of_range);
+    q.setText("select * from nosuch");
+    EXPECT_THROW(q.OpenQuery(), DbError);
+}
+
+TEST_F(QueryTest, ProceduresAreCalledByExecTexts)
+{
+    ProcedureRegistry::instance().add({"p_TestAdd", {"a", "b"}, -1, [](DbConnection& c, const Params& a) {
+        return rowsOutcome(c.select("select :v0 + :v1 as s", {a.at(0), a.at(1)}));
+    }});
+    TMyADOQuery q(db.get());
+    q.setText("exec p_testadd :x,:y");
+    q.setParam(0, 2);
+    q.setParam(1, 40);
+    q.OpenQuery();
+    EXPECT_EQ(q.FieldByName("s").toInt(), 42);
+    q.setText("exec p_TestAdd 1, 2");
+    q.OpenQuery();
+    EXPECT_EQ(q.Fields(0).toInt(), 3);
+
+    struct Bad { const char* sql; const char* fragment; };
+    const Bad bad[] = {{"exec p_NoSuch :a", "找不到存储过程"},
+                       {"exec p_TestAdd :a", "需要 2 个参数"},
+                       {"exec p_TestAdd :a :b", "逗号"},
+                       {"exec p_TestAdd :a,", "缺少参数"},
+                       {"exec p_TestAdd 'x", "未结束"}};
+    for (const auto& b : bad) {
+        q.setText(b.sql);
+        try {
+            q.OpenQuery();
+            ADD_FAILURE() << b.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(b.fragment))) << b.sql << " -> " << e.what();
+        }
+    }
+}
+
+TEST_F(QueryTest, ExeSqlRunsOnlyTheProgramsOwnTexts)
+{
+    TMyADOQuery q(db.get());
+    q.setText("exec p_exesql :sql");
+    q.setParam(0, "delete from Users");
+    EXPECT_THROW(q.ExecQuery(), DbError);
+    EXPECT_EQ(db->scalar("select count(*) from Users").toInt(), 2);
+    q.setParam(0, Value::programSql("create table T_admin_Sptj(a integer); insert into T_admin_Sptj values(1)"));
+    q.ExecQuery();
+    EXPECT_EQ(db->scalar("select count(*) from T_admin_Sptj").toInt(), 1);
+}
+
+TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
+{
+    TMyADOQuery q(db.get());
+    q.setText("select count(*) from Users where U_Name = :v0");
+    q.setParam(0, "x' or '1'='1");
+    q.OpenQuery();
+    EXPECT_EQ(q.Fields(0).toInt(), 0);
+    // Texts are bound exactly as given (a password keeps its blanks).
+    q.setParam(0, "admin ");
+    q.OpenQuery();
+    EXPECT_EQ(q.Fields(0).toInt(), 0);
+}
+
+TEST_F(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
+{
+    db->execute("create table n(name text)");
+    for (const char* s : {"张三", "阿里", "李四", "Bob"}) db->execute("insert into n values(:v0)", {s});
+    const ResultSet rs = db->select("select name from n order by name collate GBK");
+    QStringList got;
+    for (int i = 0; i < rs.rowCount(); ++i) got << rs.at(i, 0).toString();
+    EXPECT_EQ(got, QStringList({"Bob", "阿里", "李四", "张三"}));
+}
+
+TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
+{
+    TMyADOQuery q(db.get());
+    q.setText("select id,U_Name,n from Users order by id");
+    q.OpenQuery();
+    q.result()->setReadOnly(0, true);
+
+    // No hooks (a local query): edits stay in memory, the table is untouched.
+    q.Edit();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Edit);
+    q.setFieldValue("u_name", "root");
+    EXPECT_THROW(q.setFieldValue("id", "09"), std::logic_error);
+    EXPECT_EQ(q.FieldByName("U_Name").toString(), "root");
+    EXPECT_EQ(q.OldValue("U_Name").toString(), "admin");
+    EXPECT_EQ(q.ChangedFields(), QStringList({"U_Name"}));
+    q.Post();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
+    EXPECT_EQ(q.FieldByName("U_Name").toString(), "root");
+    EXPECT_EQ(db->scalar("select U_Name from Users where id='01'").toString(), "admin");
+
+    // A throwing hook stops post and delete; the rows stay as they were.
+    int posts = 0, deletes = 0;
+    bool fail = true;
+    q.BeforePost = [&](TMyADOQuery& d) {
+        ++posts;
+        EXPECT_EQ(d.FieldByName("n").toInt(), 7);  // the hook sees the new values
+        if (fail) throw DbError("refused");
+    };
+    q.BeforeDelete = [&](TMyADOQuery&) {
+        ++deletes;
+        if (fail) throw DbError("refused");
+    };
+    q.Append();
+    q.setFieldValue("n", 7);
+    EXPECT_THROW(q.Post(), DbError);
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Insert);
+    EXPECT_EQ(q.result()->rowCount(), 2);
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_THROW(q.Delete(), DbError);
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    fail = false;
+    q.Next();
+    q.Insert();  // before the second record
+    q.setFieldValue("n", 7);
+    q.Post();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.FieldByName("n").toInt(), 7);
+    q.Last();
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("n").toInt(), 7);
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(deletes, 2);
+
+    // Post without an edit runs no hook; a new open ends an edit.
+    q.Post();
+    EXPECT_EQ(posts, 2);
+    q.Edit();
+    q.OpenQuery();
+    EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
+    EXPECT_THROW(q.setFieldValue("n", 1), std::logic_error);
+}

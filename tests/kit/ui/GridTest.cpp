@@ -1,0 +1,457 @@
+// The list kit on screen: write-through editing, layouts kept across a
+// close, the column chooser, export, printing, period shortcuts and the
+// edit-box helpers.
+
+#include "db/DbConnection.h"
+#include "core/IniFile.h"
+#include "core/Messages.h"
+#include "kit/ui/ColumnChooser.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "kit/ui/GridExport.h"
+#include "kit/ui/GridPrinter.h"
+#include "kit/ui/PeriodShortcuts.h"
+
+#include "TestHome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <freexl.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Runs `f` on the next modal widget (gives up after 5 s so that no test hangs).
+void whenModal(std::function<void(QWidget*)> f)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, f] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w || ++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            if (w) f(w);
+        }
+    });
+    timer->start(10);
+}
+
+struct Messages {
+    RecordingMessageService rec;
+    Messages() { setMessageService(&rec); }
+    ~Messages() { setMessageService(nullptr); }
+};
+
+std::vector<GridColumn> sheetColumns()
+{
+    GridColumn id{"Auto_ID", "序号", 50};
+    id.footer = GridColumn::Footer::Count;
+    GridColumn name{"sp_name", "商品名称", 120};
+    name.footer = GridColumn::Footer::Text;
+    name.footerText = QStringLiteral("合计");
+    GridColumn ch{"ch", "串号", 140};
+    ch.format = "@";
+    GridColumn dj{"dj", "进价信息|单价", 80};
+    dj.format = "0.00";
+    dj.readOnly = false;
+    GridColumn zk{"zk", "进价信息|折扣", 60};
+    zk.format = "1.000";
+    zk.readOnly = false;
+    GridColumn je{"je", "金额", 90};
+    je.format = "0.00";
+    je.footer = GridColumn::Footer::Sum;
+    return {id, name, ch, dj, zk, je};
+}
+
+struct SheetFixture {
+    TestHome home;
+    DbConnection db{home.file("sheet.db")};
+    DataGrid grid;
+    SheetFixture()
+    {
+        db.execute("create table T_Table(Auto_ID integer primary key, sp_name text, ch text, dj MONEY, zk MONEY, je MONEY)");
+        for (int i = 1; i <= 5; ++i)
+            db.execute("insert into T_Table(sp_name,ch,dj,zk,je) values(:v0,:v1,:v2,:v3,:v4)",
+                       {QStringLiteral("手机%1").arg(i), QStringLiteral("86012345678901%1").arg(i), Money(i * 100), Money(1), Money(i * 100)});
+        grid.setObjectName("DBGridEh1");
+        grid.setColumns(sheetColumns());
+        grid.resize(700, 300);
+        grid.setReloadHandler([this] { reload(); });
+        grid.setCommitHandler([this](const GridEdit& e) {
+            // The field is one of the grid's own columns, never typed text.
+            if (grid.model()->columnOf(e.field) < 0) return false;
+            db.execute("update T_Table set " + e.field + "=:v0 where Auto_ID=:v1", {e.value, e.autoId});
+            db.execute("update T_Table set je=mmul(dj,zk) where Auto_ID=:v0", {e.autoId});
+            return true;
+        });
+        reload();
+    }
+    void reload() { grid.setResultSet(db.select("select * from T_Table order by Auto_ID")); }
+};
+
+TEST(DataGrid, WriteThroughReachesTheTableAndReturnsToTheLine)
+{
+    SheetFixture f;
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    // Sorted by amount descending: the edit moves the line.
+    f.grid.setSortKeys({{5, Qt::DescendingOrder}});
+    const int row = f.grid.model()->findRow("Auto_ID", Value(2));
+    ASSERT_EQ(row, 3);
+    QTableView* v = f.grid.view();
+    const QModelIndex cell = f.grid.model()->index(row, 3);
+    v->setCurrentIndex(cell);
+    v->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("999.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f.db.scalar("select dj from T_Table where Auto_ID=2").toMoney(), Money::fromRaw(9995000));
+    EXPECT_EQ(f.db.scalar("select je from T_Table where Auto_ID=2").toMoney(), Money::fromRaw(9995000));
+    // Reloaded (the amount shows), first line now, same column.
+    QTRY_COMPARE(f.grid.currentRow(), 0);
+    EXPECT_EQ(f.grid.currentValue("Auto_ID").toInt(), int64_t(2));
+    EXPECT_EQ(f.grid.currentColumn(), 3);
+    EXPECT_EQ(f.grid.model()->displayText(0, 5), "999.50");
+    EXPECT_EQ(f.grid.footerText(5), "2299.50");  // 100+300+400+500+999.5
+
+    // An emptied cell is written as 0.
+    const QModelIndex zk = f.grid.model()->index(0, 4);
+    v->setCurrentIndex(zk);
+    v->edit(zk);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f.db.scalar("select je from T_Table where Auto_ID=2").toMoney(), Money());
+    QTRY_COMPARE(f.grid.footerText(5), QString("1300.00"));
+    EXPECT_EQ(f.grid.currentRow(), 4);  // now the smallest amount
+    EXPECT_EQ(f.grid.currentValue("Auto_ID").toInt(), 2);
+    EXPECT_EQ(f.grid.currentColumn(), 4);
+}
+
+TEST(DataGrid, TitleClickSortsAndTheFooterStaysRight)
+{
+    SheetFixture f;
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    QHeaderView* h = f.grid.view()->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(5) + 10, h->height() - 5);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(f.grid.model()->value(0, "Auto_ID").toInt(), 1);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(f.grid.model()->value(0, "Auto_ID").toInt(), 5);
+    EXPECT_EQ(f.grid.footerText(5), "1500.00");
+    EXPECT_EQ(f.grid.footerText(0), "5");
+    f.grid.setFilterRowVisible(true);
+    f.grid.filterBox(1)->setText(QStringLiteral("手机3"));
+    EXPECT_EQ(f.grid.rowCount(), 1);
+    EXPECT_EQ(f.grid.footerText(5), "300.00");
+    EXPECT_EQ(f.grid.footerText(0), "1");
+    EXPECT_TRUE(f.grid.findChild<QWidget*>("Footer")->isVisible());
+    EXPECT_TRUE(f.grid.hasTwoLevelTitles());
+    EXPECT_GT(h->sizeHint().height(), f.grid.fontMetrics().height() * 2);
+}
+
+GridLayout layoutOf(const DataGrid& g) { return g.currentLayout(); }
+bool sameLayout(const GridLayout& a, const GridLayout& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].field != b[i].field || a[i].width != b[i].width || a[i].visible != b[i].visible) return false;
+    return true;
+}
+
+TEST(DataGrid, LayoutSavedOnCloseComesBackOnOpen)
+{
+    TestHome home;
+    GridLayout saved;
+    {
+        QWidget form;
+        form.setObjectName("F_S_XS");
+        auto* g = new DataGrid(&form);
+        g->setObjectName("DBGridEh1");
+        g->setColumns(sheetColumns());
+        g->setFrozenColumns(1);
+        g->keepLayout(DataGrid::layoutSection(&form, QStringLiteral("admin")));
+        QHeaderView* h = g->view()->horizontalHeader();
+        h->moveSection(h->visualIndex(5), 1);
+        h->resizeSection(1, 222);
+        g->setColumnVisible(2, false);
+        saved = layoutOf(*g);
+    }  // the screen closes
+    IniFile ini = IniFile::grid();
+    EXPECT_EQ(ini.ReadString("F_S_XSadmin", "DBGridEh1.sp_name"), "2,222,1");
+    // A stored column the grid no longer has is ignored.
+    ini.WriteString("F_S_XSadmin", "DBGridEh1.old_field", "0,50,1");
+    QWidget form;
+    form.setObjectName("F_S_XS");
+    auto* g = new DataGrid(&form);
+    g->setObjectName("DBGridEh1");
+    g->setColumns(sheetColumns());
+    g->keepLayout(DataGrid::layoutSection(&form, QStringLiteral("admin")));
+    EXPECT_TRUE(sameLayout(layoutOf(*g), saved));
+    EXPECT_FALSE(g->isColumnVisible(2));
+    EXPECT_EQ(g->displayOrder()[1], 5);
+    // Another operator has his own layout.
+    DataGrid other;
+    other.setObjectName("DBGridEh1");
+    other.setColumns(sheetColumns());
+    other.restoreLayout("F_S_XSguest");
+    EXPECT_TRUE(other.isColumnVisible(2));
+}
+
+TEST(ColumnChooser, HidingEveryColumnStillListsThemAll)
+{
+    TestHome home;
+    DataGrid grid;
+    grid.setObjectName("DBGridEh1");
+    grid.setColumns(sheetColumns());
+    const int n = int(grid.columns().size());
+    // Refused by the rights gate: no chooser at all.
+    EXPECT_FALSE(SeTtitle(grid, false));
+    bool sawAll = false;
+    whenModal([&](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "F_SeTtitle");
+        auto* list = w->findChild<QListWidget*>("CheckListBox1");
+        sawAll = list->count() == n && list->item(3)->text() == QStringLiteral("进价信息|单价");
+        for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Unchecked);
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存")) b->click();
+    });
+    EXPECT_TRUE(SeTtitle(grid, true));
+    EXPECT_TRUE(sawAll);
+    for (int c = 0; c < n; ++c) EXPECT_FALSE(grid.isColumnVisible(c));
+    grid.saveLayout("F_Part");
+
+    DataGrid again;
+    again.setObjectName("DBGridEh1");
+    again.setColumns(sheetColumns());
+    again.restoreLayout("F_Part");
+    int listed = -1, ticked = -1;
+    whenModal([&](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>("CheckListBox1");
+        listed = list->count();
+        ticked = 0;
+        for (int i = 0; i < list->count(); ++i) ticked += list->item(i)->checkState() == Qt::Checked;
+        list->item(1)->setCheckState(Qt::Checked);
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存")) b->click();
+    });
+    EXPECT_TRUE(SeTtitle(again, true));
+    EXPECT_EQ(listed, n);
+    EXPECT_EQ(ticked, 0);
+    EXPECT_TRUE(again.isColumnVisible(1));
+    EXPECT_EQ(again.columnWidth(1), 120);
+    // "退出" changes nothing.
+    whenModal([](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>("CheckListBox1");
+        list->item(0)->setCheckState(Qt::Checked);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(SeTtitle(again, true));
+    EXPECT_FALSE(again.isColumnVisible(0));
+}
+
+TEST(GridExport, ThousandRowsReadBackIdentical)
+{
+    TestHome home;
+    Messages msg;
+    DataGrid grid;
+    grid.setColumns(sheetColumns());
+    ResultSet rs({{"Auto_ID", "INTEGER"}, {"sp_name", "TEXT"}, {"ch", "TEXT"}, {"dj", "MONEY"}, {"zk", "MONEY"}, {"je", "MONEY"}});
+    for (int i = 0; i < 1000; ++i)
+        rs.addRow({Value(int64_t(i + 1)), Value(QStringLiteral("华为手机 Mate%1 黑色").arg(i)), Value(QStringLiteral("86%1").arg(1234567890000LL + i)),
+                   Value(Money::fromRaw(12345678 + i)), Value(Money::fromRaw(9500)), Value(Money::fromRaw(-5000 * i))});
+    grid.setResultSet(rs);
+    grid.setColumnVisible(4, false);  // hidden columns are not exported
+
+    // An empty grid exports nothing and asks nothing.
+    int asked = 0;
+    DataGrid empty;
+    empty.setColumns(sheetColumns());
+    setSaveFileNameProvider([&](QWidget*) { ++asked; return home.file("none"); });
+    EXPECT_FALSE(exportGrid(empty));
+    EXPECT_EQ(asked, 0);
+
+    setSaveFileNameProvider([&](QWidget*) { return home.file("导出"); });
+    EXPECT_TRUE(exportGrid(grid));
+    setSaveFileNameProvider(nullptr);
+    EXPECT_EQ(msg.rec.last(), QStringLiteral("导出完成！"));
+    const QString path = home.file("导出.xls");
+    const void* h = nullptr;
+    ASSERT_EQ(freexl_open(path.toUtf8().constData(), &h), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+    unsigned rows = 0;
+    unsigned short cols = 0;
+    freexl_worksheet_dimensions(h, &rows, &cols);
+    EXPECT_EQ(rows, 1001u);
+    EXPECT_EQ(cols, 5);
+    auto text = [&](unsigned r, unsigned short c) {
+        FreeXL_CellValue v;
+        freexl_get_cell_value(h, r, c, &v);
+        return v.type == FREEXL_CELL_SST_TEXT ? QString::fromUtf8(v.value.text_value) : QStringLiteral("<not text %1>").arg(v.type);
+    };
+    auto number = [&](unsigned r, unsigned short c) {
+        FreeXL_CellValue v;
+        freexl_get_cell_value(h, r, c, &v);
+        if (v.type == FREEXL_CELL_INT) return double(v.value.int_value);
+        return v.type == FREEXL_CELL_DOUBLE ? v.value.double_value : -1e300;
+    };
+    EXPECT_EQ(text(0, 1), QStringLiteral("商品名称"));
+    EXPECT_EQ(text(0, 3), QStringLiteral("进价信息|单价"));
+    int bad = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const unsigned r = unsigned(i + 1);
+        bad += number(r, 0) != i + 1;
+        bad += text(r, 1) != QStringLiteral("华为手机 Mate%1 黑色").arg(i);
+        bad += text(r, 2) != QStringLiteral("86%1").arg(1234567890000LL + i);  // 15-digit IMEI stays text
+        bad += number(r, 3) != Money::fromRaw(12345678 + i).toDouble();
+        bad += number(r, 4) != Money::fromRaw(-5000 * i).toDouble();
+    }
+    EXPECT_EQ(bad, 0);
+    freexl_close(h);
+}
+
+QString pdfPageText(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(GridPrinter, HundredTwentyRowsOnThreePages)
+{
+    TestHome home;
+    DataGrid grid;
+    grid.setColumns(sheetColumns());
+    grid.setTitle(QStringLiteral("销售查询"));
+    ResultSet rs({{"Auto_ID", "INTEGER"}, {"sp_name", "TEXT"}, {"ch", "TEXT"}, {"dj", "MONEY"}, {"zk", "MONEY"}, {"je", "MONEY"}});
+    for (int i = 0; i < 120; ++i)
+        rs.addRow({Value(int64_t(i + 1)), Value(QStringLiteral("商品%1").arg(i)), Value(QString()), Value(Money(10)), Value(Money(1)), Value(Money(10))});
+    grid.setResultSet(rs);
+    // A4 portrait, margins 10 mm, rows 5 mm: 50 rows on page 1, 52 on the others.
+    GridPrintOptions o;
+    o.printTime = QDateTime(QDate(2024, 3, 3), QTime(9, 5, 7));
+    EXPECT_EQ(GridPrinter::rowsOnFirstPage(277, o, true), 49);  // two-row titles take 10 mm
+    EXPECT_EQ(GridPrinter::rowsOnOtherPages(277, o, true), 51);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = home.file("list.pdf");
+    printer.setOutputFileName(pdf);
+    EXPECT_EQ(GridPrinter::print(grid, &printer, o), 3);
+    // The CJK font draws 页 with the glyph it shares with the radical ⻚,
+    // which pdftotext maps back to the radical; runs of blanks are guessed.
+    auto norm = [](QString t) { return t.replace(QChar(0x2EDA), QChar(0x9875)).simplified(); };
+    const QString p1 = norm(pdfPageText(pdf, 1)), p2 = norm(pdfPageText(pdf, 2)), p3 = norm(pdfPageText(pdf, 3));
+    EXPECT_TRUE(p1.contains(QStringLiteral("销售查询"))) << p1.left(300).toStdString();
+    EXPECT_FALSE(p2.contains(QStringLiteral("销售查询")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("第1页/共3页")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("第2页/共3页 打印时间：2024-03-03 09:05:07"))) << p2.right(300).toStdString();
+    EXPECT_TRUE(p2.contains(QStringLiteral("商品49")));
+    EXPECT_TRUE(p3.contains(QStringLiteral("商品119")));
+    EXPECT_TRUE(p3.contains(QStringLiteral("1200.00")));  // the footer sum after the last row
+    // Landscape: fewer rows a page.
+    o.orientation = QPageLayout::Landscape;
+    EXPECT_EQ(GridPrinter::print(grid, &printer, o), 4);
+}
+
+TEST(PeriodShortcuts, SetBothPickersAndRunTheQuery)
+{
+    QDateEdit from, to;
+    int queries = 0;
+    setPeriodToday([] { return QDate(2024, 3, 3); });  // a Sunday
+    applyPeriod(Period::ThisWeek, &from, &to, [&] {
+        ++queries;
+        EXPECT_EQ(from.date(), QDate(2024, 2, 26));  // set before the query runs
+    });
+    EXPECT_EQ(to.date(), QDate(2024, 3, 3));
+    EXPECT_TRUE(applyPeriod(QStringLiteral("所有"), &from, &to, [&] { ++queries; }));
+    EXPECT_EQ(from.date(), QDate(2000, 1, 1));
+    EXPECT_FALSE(applyPeriod(QStringLiteral("上周"), &from, &to, [&] { ++queries; }));
+    EXPECT_EQ(queries, 2);
+    setPeriodToday(nullptr);
+    applyPeriod(Period::Today, &from, &to, {});
+    EXPECT_EQ(from.date(), QDate::currentDate());
+}
+
+TEST(EditBoxes, MoneyRateEnterKeysAndRememberedControls)
+{
+    TestHome home;
+    Messages msg;
+    QWidget form;
+    form.setObjectName("F_S_XS");
+    auto* paid = new MoneyEdit(&form);
+    paid->setObjectName("AdvEdit1");
+    auto* rate = new RateEdit(&form);
+    auto* note = new QLineEdit(&form);
+    auto* save = new QPushButton(QStringLiteral("保存"), &form);
+    int saved = 0, f5 = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
+    new EnterChain({paid, rate, note}, save, &form);
+    auto* keys = new KeyPreview(&form);
+    keys->bind(Qt::Key_F5, [&] { ++f5; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(paid->text(), "0.00");
+    EXPECT_EQ(rate->text(), "1.000");
+    paid->setFocus();
+    paid->clear();
+    QTest::keyClicks(paid, "1234.567");  // the third decimal is refused
+    EXPECT_EQ(paid->value(), Money::fromRaw(12345600));
+    QTest::keyClick(paid, Qt::Key_Return);
+    EXPECT_EQ(paid->text(), "1234.56");
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    rate->setValue(Money::fromRaw(10010));
+    EXPECT_FALSE(checkRate(rate->value()));
+    EXPECT_EQ(msg.rec.last(), QStringLiteral("折扣率不能大于1！"));
+    EXPECT_TRUE(checkRate(Money(1)));
+    QTest::keyClick(rate, Qt::Key_Return);
+    QTest::keyClick(note, Qt::Key_F5);  // previewed by the form
+    EXPECT_EQ(f5, 1);
+    QTest::keyClick(note, Qt::Key_Return);
+    EXPECT_EQ(saved, 1);
+
+    // Remembered controls: written on change, selected again next time.
+    {
+        QWidget sheet;
+        sheet.setObjectName("F_S_XS");
+        auto* box = new QCheckBox(&sheet);
+        box->setObjectName("CheckBox2");
+        box->setChecked(true);
+        auto* combo = new QComboBox(&sheet);
+        combo->setObjectName("AdvComboBox1");
+        combo->addItems({QStringLiteral("总仓"), QStringLiteral("门店")});
+        rememberControls(&sheet, {box, combo});
+        EXPECT_TRUE(box->isChecked());  // nothing stored yet: the default stays
+        box->setChecked(false);
+        combo->setCurrentIndex(1);
+    }
+    QWidget sheet;
+    sheet.setObjectName("F_S_XS");
+    auto* box = new QCheckBox(&sheet);
+    box->setObjectName("CheckBox2");
+    box->setChecked(true);
+    auto* combo = new QComboBox(&sheet);
+    combo->setObjectName("AdvComboBox1");
+    combo->addItems({QStringLiteral("总仓"), QStringLiteral("门店")});
+    rememberControls(&sheet, {box, combo});
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("门店"));
+    EXPECT_EQ(IniFile::sysSetup().ReadString("F_S_XS", "AdvComboBox1"), QStringLiteral("门店"));
+}
+
+}  // namespace

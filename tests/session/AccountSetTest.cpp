@@ -1,0 +1,123 @@
+#include "StartupFixture.h"
+
+#include "core/AppPaths.h"
+
+#include <QFileInfo>
+
+class AccountSetTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        dm = start();
+    }
+    DbConnection& reg() { return dm->ADObasicDB(); }
+    int defaults() { return int(reg().scalar("select count(*) from DBSet where DB_ZT=1").toInt()); }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(AccountSetTest, NewSetGetsItsRowItsFileAndTheChosenParameters)
+{
+    NewAccountSetParams p;
+    p.DB_Name = "二号店 ";
+    p.S_Name = " Shop_2 ";
+    p.DB_Bz = "备注";
+    p.isDefault = true;
+    p.PurchasePrice_TS = Money::parse("3.5");
+    p.Fkc = true;
+    p.SelectMH = true;
+    p.POSws = 2;
+    p.SPid = true;
+    AccountSets::create(reg(), p);
+
+    const auto rows = AccountSets::list(reg());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].DB_Name, "二号店");
+    EXPECT_EQ(rows[1].S_Name, "Shop_2");
+    EXPECT_EQ(rows[1].DB_Bz, "备注");
+    EXPECT_EQ(rows[1].DB_ZT, 1);
+    EXPECT_EQ(rows[0].DB_ZT, 0);
+    EXPECT_EQ(rows[1].rq, QDate::currentDate().toString("yyyy-MM-dd"));
+
+    DbConnection set(home.file("SQLData/Shop_2.db"), DbConnection::Mode::OpenExisting);
+    const ResultSet s = set.select("select * from Sys_Setup");
+    ASSERT_EQ(s.rowCount(), 1);
+    EXPECT_EQ(s.at(0, "PurchasePrice_TS").toMoney(), Money::parse("3.5"));
+    EXPECT_TRUE(s.at(0, "Fkc").toBool());
+    EXPECT_FALSE(s.at(0, "CK_TS").toBool());
+    EXPECT_TRUE(s.at(0, "SelectMH").toBool());
+    EXPECT_EQ(s.at(0, "POSws").toInt(), 2);
+    EXPECT_TRUE(s.at(0, "SPid").toBool());
+    EXPECT_FALSE(s.at(0, "MemberID").toBool());
+    EXPECT_EQ(s.at(0, "CarID").toString(), "");
+
+    // The same name again (in any case) is refused and changes nothing.
+    EXPECT_TRUE(AccountSets::databaseExists("SHOP_2"));
+    p.S_Name = "shop_2";
+    EXPECT_THROW(AccountSets::create(reg(), p), DbError);
+    EXPECT_EQ(AccountSets::list(reg()).size(), 2u);
+    EXPECT_EQ(defaults(), 1);
+}
+
+TEST_F(AccountSetTest, DatabaseNamesBecomeFileNamesOnlyWhenTheyAreSafe)
+{
+    for (const char* ok : {"QuTovu", "shop_2", "门店1", "A"}) EXPECT_TRUE(AccountSets::isValidDatabaseName(ok)) << ok;
+    for (const char* bad : {"", "../x", "a/b", "a\\b", "..", "a.b", "a b", "x;drop", "a\nb"})
+        EXPECT_FALSE(AccountSets::isValidDatabaseName(bad)) << bad;
+    EXPECT_FALSE(AccountSets::isValidDatabaseName(QString(51, QChar('a'))));
+
+    NewAccountSetParams p;
+    p.DB_Name = "坏";
+    p.S_Name = "../evil";
+    EXPECT_THROW(AccountSets::create(reg(), p), DbError);
+    EXPECT_FALSE(QFileInfo::exists(home.file("evil.db")));
+    EXPECT_EQ(AccountSets::list(reg()).size(), 1u);
+}
+
+TEST_F(AccountSetTest, EditKeepsExactlyOneDefaultOrNone)
+{
+    NewAccountSetParams p;
+    p.DB_Name = "二";
+    p.S_Name = "Two";
+    AccountSets::create(reg(), p);
+    AccountSets::update(reg(), "Two", "第二套", "说明", true);
+    EXPECT_EQ(defaults(), 1);
+    EXPECT_EQ(reg().scalar("select DB_Name from DBSet where DB_ZT=1").toString(), "第二套");
+    EXPECT_EQ(reg().scalar("select DB_Bz from DBSet where S_Name='Two'").toString(), "说明");
+
+    // Unticking the default leaves none, and the chooser comes up next time.
+    AccountSets::update(reg(), "Two", "第二套", "说明", false);
+    EXPECT_EQ(defaults(), 0);
+    dm.reset();
+    resetSession();
+    chooser.pick = [](const auto&) { return 1; };
+    dm = start();
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_EQ(session().DataBaseName, "Two");
+}
+
+TEST_F(AccountSetTest, DeleteRemovesFileAndRowButNeverTheSetInUse)
+{
+    NewAccountSetParams p;
+    p.DB_Name = "二";
+    p.S_Name = "Two";
+    AccountSets::create(reg(), p);
+    ASSERT_TRUE(QFileInfo::exists(home.file("SQLData/Two.db")));
+
+    try {
+        AccountSets::remove(reg(), "qutovu", session().DataBaseName);
+        FAIL() << "the set in use was deleted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), AccountSets::inUseText());
+    }
+    EXPECT_TRUE(QFileInfo::exists(home.file("SQLData/QuTovu.db")));
+    EXPECT_EQ(AccountSets::list(reg()).size(), 2u);
+
+    AccountSets::remove(reg(), "Two", session().DataBaseName);
+    EXPECT_FALSE(QFileInfo::exists(home.file("SQLData/Two.db")));
+    const auto rows = AccountSets::list(reg());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].S_Name, "QuTovu");
+    // The program still works on its set.
+    EXPECT_EQ(dm->ADOConnection1().scalar("select count(*) from Sys_Setup").toInt(), 1);
+}
