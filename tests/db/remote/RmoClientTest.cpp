@@ -176,15 +176,26 @@ TEST(RmoClient, HandshakeSendsLoginAndIdentification)
         svc.finish();
         EXPECT_EQ(svc.log(), QStringList({"open 8290", "666 张三||pw", "778 QuTovu 6.0", "888"}));
     }
-    {
-        // An opening answer other than 1001 still sends the login, but fails.
-        FakeService svc(home.file("svc2.db"), FakeService::Mode::Refuse);
+}
+
+TEST(RmoClient, RefusedOpeningGetsNoLoginAndLeavesTheClientDisconnected)
+{
+    TestHome home;
+    for (bool viaRegister : {false, true}) {
+        FakeService svc(home.file(viaRegister ? "svc2.db" : "svc1.db"), FakeService::Mode::Refuse);
         TRmoClient c("127.0.0.1", svc.port());
+        c.UserName = "张三";
+        c.Password = "pw";
         c.AdapterList = "00:11:22:33:44:55";
-        EXPECT_FALSE(c.RemoteConnect("127.0.0.1", svc.port()));
-        c.close();
+        c.ClientText = "QuTovu 6.0";
+        EXPECT_FALSE(viaRegister ? c.RemoteRegister("127.0.0.1", -1) : c.RemoteConnect("127.0.0.1", svc.port()));
+        EXPECT_FALSE(c.Connected);
+        EXPECT_FALSE(c.connected());
+        EXPECT_TRUE(c.RegisterReply.isEmpty());
+        // The service saw the socket close right after its answer: no
+        // password, no identification, no register command.
         svc.finish();
-        EXPECT_EQ(svc.log(), QStringList({"open 8290", "777 00:11:22:33:44:55"}));
+        EXPECT_EQ(svc.log(), QStringList({"open 8290"})) << viaRegister;
     }
 }
 
