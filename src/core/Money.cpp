@@ -74,7 +74,10 @@ bool Money::tryParse(const QString& text, Money& out, bool emptyIsZero)
     if (i != t.size() || digits == 0) return false;
     for (int k = fracDigits; k < 4; ++k) frac *= 10;
     __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
-    out = fromRaw(int64_t(neg ? -raw : raw));
+    if (neg) raw = -raw;
+    // Beyond the range of the type: refused, never wrapped.
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) return false;
+    out = fromRaw(int64_t(raw));
     return true;
 }
 

@@ -229,19 +229,21 @@ DbOutcome p_OpenCFsp(DbConnection& db, const Params& a)
     return rowsOutcome(withMoney(std::move(rs), {QStringLiteral("zsl")}));
 }
 
-// For the POS front end: member prices on the lines of a sheet.
+// For the POS front end: member prices on the lines of a sheet. A goods
+// without a member or retail price keeps its line as it was (never a null
+// price).
 DbOutcome p_POSMemberSp(DbConnection& db, const Params& a)
 {
     // Xsid, hyzk
     int n = db.execute(
         QStringLiteral("update T_Table set DJ = (select P_Member_Price from PartBasic b where b.P_ID = T_Table.P_ID), dzl = :v0"
                        " where id = :v1 and exists(select 1 from PartBasic b where b.P_ID = T_Table.P_ID"
-                       " and coalesce(b.P_Member_Price,0) <> coalesce(b.P_RetailPrice,0))"),
+                       " and b.P_Member_Price <> b.P_RetailPrice)"),
         {Value(Money(1)), a.at(0)});
     n += db.execute(
         QStringLiteral("update T_Table set DJ = (select P_RetailPrice from PartBasic b where b.P_ID = T_Table.P_ID), dzl = :v0"
                        " where id = :v1 and exists(select 1 from PartBasic b where b.P_ID = T_Table.P_ID"
-                       " and coalesce(b.P_Member_Price,0) = coalesce(b.P_RetailPrice,0))"),
+                       " and b.P_Member_Price = b.P_RetailPrice)"),
         {Value(money(a, 1)), a.at(0)});
     return countOutcome(n);
 }

@@ -5,6 +5,9 @@
 #include "core/Messages.h"
 #include "SmsGateway.h"
 
+#include <QObject>
+#include <memory>
+
 QString smsResultText(int code)
 {
     switch (code) {
@@ -105,4 +108,14 @@ bool Read_IC(QString& cardNumber)
     if (!readCardNo(kind == 0 ? CardKind::Contact4442 : CardKind::MifareOne, ini, number)) return false;
     cardNumber = number;
     return true;
+}
+
+std::function<void(const QString&)> SmsStatusToThisThread(std::function<void(const QString&)> deliver)
+{
+    // The receiver lives on this thread; callers elsewhere only post to it,
+    // and its last owner hands it back here for deletion.
+    std::shared_ptr<QObject> home(new QObject, [](QObject* o) { o->deleteLater(); });
+    return [home, deliver = std::move(deliver)](const QString& text) {
+        QMetaObject::invokeMethod(home.get(), [deliver, text] { deliver(text); }, Qt::QueuedConnection);
+    };
 }

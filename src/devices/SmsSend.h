@@ -3,6 +3,7 @@
 // readers: SMS_Send, Get_Str and Read_IC.
 
 #include <QString>
+#include <functional>
 
 // The result text of a gateway code; empty for a code without a text.
 QString smsResultText(int code);
@@ -23,3 +24,10 @@ QString Get_Str(const QString& text);
 // number when a card was read; false when the reader is off, of another
 // type, cannot be opened or holds no card (the reader's own message shown).
 bool Read_IC(QString& cardNumber);
+
+// The receiving end of the SMS login thread: a function that may be called
+// on any thread and hands the text to `deliver` on the thread that made it,
+// as a queued call through that thread's event loop. `deliver` runs on the
+// making thread only, so it may touch the windows of the interface thread
+// (and must check that they still exist).
+std::function<void(const QString&)> SmsStatusToThisThread(std::function<void(const QString&)> deliver);

@@ -3,6 +3,7 @@
 #include "session/DataModule.h"
 #include "core/Messages.h"
 #include "devices/ProcessExit.h"
+#include "devices/SmsSend.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -109,15 +109,12 @@ void TF_Login::Button1Click()
 {
     const int i = AdvComboBox1->currentIndex();
     if (i < 0 || size_t(i) >= operators_.size()) return;
+    // The login thread's text is handed to this thread; the pane is
+    // touched here only, and only while it exists.
     QPointer<QLabel> target = smsTarget_;
-    auto status = [target](const QString& text) {
-        // Handed to the user-interface thread; the dialog may be gone.
-        QLabel* pane = target.data();
-        if (!pane) return;
-        QMetaObject::invokeMethod(pane, [target, text] {
-            if (target) target->setText(text);
-        }, Qt::QueuedConnection);
-    };
+    auto status = SmsStatusToThisThread([target](const QString& text) {
+        if (target) target->setText(text);
+    });
     try {
         const LoginOutcome r = Login::login(dm_, operators_[size_t(i)], AdvEdit1->text(), tag_ == 1, status);
         if (!r.ok) {

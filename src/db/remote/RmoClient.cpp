@@ -140,22 +140,16 @@ TRmoClient::~TRmoClient()
 
 bool TRmoClient::handshake(TSocketClient& on)
 {
-    on.SendInteger(RmoCode::Open1);
-    on.SendInteger(RmoCode::Open2);
-    const qint32 answer = on.ReadInteger();
-    if (!UserName.isEmpty()) {
-        on.SendInteger(RmoCode::Login);
-        on.SendText(UserName + QStringLiteral("||") + Password);
-    }
-    if (!AdapterList.isEmpty()) {
-        on.SendInteger(RmoCode::Adapters);
-        on.SendText(AdapterList);
-    }
-    if (!ClientText.isEmpty()) {
-        on.SendInteger(RmoCode::ClientText);
-        on.SendText(ClientText);
-    }
-    return answer == RmoCode::Accepted;
+    if (!on.SendInteger(RmoCode::Open1) || !on.SendInteger(RmoCode::Open2)) return false;
+    // The login and the identification go only to a service that accepted
+    // the opening.
+    if (on.ReadInteger() != RmoCode::Accepted) return false;
+    if (!UserName.isEmpty() &&
+        (!on.SendInteger(RmoCode::Login) || !on.SendText(UserName + QStringLiteral("||") + Password)))
+        return false;
+    if (!AdapterList.isEmpty() && (!on.SendInteger(RmoCode::Adapters) || !on.SendText(AdapterList))) return false;
+    if (!ClientText.isEmpty() && (!on.SendInteger(RmoCode::ClientText) || !on.SendText(ClientText))) return false;
+    return true;
 }
 
 bool TRmoClient::RemoteConnect(const QString& host, int port)
@@ -164,11 +158,16 @@ bool TRmoClient::RemoteConnect(const QString& host, int port)
     Host = host;
     if (port >= 0) Port = quint16(port);
     if (connected()) return true;
+    Connected = false;
     if (!ConnectTo(Host, Port)) return false;
-    const bool ok = handshake(*this);
+    if (!handshake(*this)) {
+        // A refused opening leaves no half-open connection behind.
+        close();
+        return false;
+    }
     Connected = true;
     if (QThread::currentThread() == keepAlive_.thread()) keepAlive_.start();
-    return ok;
+    return true;
 }
 
 bool TRmoClient::RemoteRegister(const QString& host, int port)
@@ -417,6 +416,7 @@ QString TRmoClient::AdapterAddresses()
 void TRmoClient::KeepAliveTimer()
 {
     if (IsAlive()) return;
+    Connected = false;
     keepAlive_.stop();
     bool expected = false;
     // Only one reconnect at a time.
@@ -428,8 +428,7 @@ void TRmoClient::KeepAliveTimer()
                 // handed over whole; no request runs meanwhile.
                 TSocketClient fresh;
                 fresh.timeoutMs = timeoutMs;
-                if (fresh.ConnectTo(Host, Port)) {
-                    handshake(fresh);
+                if (fresh.ConnectTo(Host, Port) && handshake(fresh)) {
                     std::unique_ptr<QTcpSocket> s = fresh.takeSocket();
                     s->moveToThread(keepAlive_.thread());
                     socket_ = std::move(s);

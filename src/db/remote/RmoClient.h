@@ -80,9 +80,12 @@ public:
 
     QString UserName, Password, AdapterList, ClientText, RegisterReply;
     int RequestCount = 0;
-    std::atomic<bool> Connected{false};
+    std::atomic<bool> Connected{false};  // after an accepted opening; cleared by a failed probe
     bool AutoHook = true;
 
+    // Opens the connection; the login and identification texts are sent
+    // only after the service answered the opening with 1001, and the client
+    // counts as connected only then (a refused opening closes the socket).
     bool RemoteConnect(const QString& host, int port);
     bool RemoteRegister(const QString& host, int port) override;
     int RemoteExecSQL(const QString& sql) override;

@@ -20,7 +20,9 @@ namespace {
 // on its own thread, over a database file of its own.
 class FakeService {
 public:
-    enum class Mode { Normal, Refuse, Oversized };
+    // RefuseReopen: accepts the first connection, refuses the second and
+    // accepts the third (one after the other).
+    enum class Mode { Normal, Refuse, Oversized, RefuseReopen };
 
     FakeService(QString dbPath, Mode mode = Mode::Normal) : db_(std::move(dbPath)), mode_(mode)
     {
@@ -92,61 +94,66 @@ private:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
         p.set_value(server.serverPort());
-        if (!server.waitForNewConnection(20000)) return;
-        QTcpSocket* s = server.nextPendingConnection();
-        bool opened = false;
-        for (;;) {
-            const qint32 code = readInt(*s);
-            if (code == INT_MIN) break;
-            if (!opened && code == 1) {
-                opened = true;
-                note(QString("open %1").arg(readInt(*s)));
-                sendInt(*s, mode_ == Mode::Refuse ? 1002 : 1001);
-            } else if (code == 666 || code == 777 || code == 778) {
-                note(QString("%1 %2").arg(code).arg(readText(*s)));
-            } else if (code == 888) {
-                note("888");
-                sendBytes(*s, Gbk::encode("ACCESS"));
-            } else if (code == 1) {
-                const QString sql = readText(*s);
-                note("exec " + sql);
-                try {
-                    sendInt(*s, db.execute(sql));
-                } catch (const DbError& e) {
-                    sendInt(*s, -1);
-                    sendBytes(*s, Gbk::encode(e.text()));
-                }
-            } else if (code == 2) {
-                const QString sql = readText(*s);
-                note("select " + sql);
-                if (mode_ == Mode::Oversized) {
-                    sendInt(*s, 9999);
-                    sendInt(*s, 0x7FFFFFF0);  // announced, never sent
-                } else {
+        const std::vector<qint32> openings = mode_ == Mode::Refuse         ? std::vector<qint32>{1002}
+                                             : mode_ == Mode::RefuseReopen ? std::vector<qint32>{1001, 1002, 1001}
+                                                                           : std::vector<qint32>{1001};
+        for (const qint32 answer : openings) {
+            if (!server.waitForNewConnection(20000)) return;
+            std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+            bool opened = false;
+            for (;;) {
+                const qint32 code = readInt(*s);
+                if (code == INT_MIN) break;
+                if (!opened && code == 1) {
+                    opened = true;
+                    note(QString("open %1").arg(readInt(*s)));
+                    sendInt(*s, answer);
+                } else if (code == 666 || code == 777 || code == 778) {
+                    note(QString("%1 %2").arg(code).arg(readText(*s)));
+                } else if (code == 888) {
+                    note("888");
+                    sendBytes(*s, Gbk::encode("ACCESS"));
+                } else if (code == 1) {
+                    const QString sql = readText(*s);
+                    note("exec " + sql);
                     try {
-                        ResultSet rs = db.select(sql);
-                        // gid stands for an identity column: read-only.
-                        const int gid = rs.indexOf("gid");
-                        if (gid >= 0) rs.setReadOnly(gid, true);
-                        QByteArray file = RecordSetFile::save(rs);
-                        PackStream(file);
-                        sendInt(*s, 9999);
-                        sendBytes(*s, file);
+                        sendInt(*s, db.execute(sql));
                     } catch (const DbError& e) {
-                        sendInt(*s, 0);
+                        sendInt(*s, -1);
                         sendBytes(*s, Gbk::encode(e.text()));
                     }
+                } else if (code == 2) {
+                    const QString sql = readText(*s);
+                    note("select " + sql);
+                    if (mode_ == Mode::Oversized) {
+                        sendInt(*s, 9999);
+                        sendInt(*s, 0x7FFFFFF0);  // announced, never sent
+                    } else {
+                        try {
+                            ResultSet rs = db.select(sql);
+                            // gid stands for an identity column: read-only.
+                            const int gid = rs.indexOf("gid");
+                            if (gid >= 0) rs.setReadOnly(gid, true);
+                            QByteArray file = RecordSetFile::save(rs);
+                            PackStream(file);
+                            sendInt(*s, 9999);
+                            sendBytes(*s, file);
+                        } catch (const DbError& e) {
+                            sendInt(*s, 0);
+                            sendBytes(*s, Gbk::encode(e.text()));
+                        }
+                    }
+                } else if (code == 6) {
+                    const QString sql = readText(*s);
+                    QByteArray content = readBytes(*s);
+                    UnpackStream(content);
+                    note(QString("blob %1 %2").arg(sql, QString::fromUtf8(content)));
+                    db.run(sql, {}, {{"Pbob", content}});
+                } else {
+                    note(QString::number(code));
                 }
-            } else if (code == 6) {
-                const QString sql = readText(*s);
-                QByteArray content = readBytes(*s);
-                UnpackStream(content);
-                note(QString("blob %1 %2").arg(sql, QString::fromUtf8(content)));
-                db.run(sql, {}, {{"Pbob", content}});
-            } else {
-                note(QString::number(code));
+                flush(*s);
             }
-            flush(*s);
         }
     }
 
@@ -176,16 +183,51 @@ TEST(RmoClient, HandshakeSendsLoginAndIdentification)
         svc.finish();
         EXPECT_EQ(svc.log(), QStringList({"open 8290", "666 张三||pw", "778 QuTovu 6.0", "888"}));
     }
-    {
-        // An opening answer other than 1001 still sends the login, but fails.
-        FakeService svc(home.file("svc2.db"), FakeService::Mode::Refuse);
+}
+
+TEST(RmoClient, RefusedOpeningGetsNoLoginAndLeavesTheClientDisconnected)
+{
+    TestHome home;
+    for (bool viaRegister : {false, true}) {
+        FakeService svc(home.file(viaRegister ? "svc2.db" : "svc1.db"), FakeService::Mode::Refuse);
         TRmoClient c("127.0.0.1", svc.port());
+        c.UserName = "张三";
+        c.Password = "pw";
         c.AdapterList = "00:11:22:33:44:55";
-        EXPECT_FALSE(c.RemoteConnect("127.0.0.1", svc.port()));
-        c.close();
+        c.ClientText = "QuTovu 6.0";
+        EXPECT_FALSE(viaRegister ? c.RemoteRegister("127.0.0.1", -1) : c.RemoteConnect("127.0.0.1", svc.port()));
+        EXPECT_FALSE(c.Connected);
+        EXPECT_FALSE(c.connected());
+        EXPECT_TRUE(c.RegisterReply.isEmpty());
+        // The service saw the socket close right after its answer: no
+        // password, no identification, no register command.
         svc.finish();
-        EXPECT_EQ(svc.log(), QStringList({"open 8290", "777 00:11:22:33:44:55"}));
+        EXPECT_EQ(svc.log(), QStringList({"open 8290"})) << viaRegister;
     }
+}
+
+TEST(RmoClient, AReconnectRefusedByTheServiceSendsNoLoginAndStaysDisconnected)
+{
+    TestHome home;
+    FakeService svc(home.file("svc.db"), FakeService::Mode::RefuseReopen);
+    TRmoClient c("127.0.0.1", svc.port());
+    c.UserName = "张三";
+    c.Password = "pw";
+    ASSERT_TRUE(c.RemoteConnect("127.0.0.1", svc.port()));
+    auto lineDrops = [&] {
+        c.close();
+        c.KeepAliveTimer();  // the probe fails: one reconnect in the background
+        while (c.reconnecting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    lineDrops();
+    EXPECT_FALSE(c.Connected);
+    EXPECT_FALSE(c.connected());
+    lineDrops();
+    EXPECT_TRUE(c.Connected);
+    EXPECT_TRUE(c.connected());
+    c.close();
+    svc.finish();
+    EXPECT_EQ(svc.log(), QStringList({"open 8290", "666 张三||pw", "open 8290", "open 8290", "666 张三||pw"}));
 }
 
 TEST(RmoClient, SelectAndExecThroughTheHelpersRemoteRoute)
