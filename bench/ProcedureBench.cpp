@@ -5,6 +5,7 @@
 
 #include "ShopHistory.h"
 #include "db/Schema.h"
+#include "db/StockBatches.h"
 #include "db/StockSummary.h"
 
 #include <QFile>
@@ -51,8 +52,8 @@ void BM_SerialSale10Lines(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const ResultSet serials = db.select(
-            "select P_ID, ch from StockChange where W_Name = '仓库1' and T_SL > 0 and Zt in (1,2,5,8,10,12,16) and ch <> ''"
-            " order by Auto_ID desc limit 10");
+            QStringLiteral("select P_ID, ch from StockChange where W_Name = '仓库1' and ") + StockBatches::inStockSql()
+            + QStringLiteral(" and ch <> '' order by Auto_ID desc limit 10"));
         ShopHistory::Document d;
         d.id = QStringLiteral("CKBENCH-%1").arg(++n, 4, 10, QLatin1Char('0'));
         d.dateTime = QStringLiteral("2030-01-01 10:00:00");

@@ -53,9 +53,11 @@ struct Document {
 // operators admin ("01") and "张三" ("02").
 void createMasterData(DbConnection& db, const Size& size);
 
-// Postings as the sheets do them (each in its own transaction unless one
-// is open): the lines go through T_Table, every line through the stock
-// row and p_Insert_StockSP, then the header procedure.
+// The generator's own postings (each in its own transaction unless one is
+// open): the lines go through T_Table, every line through the stock row
+// and p_Insert_StockSP, then the header procedure. They stand in for the
+// product's posting services until those exist; no screen or procedure
+// takes a rule from here.
 void postSale(DbConnection& db, const Document& doc);
 void postPurchase(DbConnection& db, const Document& doc);
 void postSaleReturn(DbConnection& db, const Document& doc);

@@ -4,6 +4,7 @@
 // literally.
 
 #include "ProcSupport.h"
+#include "StockBatches.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ DbOutcome p_S_SpTm(DbConnection& db, const Params& a)
         QStringLiteral("select b.P_ID, b.Lately_PurchasePrice, b.P_Unit, b.P_A_Unit, b.P_Tm, b.P_Tm1, b.Unit_Connec, b.P_RetailPrice,"
                        " b.P_Useful_Life, b.P_Name as P_name, b.P_Type, b.P_Brand, s.ch, s.ys, s.Dj as dj, s.pz"
                        " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
-                       " where s.W_Name = :v0 and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16) and s.ch <> ''"
+                       " where s.W_Name = :v0 and ") + StockBatches::inStockSql(QStringLiteral("s")) + QStringLiteral(" and s.ch <> ''"
                        " and s.ch like :v1 escape '\\' order by s.Auto_ID"),
         {a.at(1), containsPattern(text(a, 0))}));
 }
@@ -111,7 +112,7 @@ DbOutcome p_Select_Table_CH(DbConnection& db, const Params& a)
 {
     return rowsOutcome(db.select(
         QStringLiteral("select distinct t.CH as ch from T_Table t where t.id = :v0 and coalesce(t.CH,'') <> ''"
-                       " and exists(select 1 from StockChange s where s.ch = t.CH and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16))"),
+                       " and exists(select 1 from StockChange s where s.ch = t.CH and ") + StockBatches::inStockSql(QStringLiteral("s")) + QStringLiteral(")"),
         {a.at(0)}));
 }
 
@@ -383,8 +384,8 @@ DbOutcome p_POSOpenCH(DbConnection& db, const Params& a)
                        " b.P_A_Unit, b.Unit_Connec, b.P_TradePrice1, b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice,"
                        " b.P_Member_Price, b.P_Tm as P_tm, b.P_Tm1 as P_tm1, s.ch, s.ys, s.pz"
                        " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
-                       " where s.ch = :v0 and s.W_Name = :v1 and s.ch <> '' and s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16)"
-                       " and coalesce(b.P_StopUse,0) = 0 order by s.Auto_ID"),
+                       " where s.ch = :v0 and s.W_Name = :v1 and s.ch <> '' and ") + StockBatches::inStockSql(QStringLiteral("s"))
+            + QStringLiteral(" and coalesce(b.P_StopUse,0) = 0 order by s.Auto_ID"),
         {a.at(0), a.at(1)}));
 }
 

@@ -10,14 +10,6 @@ bool isOutboundKind(int zt)
     }
 }
 
-bool isBatchKind(int zt)
-{
-    switch (zt) {
-    case 1: case 2: case 5: case 8: case 10: case 12: case 16: return true;
-    default: return false;
-    }
-}
-
 QString containsPattern(const QString& typed)
 {
     QString p;

@@ -9,13 +9,9 @@
 
 namespace proc {
 
-// Movement kinds whose lines are stock batches (a serial is in stock while
-// such a line carries it with T_SL > 0).
-inline constexpr const char* kBatchKinds = "(1,2,5,8,10,12,16)";
-// Kinds that take goods out of a warehouse.
+// Kinds that take goods out of a warehouse. (The batch kinds and the
+// in-stock rule: StockBatches.h.)
 bool isOutboundKind(int zt);
-// Kinds that bring goods into a warehouse as a stock batch.
-bool isBatchKind(int zt);
 
 inline QString text(const Params& a, int i) { return a.at(size_t(i)).toString(); }
 inline Money money(const Params& a, int i) { return a.at(size_t(i)).toMoney(); }

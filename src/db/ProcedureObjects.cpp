@@ -1,11 +1,13 @@
 #include "ProcedureObjects.h"
 
+#include "StockBatches.h"
+
 namespace ProcedureObjects {
 
 namespace {
 
 // Indexes. The partial index on stock batches holds only the lines still
-// in stock, so first-in-first-out and serial lookups stay as fast with a
+// in stock (StockBatches::inStockSql, filled in for %1), so first-in-first-out and serial lookups stay as fast with a
 // long history as with a short one.
 const char* kIndexes = R"SQL(
 create unique index if not exists ix_Stock_goods on Stock(P_ID, W_Name);
@@ -16,9 +18,9 @@ create index if not exists ix_StockChange_ch on StockChange(ch);
 create index if not exists ix_StockChange_user on StockChange(U_Name, Zt, Date_Time);
 create index if not exists ix_StockChange_dw on StockChange(DW_Name, Zt);
 create index if not exists ix_StockChange_batch on StockChange(P_ID, W_Name, Auto_ID)
-  where T_SL > 0 and Zt in (1,2,5,8,10,12,16);
+  where %1;
 create index if not exists ix_StockChange_instock on StockChange(W_Name, ch)
-  where T_SL > 0 and Zt in (1,2,5,8,10,12,16) and ch <> '';
+  where %1 and ch <> '';
 create index if not exists ix_PJ_CK_id on PJ_CK(id);
 create index if not exists ix_PJ_CK_user on PJ_CK(U_Name, Date_Time);
 create index if not exists ix_PJ_CK_settlement on PJ_CK(Settlement);
@@ -184,7 +186,7 @@ void rebuildMoveTotals(DbConnection& db)
 
 void ensure(DbConnection& db)
 {
-    db.executeScript(QString::fromUtf8(kIndexes));
+    db.executeScript(QString::fromUtf8(kIndexes).arg(StockBatches::inStockSql()));
     const bool freshMoves =
         db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='StockChange_Total'")).toInt() == 0;
     db.executeScript(QStringLiteral(

@@ -2,11 +2,15 @@
 
 #include "ProcSupport.h"
 
+#include <QStringList>
+
 namespace StockBatches {
 
 namespace {
 
-const QString kBatchWhere = QStringLiteral("T_SL > 0 and Zt in (1,2,5,8,10,12,16)");
+constexpr int kBatchKinds[] = {1, 2, 5, 8, 10, 12, 16};
+
+const QString kBatchWhere = inStockSql();
 
 // The quantity a line moves in base units.
 Money baseQuantity(const Value& unitSl, const Value& sl)
@@ -16,6 +20,29 @@ Money baseQuantity(const Value& unitSl, const Value& sl)
 }
 
 }  // namespace
+
+bool isBatchKind(int zt)
+{
+    for (int k : kBatchKinds)
+        if (k == zt) return true;
+    return false;
+}
+
+bool inStock(int zt, Money remaining) { return remaining > Money() && isBatchKind(zt); }
+
+QString batchKindSql(const QString& alias)
+{
+    QStringList kinds;
+    for (int k : kBatchKinds) kinds << QString::number(k);
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return prefix + QStringLiteral("Zt in (") + kinds.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString inStockSql(const QString& alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return prefix + QStringLiteral("T_SL > 0 and ") + batchKindSql(alias);
+}
 
 Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehouse, Money quantity, Money unitFactor)
 {
@@ -49,7 +76,7 @@ Money restore(DbConnection& db, const QString& goods, const QString& warehouse, 
     // Batches with room left, oldest first.
     const ResultSet rs = db.select(
         QStringLiteral("select Auto_ID, T_SL, Sl, Unit_SL from StockChange where P_ID = :v0 and W_Name = :v1"
-                       " and coalesce(ch,'') = :v2 and Zt in (1,2,5,8,10,12,16) order by Auto_ID"),
+                       " and coalesce(ch,'') = :v2 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID"),
         {goods, warehouse, serial});
     Money left = quantity;
     for (int r = 0; r < rs.rowCount() && left > Money(); ++r) {
@@ -75,7 +102,7 @@ void UpateStockChange(DbConnection& db, const QString& documentId)
         if (proc::isOutboundKind(zt)) {
             restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), rs.at(r, 4).toString(),
                     baseQuantity(rs.at(r, 3), rs.at(r, 2)));
-        } else if (proc::isBatchKind(zt)) {
+        } else if (isBatchKind(zt)) {
             db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rs.at(r, 0)});
         }
     }

@@ -11,6 +11,21 @@
 
 namespace StockBatches {
 
+// The in-stock rule, the one definition of it: a movement line holds stock
+// while its remainder T_SL is above zero and its kind (Zt) is a batch kind,
+// one that brings goods in as a batch: opening (1), purchase (2), sale
+// return (5), transfer in (8), overage (10), split in (12), loan return
+// (16). A bundle made (13) comes in without a batch. A serial is in stock
+// where such a line carries it.
+bool isBatchKind(int zt);
+bool inStock(int zt, Money remaining);
+// The same rule as SQL conditions on StockChange; `alias` qualifies the
+// columns ("s" gives "s.T_SL > 0 and s.Zt in (...)"). The partial indexes
+// on the lines in stock are written with inStockSql() too, so that every
+// query through it can use them.
+QString batchKindSql(const QString& alias = QString());  // "Zt in (1,2,5,8,10,12,16)"
+QString inStockSql(const QString& alias = QString());    // "T_SL > 0 and " + batchKindSql()
+
 // Takes `quantity` out of the batches of the goods in the warehouse, oldest
 // first, and returns the cost of what it took at the batches' prices
 // (divided by `unitFactor` when it is not 0). What the batches cannot cover

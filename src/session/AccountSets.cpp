@@ -1,5 +1,7 @@
 #include "AccountSets.h"
 
+#include "Rights.h"
+
 #include "core/AppPaths.h"
 #include "core/Convert.h"
 #include "db/Schema.h"
@@ -142,6 +144,7 @@ void update(DbConnection& registry, const QString& S_Name, const QString& DB_Nam
 
 void remove(DbConnection& registry, const QString& S_Name, const QString& inUse)
 {
+    Rights::require(Rights::Other, Rights::kAccountSets);
     if (!inUse.isEmpty() && S_Name.trimmed().compare(inUse.trimmed(), Qt::CaseInsensitive) == 0)
         throw DbError(inUseText());
     if (isValidDatabaseName(S_Name) && databaseExists(S_Name)) {

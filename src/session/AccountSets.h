@@ -67,7 +67,8 @@ void create(DbConnection& registry, const NewAccountSetParams& p);
 void update(DbConnection& registry, const QString& S_Name, const QString& DB_Name, const QString& DB_Bz,
             bool isDefault);
 
-// Deletes the database file and the DBSet row. The set in use is refused.
+// Deletes the database file and the DBSet row. The set in use is refused,
+// and so is an operator without the right U_Other 13 (nothing changes).
 void remove(DbConnection& registry, const QString& S_Name, const QString& inUse);
 
 // The refusals' texts.

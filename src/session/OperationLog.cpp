@@ -1,5 +1,7 @@
 #include "OperationLog.h"
 
+#include "Rights.h"
+
 #include <QDateTime>
 
 namespace OperationLog {
@@ -20,6 +22,7 @@ ResultSet query(DbConnection& db, const QDate& from, const QDate& to, const QStr
 
 void clearAll(DbConnection& db, const QString& useName)
 {
+    Rights::require(Rights::Setup, Rights::kDeleteLog);
     DbConnection::Savepoint sp(db);
     db.execute(QStringLiteral("delete from UseLog"));
     db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),

@@ -11,7 +11,8 @@ namespace OperationLog {
 // when `name` is empty or "所有操作员".
 ResultSet query(DbConnection& db, const QDate& from, const QDate& to, const QString& name);
 // Deletes every row of every period and operator, then writes the row
-// "清除所有日志" for the operator.
+// "清除所有日志" for the operator. Needs the session operator's right
+// U_Setup 17 (else DbError, nothing changes).
 void clearAll(DbConnection& db, const QString& useName);
 
 }  // namespace OperationLog

@@ -1,8 +1,77 @@
 #include "Operators.h"
 
+#include "Rights.h"
 #include "core/IniFile.h"
 
 namespace Operators {
+
+namespace {
+
+QStringList column(const ResultSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+    return out;
+}
+
+std::vector<Named> pairs(const ResultSet& rs)
+{
+    std::vector<Named> out;
+    for (int r = 0; r < rs.rowCount(); ++r) out.push_back({rs.at(r, 0).toString(), rs.at(r, 1).toString()});
+    return out;
+}
+
+}  // namespace
+
+ResultSet list(DbConnection& db)
+{
+    return db.select(QStringLiteral("select id, U_Name, U_Ht, U_Qt, U_Mobile from Users"));
+}
+
+QStringList names(DbConnection& db) { return column(db.select(QStringLiteral("select U_Name from Users"))); }
+
+std::vector<Named> others(DbConnection& db, const QString& id)
+{
+    return pairs(db.select(QStringLiteral("select id, U_Name from Users where id<>:v0"), {id}));
+}
+
+QString nameOf(DbConnection& db, const QString& id)
+{
+    return db.scalar(QStringLiteral("select U_Name from Users where id=:v0"), {id}).toString();
+}
+
+QStringList warehouseNames(DbConnection& db)
+{
+    return column(db.select(QStringLiteral("select w_name from WareBasic order by id")));
+}
+
+std::vector<Named> branches(DbConnection& db)
+{
+    return pairs(db.select(QStringLiteral("select Chain_ID, Chain_Name from Chain")));
+}
+
+QStringList activeClerks(DbConnection& db)
+{
+    return column(db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_Stop=0")));
+}
+
+OperatorRow load(DbConnection& db, const QString& id)
+{
+    OperatorRow o;
+    const ResultSet u = db.select(
+        QStringLiteral("select id, U_Name, U_Ht, U_Qt, U_Mobile, Chain_ID, Chain_Name from Users where id=:v0"), {id});
+    if (u.rowCount() == 0) return o;
+    o.found = true;
+    o.id = u.at(0, 0).toString();
+    o.name = u.at(0, 1).toString();
+    o.ht = u.at(0, 2).toBool();
+    o.qt = u.at(0, 3).toBool();
+    o.mobile = u.at(0, 4).toBool();
+    o.chainId = u.at(0, 5).toString();
+    o.chainName = u.at(0, 6).toString();
+    o.warehouses = column(db.select(QStringLiteral("select W_Name from U_Ware where U_Name=:v0"), {o.name}));
+    return o;
+}
 
 QString GetUsesId(DbConnection& db)
 {
@@ -82,9 +151,12 @@ void renameLayouts(const QString& oldName, const QString& newName)
 
 QString save(DbConnection& db, TRmoHelper& helper, const OperatorEdit& e)
 {
+    Rights::require(Rights::Setup, Rights::kOperators);
     const QString why = validate(e);
     if (!why.isEmpty()) throw DbError(why);
     const QString name = e.name.trimmed();
+    // Stored as typed (trimmed), in the clear: the POS front end compares
+    // the typed password with U_Pass itself.
     const QString pass = e.password.trimmed();
     const bool adding = e.id.isEmpty();
     // Another operator of the same name would make the rights, the login
@@ -112,9 +184,12 @@ QString save(DbConnection& db, TRmoHelper& helper, const OperatorEdit& e)
             writeWarehouses(db, name, e.warehouses);
             return;
         }
-        db.execute(QStringLiteral("update Users set U_Name=:v0,U_Pass=:v1,U_Ht=:v2,U_Qt=:v3,U_Mobile=:v4,Chain_ID=:v5,"
-                                  "Chain_Name=:v6 where id=:v7"),
-                   {name, pass, e.ht, e.qt, e.mobile, e.chainId, e.chainName, e.id});
+        db.execute(QStringLiteral("update Users set U_Name=:v0,U_Ht=:v1,U_Qt=:v2,U_Mobile=:v3,Chain_ID=:v4,"
+                                  "Chain_Name=:v5 where id=:v6"),
+                   {name, e.ht, e.qt, e.mobile, e.chainId, e.chainName, e.id});
+        // The dialog never shows the stored password: empty boxes keep it.
+        if (!pass.isEmpty() || !e.confirm.trimmed().isEmpty())
+            db.execute(QStringLiteral("update Users set U_Pass=:v0 where id=:v1"), {pass, e.id});
         db.execute(QStringLiteral("delete from U_Ware where U_Name=:v0"), {e.oldName});
         writeWarehouses(db, name, e.warehouses);
         if (name != e.oldName && !e.oldName.isEmpty()) {
@@ -132,6 +207,7 @@ QString save(DbConnection& db, TRmoHelper& helper, const OperatorEdit& e)
 
 void remove(DbConnection& db, TRmoHelper& helper, const QString& id)
 {
+    Rights::require(Rights::Setup, Rights::kOperators);
     const QString name = db.scalar(QStringLiteral("select U_Name from Users where id=:v0"), {id}).toString();
     if (id == QLatin1String("01") || name == QLatin1String("admin")) throw DbError(QStringLiteral("admin为系统管理员不能删除！"));
     RunInTransaction(helper, [&] {
@@ -143,6 +219,8 @@ void remove(DbConnection& db, TRmoHelper& helper, const QString& id)
 QString changePassword(DbConnection& db, const QString& name, const QString& oldPassword,
                        const QString& newPassword, const QString& confirm)
 {
+    // Compared and stored as typed (trimmed), like the login and the POS
+    // front end, which read U_Pass as it stands.
     if (newPassword.trimmed() != confirm.trimmed()) return QStringLiteral("新密码与确认密码不相同，请重新输入！");
     const ResultSet rs = db.select(QStringLiteral("select U_Pass from Users where U_Name=:v0"), {name});
     if (rs.rowCount() == 0 || rs.at(0, 0).toString() != oldPassword.trimmed()) return QStringLiteral("旧密码不正确，请重新输入！");
@@ -165,8 +243,31 @@ QString padded(const QString& s, int count)
 }
 }  // namespace
 
+StoredRights loadRights(DbConnection& db, const QString& id)
+{
+    StoredRights out;
+    const ResultSet u = db.select(QStringLiteral("select * from Users where id=:v0"), {id});
+    if (u.rowCount() == 0) return out;
+    // A column an older set lacks reads as empty (no right).
+    const auto field = [&u](const QString& name) { return u.indexOf(name) >= 0 ? u.at(0, name) : Value(); };
+    out.found = true;
+    out.name = field(QStringLiteral("U_Name")).toString();
+    out.ht = field(QStringLiteral("U_Ht")).toBool();
+    out.qt = field(QStringLiteral("U_Qt")).toBool();
+    out.mobile = field(QStringLiteral("U_Mobile")).toBool();
+    for (const auto& g : Rights::backOffice()) out.backOffice << field(g.column).toString();
+    out.pos = field(Rights::frontEnd().column).toString();
+    for (const auto& g : Rights::mobile()) out.mobileRights << field(g.column).toString();
+    out.clerk = field(QStringLiteral("mryg")).toString();
+    out.discount = field(QStringLiteral("yhje")).toMoney();
+    return out;
+}
+
 void saveRights(DbConnection& db, TRmoHelper& helper, const RightsEdit& r)
 {
+    Rights::require(Rights::Setup, Rights::kOperators);
+    if (r.id == QLatin1String("01") || nameOf(db, r.id) == QLatin1String("admin"))
+        throw DbError(QStringLiteral("admin为系统管理员，已有所有权限，不能授权了！"));
     const auto& groups = Rights::backOffice();
     Params back;
     for (size_t i = 0; i < groups.size(); ++i)

@@ -1,12 +1,18 @@
 #pragma once
 // Operators: the Users rows, their warehouses (U_Ware), the rename that
 // moves an operator's name through every table holding it, and the
-// password change.
+// password change. Adding, changing, deleting and authorising operators
+// need the session operator's right U_Setup 11 (Rights::kOperators).
+//
+// Passwords (U_Pass) are stored as typed (trimmed), not hashed: the POS
+// front end reads Users and compares them itself. They never go back to a
+// screen: what the operator screens read carries no password.
 
 #include "db/RmoHelper.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace Operators {
 
@@ -14,12 +20,36 @@ struct OperatorEdit {
     QString id;        // empty for a new operator
     QString oldName;   // the name before the change (modification)
     QString name;
-    QString password;
+    QString password;  // a modification with both boxes empty keeps the stored one
     QString confirm;
     bool ht = true, qt = false, mobile = false;
     QString chainId, chainName;
     QStringList warehouses;  // ticked warehouses; none ticked = every warehouse
 };
+
+struct Named {
+    QString id, name;
+};
+
+// What the operator screens show, read here so that no screen issues SQL.
+// The list: id, U_Name, U_Ht, U_Qt, U_Mobile of every operator.
+ResultSet list(DbConnection& db);
+QStringList names(DbConnection& db);                            // every operator's name
+std::vector<Named> others(DbConnection& db, const QString& id);  // every operator but that one
+QString nameOf(DbConnection& db, const QString& id);
+QStringList warehouseNames(DbConnection& db);                   // WareBasic.w_name in id order
+std::vector<Named> branches(DbConnection& db);                  // Chain rows
+QStringList activeClerks(DbConnection& db);                     // employees not stopped
+
+// One operator as the dialog shows him (no password).
+struct OperatorRow {
+    bool found = false;
+    QString id, name;
+    bool ht = false, qt = false, mobile = false;
+    QString chainId, chainName;
+    QStringList warehouses;  // his U_Ware rows; none = every warehouse
+};
+OperatorRow load(DbConnection& db, const QString& id);
 
 // The next two-character operator id: one above the highest two-character
 // id, "02" when none can be read.
@@ -39,7 +69,8 @@ QString validate(const OperatorEdit& e);
 // Grid.ini that carry it. Returns the operator's id.
 QString save(DbConnection& db, TRmoHelper& helper, const OperatorEdit& e);
 
-// Deletes the Users row and his U_Ware rows; admin is refused.
+// Deletes the Users row and his U_Ware rows; admin is refused. Both this
+// and save() need the right U_Setup 11 (else DbError, nothing changes).
 void remove(DbConnection& db, TRmoHelper& helper, const QString& id);
 
 // The password change of the logged-in operator: the message to show on a
@@ -64,6 +95,21 @@ struct RightsEdit {
     bool mobileVisible = false;
     QStringList mobile;      // Mobile_Xsgl, Mobile_Jhgl, Mobile_Kcgl, Mobile_Jbxx
 };
+// Needs the right U_Setup 11; admin is refused.
 void saveRights(DbConnection& db, TRmoHelper& helper, const RightsEdit& r);
+
+// An operator's stored rights as the editor loads them; each string as
+// stored (unpadded), one per group of Rights::backOffice() / mobile().
+struct StoredRights {
+    bool found = false;
+    QString name;
+    bool ht = false, qt = false, mobile = false;
+    QStringList backOffice;
+    QString pos;
+    QStringList mobileRights;
+    QString clerk;  // mryg
+    Money discount; // yhje
+};
+StoredRights loadRights(DbConnection& db, const QString& id);
 
 }  // namespace Operators

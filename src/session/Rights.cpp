@@ -1,5 +1,8 @@
 #include "Rights.h"
 
+#include "Session.h"
+#include "db/DbConnection.h"
+
 namespace Rights {
 
 namespace {
@@ -84,5 +87,17 @@ QStringList allRights()
     for (int i = 0; i < 7; ++i) out << QString(65, QLatin1Char('1'));
     return out;
 }
+
+bool held(int group, int pos)
+{
+    return group >= 1 && group <= 7 && allows(session().Popedom[size_t(group)], pos);
+}
+
+void require(int group, int pos)
+{
+    if (!held(group, pos)) throw DbError(deniedText());
+}
+
+QString deniedText() { return QStringLiteral("您没有权限操作该功能！"); }
 
 }  // namespace Rights

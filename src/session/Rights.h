@@ -34,4 +34,16 @@ QString fromChecks(const std::vector<bool>& checks);
 // The seven strings of an operator with every right (admin).
 QStringList allRights();
 
+// Rights the core checks itself before the change they guard, whatever
+// screen or caller asks for it.
+constexpr int kOperators = 11;    // U_Setup 11 操作员设置: add, modify, delete, authorise operators
+constexpr int kDeleteLog = 17;    // U_Setup 17 删除日志
+constexpr int kAccountSets = 13;  // U_Other 13 账套管理: delete an account set
+
+// The session operator's right (session().Popedom).
+bool held(int group, int pos);
+// Throws DbError with deniedText() when the session operator lacks the right.
+void require(int group, int pos);
+QString deniedText();  // "您没有权限操作该功能！"
+
 }  // namespace Rights

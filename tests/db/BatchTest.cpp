@@ -1,5 +1,6 @@
 #include "ProcFixture.h"
 
+#include "db/ProcSupport.h"
 #include "db/StockBatches.h"
 
 namespace {
@@ -70,4 +71,56 @@ TEST_F(BatchTest, SerialRestoreBringsTheSerialBackIntoStock)
     EXPECT_EQ(serialHits("SN-9"), 1);
     StockBatches::UpateStockChange(*db, "CK1");  // twice: still one piece
     EXPECT_EQ(db->scalar("select T_SL from StockChange where id = 'RK1'").toMoney(), Money(1));
+}
+
+TEST(InStockRule, BatchAndOutboundKindsSplitTheKnownKinds)
+{
+    QString batch, out;
+    for (int k = 0; k <= 17; ++k) {
+        if (StockBatches::isBatchKind(k)) batch += QString::number(k) + QLatin1Char(',');
+        if (proc::isOutboundKind(k)) out += QString::number(k) + QLatin1Char(',');
+        EXPECT_FALSE(StockBatches::isBatchKind(k) && proc::isOutboundKind(k)) << k;
+    }
+    EXPECT_EQ(batch, QStringLiteral("1,2,5,8,10,12,16,"));
+    EXPECT_EQ(out, QStringLiteral("3,4,6,7,9,11,14,15,"));  // 13 brings goods in without a batch
+    EXPECT_EQ(StockBatches::batchKindSql(), QStringLiteral("Zt in (1,2,5,8,10,12,16)"));
+    EXPECT_EQ(StockBatches::inStockSql(QStringLiteral("s")), QStringLiteral("s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16)"));
+}
+
+TEST_F(BatchTest, TheSqlRuleSelectsExactlyTheLinesTheCppRuleHoldsInStock)
+{
+    // Every kind with a remainder below, at and above zero (and none).
+    const Value remainders[] = {Value(Money(-1)), Value(Money()), Value(Money::parse(QStringLiteral("0.0001"))), Value(Money(3)), Value()};
+    QString expected;
+    for (int zt = 0; zt <= 17; ++zt)
+        for (const Value& t : remainders) {
+            db->execute("insert into StockChange(id,Zt,P_ID,W_Name,T_SL,ch) values('K',:v0,'P000001','仓库1',:v1,'S')", {zt, t});
+            if (StockBatches::inStock(zt, t.toMoney()) && !t.isNull())
+                expected += QStringLiteral("%1:%2,").arg(zt).arg(t.toMoney().toString());
+        }
+    QString got;
+    const ResultSet rs = db->select(QStringLiteral("select Zt, T_SL from StockChange where id = 'K' and ") + StockBatches::inStockSql()
+                                    + QStringLiteral(" order by Auto_ID"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        got += QStringLiteral("%1:%2,").arg(rs.at(r, 0).toInt()).arg(rs.at(r, 1).toMoney().toString());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rs.rowCount(), 14);  // 7 kinds x 2 remainders above zero
+}
+
+TEST_F(BatchTest, LookupsOfLinesInStockGoThroughThePartialIndexes)
+{
+    // The partial indexes are written with the same rule as the queries: a
+    // query with a different text of it would scan every movement.
+    auto plan = [&](const QString& sql) {
+        QString out;
+        const ResultSet rs = db->select(QStringLiteral("explain query plan ") + sql, {QStringLiteral("x"), QStringLiteral("y")});
+        for (int r = 0; r < rs.rowCount(); ++r) out += rs.at(r, rs.columnCount() - 1).toString() + QLatin1Char('\n');
+        return out;
+    };
+    EXPECT_TRUE(plan(QStringLiteral("select Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ") + StockBatches::inStockSql()
+                     + QStringLiteral(" order by Auto_ID limit 1"))
+                    .contains(QLatin1String("ix_StockChange_batch")));
+    EXPECT_TRUE(plan(QStringLiteral("select s.ch from StockChange s where s.W_Name = :v0 and ") + StockBatches::inStockSql(QStringLiteral("s"))
+                     + QStringLiteral(" and s.ch <> '' and s.ch like :v1"))
+                    .contains(QLatin1String("ix_StockChange_instock")));
 }

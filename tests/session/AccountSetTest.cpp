@@ -1,6 +1,7 @@
 #include "StartupFixture.h"
 
 #include "core/AppPaths.h"
+#include "session/Rights.h"
 
 #include <QFileInfo>
 
@@ -10,6 +11,7 @@ protected:
     {
         StartupFixture::SetUp();
         dm = start();
+        session().Popedom[Rights::Other] = Rights::allRights()[5];  // 账套管理
     }
     DbConnection& reg() { return dm->ADObasicDB(); }
     int defaults() { return int(reg().scalar("select count(*) from DBSet where DB_ZT=1").toInt()); }
@@ -112,6 +114,20 @@ TEST_F(AccountSetTest, DeleteRemovesFileAndRowButNeverTheSetInUse)
     }
     EXPECT_TRUE(QFileInfo::exists(home.file("SQLData/QuTovu.db")));
     EXPECT_EQ(AccountSets::list(reg()).size(), 2u);
+
+    // Without 账套管理 (U_Other 13) the core refuses and keeps file and row.
+    for (const QString& other : {QString(), QString(13, '1').replace(12, 1, '0')}) {
+        session().Popedom[Rights::Other] = other;
+        try {
+            AccountSets::remove(reg(), "Two", session().DataBaseName);
+            FAIL() << "deleted without the right";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), Rights::deniedText());
+        }
+        EXPECT_TRUE(QFileInfo::exists(home.file("SQLData/Two.db")));
+        EXPECT_EQ(AccountSets::list(reg()).size(), 2u);
+    }
+    session().Popedom[Rights::Other] = QString(13, '1');
 
     AccountSets::remove(reg(), "Two", session().DataBaseName);
     EXPECT_FALSE(QFileInfo::exists(home.file("SQLData/Two.db")));

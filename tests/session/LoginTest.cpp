@@ -39,6 +39,7 @@ protected:
     }
     QString addOperator(const char* name, const char* pw)
     {
+        session().Popedom[Rights::Setup] = Rights::allRights()[0];  // 操作员设置
         Operators::OperatorEdit e;
         e.name = name;
         e.password = e.confirm = pw;

@@ -1,4 +1,7 @@
 #include "session/Operators.h"
+#include "session/OperationLog.h"
+#include "session/Rights.h"
+#include "session/Session.h"
 #include "db/Schema.h"
 #include "core/IniFile.h"
 #include "TestHome.h"
@@ -16,7 +19,10 @@ protected:
         helper.Connection = db.get();
         db->execute("insert into WareBasic(id,w_name) values('1','总仓')");
         db->execute("insert into WareBasic(id,w_name) values('2','门店')");
+        resetSession();
+        session().Popedom[Rights::Setup] = Rights::allRights()[0];
     }
+    void TearDown() override { resetSession(); }
     Operators::OperatorEdit edit(const char* name)
     {
         Operators::OperatorEdit e;
@@ -92,4 +98,83 @@ TEST_F(OperatorsTest, DeleteAndPasswordChange)
     Operators::remove(*db, helper, id);
     EXPECT_EQ(db->scalar("select count(*) from Users where id=:v0", {id}).toInt(), 0);
     EXPECT_EQ(db->scalar("select count(*) from U_Ware where U_Name='张三'").toInt(), 0);
+}
+
+TEST_F(OperatorsTest, AModificationWithEmptyPasswordBoxesKeepsThePasswordAsTyped)
+{
+    Operators::OperatorEdit e = edit("张三");
+    e.password = e.confirm = " a b ";
+    const QString id = Operators::save(*db, helper, e);
+    EXPECT_EQ(db->scalar("select U_Pass from Users where id=:v0", {id}).toString(), "a b");  // trimmed, else as typed
+
+    // What the dialog reads has no password in it.
+    const Operators::OperatorRow row = Operators::load(*db, id);
+    ASSERT_TRUE(row.found);
+    EXPECT_EQ(row.name, "张三");
+    EXPECT_EQ(Operators::list(*db).indexOf("U_Pass"), -1);
+
+    e.id = id;
+    e.oldName = "张三";
+    e.password = e.confirm = "";
+    e.qt = true;
+    Operators::save(*db, helper, e);
+    EXPECT_EQ(db->scalar("select U_Pass from Users where id=:v0", {id}).toString(), "a b");
+    EXPECT_EQ(db->scalar("select U_Qt from Users where id=:v0", {id}).toInt(), 1);
+    e.password = e.confirm = "新";
+    Operators::save(*db, helper, e);
+    EXPECT_EQ(db->scalar("select U_Pass from Users where id=:v0", {id}).toString(), "新");
+}
+
+TEST_F(OperatorsTest, WithoutTheRightTheCoreRefusesEveryOperatorChangeAndTheLogClearing)
+{
+    const QString id = Operators::save(*db, helper, edit("张三"));
+    db->execute("insert into UseLog(Date_Time,U_Name,Content) values('2024-01-01 10:00:00','张三','登录程序')");
+    const auto snapshot = [&] {
+        QString out;
+        for (const char* t : {"Users", "U_Ware", "UseLog"}) {
+            const ResultSet rs = db->select(QString("select * from %1 order by rowid").arg(t));
+            for (int r = 0; r < rs.rowCount(); ++r)
+                for (int c = 0; c < rs.columnCount(); ++c) out += rs.at(r, c).toString() + '|';
+        }
+        return out;
+    };
+    const QString before = snapshot();
+    Operators::OperatorEdit change = edit("张三丰");
+    change.id = id;
+    change.oldName = "张三";
+    Operators::RightsEdit rights;
+    rights.id = id;
+    rights.backOffice = Rights::allRights();
+    // 操作员设置 is U_Setup 11, 删除日志 U_Setup 17; each is refused by its own position.
+    const QString noOperators = QString(21, '1').replace(10, 1, '0');
+    const QString noLogClearing = QString(21, '1').replace(16, 1, '0');
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"add", [&] { Operators::save(*db, helper, edit("李四")); }},
+        {"modify", [&] { Operators::save(*db, helper, change); }},
+        {"delete", [&] { Operators::remove(*db, helper, id); }},
+        {"rights", [&] { Operators::saveRights(*db, helper, rights); }},
+    };
+    for (const QString& setup : {QString(), QString("0"), noOperators}) {
+        session().Popedom[Rights::Setup] = setup;
+        for (const auto& [what, call] : calls) {
+            try {
+                call();
+                ADD_FAILURE() << what << " was allowed with " << setup.toStdString();
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.text(), Rights::deniedText()) << what;
+            }
+        }
+    }
+    session().Popedom[Rights::Setup] = noLogClearing;
+    EXPECT_THROW(OperationLog::clearAll(*db, "admin"), DbError);
+    EXPECT_EQ(snapshot(), before);
+
+    // With the right they go through; admin still gets no rights.
+    session().Popedom[Rights::Setup] = noLogClearing;
+    Operators::saveRights(*db, helper, rights);
+    rights.id = "01";
+    EXPECT_THROW(Operators::saveRights(*db, helper, rights), DbError);
+    session().Popedom[Rights::Setup] = noOperators;
+    OperationLog::clearAll(*db, "admin");
+    EXPECT_EQ(db->scalar("select count(*) from UseLog").toInt(), 1);
 }

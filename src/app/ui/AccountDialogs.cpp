@@ -23,6 +23,8 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/Popedom.h"
+#include "session/Rights.h"
 
 namespace {
 
@@ -150,6 +152,8 @@ void TF_Account::deleteClick()
         messages().info(AccountSets::inUseText());
         return;
     }
+    // The core refuses it too; asked first, a refusal does not end the program.
+    if (!CheckPopedom(Rights::Other, Rights::kAccountSets)) return;
     if (!messages().question(QStringLiteral("确认要删除该账套吗?"))) return;
     try {
         AccountSets::remove(registry_, db, inUse);

@@ -74,13 +74,6 @@ QStringList treeStrings(QTreeWidget* tree)
     return out;
 }
 
-QStringList rowStrings(const ResultSet& rs, const std::vector<Rights::GroupDef>& groups)
-{
-    QStringList out;
-    for (const auto& g : groups) out << (rs.rowCount() && rs.indexOf(g.column) >= 0 ? rs.at(0, g.column).toString() : QString());
-    return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,7 +123,7 @@ TF_Set_Use::TF_Set_Use(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
 
 void TF_Set_Use::reload(const QString& positionOnId, bool last)
 {
-    DBGridEh1->setResultSet(dm_.ADOConnection1().select(QStringLiteral("select * from Users")));
+    DBGridEh1->setResultSet(Operators::list(dm_.ADOConnection1()));
     if (last && DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
     else if (!positionOnId.isEmpty()) {
         const int r = DBGridEh1->model()->findRow(QStringLiteral("id"), Value(positionOnId));
@@ -210,9 +203,8 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     shortcut(this, Qt::Key_F5, [this] { save(); });
 
     DbConnection& db = dm_.ADOConnection1();
-    const ResultSet wares = db.select(QStringLiteral("select w_name from WareBasic order by id"));
-    for (int r = 0; r < wares.rowCount(); ++r) {
-        auto* item = new QListWidgetItem(wares.at(r, 0).toString(), CheckListBox1);
+    for (const QString& ware : Operators::warehouseNames(db)) {
+        auto* item = new QListWidgetItem(ware, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -222,22 +214,22 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     if (id.isEmpty()) {
         CheckBox1->setChecked(true);
     } else {
-        const ResultSet u = db.select(QStringLiteral("select * from Users where id=:v0"), {id});
-        if (u.rowCount()) {
-            oldName_ = u.at(0, "U_Name").toString();
+        const Operators::OperatorRow u = Operators::load(db, id);
+        if (u.found) {
+            oldName_ = u.name;
             Edit1->setText(oldName_);
             Edit1->setEnabled(oldName_ != QLatin1String("admin"));
-            Edit2->setText(u.at(0, "U_Pass").toString());
-            Edit3->setText(u.at(0, "U_Pass").toString());
-            CheckBox1->setChecked(u.at(0, "U_Ht").toBool());
-            CheckBox2->setChecked(u.at(0, "U_Qt").toBool());
-            CheckBox3->setChecked(u.at(0, "U_Mobile").toBool());
-            const int c = ComboBox1->findText(u.at(0, "Chain_Name").toString());
+            // The stored password never comes back into a box (the POS front
+            // end needs it as typed, so it is kept in the clear): both boxes
+            // stay empty and masked, and it changes only when one is typed.
+            for (QLineEdit* box : {Edit2, Edit3}) box->setPlaceholderText(QStringLiteral("不修改密码请留空"));
+            CheckBox1->setChecked(u.ht);
+            CheckBox2->setChecked(u.qt);
+            CheckBox3->setChecked(u.mobile);
+            const int c = ComboBox1->findText(u.chainName);
             ComboBox1->setCurrentIndex(c >= 0 ? c : (ComboBox1->count() ? 0 : -1));
         }
-        const ResultSet mine = db.select(QStringLiteral("select W_Name from U_Ware where U_Name=:v0"), {oldName_});
-        QStringList ticked;
-        for (int r = 0; r < mine.rowCount(); ++r) ticked << mine.at(r, 0).toString();
+        const QStringList& ticked = u.warehouses;
         for (int i = 0; i < CheckListBox1->count(); ++i) {
             QListWidgetItem* item = CheckListBox1->item(i);
             item->setCheckState(ticked.isEmpty() || ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
@@ -270,10 +262,9 @@ void TF_Set_UseAdd::loadChains()
 {
     ComboBox1->clear();
     chainIds_.clear();
-    const ResultSet chains = dm_.ADOConnection1().select(QStringLiteral("select Chain_ID, Chain_Name from Chain"));
-    for (int r = 0; r < chains.rowCount(); ++r) {
-        ComboBox1->addItem(chains.at(r, 1).toString());
-        chainIds_ << chains.at(r, 0).toString();
+    for (const Operators::Named& chain : Operators::branches(dm_.ADOConnection1())) {
+        ComboBox1->addItem(chain.name);
+        chainIds_ << chain.id;
     }
 }
 
@@ -347,20 +338,18 @@ TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDia
     buildTree(TreeMobile, Rights::mobile());
 
     DbConnection& db = dm_.ADOConnection1();
-    const ResultSet u = db.select(QStringLiteral("select * from Users where id=:v0"), {id});
-    const QString name = u.rowCount() ? u.at(0, "U_Name").toString() : QString();
-    setWindowTitle(QStringLiteral("[%1]的权限").arg(name));
-    if (!u.rowCount() || u.at(0, "U_Ht").toBool()) PageControl1->addTab(TreeBack, QStringLiteral("后台操作权限"));
+    const Operators::StoredRights u = Operators::loadRights(db, id);
+    setWindowTitle(QStringLiteral("[%1]的权限").arg(u.name));
+    if (!u.found || u.ht) PageControl1->addTab(TreeBack, QStringLiteral("后台操作权限"));
     else TreeBack->hide();
-    frontVisible_ = u.rowCount() && u.at(0, "U_Qt").toBool();
-    mobileVisible_ = u.rowCount() && u.at(0, "U_Mobile").toBool();
+    frontVisible_ = u.found && u.qt;
+    mobileVisible_ = u.found && u.mobile;
 
     auto* front = new QWidget(this);
     ComboBox1 = new QComboBox(front);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItem(QStringLiteral("无"));
-    const ResultSet clerks = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_Stop=0"));
-    for (int r = 0; r < clerks.rowCount(); ++r) ComboBox1->addItem(clerks.at(r, 0).toString());
+    ComboBox1->addItems(Operators::activeClerks(db));
     Edit1 = new MoneyEdit(front, 2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     auto* frontForm = new QFormLayout;
@@ -375,21 +364,19 @@ TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDia
     else TreeMobile->hide();
 
     loadFrom(id, true);
-    if (u.rowCount()) {
-        const int c = ComboBox1->findText(u.at(0, "mryg").toString());
+    if (u.found) {
+        const int c = ComboBox1->findText(u.clerk);
         ComboBox1->setCurrentIndex(c >= 0 ? c : 0);
-        Edit1->setValue(u.at(0, "yhje").toMoney());
+        Edit1->setValue(u.discount);
     }
 
     Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
     Button3 = makeButton(this, "Button3", QStringLiteral("复制权限"));
     Button3->setToolTip(QStringLiteral("复制其它操作员的权限"));
     auto* menu = new QMenu(Button3);
-    const ResultSet others = db.select(QStringLiteral("select U_Name,id from Users where id<>:v0"), {id});
-    for (int r = 0; r < others.rowCount(); ++r) {
-        const QString otherId = others.at(r, 1).toString();
-        menu->addAction(QStringLiteral("操作员：[%1]").arg(others.at(r, 0).toString()), this,
-                        [this, otherId] { copyFrom(otherId); });
+    for (const Operators::Named& other : Operators::others(db, id)) {
+        const QString otherId = other.id;
+        menu->addAction(QStringLiteral("操作员：[%1]").arg(other.name), this, [this, otherId] { copyFrom(otherId); });
     }
     Button3->setMenu(menu);
     auto* quit = makeButton(this, "Button2", QStringLiteral("退出(Esc)"));
@@ -408,10 +395,10 @@ TF_Set_Use_qx::TF_Set_Use_qx(TDM& dm, const QString& id, QWidget* parent) : QDia
 
 void TF_Set_Use_qx::loadFrom(const QString& id, bool all)
 {
-    const ResultSet u = dm_.ADOConnection1().select(QStringLiteral("select * from Users where id=:v0"), {id});
-    loadTree(TreeBack, rowStrings(u, Rights::backOffice()));
-    loadTree(TreeFront, rowStrings(u, {Rights::frontEnd()}));
-    if (mobileVisible_ || all) loadTree(TreeMobile, rowStrings(u, Rights::mobile()));
+    const Operators::StoredRights u = Operators::loadRights(dm_.ADOConnection1(), id);
+    loadTree(TreeBack, u.backOffice);
+    loadTree(TreeFront, {u.pos});
+    if (mobileVisible_ || all) loadTree(TreeMobile, u.mobileRights);
 }
 
 void TF_Set_Use_qx::copyFrom(const QString& otherId) { loadFrom(otherId, false); }
@@ -441,7 +428,7 @@ void TF_Set_Use_qx::save()
 
 bool OpenRightsEditor(TDM& dm, const QString& id, QWidget* parent)
 {
-    const QString name = dm.ADOConnection1().scalar(QStringLiteral("select U_Name from Users where id=:v0"), {id}).toString();
+    const QString name = Operators::nameOf(dm.ADOConnection1(), id);
     if (id == QLatin1String("01") || name == QLatin1String("admin")) {
         messages().info(QStringLiteral("admin为系统管理员，已有所有权限，不能授权了！"));
         return false;

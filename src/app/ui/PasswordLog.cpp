@@ -79,8 +79,7 @@ TF_Log::TF_Log(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItem(QStringLiteral("所有操作员"));
-    const ResultSet users = dm_.ADOConnection1().select(QStringLiteral("select U_Name from Users"));
-    for (int r = 0; r < users.rowCount(); ++r) ComboBox1->addItem(users.at(r, 0).toString());
+    ComboBox1->addItems(Operators::names(dm_.ADOConnection1()));
     ComboBox1->setCurrentIndex(0);
 
     DBGridEh1 = new DataGrid(this);
@@ -134,6 +133,11 @@ void TF_Log::clearLog()
 {
     if (!CheckPopedom(Rights::Setup, 17)) return;
     if (!messages().question(QStringLiteral("是否要删除所有日志吗?"))) return;
-    OperationLog::clearAll(dm_.ADOConnection1(), session().UseName);
+    try {
+        OperationLog::clearAll(dm_.ADOConnection1(), session().UseName);
+    } catch (const std::exception& e) {
+        messages().error(QString::fromUtf8(e.what()));
+        return;
+    }
     query();
 }

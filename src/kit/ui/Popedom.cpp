@@ -1,7 +1,6 @@
 #include "Popedom.h"
 
 #include "session/Rights.h"
-#include "session/Session.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -33,8 +32,7 @@ TF_Popedom::TF_Popedom(QWidget* parent) : QDialog(parent ? parent : QApplication
 
 bool CheckPopedom(int group, int pos)
 {
-    const SessionState& s = session();
-    if (group >= 1 && group <= 7 && Rights::allows(s.Popedom[size_t(group)], pos)) return true;
+    if (Rights::held(group, pos)) return true;
     TF_Popedom dlg;
     dlg.exec();
     return false;

@@ -2,6 +2,7 @@
 
 #include "app/ui/AccountDialogs.h"
 #include "kit/ui/DataGrid.h"
+#include "session/Rights.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ protected:
     {
         StartupFixture::SetUp();
         dm = start();
+        session().Popedom[Rights::Other] = Rights::allRights()[5];  // 账套管理
     }
     DbConnection& reg() { return dm->ADObasicDB(); }
     std::unique_ptr<TDM> dm;
@@ -174,6 +176,19 @@ TEST_F(AccountSetUiTest, ChooserDeletesOnlyWhenMoreThanOneSetIsLeft)
     AccountSets::create(reg(), p);
     dlg.setRows(AccountSets::list(reg()));
     dlg.AdvStringGrid1->setCurrentCell(1, 0);
+    // At start nobody is logged in: no 账套管理, the rights prompt, the set
+    // stays and the program goes on.
+    session().Popedom[Rights::Other].clear();
+    bool prompted = false;
+    whenModal("F_Popedom", [&](QWidget* w) {
+        prompted = true;
+        static_cast<QDialog*>(w)->accept();
+    });
+    dlg.Button3->click();
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(dlg.AdvStringGrid1->rowCount(), 2);
+    EXPECT_TRUE(QFileInfo::exists(home.file("SQLData/Shop2.db")));
+    session().Popedom[Rights::Other] = QString(13, '1');
     msgs.answers = {true};
     dlg.Button3->click();
     EXPECT_EQ(dlg.AdvStringGrid1->rowCount(), 1);

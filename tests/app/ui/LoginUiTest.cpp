@@ -30,6 +30,7 @@ class LoginUiTest : public StartupFixture {
 protected:
     QString addOperator(TDM& dm, const char* name, const char* pw)
     {
+        session().Popedom[Rights::Setup] = Rights::allRights()[0];  // 操作员设置
         Operators::OperatorEdit e;
         e.name = name;
         e.password = e.confirm = pw;
@@ -130,6 +131,7 @@ TEST_F(LoginUiTest, RightsEditorKeepsEveryPositionAndPadsToTheGroup)
 TEST_F(LoginUiTest, OperatorListAddsAndRefusesToDeleteAdmin)
 {
     auto dm = start();
+    session().Popedom[Rights::Setup] = Rights::allRights()[0];
     TF_Set_Use list(*dm);
     whenModal("F_Set_UseAdd", [&](QWidget* w) {
         auto* d = static_cast<TF_Set_UseAdd*>(w);
