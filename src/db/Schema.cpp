@@ -14,7 +14,9 @@
 
 #include "core/AppPaths.h"
 #include "core/Money.h"
+#include "core/Pinyin.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -813,6 +815,23 @@ void createAccountSet(DbConnection& db)
     });
 }
 
+// What a first document needs in a new set: the cash account that
+// Sys_Setup.xjyh names, one warehouse that admin may use, and the default
+// customer (of the root type).
+void addStarterRows(DbConnection& db)
+{
+    asUnit(db, [&] {
+        db.execute(S("insert into Settlement(Settlement,S_Money,dqje) values(:v0,:v1,:v2)"), {S("现金"), Money(), Money()});
+        db.execute(S("insert into WareBasic(id,W_Name,Chain_Name,Chain_ID) values(:v0,:v1,'','')"),
+                   {QDateTime::currentDateTime().toString(S("yyyyMMddhhmmss")), S("总仓")});
+        db.execute(S("insert into U_Ware(U_Name,w_name) values(:v0,:v1)"), {S("admin"), S("总仓")});
+        db.execute(S("insert into CustomerBasic(C_id,C_Name,C_NameShort,C_Type,C_Linkman,C_Tel,C_Address,C_ZT,C_Stop,"
+                     "C_Money,C_Birthday,C_BZ,CarNO,Customer_Qcje,xszk,C_Personnel_Name,mr,mrsj)"
+                     " values(:v0,:v1,:v2,:v3,'','','','',0,:v4,'','','',:v5,:v6,'',1,0)"),
+                   {S("00001"), S("零售客户"), PinyinInitials(S("零售客户")), S("00000001"), Money(), Money(), Money::fromUnits(1)});
+    });
+}
+
 int dataVersion(DbConnection& db) { return int(db.scalar(QStringLiteral("select coalesce(max(D_VER),0) from Data_ver")).toInt()); }
 
 void upgradeStep(DbConnection& db, int version, bool firstTime)
@@ -845,6 +864,7 @@ void writeTemplate(const QString& path)
     {
         DbConnection db(tmp, DbConnection::Mode::OpenOrCreate);
         createAccountSet(db);
+        addStarterRows(db);
         // One self-contained file: fold the log back and leave WAL mode.
         db.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;"));
     }

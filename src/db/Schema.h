@@ -21,6 +21,10 @@ void createRegistry(DbConnection& db);
 // Company rows, the rows the upgrade steps insert) and Data_ver 1..48.
 // Runs in one transaction of its own.
 void createAccountSet(DbConnection& db);
+// What a new set of a shop needs for its first document: the account 现金,
+// the warehouse 总仓 granted to admin and the default customer 零售客户.
+// The template holds them; so does a set made without it.
+void addStarterRows(DbConnection& db);
 
 // The tables as they stood before the first upgrade step (data version 0).
 void createBaseSchema(DbConnection& db);
@@ -49,8 +53,9 @@ void ensureIndexes(DbConnection& db);
 // The tables of an account set at the current version.
 QStringList accountSetTables();
 
-// Writes a new account-set file (the template Tovu_DB) at `path`,
-// replacing what is there; the file is a single self-contained database.
+// Writes a new account-set file (the template Tovu_DB, with the starter
+// rows) at `path`, replacing what is there; the file is a single
+// self-contained database.
 void writeTemplate(const QString& path);
 
 // The template beside the executable: AppPaths::executableDir() + "/Tovu_DB".

@@ -111,6 +111,7 @@ void createDatabase(const QString& name)
         } else {
             DbConnection db(path);
             Schema::createAccountSet(db);
+            Schema::addStarterRows(db);
         }
     } catch (...) {
         removeDatabaseFiles(path);

@@ -133,4 +133,95 @@ void deleteSubtree(DbConnection& db, const QString& table, const CategoryNode& n
     if (includeSelf) db.execute(QStringLiteral("delete from ") + table + QStringLiteral(" where ID=:v0"), {node.data.ID});
 }
 
+namespace {
+
+const QString kInfoCaption = QStringLiteral("信息提示");
+
+CategoryOutcome done()
+{
+    CategoryOutcome o;
+    o.ok = true;
+    return o;
+}
+
+CategoryOutcome refused(const QString& text, const QString& caption = kInfoCaption,
+                        MessageService::Icon icon = MessageService::Icon::Information)
+{
+    CategoryOutcome o;
+    o.text = text;
+    o.caption = caption;
+    o.icon = icon;
+    return o;
+}
+
+bool isGoodsTable(const QString& table) { return table.compare(QLatin1String("Part_Class"), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+CategoryOutcome addRoot(DbConnection& db, const QString& table, TTree_NodeDate& out)
+{
+    if (!addNode(db, table, QStringLiteral("0"), out))
+        return refused(QStringLiteral("添加类型失败!"), kInfoCaption, MessageService::Icon::Error);
+    return done();
+}
+
+CategoryOutcome addChild(DbConnection& db, const QString& table, const CategoryNode* parent, TTree_NodeDate& out)
+{
+    if (!isTreeTable(table)) return refused(QStringLiteral("添加类型失败!"), kInfoCaption, MessageService::Icon::Error);
+    bool empty = true;
+    try {
+        empty = db.scalar(QStringLiteral("select count(*) from ") + table).toInt() == 0;
+    } catch (const std::exception&) {
+        return refused(QStringLiteral("添加类型失败!"), kInfoCaption, MessageService::Icon::Error);
+    }
+    if (empty) return refused(QStringLiteral("请先添加根类型!"));
+    if (!parent) return CategoryOutcome{};
+    if (!addNode(db, table, parent->data.Child_Num, out))
+        return refused(QStringLiteral("添加类型失败!"), kInfoCaption, MessageService::Icon::Error);
+    return done();
+}
+
+CategoryOutcome renameNode(DbConnection& db, const QString& table, int id, const QString& name)
+{
+    if (!rename(db, table, id, name)) return refused(QStringLiteral("修改类型失败!"));
+    return done();
+}
+
+bool confirmDelete() { return messages().question(QStringLiteral("是否要删除该类型?")); }
+
+CategoryOutcome checkDelete(DbConnection& db, const QString& table, const CategoryNode& node)
+{
+    if (!isTreeTable(table)) throw DbError(QStringLiteral("不是类型表: ") + table);
+    const QString code = node.data.Child_Num.trimmed();
+    const bool hasChildren =
+        !node.children.empty() ||
+        db.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where trim(Father_Num)=:v0"), {code})
+                .toInt() > 0;
+    if (hasChildren) return refused(QStringLiteral("该类型下有子类型不能删除!"));
+    if (code == QLatin1String(kRootCode)) return refused(QStringLiteral("该类型不能删除!"));
+    const QString info = QStringLiteral("系统信息");
+    if (isGoodsTable(table)) {
+        if (db.scalar(QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"), {code}).toInt() > 0)
+            return refused(QStringLiteral("该类型下有商品，不能删除！"), info);
+    } else if (db.scalar(QStringLiteral("select count(*) from CustomerBasic where C_Type=:v0"), {code}).toInt() > 0) {
+        return refused(QStringLiteral("该类型下有客户，不能删除！"), info);
+    }
+    return done();
+}
+
+CategoryOutcome deleteNode(DbConnection& db, const QString& table, const CategoryNode& node)
+{
+    CategoryOutcome out;
+    asUnit(db, [&] {
+        out = checkDelete(db, table, node);
+        if (out.ok) deleteSubtree(db, table, node, true);
+    });
+    return out;
+}
+
+void report(const CategoryOutcome& outcome)
+{
+    if (!outcome.ok && !outcome.text.isEmpty()) messages().show(outcome.text, outcome.caption, outcome.icon);
+}
+
 }  // namespace CategoryTreeDb

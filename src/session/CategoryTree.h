@@ -3,6 +3,7 @@
 // categories, Customer_Type for customer types): every row names its parent
 // by the parent's code (Father_Num = the parent's Child_Num, "0" at the top).
 
+#include "core/Messages.h"
 #include "db/DbConnection.h"
 
 #include <QString>
@@ -56,5 +57,40 @@ bool rename(DbConnection& db, const QString& table, int id, const QString& name)
 // Deletes the rows of all descendants (deepest first), then, with
 // `includeSelf`, the node's own row. Raises the database's error.
 void deleteSubtree(DbConnection& db, const QString& table, const CategoryNode& node, bool includeSelf);
+
+// The editing operations as the goods and customer screens run them: the
+// refusals are decided here, so that no screen can add under nothing or
+// delete the root, a node with children or a category still in use.
+struct CategoryOutcome {
+    bool ok = false;
+    QString text;  // what the screen shows when not ok (empty: nothing to say)
+    QString caption;
+    MessageService::Icon icon = MessageService::Icon::Information;
+};
+
+// The code of the "all" node that every tree keeps.
+constexpr const char* kRootCode = "00000001";
+
+// A new top-level node; "添加类型失败!" when it could not be stored.
+CategoryOutcome addRoot(DbConnection& db, const QString& table, TTree_NodeDate& out);
+// A new node under `parent`; "请先添加根类型!" while the table holds no node,
+// "添加类型失败!" when it could not be stored. No parent: nothing happens.
+CategoryOutcome addChild(DbConnection& db, const QString& table, const CategoryNode* parent, TTree_NodeDate& out);
+// The node's new name; "修改类型失败!" when it could not be stored.
+CategoryOutcome renameNode(DbConnection& db, const QString& table, int id, const QString& name);
+
+// The question a delete asks first ("是否要删除该类型?", default No).
+bool confirmDelete();
+// Why the node may not be deleted, in this order: it has children (in the
+// view or in the table), it is the root, goods (Part_Class: a PartBasic row
+// of that P_Specifications) or customers (Customer_Type: a CustomerBasic
+// row of that C_Type) carry its code. ok when it may go.
+CategoryOutcome checkDelete(DbConnection& db, const QString& table, const CategoryNode& node);
+// checkDelete, then the node's descendants and its own row in one unit.
+// Database errors reach the caller.
+CategoryOutcome deleteNode(DbConnection& db, const QString& table, const CategoryNode& node);
+
+// Shows the outcome's text, when there is one, through the message service.
+void report(const CategoryOutcome& outcome);
 
 }  // namespace CategoryTreeDb

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "devices/ProcessExit.h"
 #include "db/Schema.h"
+#include "Login.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -69,36 +70,46 @@ void TDM::openRegistry()
 void TDM::makeFirstStart()
 {
     // A failure from here on stops the step silently: the chooser then
-    // lists what the registry holds.
+    // lists what the registry holds. The row is written only once the set
+    // is whole, so a failed creation leaves an empty registry and the next
+    // start tries again.
     try {
+        const QString demo = QLatin1String(AccountSets::kDemoName);
+        if (!AccountSets::databaseExists(demo)) AccountSets::createDatabase(demo);
         basic_->execute(QStringLiteral("insert into DBSet(DB_Name,rq,DB_Bz,S_Name,DB_ZT) values(:v0,:v1,:v2,:v3,:v4)"),
-                        {QStringLiteral("演示数据库"), TDMConv::dateText(QDate::currentDate()), QString(),
-                         QString::fromLatin1(AccountSets::kDemoName), 1});
-        AccountSets::createDatabase(QLatin1String(AccountSets::kDemoName));
+                        {QStringLiteral("演示数据库"), TDMConv::dateText(QDate::currentDate()), QString(), demo, 1});
     } catch (const std::exception&) {
     }
+}
+
+void TDM::install(std::unique_ptr<DbConnection> next)
+{
+    if (!rmo_) rmo_ = std::make_unique<TRmoHelper>(0);
+    rmo_->Connection = next.get();
+    setDefaultConnection(next.get());
+    setRmoHelper(rmo_.get());
+    conn_ = std::move(next);
 }
 
 void TDM::connectTo(const QString& dataBaseName)
 {
     const QString path = AccountSets::databaseFile(dataBaseName.trimmed());
-    auto next = std::make_unique<DbConnection>(path, DbConnection::Mode::OpenExisting);
-    if (!rmo_) rmo_ = std::make_unique<TRmoHelper>(0);
-    rmo_->Connection = next.get();
-    setDefaultConnection(next.get());
-    conn_ = std::move(next);
-    setRmoHelper(rmo_.get());
+    install(std::make_unique<DbConnection>(path, DbConnection::Mode::OpenExisting));
 }
 
 void TDM::DataModuleCreate(IAccountChooser& chooser)
 {
     SessionState& s = session();
-    // The registry, and at the very first start the demonstration set.
+    // The registry, and at the very first start the demonstration set. A
+    // registry without a row and without the demonstration set is one whose
+    // first start did not finish: it is tried again.
     try {
-        const bool firstStart = !QFileInfo::exists(AccountSets::registryFile());
+        const bool registryExisted = QFileInfo::exists(AccountSets::registryFile());
         basic_.reset();
         openRegistry();
-        if (firstStart) makeFirstStart();
+        if (!registryExisted || (AccountSets::list(*basic_).empty() &&
+                                 !AccountSets::databaseExists(QLatin1String(AccountSets::kDemoName))))
+            makeFirstStart();
     } catch (const std::exception& e) {
         fail(QStringLiteral("连接数据库错误："), e);
     }
@@ -126,44 +137,112 @@ void TDM::DataModuleCreate(IAccountChooser& chooser)
     }
 }
 
-bool TDM::SwitchAccountSet(IAccountChooser& chooser)
+TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login)
 {
     SessionState& s = session();
     bool chosen = false;
+    QString db, name;
     try {
-        QString db, name;
-        if (chooser.ChooseAccount(1, AccountSets::list(ADObasicDB()), db, name)) {
-            s.DataBaseName = db;
-            s.AccountName = name;
-            chosen = true;
-        }
+        chosen = chooser.ChooseAccount(1, AccountSets::list(ADObasicDB()), db, name);
     } catch (const ProcessEnded&) {
         throw;
     } catch (const std::exception& e) {
         fail(QStringLiteral("打开系统错误："), e);
     }
-    try {
-        // The old connection closes before the new one opens.
-        if (RmoHelper() == rmo_.get()) rmo_->Connection = nullptr;
-        if (defaultConnection() == conn_.get()) setDefaultConnection(nullptr);
-        conn_.reset();
-        connectTo(s.DataBaseName);
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("连接数据库失败："), e);
+
+    if (!chosen || db.trimmed().compare(s.DataBaseName.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (chosen) s.AccountName = name;
+        try {
+            // The old connection closes before the new one opens; the
+            // operator's marker closes with it and is claimed again.
+            if (RmoHelper() == rmo_.get()) rmo_->Connection = nullptr;
+            if (defaultConnection() == conn_.get()) setDefaultConnection(nullptr);
+            conn_.reset();
+            connectTo(s.DataBaseName);
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("连接数据库失败："), e);
+        }
+        if (!s.UseName.isEmpty()) {
+            try {
+                Login::GetUse(*this, s.UseName);
+            } catch (const std::exception&) {
+            }
+        }
+        return SwitchOutcome::Reconnected;
     }
-    return chosen;
+
+    std::unique_ptr<DbConnection> next;
+    try {
+        next = std::make_unique<DbConnection>(AccountSets::databaseFile(db.trimmed()), DbConnection::Mode::OpenExisting);
+    } catch (const std::exception& e) {
+        // The set in use is still open: the program stays in it.
+        messages().info(QStringLiteral("连接数据库失败：") + QString::fromUtf8(e.what()));
+        return SwitchOutcome::Kept;
+    }
+
+    // What belongs to the set in use, kept until the chosen set is loaded.
+    const SessionState saved = s;
+    CategoryTree savedGoods = std::move(goodsCategoryTree());
+    CategoryTree savedCustomers = std::move(customerTypeTree());
+    std::unique_ptr<DbConnection> previous = std::move(conn_);
+    install(std::move(next));
+
+    // The chosen set starts from nothing, as at start-up.
+    SessionState fresh;
+    fresh.OEMBrand = saved.OEMBrand;
+    fresh.ChartColors = saved.ChartColors;
+    fresh.DataBaseName = db;
+    fresh.AccountName = name;
+    s = fresh;
+    goodsCategoryTree() = CategoryTree();
+    customerTypeTree() = CategoryTree();
+
+    bool ok = false;
+    try {
+        ok = login && login(*this);
+        if (ok) {
+            bool sysSetupFailed = false;
+            readSettings(sysSetupFailed);
+        }
+    } catch (const ProcessEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        ok = false;
+        messages().info(QStringLiteral("打开系统错误：") + QString::fromUtf8(e.what()));
+    }
+    if (!ok) {
+        // Back to the set in use; the chosen set closes with the marker its
+        // login may have claimed.
+        install(std::move(previous));
+        s = saved;
+        goodsCategoryTree() = std::move(savedGoods);
+        customerTypeTree() = std::move(savedCustomers);
+        return SwitchOutcome::Kept;
+    }
+    // The previous set closes, and its operator's marker with it.
+    previous.reset();
+    return SwitchOutcome::Switched;
 }
 
 void TDM::LoadSettings()
 {
-    SessionState& s = session();
-    ResultSet setup;
+    bool sysSetupFailed = false;
     try {
-        setup = ADOConnection1().select(QStringLiteral("select * from Sys_Setup"));
+        readSettings(sysSetupFailed);
     } catch (const std::exception&) {
+        if (!sysSetupFailed) throw;
         messages().error(QStringLiteral("程序在运行中出现异常，将退出系统！"));
         EndProcess(1);
     }
+}
+
+void TDM::readSettings(bool& sysSetupFailed)
+{
+    SessionState& s = session();
+    ResultSet setup;
+    sysSetupFailed = true;
+    setup = ADOConnection1().select(QStringLiteral("select * from Sys_Setup"));
+    sysSetupFailed = false;
     TSysParameter p;
     bool ic = false;
     int icLx = 0, icDk = 0;
@@ -185,8 +264,34 @@ void TDM::LoadSettings()
         icDk = int(field("IC_DK").toInt());
         icMm = field("IC_MM").toString();
     }
-    s.SysParameter = p;
 
+    TCompanyInfo info;
+    QByteArray logoStream;
+    TCompanyLogo logo;
+    const ResultSet company = ADOConnection1().select(QStringLiteral("select * from Company"));
+    if (!company.isEmpty()) {
+        auto text = [&](const char* name) {
+            const int c = company.indexOf(QLatin1String(name));
+            return c < 0 ? QString() : company.at(0, c).toString();
+        };
+        info.C_Name = text("C_Name");
+        info.C_Address = text("C_Address");
+        info.C_PostalCode = text("C_PostalCode");
+        info.C_Fax = text("C_Fax");
+        info.C_Tel = text("C_Tel");
+        info.C_Net = text("C_Net");
+        const int img = company.indexOf(QStringLiteral("C_Image"));
+        if (img >= 0 && !company.at(0, img).isNull()) {
+            logoStream = company.at(0, img).toBlob();
+            DecodeJpeg(logoStream, logo);  // an undecodable picture stays empty
+        }
+    }
+
+    // Everything was read: now into the session and the card settings file.
+    s.SysParameter = p;
+    s.CompanyInfo = info;
+    s.CompanyLogoStream = logoStream;
+    s.CompanyLogo = logo;
     IniFile ini = IniFile::sys_Setup();
     ini.setAutoSave(false);
     ini.WriteBool(QStringLiteral("IC"), QStringLiteral("ICzt"), ic);
@@ -196,28 +301,6 @@ void TDM::LoadSettings()
     try {
         ini.save();
     } catch (const std::exception&) {
-    }
-
-    s.CompanyInfo = TCompanyInfo{};
-    s.CompanyLogoStream.clear();
-    s.CompanyLogo = TCompanyLogo{};
-    const ResultSet company = ADOConnection1().select(QStringLiteral("select * from Company"));
-    if (!company.isEmpty()) {
-        auto text = [&](const char* name) {
-            const int c = company.indexOf(QLatin1String(name));
-            return c < 0 ? QString() : company.at(0, c).toString();
-        };
-        s.CompanyInfo.C_Name = text("C_Name");
-        s.CompanyInfo.C_Address = text("C_Address");
-        s.CompanyInfo.C_PostalCode = text("C_PostalCode");
-        s.CompanyInfo.C_Fax = text("C_Fax");
-        s.CompanyInfo.C_Tel = text("C_Tel");
-        s.CompanyInfo.C_Net = text("C_Net");
-        const int img = company.indexOf(QStringLiteral("C_Image"));
-        if (img >= 0 && !company.at(0, img).isNull()) {
-            s.CompanyLogoStream = company.at(0, img).toBlob();
-            DecodeJpeg(s.CompanyLogoStream, s.CompanyLogo);  // an undecodable picture stays empty
-        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Session.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,25 @@ public:
     // open; any failure shows its message and ends the process.
     void DataModuleCreate(IAccountChooser& chooser);
 
-    // The status-bar switch: the chooser with tag 1, then the connection to
-    // the chosen set (or again to the same one when cancelled). Failures end
-    // the process. True when another set was chosen.
-    bool SwitchAccountSet(IAccountChooser& chooser);
+    // The login the switch asks for in the chosen set. It runs while that
+    // set is the program's connection and the session holds nothing of the
+    // previous set; true when an operator logged in.
+    using SwitchLogin = std::function<bool(TDM&)>;
+    enum class SwitchOutcome {
+        Reconnected,  // cancelled or the set in use chosen: the same set again
+        Switched,     // the chosen set is open, its operator logged in
+        Kept,         // the login was given up or refused: nothing changed
+    };
+
+    // The status-bar switch: the chooser with tag 1. A cancel or the set in
+    // use reconnects to that set (its operator keeps his login marker).
+    // Another set is opened beside the one in use and asks for a login; only
+    // when that succeeds does the program take the chosen set's state as at
+    // start-up (schema, marker, rights, trees, warehouses, SMS settings,
+    // Sys_Setup, Company) and close the previous set. Otherwise the set in use
+    // and the whole session stay as they were. A registry or reconnection
+    // failure ends the process.
+    SwitchOutcome SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login);
 
     // Sys_Setup into SysParameter (and the card settings into Sys_Setup.ini
     // [IC]), the Company row into CompanyInfo and the logo. A Sys_Setup that
@@ -65,6 +81,13 @@ public:
 private:
     void openRegistry();
     void makeFirstStart();
+    // Makes that connection the program's one (default connection and the
+    // helper's); the one it replaces closes.
+    void install(std::unique_ptr<DbConnection> next);
+    // The settings of LoadSettings read from the open set and put into the
+    // session; throws (and changes nothing) when they cannot be read.
+    // `sysSetupFailed` tells whether Sys_Setup was the failing read.
+    void readSettings(bool& sysSetupFailed);
 
     std::unique_ptr<DbConnection> conn_;
     std::unique_ptr<DbConnection> basic_;

@@ -106,6 +106,9 @@ TEST_F(LoginTest, MarkerRefusesASecondSessionAndARefusedHandoverKeepsTheSession)
 TEST_F(LoginTest, WarehousesAndSmsLoginThread)
 {
     DbConnection& db = dm->ADOConnection1();
+    // Without U_Ware rows the operator gets every warehouse.
+    db.execute("delete from U_Ware");
+    db.execute("delete from WareBasic");
     db.execute("insert into WareBasic(id,w_name) values('1','总仓')");
     db.execute("insert into WareBasic(id,w_name) values('2','门店')");
     auto gw = std::make_shared<LocalSmsGateway>();

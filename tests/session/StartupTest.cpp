@@ -90,6 +90,71 @@ TEST_F(StartupTest, FirstStartCreatesRegistryAndDemoSetAndSecondStartOpensItAgai
     EXPECT_TRUE(msgs.shown.empty());
 }
 
+TEST_F(StartupTest, AFailedFirstStartWritesNoRowAndTheNextStartMakesTheDemoSet)
+{
+    // A template that is no database: the demonstration set cannot be made.
+    {
+        QFile f(home.file("Tovu_DB"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    chooser.pick = [](const auto&) { return -1; };
+    EXPECT_EQ(endCode([&] { start(); }), 0);  // the chooser had nothing to offer
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_TRUE(chooser.lastRows.empty());
+    {
+        DbConnection reg(AccountSets::registryFile(), DbConnection::Mode::OpenExisting);
+        EXPECT_EQ(count(reg, "select count(*) from DBSet"), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.file("SQLData/QuTovu.db")));
+
+    QFile::remove(home.file("Tovu_DB"));
+    resetSession();
+    auto dm = start();
+    EXPECT_EQ(chooser.calls, 1);
+    EXPECT_EQ(session().DataBaseName, "QuTovu");
+    ASSERT_EQ(AccountSets::list(dm->ADObasicDB()).size(), 1u);
+    EXPECT_EQ(AccountSets::list(dm->ADObasicDB())[0].DB_ZT, 1);
+    EXPECT_EQ(Schema::dataVersion(dm->ADOConnection1()), 48);
+}
+
+TEST_F(StartupTest, TheDemoSetHoldsWhatAFirstDocumentNeedsAndNothingMore)
+{
+    for (const bool fromTemplate : {false, true}) {
+        SCOPED_TRACE(fromTemplate ? "from the template" : "built by the schema code");
+        TestHome own;
+        resetSession();
+        if (fromTemplate) Schema::writeTemplate(own.file("Tovu_DB"));
+        auto dm = start();
+        DbConnection& db = dm->ADOConnection1();
+        // The cash account that Sys_Setup names.
+        EXPECT_EQ(db.scalar("select xjyh from Sys_Setup").toString(), "现金");
+        const ResultSet acc = db.select("select * from Settlement");
+        ASSERT_EQ(acc.rowCount(), 1);
+        EXPECT_EQ(acc.at(0, "Settlement").toString(), "现金");
+        EXPECT_EQ(acc.at(0, "S_Money").toMoney(), Money());
+        // One warehouse, granted to admin.
+        const ResultSet ware = db.select("select * from WareBasic");
+        ASSERT_EQ(ware.rowCount(), 1);
+        EXPECT_EQ(ware.at(0, "W_Name").toString(), "总仓");
+        EXPECT_EQ(ware.at(0, "id").toString().size(), 14);
+        EXPECT_EQ(db.scalar("select group_concat(U_Name || '/' || w_name) from U_Ware").toString(), "admin/总仓");
+        // One default customer of the root type.
+        const ResultSet cust = db.select("select * from CustomerBasic");
+        ASSERT_EQ(cust.rowCount(), 1);
+        EXPECT_EQ(cust.at(0, "C_id").toString(), "00001");
+        EXPECT_EQ(cust.at(0, "C_Name").toString(), "零售客户");
+        EXPECT_EQ(cust.at(0, "C_NameShort").toString(), "LSKH");
+        EXPECT_EQ(cust.at(0, "C_Type").toString(), "00000001");
+        EXPECT_EQ(cust.at(0, "mr").toInt(), 1);
+        EXPECT_EQ(cust.at(0, "C_Money").toMoney(), Money());
+        EXPECT_EQ(cust.at(0, "xszk").toMoney(), Money::fromUnits(1));
+        // Nothing else: no goods, suppliers, members or documents.
+        for (const char* t : {"PartBasic", "ProvideBasic", "Member", "PJ_CK", "PJ_RK", "StockChange"})
+            EXPECT_EQ(count(db, QString("select count(*) from %1").arg(t)), 0) << t;
+    }
+}
+
 TEST_F(StartupTest, NewSetsAreRestoredFromTheTemplateWhenItExists)
 {
     {
@@ -161,34 +226,6 @@ TEST_F(StartupTest, FailuresOnTheRoadShowTheirMessageAndEndTheProgram)
     EXPECT_EQ(endCode([&] { start(); }), 1);
     EXPECT_TRUE(msgs.last().startsWith("连接数据库失败：")) << msgs.last().toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.file("x.db")));
-}
-
-TEST_F(StartupTest, SwitchReconnectsToTheChosenSetOrTheSameOneOnCancel)
-{
-    auto dm = start();
-    NewAccountSetParams p;
-    p.DB_Name = "分店";
-    p.S_Name = "Branch";
-    AccountSets::create(dm->ADObasicDB(), p);
-    session().UseName = "admin";
-    session().SysParameter.Fkc = true;
-
-    chooser.pick = [](const auto&) { return -1; };
-    EXPECT_FALSE(dm->SwitchAccountSet(chooser));
-    EXPECT_EQ(chooser.lastTag, 1);
-    EXPECT_EQ(session().DataBaseName, "QuTovu");
-    EXPECT_EQ(dm->ADOConnection1().path(), home.file("SQLData/QuTovu.db"));
-
-    chooser.pick = [](const auto&) { return 1; };
-    EXPECT_TRUE(dm->SwitchAccountSet(chooser));
-    EXPECT_EQ(session().DataBaseName, "Branch");
-    EXPECT_EQ(session().AccountName, "分店");
-    EXPECT_EQ(dm->ADOConnection1().path(), home.file("SQLData/Branch.db"));
-    EXPECT_EQ(RmoHelper()->Connection, &dm->ADOConnection1());
-    EXPECT_EQ(defaultConnection(), &dm->ADOConnection1());
-    // The operator and the settings of the session stay.
-    EXPECT_EQ(session().UseName, "admin");
-    EXPECT_TRUE(session().SysParameter.Fkc);
 }
 
 TEST_F(StartupTest, SettingsAndCompanyGoIntoTheSession)

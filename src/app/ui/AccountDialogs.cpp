@@ -207,7 +207,7 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     g1->addWidget(AdvEdit3, 3, 1);
     CheckBox1 = makeCheck(p1, "CheckBox1", QStringLiteral("默认账套"));
     g1->addWidget(CheckBox1, 4, 1);
-    auto* hint = new QLabel(QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\n系统会自动把帐套数据库创建到本机的SQL SERVER中。"), p1);
+    auto* hint = new QLabel(QStringLiteral("数据库名称只能由字母、数字、下划线或汉字组成，最多50个字符。\n系统会自动把帐套数据库创建到程序目录的SQLData文件夹中。"), p1);
     hint->setWordWrap(true);
     g1->addWidget(hint, 5, 0, 1, 2);
     Panel1 = new QWidget(p1);

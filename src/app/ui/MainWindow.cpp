@@ -649,10 +649,28 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 void TForm1::Label1Click()
 {
-    if (dm_->SwitchAccountSet(*chooser_))
-        RzStatusPane2->setText(QStringLiteral("当前帐套：") + session().AccountName);
-    // The category trees and the operator's warehouse list are reloaded
-    // here from the set now open.
+    // Another set is entered only through a login in it (the login dialog
+    // as at the shift handover); the data module loads its state.
+    const TDM::SwitchOutcome r =
+        dm_->SwitchAccountSet(*chooser_, [this](TDM& dm) { return RunLogin(dm, 1, RzStatusPane3); });
+    if (r == TDM::SwitchOutcome::Kept) return;
+    if (r == TDM::SwitchOutcome::Switched) RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
+    RzStatusPane2->setText(QStringLiteral("当前帐套：") + session().AccountName);
+    // The shortcut frame works on the set's connection, which is a new one
+    // now: it is made again on it.
+    TF_Often* old = F_Often1;
+    F_Often1 = new TF_Often(dm_->ADOConnection1(), Panel2);
+    disconnect(AdvOften, &QToolButton::clicked, nullptr, nullptr);
+    connect(AdvOften, &QToolButton::clicked, this, [this] { showHub(F_Often1); });
+    F_Often1->LoadOftenButtons();
+    layoutHubs();
+    F_Often1->show();
+    if (currentHub_ == old) showHub(F_Often1);
+    else if (currentHub_) currentHub_->raise();
+    else F_Often1->lower();
+    // Later: the switch may have been started from one of its buttons.
+    old->hide();
+    old->deleteLater();
 }
 
 bool TForm1::FormKeyDown(QKeyEvent* e)

@@ -5,6 +5,7 @@
 #include "session/Rights.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -194,4 +195,24 @@ TEST_F(AccountSetUiTest, ChooserDeletesOnlyWhenMoreThanOneSetIsLeft)
     EXPECT_EQ(dlg.AdvStringGrid1->rowCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(home.file("SQLData/Shop2.db")));
     EXPECT_EQ(AccountSets::list(reg()).size(), 1u);
+}
+
+TEST_F(AccountSetUiTest, WizardHintSaysWhatTheNameCheckAllows)
+{
+    TF_AccountAddSQL w(reg(), 1);
+    w.show();
+    QLabel* hint = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().startsWith("数据库名称只能由字母、数字、下划线或汉字组成")) hint = l;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->text().contains("SQL SERVER"));
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + "/account-wizard.png"));
+    // A Chinese name, which the hint allows, passes the check.
+    typeText(w.AdvEdit1, "三号店");
+    typeText(w.AdvEdit2, "三号店_2");
+    w.Step1Next->click();
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(msgs.shown.empty());
 }

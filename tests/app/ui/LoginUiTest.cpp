@@ -10,6 +10,7 @@
 #include "kit/ui/DataGrid.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/OftenFrame.h"
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
 #include "kit/ui/Popedom.h"
@@ -20,7 +21,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -241,4 +244,64 @@ TEST_F(LoginUiTest, SmsLoginThreadWritesItsStatusToTheThirdPane)
             << again.RzStatusPane3->text().toStdString();
     }
     setSmsGateway(nullptr);
+}
+
+TEST_F(LoginUiTest, SwitchEntersAnotherSetOnlyThroughALoginInIt)
+{
+    TForm1 w(&chooser);
+    NewAccountSetParams p;
+    p.DB_Name = "分店";
+    p.S_Name = "Branch";
+    AccountSets::create(w.dm()->ADObasicDB(), p);
+    {
+        DbConnection b(home.file("SQLData/Branch.db"), DbConnection::Mode::OpenExisting);
+        b.execute("update Company set C_Name='分店公司'");
+        b.execute("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) values('02','王五','b1',1,1)");
+    }
+    w.dm()->ADOConnection1().execute("update Company set C_Name='总店公司'");
+    w.dm()->LoadSettings();
+    chooser.pick = [](const std::vector<AccountSetRow>& rows) { return rows.size() > 1 ? 1 : -1; };
+    QPointer<TF_Often> often = w.F_Often1;
+    RealLoginDialog real;
+
+    // Given up: the set in use, its operator and its company stay.
+    QStringList listed;
+    whenModal("F_Login", [&](QWidget* d) {
+        auto* dlg = static_cast<TF_Login*>(d);
+        for (int i = 0; i < dlg->AdvComboBox1->count(); ++i) listed << dlg->AdvComboBox1->itemText(i);
+        dlg->Button2Click();
+    });
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList({"admin", "王五"}));  // the chosen set's operators
+    EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：admin");
+    EXPECT_EQ(w.RzStatusPane2->text(), "当前帐套：演示数据库");
+    EXPECT_EQ(w.dm()->ADOConnection1().path(), home.file("SQLData/QuTovu.db"));
+    EXPECT_EQ(session().CompanyInfo.C_Name, "总店公司");
+    EXPECT_EQ(w.F_Often1, often.data());
+
+    // A wrong password keeps the dialog open; the right one switches.
+    bool sawWrong = false;
+    whenModal("F_Login", [&](QWidget* d) {
+        auto* dlg = static_cast<TF_Login*>(d);
+        dlg->AdvComboBox1->setCurrentIndex(dlg->AdvComboBox1->findText("王五"));
+        typeText(dlg->AdvEdit1, "bad");
+        dlg->Button1Click();
+        sawWrong = msgs.last() == "您输入的用户密码不正确，请重新输入！" && dlg->isVisible();
+        typeText(dlg->AdvEdit1, "b1");
+        QTest::keyClick(dlg->AdvEdit1, Qt::Key_Return);
+    });
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    EXPECT_TRUE(sawWrong);
+    EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：王五");
+    EXPECT_EQ(w.RzStatusPane2->text(), "当前帐套：分店");
+    EXPECT_EQ(w.dm()->ADOConnection1().path(), home.file("SQLData/Branch.db"));
+    EXPECT_EQ(session().CompanyInfo.C_Name, "分店公司");
+    // The shortcut frame now works on the chosen set's connection.
+    ASSERT_NE(w.F_Often1, nullptr);
+    EXPECT_NE(w.F_Often1, often.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(often.isNull());
+    w.F_Often1->LoadOftenButtons();
+    w.AdvOften->click();
+    EXPECT_EQ(w.currentHub(), w.F_Often1);
 }
