@@ -141,6 +141,13 @@ int HubFrame::linksWidth(int height) const
     return columns * (widest + 8) + 2 * kLinkPad;
 }
 
+int HubFrame::linksHeight(int height) const
+{
+    const int perColumn = qMax(1, (height - 2 * kLinkPad) / kLinkRowMin);
+    const int rows = qMin(int(links_.size()), perColumn);
+    return qMin(height, rows * kLinkRow + 2 * kLinkPad);
+}
+
 void HubFrame::arrangeLinks()
 {
     if (links_.empty()) return;
@@ -168,10 +175,10 @@ void HubFrame::arrangeButtons()
     const QSize room = RzPanel1->size();
     // A cell as large as the panel allows, within bounds that keep the
     // pictures sharp and room for the arrows between the buttons.
-    const double cellW = qMin(190.0, room.width() / cols);
-    const double cellH = qMin(150.0, room.height() / rows);
-    const int bw = int(qBound(cellW * 0.62, cellW - 44, 140.0));
-    const int bh = int(qBound(cellH * 0.62, cellH - 36, 110.0));
+    const double cellW = qMin(230.0, room.width() / cols);
+    const double cellH = qMin(180.0, room.height() / rows);
+    const int bw = int(qBound(cellW * 0.62, cellW - 48, 170.0));
+    const int bh = int(qBound(cellH * 0.62, cellH - 40, 128.0));
     const double left = (room.width() - cols * cellW) / 2;
     const double top = (room.height() - rows * cellH) / 2;
     for (const Cell& c : cells_) {
@@ -253,13 +260,13 @@ TF_Sale::TF_Sale(QWidget* parent) : HubFrame(QStringLiteral("Sale"), QStringLite
 
 TF_KC::TF_KC(QWidget* parent) : HubFrame(QStringLiteral("KC"), QStringLiteral("F_KC1"), parent)
 {
-    addButton("AdvShapeButton1", "库存调拨", "库存调拨", "KC.AdvShapeButton1", 0, 0);
-    addButton("AdvShapeButton2", "商品报损", "商品报损", "KC.AdvShapeButton2", 0, 1);
-    addButton("AdvShapeButton3", "商品报溢", "商品报溢", "KC.AdvShapeButton3", 2, 1);
+    addButton("AdvShapeButton1", "库存调拨", "库存调拨", "KC.AdvShapeButton1", 0, 2);
+    addButton("AdvShapeButton2", "商品报损", "商品报损", "KC.AdvShapeButton2", 0, 0);
+    addButton("AdvShapeButton3", "商品报溢", "商品报溢", "KC.AdvShapeButton3", 2, 0);
     addButton("AdvShapeButton4", "库存盘点", "库存盘点", "KC.AdvShapeButton4", 1, 0);
     addButton("AdvShapeButton7", "库存查询", "库存查询", "Form1.AdvShapeButton3", 1, 1);
-    addButton("AdvShapeButton5", "拆分商品", "拆分商品", "KC.AdvShapeButton5", 0, 2);
-    addButton("AdvShapeButton6", "捆绑商品", "捆绑商品", "KC.AdvShapeButton6", 1, 2);
+    addButton("AdvShapeButton5", "拆分商品", "拆分商品", "KC.AdvShapeButton5", 1, 2);
+    addButton("AdvShapeButton6", "捆绑商品", "捆绑商品", "KC.AdvShapeButton6", 2, 2);
     addLink("Label8", "库存报警", "KC.AdvShapeButton10");
     addLink("Label1", "库存调拨查询", "KC.AdvShapeButton8");
     addLink("Label2", "报损报溢查询", "KC.AdvShapeButton9");
@@ -278,7 +285,7 @@ TF_KC::TF_KC(QWidget* parent) : HubFrame(QStringLiteral("KC"), QStringLiteral("F
     flow("AdvShapeButton2", "AdvShapeButton7");
     flow("AdvShapeButton3", "AdvShapeButton7");
     flow("AdvShapeButton1", "AdvShapeButton7");
-    flow("AdvShapeButton5", "AdvShapeButton6");
+    flow("AdvShapeButton5", "AdvShapeButton7");
     flow("AdvShapeButton6", "AdvShapeButton7");
     finish();
 }

@@ -34,6 +34,8 @@ public:
     bool hasLinks() const { return !links_.empty(); }
     // The width the link panel needs to show every link within `height`.
     int linksWidth(int height) const;
+    // The height the link panel needs, at most `height`.
+    int linksHeight(int height) const;
     // Places the link panel's links within its current size.
     void arrangeLinks();
     // Places the buttons within the button panel's current size.

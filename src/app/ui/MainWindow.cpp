@@ -492,7 +492,7 @@ void TForm1::layoutHubs()
     int linkW = 0;
     for (HubFrame* f : linked) linkW = qMax(linkW, f->linksWidth(panelH));
     for (HubFrame* f : linked) {
-        f->RzPanel2->resize(linkW, panelH);
+        f->RzPanel2->resize(linkW, f->linksHeight(panelH));
         f->RzPanel1->resize(qMax(0, w - linkW - 3 * margin), panelH);
     }
     // Purchase frame; sales, stock, members and the report centre follow it.

@@ -31,7 +31,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("nav.Money"), QStringLiteral("accessories-calculator")},
         {QStringLiteral("nav.Setup"), QStringLiteral("preferences-system")},
         {QStringLiteral("nav.Report"), QStringLiteral("x-office-presentation")},
-        {QStringLiteral("nav.Member"), QStringLiteral("avatar-default")},
+        {QStringLiteral("nav.Member"), QStringLiteral("contact-new")},
         {QStringLiteral("nav.WX"), QStringLiteral("applications-engineering")},
         {QStringLiteral("nav.Often"), QStringLiteral("starred")},
         // Purchase hub.
@@ -79,7 +79,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("menu.Set_Settlement"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("menu.Log"), QStringLiteral("text-x-generic")},
         // Members hub.
-        {QStringLiteral("Member.Button1"), QStringLiteral("avatar-default")},
+        {QStringLiteral("Member.Button1"), QStringLiteral("contact-new")},
         {QStringLiteral("Member.Button2"), QStringLiteral("preferences-desktop-theme")},
         {QStringLiteral("Member.Button3"), QStringLiteral("security-high")},
         {QStringLiteral("Member.Button4"), QStringLiteral("trophy-gold")},
