@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QScreen>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
@@ -151,7 +153,8 @@ TEST_F(ShellLookTest, EveryPictureButtonHasItsPictureFromTheTheme)
         ++n;
     }
     EXPECT_GT(n, 60);
-    EXPECT_FALSE(Pictures::themeIcon("link-bullet-that-no-theme-has").isNull() == false);
+    EXPECT_TRUE(Pictures::themeIcon("an-icon-no-theme-has").isNull());
+    EXPECT_TRUE(Pictures::forCommand("no.such.command").isNull());
 }
 
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
@@ -328,6 +331,20 @@ TEST_F(ShellLookTest, CommandsWithoutTheirProgramOrBrowserSayWhy)
     EXPECT_EQ(msgs.shown.back().caption, "系统信息");
     screens().run("menu.N78");
     EXPECT_EQ(msgs.last(), "没有找到帮助文档“QuTovu帮助.doc”。");
+}
+
+TEST_F(ShellLookTest, NoDialogGrowsBeyondTheScreen)
+{
+    QDialog big;
+    big.resize(5000, 4000);
+    big.show();
+    QCoreApplication::processEvents();
+    const QRect avail = big.screen()->availableGeometry();
+    EXPECT_LE(big.frameGeometry().width(), avail.width());
+    EXPECT_LE(big.frameGeometry().height(), avail.height());
+    EXPECT_TRUE(avail.contains(big.frameGeometry()));
+    big.resize(6000, 6000);
+    EXPECT_LE(big.width(), avail.width());
 }
 
 TEST_F(ShellLookTest, StatusPanesAreFramedApart)
