@@ -213,7 +213,6 @@ TF_Purchase::TF_Purchase(QWidget* parent) : HubFrame(QStringLiteral("Purchase"),
     addLink("Label9", "供货商价保", "Purchase.Label9");
     addLink("Label10", "供货商串号库存情况", "Purchase.Label10");
     addLink("Label11", "供货商串号销售情况", "Purchase.Label11");
-    flow("AdvShapeButton7", "AdvShapeButton1");
     flow("AdvShapeButton9", "AdvShapeButton1");
     flow("AdvShapeButton1", "AdvShapeButton10");
     flow("AdvShapeButton1", "AdvShapeButton2");
@@ -251,7 +250,6 @@ TF_Sale::TF_Sale(QWidget* parent) : HubFrame(QStringLiteral("Sale"), QStringLite
     flow("AdvShapeButton12", "AdvShapeButton11");
     flow("AdvShapeButton11", "AdvShapeButton1");
     flow("AdvShapeButton1", "AdvShapeButton3");
-    flow("AdvShapeButton7", "AdvShapeButton1");
     flow("AdvShapeButton1", "AdvShapeButton2");
     flow("AdvShapeButton1", "AdvShapeButton5");
     flow("AdvShapeButton3", "AdvShapeButton4");
