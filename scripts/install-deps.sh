@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxlsxwriter-dev libfreexl-dev libzip-dev libcurl4-openssl-dev
-  poppler-utils fonts-noto-cjk
+  poppler-utils fonts-noto-cjk adwaita-icon-theme
   golang-github-mozillazg-go-pinyin-dev openssl
 )
 

@@ -22,6 +22,7 @@
 
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/ShellLook.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/Popedom.h"
 #include "session/Rights.h"
@@ -199,6 +200,9 @@ TF_AccountAddSQL::TF_AccountAddSQL(DbConnection& registry, int tag, QWidget* par
     AdvEdit1 = makeEdit(p1, "AdvEdit1");
     AdvEdit2 = makeEdit(p1, "AdvEdit2");
     AdvEdit3 = makeEdit(p1, "AdvEdit3");
+    limitToColumn(AdvEdit1, registry_, QStringLiteral("DBSet"), QStringLiteral("DB_Name"));
+    limitToColumn(AdvEdit2, registry_, QStringLiteral("DBSet"), QStringLiteral("S_Name"));
+    limitToColumn(AdvEdit3, registry_, QStringLiteral("DBSet"), QStringLiteral("DB_Bz"));
     g1->addWidget(new QLabel(QStringLiteral("账套名称："), p1), 1, 0);
     g1->addWidget(AdvEdit1, 1, 1);
     g1->addWidget(new QLabel(QStringLiteral("数据库名称："), p1), 2, 0);
@@ -503,8 +507,10 @@ TF_Set_Account_M::TF_Set_Account_M(DbConnection& registry, const AccountSetRow& 
     Label_Date = new QLabel(row.rq, this);
     Label_Date->setObjectName(QStringLiteral("Label_Date"));
     AdvEdit1 = makeEdit(this, "AdvEdit1");
+    limitToColumn(AdvEdit1, registry_, QStringLiteral("DBSet"), QStringLiteral("DB_Name"));
     AdvEdit1->setText(row.DB_Name);
     AdvEdit2 = makeEdit(this, "AdvEdit2");
+    limitToColumn(AdvEdit2, registry_, QStringLiteral("DBSet"), QStringLiteral("DB_Bz"));
     AdvEdit2->setText(row.DB_Bz);
     CheckBox1 = makeCheck(this, "CheckBox1", QStringLiteral("默认账套"));
     CheckBox1->setChecked(row.DB_ZT == 1);

@@ -7,6 +7,23 @@
 #include "session/SingleInstance.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+bool loadQtTranslations()
+{
+    static QTranslator* qt = nullptr;
+    if (qt) return true;
+    auto* t = new QTranslator(qApp);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), dir) && !t->load(QStringLiteral("qt_zh_CN"), dir)) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    qt = t;
+    return true;
+}
 
 int ProgramEntry(IAccountChooser* chooser)
 {

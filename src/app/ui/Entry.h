@@ -7,6 +7,10 @@
 
 class IAccountChooser;
 
+// Qt's own Chinese translations, so that standard buttons and dialogs read
+// 确定, 取消, 是, 否. False when the translation files are not installed.
+bool loadQtTranslations();
+
 // Returns the exit code. A second instance says "程序已经运行！" and ends.
 int ProgramEntry(IAccountChooser* chooser = nullptr);
 

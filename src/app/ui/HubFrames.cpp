@@ -1,38 +1,96 @@
 #include "HubFrames.h"
 
 #include "ScreenRegistry.h"
+#include "kit/ui/Connectors.h"
+#include "kit/ui/PictureButton.h"
+#include "kit/ui/Pictures.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The link panel: a soft background with a border, the links one under
+// another, each with its bullet.
+class LinkPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(0xF4, 0xF8, 0xFD));
+        g.setColorAt(1, QColor(0xE1, 0xEB, 0xF7));
+        QPainterPath path;
+        path.addRoundedRect(r, 6, 6);
+        p.fillPath(path, g);
+        p.setPen(QColor(0xA9, 0xBF, 0xDA));
+        p.drawPath(path);
+    }
+};
+
+constexpr int kLinkRow = 26;     // height of a link row at its most
+constexpr int kLinkRowMin = 20;  // and at its least before a second column
+constexpr int kLinkPad = 8;
+
+void styleLink(QToolButton* b)
+{
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    static const QIcon bullet = Pictures::forCommand(QStringLiteral("link.bullet"));
+    if (!bullet.isNull()) {
+        b->setIcon(bullet);
+        b->setIconSize(QSize(14, 14));
+    } else {
+        b->setText(QStringLiteral("• ") + b->text());
+    }
+    b->setStyleSheet(QStringLiteral("QToolButton { color: blue; border: none; text-align: left; padding: 1px; }"
+                                    "QToolButton:hover { color: #c00000; text-decoration: underline; }"));
+}
+
+}  // namespace
+
 HubFrame::HubFrame(const QString& hubKey, const QString& objectName, QWidget* parent) : QFrame(parent), hubKey_(hubKey)
 {
     setObjectName(objectName);
     setAutoFillBackground(true);
-    RzPanel1 = new QWidget(this);
+    RzPanel1 = new ConnectorPanel(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    new QGridLayout(RzPanel1);
-    RzPanel2 = new QFrame(this);
-    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
-    static_cast<QFrame*>(RzPanel2)->setFrameShape(QFrame::StyledPanel);
-    auto* links = new QVBoxLayout(RzPanel2);
-    links->setSpacing(6);
+    RzPanel1->installEventFilter(this);
+    auto* links = new LinkPanel(this);
+    links->setObjectName(QStringLiteral("RzPanel2"));
+    RzPanel2 = links;
+    RzPanel2->installEventFilter(this);
 }
 
-QToolButton* HubFrame::addButton(const QString& name, const QString& face, const QString& hint, const QString& commandId,
-                                 int row, int col, int variant)
+bool HubFrame::eventFilter(QObject* o, QEvent* e)
 {
-    auto* b = new QToolButton(RzPanel1);
+    if (e->type() == QEvent::Resize) {
+        if (o == RzPanel1) arrangeButtons();
+        else if (o == RzPanel2) arrangeLinks();
+    }
+    return QFrame::eventFilter(o, e);
+}
+
+PictureButton* HubFrame::addButton(const QString& name, const QString& face, const QString& hint, const QString& commandId,
+                                   double row, double col, int variant)
+{
+    auto* b = new PictureButton(face, Pictures::forCommand(commandId), RzPanel1);
     b->setObjectName(name);
-    b->setText(face);
     if (!hint.isEmpty()) b->setToolTip(hint);
-    b->setFixedSize(104, 64);
-    b->setCursor(Qt::PointingHandCursor);
-    static_cast<QGridLayout*>(RzPanel1->layout())->addWidget(b, row, col);
+    cells_.push_back({b, row, col});
     connect(b, &QToolButton::clicked, this, [commandId, variant] { screens().run(commandId, variant); });
     if (!hubKey_.isEmpty()) screens().bindControl(hubKey_, name, commandId, variant);
     return b;
@@ -43,13 +101,18 @@ QToolButton* HubFrame::addLink(const QString& name, const QString& caption, cons
     auto* b = new QToolButton(RzPanel2);
     b->setObjectName(name);
     b->setText(caption);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: blue; border: none; }"));
-    RzPanel2->layout()->addWidget(b);
+    styleLink(b);
+    links_.push_back(b);
     connect(b, &QToolButton::clicked, this, [commandId, variant] { screens().run(commandId, variant); });
     if (!hubKey_.isEmpty()) screens().bindControl(hubKey_, name, commandId, variant);
     return b;
+}
+
+void HubFrame::flow(const char* from, const char* to)
+{
+    QWidget* a = RzPanel1->findChild<QWidget*>(QLatin1String(from));
+    QWidget* b = RzPanel1->findChild<QWidget*>(QLatin1String(to));
+    if (a && b) static_cast<ConnectorPanel*>(RzPanel1)->connectFlow(a, b);
 }
 
 void HubFrame::addHidden(const QString& name, const QString& commandId)
@@ -63,25 +126,82 @@ void HubFrame::addHidden(const QString& name, const QString& commandId)
 
 void HubFrame::finish()
 {
-    if (auto* l = qobject_cast<QVBoxLayout*>(RzPanel2->layout())) l->addStretch(1);
-    RzPanel1->adjustSize();
-    RzPanel2->adjustSize();
-    if (RzPanel2->layout()->count() <= 1) RzPanel2->hide();
+    if (links_.empty()) RzPanel2->hide();
+    RzPanel1->resize(640, 420);
+    RzPanel2->resize(linksWidth(420), 420);
+}
+
+int HubFrame::linksWidth(int height) const
+{
+    if (links_.empty()) return 0;
+    int widest = 0;
+    for (QToolButton* b : links_) widest = qMax(widest, b->sizeHint().width());
+    const int perColumn = qMax(1, (height - 2 * kLinkPad) / kLinkRowMin);
+    const int columns = (int(links_.size()) + perColumn - 1) / perColumn;
+    return columns * (widest + 8) + 2 * kLinkPad;
+}
+
+int HubFrame::linksHeight(int height) const
+{
+    const int perColumn = qMax(1, (height - 2 * kLinkPad) / kLinkRowMin);
+    const int rows = qMin(int(links_.size()), perColumn);
+    return qMin(height, rows * kLinkRow + 2 * kLinkPad);
+}
+
+void HubFrame::arrangeLinks()
+{
+    if (links_.empty()) return;
+    const int h = RzPanel2->height() - 2 * kLinkPad;
+    const int perColumn = qMax(1, qMin(int(links_.size()), h / kLinkRowMin));
+    const int columns = (int(links_.size()) + perColumn - 1) / perColumn;
+    const int rows = (int(links_.size()) + columns - 1) / columns;
+    const int rowH = qMin(kLinkRow, h / qMax(1, rows));
+    const int colW = (RzPanel2->width() - 2 * kLinkPad) / columns;
+    for (size_t i = 0; i < links_.size(); ++i) {
+        const int c = int(i) / rows, r = int(i) % rows;
+        links_[i]->setGeometry(kLinkPad + c * colW, kLinkPad + r * rowH, colW - 4, rowH - 2);
+    }
+}
+
+void HubFrame::arrangeButtons()
+{
+    double rows = 0, cols = 0;
+    for (const Cell& c : cells_) {
+        if (c.button->isHidden()) continue;
+        rows = qMax(rows, c.row + 1);
+        cols = qMax(cols, c.col + 1);
+    }
+    if (rows <= 0 || cols <= 0) return;
+    const QSize room = RzPanel1->size();
+    // A cell as large as the panel allows, within bounds that keep the
+    // pictures sharp and room for the arrows between the buttons.
+    const double cellW = qMin(230.0, room.width() / cols);
+    const double cellH = qMin(180.0, room.height() / rows);
+    const int bw = int(qBound(cellW * 0.62, cellW - 48, 170.0));
+    const int bh = int(qBound(cellH * 0.62, cellH - 40, 128.0));
+    const double left = (room.width() - cols * cellW) / 2;
+    const double top = (room.height() - rows * cellH) / 2;
+    for (const Cell& c : cells_) {
+        const int x = int(left + c.col * cellW + (cellW - bw) / 2);
+        const int y = int(top + c.row * cellH + (cellH - bh) / 2);
+        c.button->setGeometry(x, y, qMin(bw, int(cellW)), qMin(bh, int(cellH)));
+    }
+    RzPanel1->update();
 }
 
 QAbstractButton* HubFrame::control(const QString& name) const { return findChild<QAbstractButton*>(name); }
 
 TF_Purchase::TF_Purchase(QWidget* parent) : HubFrame(QStringLiteral("Purchase"), QStringLiteral("F_Purchase1"), parent)
 {
-    addButton("AdvShapeButton9", "采购订单", "采购订单", "Purchase.AdvShapeButton9", 0, 0);
-    addButton("AdvShapeButton1", "采购入库", "采购入库", "Purchase.AdvShapeButton1", 0, 1);
-    addButton("AdvShapeButton2", "采购退货", "采购退货", "Purchase.AdvShapeButton2", 0, 2);
-    addButton("AdvShapeButton3", "进退货查询", "进退货查询", "Purchase.AdvShapeButton3", 1, 0);
-    addButton("AdvShapeButton4", "付款分析", "付款分析", "Purchase.AdvShapeButton4", 1, 1);
+    addButton("AdvShapeButton9", "采购订单", "采购订单", "Purchase.AdvShapeButton9", 1, 0);
+    addButton("AdvShapeButton1", "采购入库", "采购入库", "Purchase.AdvShapeButton1", 1, 1);
+    addButton("AdvShapeButton2", "采购退货", "采购退货", "Purchase.AdvShapeButton2", 2, 1);
+    addButton("AdvShapeButton3", "进退货查询", "进退货查询", "Purchase.AdvShapeButton3", 2, 0);
+    addButton("AdvShapeButton4", "付款分析", "付款分析", "Purchase.AdvShapeButton4", 2, 2);
     addButton("AdvShapeButton10", "库存查询", QString(), "Form1.AdvShapeButton3", 1, 2);
-    addButton("AdvShapeButton6", "商品设置", "商品设置", "Setup.AdvShapeButton1", 2, 0);
-    addButton("AdvShapeButton7", "供货商设置", "供货商设置", "Setup.AdvShapeButton3", 2, 1);
-    addButton("AdvShapeButton8", "员工设置", "员工设置", "Setup.AdvShapeButton6", 2, 2);
+    addButton("AdvShapeButton6", "商品设置", "商品设置", "Setup.AdvShapeButton1", 0, 0);
+    addButton("AdvShapeButton7", "供货商设置", "供货商设置", "Setup.AdvShapeButton3", 0, 1);
+    addButton("AdvShapeButton8", "员工设置", "员工设置", "Setup.AdvShapeButton6", 0, 2);
     addLink("Label1", "采购汇总报表", "menu.P_cghz");
     addLink("Label2", "供货商商品销售查询", "menu.p_ghsspxs");
     addLink("Label3", "采购或退货查询", "Purchase.AdvShapeButton3");
@@ -93,21 +213,26 @@ TF_Purchase::TF_Purchase(QWidget* parent) : HubFrame(QStringLiteral("Purchase"),
     addLink("Label9", "供货商价保", "Purchase.Label9");
     addLink("Label10", "供货商串号库存情况", "Purchase.Label10");
     addLink("Label11", "供货商串号销售情况", "Purchase.Label11");
+    flow("AdvShapeButton9", "AdvShapeButton1");
+    flow("AdvShapeButton1", "AdvShapeButton10");
+    flow("AdvShapeButton1", "AdvShapeButton2");
+    flow("AdvShapeButton2", "AdvShapeButton3");
+    flow("AdvShapeButton2", "AdvShapeButton4");
     finish();
 }
 
 TF_Sale::TF_Sale(QWidget* parent) : HubFrame(QStringLiteral("Sale"), QStringLiteral("F_Sale1"), parent)
 {
-    addButton("AdvShapeButton11", "销售订单", "销售订单", "Sale.AdvShapeButton11", 0, 0);
-    addButton("AdvShapeButton1", "商品销售", "商品销售", "Sale.AdvShapeButton1", 0, 1);
-    addButton("AdvShapeButton2", "销售退货", "销售退货", "Sale.AdvShapeButton2", 0, 2);
-    addButton("AdvShapeButton5", "销售换货", "销售换货", "Sale.AdvShapeButton5", 1, 0);
-    addButton("AdvShapeButton3", "销售查询", "销售查询", "Sale.AdvShapeButton3", 1, 1);
-    addButton("AdvShapeButton4", "客户往来账务", "收款分析", "Sale.AdvShapeButton4", 1, 2);
-    addButton("AdvShapeButton12", "库存查询", "库存查询", "Form1.AdvShapeButton3", 2, 0);
-    addButton("AdvShapeButton7", "促销方案", "促销方案", "Sale.AdvShapeButton7", 2, 1);
-    addButton("AdvShapeButton8", "借货管理", "商品设置", "menu.khjh", 2, 2);
-    addButton("AdvShapeButton9", "维修管理", "客户设置", "menu.fcwx", 3, 0);
+    addButton("AdvShapeButton11", "销售订单", "销售订单", "Sale.AdvShapeButton11", 0, 1);
+    addButton("AdvShapeButton1", "商品销售", "商品销售", "Sale.AdvShapeButton1", 0, 2);
+    addButton("AdvShapeButton2", "销售退货", "销售退货", "Sale.AdvShapeButton2", 1, 2);
+    addButton("AdvShapeButton5", "销售换货", "销售换货", "Sale.AdvShapeButton5", 1, 1);
+    addButton("AdvShapeButton3", "销售查询", "销售查询", "Sale.AdvShapeButton3", 0, 3);
+    addButton("AdvShapeButton4", "客户往来账务", "收款分析", "Sale.AdvShapeButton4", 1, 3);
+    addButton("AdvShapeButton12", "库存查询", "库存查询", "Form1.AdvShapeButton3", 0, 0);
+    addButton("AdvShapeButton7", "促销方案", "促销方案", "Sale.AdvShapeButton7", 1, 0);
+    addButton("AdvShapeButton8", "借货管理", "商品设置", "menu.khjh", 2, 1);
+    addButton("AdvShapeButton9", "维修管理", "客户设置", "menu.fcwx", 2, 2);
     addLink("Label1", "会员销售跟踪分析", "Member.Label9");
     addLink("Label2", "客户事件跟踪", "menu.s_khsjgz");
     addLink("Label3", "滞销商品查询", "menu.s_zxsptj");
@@ -122,18 +247,24 @@ TF_Sale::TF_Sale(QWidget* parent) : HubFrame(QStringLiteral("Sale"), QStringLite
     addLink("Label12", "串号变动查询", "menu.chcx");
     addLink("Label13", "前台POS销售查询", "menu.POS_xscx");
     addLink("Label14", "经营历程", "menu.jylc");
+    flow("AdvShapeButton12", "AdvShapeButton11");
+    flow("AdvShapeButton11", "AdvShapeButton1");
+    flow("AdvShapeButton1", "AdvShapeButton3");
+    flow("AdvShapeButton1", "AdvShapeButton2");
+    flow("AdvShapeButton1", "AdvShapeButton5");
+    flow("AdvShapeButton3", "AdvShapeButton4");
     finish();
 }
 
 TF_KC::TF_KC(QWidget* parent) : HubFrame(QStringLiteral("KC"), QStringLiteral("F_KC1"), parent)
 {
-    addButton("AdvShapeButton1", "库存调拨", "库存调拨", "KC.AdvShapeButton1", 0, 0);
-    addButton("AdvShapeButton2", "商品报损", "商品报损", "KC.AdvShapeButton2", 0, 1);
-    addButton("AdvShapeButton3", "商品报溢", "商品报溢", "KC.AdvShapeButton3", 0, 2);
+    addButton("AdvShapeButton1", "库存调拨", "库存调拨", "KC.AdvShapeButton1", 0, 2);
+    addButton("AdvShapeButton2", "商品报损", "商品报损", "KC.AdvShapeButton2", 0, 0);
+    addButton("AdvShapeButton3", "商品报溢", "商品报溢", "KC.AdvShapeButton3", 2, 0);
     addButton("AdvShapeButton4", "库存盘点", "库存盘点", "KC.AdvShapeButton4", 1, 0);
     addButton("AdvShapeButton7", "库存查询", "库存查询", "Form1.AdvShapeButton3", 1, 1);
-    addButton("AdvShapeButton5", "拆分商品", "拆分商品", "KC.AdvShapeButton5", 2, 0);
-    addButton("AdvShapeButton6", "捆绑商品", "捆绑商品", "KC.AdvShapeButton6", 2, 1);
+    addButton("AdvShapeButton5", "拆分商品", "拆分商品", "KC.AdvShapeButton5", 1, 2);
+    addButton("AdvShapeButton6", "捆绑商品", "捆绑商品", "KC.AdvShapeButton6", 2, 2);
     addLink("Label8", "库存报警", "KC.AdvShapeButton10");
     addLink("Label1", "库存调拨查询", "KC.AdvShapeButton8");
     addLink("Label2", "报损报溢查询", "KC.AdvShapeButton9");
@@ -147,6 +278,13 @@ TF_KC::TF_KC(QWidget* parent) : HubFrame(QStringLiteral("KC"), QStringLiteral("F
     addHidden("AdvShapeButton9", "KC.AdvShapeButton9");
     addHidden("AdvShapeButton10", "KC.AdvShapeButton10");
     addHidden("AdvShapeButton11", "menu.kc_chkcqk");
+    flow("AdvShapeButton4", "AdvShapeButton2");
+    flow("AdvShapeButton4", "AdvShapeButton3");
+    flow("AdvShapeButton2", "AdvShapeButton7");
+    flow("AdvShapeButton3", "AdvShapeButton7");
+    flow("AdvShapeButton1", "AdvShapeButton7");
+    flow("AdvShapeButton5", "AdvShapeButton7");
+    flow("AdvShapeButton6", "AdvShapeButton7");
     finish();
 }
 
@@ -156,28 +294,38 @@ TF_Money::TF_Money(QWidget* parent) : HubFrame(QStringLiteral("Money1"), QString
     addButton("AdvShapeButton2", "其它收入", "其它收入", "Money1.AdvShapeButton2", 0, 1);
     addButton("AdvShapeButton3", "现金银行", "现金银行", "Money1.AdvShapeButton3", 1, 0);
     addButton("AdvShapeButton4", "经营情况表", "经营情况表", "Money1.AdvShapeButton4", 1, 1);
+    flow("AdvShapeButton1", "AdvShapeButton3");
+    flow("AdvShapeButton2", "AdvShapeButton4");
+    flow("AdvShapeButton3", "AdvShapeButton4");
     finish();
 }
 
 TF_Setup::TF_Setup(QWidget* parent) : HubFrame(QStringLiteral("Setup"), QStringLiteral("F_Setup1"), parent)
 {
     addButton("AdvShapeButton1", "商品设置", "商品设置", "Setup.AdvShapeButton1", 0, 0);
-    addButton("AdvShapeButton2", "会员设置", "会员设置", "Setup.AdvShapeButton2", 0, 1)->hide();
-    addButton("AdvShapeButton3", "供货商设置", "供货商设置", "Setup.AdvShapeButton3", 0, 2);
-    addButton("AdvShapeButton4", "客户设置", "客户设置", "Setup.AdvShapeButton4", 0, 3);
-    addButton("AdvShapeButton5", "仓库设置", "仓库设置", "Setup.AdvShapeButton5", 0, 4);
-    addButton("AdvShapeButton6", "员工设置", "员工设置", "Setup.AdvShapeButton6", 1, 0);
-    addButton("AdvShapeButton7", "操作员设置", "操作员设置", "Setup.AdvShapeButton7", 1, 1);
-    addButton("AdvShapeButton8", "其它设置", "其它设置", "Setup.AdvShapeButton8", 1, 2);
-    addButton("AdvShapeButton9", "促销方案", "促销方案", "Sale.AdvShapeButton7", 1, 3);
-    addButton("AdvShapeButton10", "期初建账", "期初建账", "menu.PartBegin", 1, 4);
-    addButton("AdvShapeButton11", "条码打印", "条码打印", "Setup.AdvShapeButton11", 2, 0, 1);
-    addButton("AdvShapeButton12", "参数设置", "参数设置", "menu.Set_Parameter", 2, 1);
-    addButton("AdvShapeButton13", "数据备份", "数据备份", "menu.Bf", 2, 2);
-    addButton("AdvShapeButton14", "数据恢复", "数据恢复", "menu.Restore", 2, 3);
-    addButton("AdvShapeButton15", "报表设计", "报表设计", "menu.Report", 2, 4);
-    addButton("AdvShapeButton16", "付款方式", "付款方式", "menu.Set_Settlement", 3, 0);
-    addButton("AdvShapeButton17", "操作日志", "操作日志", "menu.Log", 3, 1);
+    addButton("AdvShapeButton2", "会员设置", "会员设置", "Setup.AdvShapeButton2", 0, 0)->hide();
+    addButton("AdvShapeButton3", "供货商设置", "供货商设置", "Setup.AdvShapeButton3", 0, 1);
+    addButton("AdvShapeButton4", "客户设置", "客户设置", "Setup.AdvShapeButton4", 0, 2);
+    addButton("AdvShapeButton5", "仓库设置", "仓库设置", "Setup.AdvShapeButton5", 0, 3);
+    addButton("AdvShapeButton6", "员工设置", "员工设置", "Setup.AdvShapeButton6", 1, 3);
+    addButton("AdvShapeButton7", "操作员设置", "操作员设置", "Setup.AdvShapeButton7", 1, 2);
+    addButton("AdvShapeButton8", "其它设置", "其它设置", "Setup.AdvShapeButton8", 3, 3);
+    addButton("AdvShapeButton9", "促销方案", "促销方案", "Sale.AdvShapeButton7", 2, 1);
+    addButton("AdvShapeButton10", "期初建账", "期初建账", "menu.PartBegin", 1, 0);
+    addButton("AdvShapeButton11", "条码打印", "条码打印", "Setup.AdvShapeButton11", 2, 2, 1);
+    addButton("AdvShapeButton12", "参数设置", "参数设置", "menu.Set_Parameter", 2, 0);
+    addButton("AdvShapeButton13", "数据备份", "数据备份", "menu.Bf", 3, 0);
+    addButton("AdvShapeButton14", "数据恢复", "数据恢复", "menu.Restore", 3, 1);
+    addButton("AdvShapeButton15", "报表设计", "报表设计", "menu.Report", 2, 3);
+    addButton("AdvShapeButton16", "付款方式", "付款方式", "menu.Set_Settlement", 1, 1);
+    addButton("AdvShapeButton17", "操作日志", "操作日志", "menu.Log", 3, 2);
+    flow("AdvShapeButton1", "AdvShapeButton3");
+    flow("AdvShapeButton3", "AdvShapeButton4");
+    flow("AdvShapeButton4", "AdvShapeButton5");
+    flow("AdvShapeButton5", "AdvShapeButton6");
+    flow("AdvShapeButton6", "AdvShapeButton7");
+    flow("AdvShapeButton7", "AdvShapeButton16");
+    flow("AdvShapeButton16", "AdvShapeButton10");
     finish();
 }
 
@@ -187,13 +335,18 @@ TF_hygl::TF_hygl(QWidget* parent) : HubFrame(QString(), QStringLiteral("F_hygl1"
     addButton("Button1", "会员基本信息", QString(), "Member.Button1", 1, 1);
     addButton("Button5", "会员积分方案", QString(), "Member.Button5", 1, 0);
     addButton("Button6", "会员IC卡设置", QString(), "Member.Button6", 2, 0);
-    addButton("Button3", "会员储值管理", QString(), "Member.Button3", 0, 2);
-    addButton("Button4", "会员积分管理", QString(), "Member.Button4", 2, 2);
+    addButton("Button3", "会员储值管理", QString(), "Member.Button3", 0.5, 2);
+    addButton("Button4", "会员积分管理", QString(), "Member.Button4", 1.5, 2);
     addLink("Label9", "会员销售跟踪分析", "Member.Label9");
     addLink("Label8", "会员消费统计", "Member.Label8");
     // The two statistics links open their screens on the second page.
     addLink("Label10", "会员储值统计", "Member.Button3", 1);
     addLink("Label11", "会员积分查询", "Member.Button4", 1);
+    flow("Button2", "Button1");
+    flow("Button5", "Button1");
+    flow("Button6", "Button1");
+    flow("Button1", "Button3");
+    flow("Button1", "Button4");
     finish();
 }
 
@@ -218,34 +371,61 @@ TF_ReportBB::TF_ReportBB(QWidget* parent) : HubFrame(QString(), QStringLiteral("
          {"经营历程", "menu.jylc"}, {"经营情况表", "Money1.AdvShapeButton4"}, {nullptr, nullptr}},
     };
     static const char* headings[4] = {"采购报表", "销售报表", "库存报表", "经营报表"};
-    auto* grid = static_cast<QGridLayout*>(RzPanel1->layout());
     int n = 0;
     for (int g = 0; g < 4; ++g) {
         auto* head = new QLabel(QString::fromUtf8(headings[g]), RzPanel1);
-        head->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        grid->addWidget(head, g * 3, 0, 1, 7);
+        head->setObjectName(QStringLiteral("Heading%1").arg(g + 1));
+        head->setStyleSheet(QStringLiteral("font-weight: bold; color: #1f4e8c; border-bottom: 1px solid #a9bfda;"));
+        Group group{head, {}};
         for (int i = 0; i < 11 && groups[g][i].caption; ++i) {
             auto* b = new QToolButton(RzPanel1);
             b->setObjectName(QStringLiteral("Label%1").arg(++n));
             b->setText(QString::fromUtf8(groups[g][i].caption));
-            b->setAutoRaise(true);
-            b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QToolButton { color: blue; border: none; }"));
+            styleLink(b);
             const QString id = QString::fromUtf8(groups[g][i].command);
             connect(b, &QToolButton::clicked, this, [id] { screens().run(id); });
-            grid->addWidget(b, g * 3 + 1 + i / 7, i % 7);
+            group.links.push_back(b);
         }
+        groups_.push_back(group);
     }
     finish();
+}
+
+void TF_ReportBB::arrangeButtons()
+{
+    const QSize room = RzPanel1->size();
+    int widest = 0;
+    for (const Group& g : groups_)
+        for (QToolButton* b : g.links) widest = qMax(widest, b->sizeHint().width());
+    const int columns = qBound(1, (room.width() - 16) / (widest + 12), 7);
+    const int colW = (room.width() - 16) / columns;
+    int lines = 0;
+    for (const Group& g : groups_) lines += 1 + int((g.links.size() + size_t(columns) - 1) / size_t(columns));
+    // Rows as tall as the panel allows, between a tight and a roomy step.
+    const int rowH = qBound(20, (room.height() - 8 - 10 * int(groups_.size())) / qMax(1, lines), 34);
+    int y = 4;
+    for (const Group& g : groups_) {
+        g.heading->setGeometry(8, y, room.width() - 16, rowH);
+        y += rowH + 2;
+        for (size_t i = 0; i < g.links.size(); ++i) {
+            const int c = int(i) % columns, r = int(i) / columns;
+            g.links[i]->setGeometry(8 + c * colW, y + r * rowH, colW - 6, rowH - 2);
+        }
+        y += int((g.links.size() + size_t(columns) - 1) / size_t(columns)) * rowH + 8;
+    }
 }
 
 TF_wx::TF_wx(QWidget* parent) : HubFrame(QStringLiteral("WX"), QStringLiteral("F_wx1"), parent)
 {
     addButton("AdvPanel1", "估价单", QString(), "WX.AdvPanel1", 0, 0);
     addButton("AdvPanel2", "维修单", QString(), "WX.AdvPanel2", 0, 1);
-    addButton("AdvPanel3", "维修查询", QString(), "WX.AdvPanel3", 1, 0);
-    addButton("AdvPanel4", "收款账务", QString(), "WX.AdvPanel4", 1, 1);
-    addButton("AdvSmoothLabel110", "估价单查询", QString(), "WX.AdvSmoothLabel110", 2, 0);
+    addButton("AdvPanel3", "维修查询", QString(), "WX.AdvPanel3", 1, 1.5);
+    addButton("AdvPanel4", "收款账务", QString(), "WX.AdvPanel4", 0, 2);
+    addButton("AdvSmoothLabel110", "估价单查询", QString(), "WX.AdvSmoothLabel110", 1, 0.5);
+    flow("AdvPanel1", "AdvPanel2");
+    flow("AdvPanel2", "AdvPanel4");
+    flow("AdvPanel1", "AdvSmoothLabel110");
+    flow("AdvPanel2", "AdvPanel3");
     finish();
     RzPanel1->move(40, 40);
 }

@@ -21,6 +21,7 @@ TF_Login::TF_Login(TDM& dm, int tag, QWidget* parent) : QDialog(parent), dm_(dm)
 {
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     AdvComboBox1 = new QComboBox(this);
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
     AdvComboBox1->setEditable(false);
@@ -119,8 +120,12 @@ void TF_Login::Button1Click()
         const LoginOutcome r = Login::login(dm_, operators_[size_t(i)], AdvEdit1->text(), tag_ == 1, status);
         if (!r.ok) {
             messages().info(r.message);
-            if (r.focus == LoginOutcome::Focus::Password) AdvEdit1->setFocus();
-            else AdvComboBox1->setFocus();
+            if (r.focus == LoginOutcome::Focus::Password) {
+                AdvEdit1->setFocus();
+                AdvEdit1->selectAll();
+            } else {
+                AdvComboBox1->setFocus();
+            }
             return;
         }
     } catch (const std::exception& e) {

@@ -10,6 +10,8 @@
 #include "OperatorScreens.h"
 #include "PasswordLog.h"
 #include "UpdateDbDialog.h"
+#include "kit/ui/PictureButton.h"
+#include "kit/ui/Pictures.h"
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
 #include "settings/Backup.h"
@@ -28,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,16 +53,31 @@ const QString kPos = QStringLiteral("QuTovu_POS.exe");
 const QString kHelpFile = QStringLiteral("QuTovu帮助.doc");
 const QString kWebPage = QStringLiteral("http://www.qutovu.com/");
 
-QToolButton* picture(QWidget* parent, const char* name, const QString& text, const QString& hint, int tag = 98)
+QToolButton* picture(QWidget* parent, const char* name, const QString& text, const QString& hint, const char* command,
+                     int tag = 98)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new PictureButton(text, Pictures::forCommand(QLatin1String(command)), parent);
     b->setObjectName(QLatin1String(name));
-    b->setText(text);
     if (!hint.isEmpty()) b->setToolTip(hint);
     b->setProperty("Tag", tag);
-    b->setFixedSize(72, 72);
-    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(74, 78);
     return b;
+}
+
+// A companion program that is not there, or does not start, says so.
+void companionMissing(const QString& program, const QString& what)
+{
+    if (QFileInfo(AppPaths::file(program)).isFile())
+        messages().info(what + QStringLiteral("程序“") + program + QStringLiteral("”无法启动。"));
+    else
+        messages().info(QStringLiteral("没有找到") + what + QStringLiteral("程序“") + program +
+                        QStringLiteral("”，请把它安装到本系统的程序目录中。"));
+}
+
+void openPage(const QUrl& url, const QString& what)
+{
+    if (!QDesktopServices::openUrl(url))
+        messages().info(QStringLiteral("无法打开") + what + QStringLiteral("：这台电脑上没有可以打开它的程序（浏览器）。"));
 }
 }  // namespace
 
@@ -108,19 +126,29 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
+    // Each pane in a sunken frame of its own.
+    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     setStatusBar(RzStatusBar1);
     auto pane = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, RzStatusBar1);
         l->setObjectName(QLatin1String(name));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setContentsMargins(6, 0, 6, 0);
         RzStatusBar1->addWidget(l);
         return l;
     };
     RzStatusPane1 = pane("RzStatusPane1", QString());
     RzStatusPane2 = pane("RzStatusPane2", QString());
+    // A long name is cut at the pane's edge instead of widening the window.
+    RzStatusPane1->setMaximumWidth(260);
+    RzStatusPane2->setMaximumWidth(260);
     RzStatusPane3 = pane("RzStatusPane3", QStringLiteral("F2-客户管理 F3-库存状况 F4-营业报表 F6-提醒查询 F7-换班操作"));
     Label1 = new QLabel(QStringLiteral("点击更换账套"), RzStatusBar1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1->setContentsMargins(6, 0, 6, 0);
+    Label1->setStyleSheet(QStringLiteral("color: blue;"));
     Label1->installEventFilter(this);
     RzStatusBar1->addPermanentWidget(Label1);
 
@@ -194,23 +222,24 @@ void TForm1::runLogin()
 void TForm1::buildTopBar()
 {
     auto* row = new QHBoxLayout(AdvPanel1);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(10, 8, 8, 8);
+    row->setSpacing(4);
     auto* title = new QLabel(productTitle(), AdvPanel1);
     title->setObjectName(QStringLiteral("TitleLabel"));
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1f4e8c;"));
     row->addWidget(title);
-    row->addSpacing(40);
-    AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"));
-    AdvShapeButton3 = picture(AdvPanel1, "AdvShapeButton3", QStringLiteral("库存状况"), QStringLiteral("快捷键是F3"));
-    AdvShapeButton4 = picture(AdvPanel1, "AdvShapeButton4", QStringLiteral("营业报表"), QStringLiteral("快捷键是F4"));
-    AdvShapeButton6 = picture(AdvPanel1, "AdvShapeButton6", QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6"));
-    AdvShapeButton7 = picture(AdvPanel1, "AdvShapeButton7", QStringLiteral("换班操作"), QStringLiteral("快捷键是F7"));
-    AdvShapeButton9 = picture(AdvPanel1, "AdvShapeButton9", QStringLiteral("短信群发"), QString(), 0);
-    AdvPOS = picture(AdvPanel1, "AdvPOS", QStringLiteral("前台POS"), QString());
-    AdvShapeButton8 = picture(AdvPanel1, "AdvShapeButton8", QStringLiteral("访问网站"), QString());
-    AdvShapeButton17 = picture(AdvPanel1, "AdvShapeButton17", QStringLiteral("访问网站"), QString());
+    row->addSpacing(16);
+    AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"), "Setup.AdvShapeButton4");
+    AdvShapeButton3 = picture(AdvPanel1, "AdvShapeButton3", QStringLiteral("库存状况"), QStringLiteral("快捷键是F3"), "Form1.AdvShapeButton3");
+    AdvShapeButton4 = picture(AdvPanel1, "AdvShapeButton4", QStringLiteral("营业报表"), QStringLiteral("快捷键是F4"), "Form1.AdvShapeButton4");
+    AdvShapeButton6 = picture(AdvPanel1, "AdvShapeButton6", QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6"), "Form1.AdvShapeButton6");
+    AdvShapeButton7 = picture(AdvPanel1, "AdvShapeButton7", QStringLiteral("换班操作"), QStringLiteral("快捷键是F7"), "Form1.AdvShapeButton7");
+    AdvShapeButton9 = picture(AdvPanel1, "AdvShapeButton9", QStringLiteral("短信群发"), QString(), "menu.SMS", 0);
+    AdvPOS = picture(AdvPanel1, "AdvPOS", QStringLiteral("前台POS"), QString(), "Form1.AdvPOS");
+    AdvShapeButton8 = picture(AdvPanel1, "AdvShapeButton8", QStringLiteral("访问网站"), QString(), "Form1.Web");
+    AdvShapeButton17 = picture(AdvPanel1, "AdvShapeButton17", QStringLiteral("访问网站"), QString(), "Form1.Web");
     AdvShapeButton17->hide();
-    AdvShapeButton1 = picture(AdvPanel1, "AdvShapeButton1", QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc"));
+    AdvShapeButton1 = picture(AdvPanel1, "AdvShapeButton1", QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc"), "Form1.Close");
     for (QToolButton* b : {AdvShapeButton2, AdvShapeButton3, AdvShapeButton4, AdvShapeButton6, AdvShapeButton7,
                            AdvShapeButton9, AdvShapeButton8, AdvShapeButton17, AdvPOS, AdvShapeButton1})
         row->addWidget(b);
@@ -381,8 +410,12 @@ void TForm1::buildNavigation()
     AdvPanel2 = new QWidget(AdvTabSheet1);
     AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
     AdvPanel2->setFixedWidth(183);
+    AdvPanel2->setStyleSheet(QStringLiteral("#AdvPanel2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                            " stop:0 #e4edf8, stop:1 #f5f8fc); border-right: 1px solid #a9bfda; }"));
+    AdvPanel2->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(AdvPanel2);
-    column->setContentsMargins(12, 16, 12, 16);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
     Panel2 = new QWidget(AdvTabSheet1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->installEventFilter(this);
@@ -402,29 +435,27 @@ void TForm1::buildNavigation()
 
     navGroup_ = new QButtonGroup(this);
     navGroup_->setExclusive(true);
-    auto nav = [&](const char* name, const QString& text, QWidget* frame) {
-        auto* b = new QToolButton(AdvPanel2);
+    auto nav = [&](const char* name, const QString& text, QWidget* frame, const char* picture) {
+        auto* b = new PictureButton(text, Pictures::forCommand(QLatin1String(picture)), AdvPanel2,
+                                    PictureButton::Arrangement::Beside);
         b->setObjectName(QLatin1String(name));
-        b->setText(text);
         b->setCheckable(true);
-        b->setAutoRaise(true);
-        b->setFixedSize(159, 48);
-        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedSize(159, 44);
         navGroup_->addButton(b);
         column->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, frame] { showHub(frame); });
         return b;
     };
-    AdvShapeButton10 = nav("AdvShapeButton10", QStringLiteral("采购管理"), F_Purchase1);
-    AdvShapeButton11 = nav("AdvShapeButton11", QStringLiteral("销售管理"), F_Sale1);
-    AdvShapeButton13 = nav("AdvShapeButton13", QStringLiteral("库存管理"), F_KC1);
-    AdvShapeButton14 = nav("AdvShapeButton14", QStringLiteral("钱流管理"), F_Money1);
-    AdvShapeButton15 = nav("AdvShapeButton15", QStringLiteral("基本设置"), F_Setup1);
-    AdvShapeButton12 = nav("AdvShapeButton12", QStringLiteral("报表中心"), F_ReportBB1);
+    AdvShapeButton10 = nav("AdvShapeButton10", QStringLiteral("采购管理"), F_Purchase1, "nav.Purchase");
+    AdvShapeButton11 = nav("AdvShapeButton11", QStringLiteral("销售管理"), F_Sale1, "nav.Sale");
+    AdvShapeButton13 = nav("AdvShapeButton13", QStringLiteral("库存管理"), F_KC1, "nav.KC");
+    AdvShapeButton14 = nav("AdvShapeButton14", QStringLiteral("钱流管理"), F_Money1, "nav.Money");
+    AdvShapeButton15 = nav("AdvShapeButton15", QStringLiteral("基本设置"), F_Setup1, "nav.Setup");
+    AdvShapeButton12 = nav("AdvShapeButton12", QStringLiteral("报表中心"), F_ReportBB1, "nav.Report");
     AdvShapeButton12->hide();
-    Advhy = nav("Advhy", QStringLiteral("会员管理"), F_hygl1);
-    AdvWx = nav("AdvWx", QStringLiteral("维修管理"), F_wx1);
-    AdvOften = nav("AdvOften", QStringLiteral("自定义操作"), F_Often1);
+    Advhy = nav("Advhy", QStringLiteral("会员管理"), F_hygl1, "nav.Member");
+    AdvWx = nav("AdvWx", QStringLiteral("维修管理"), F_wx1, "nav.WX");
+    AdvOften = nav("AdvOften", QStringLiteral("自定义操作"), F_Often1, "nav.Often");
     column->addStretch(1);
     AdvShapeButton10->setChecked(true);
     F_Often1->LoadOftenButtons();
@@ -446,21 +477,41 @@ void TForm1::layoutHubs()
                        static_cast<QWidget*>(F_ReportBB1), static_cast<QWidget*>(F_wx1), static_cast<QWidget*>(F_Often1)})
         f->setGeometry(r);
     const int w = r.width();
+    const int h = r.height();
     // Shortcut frame.
     F_Often1->AdvPanel1->move(w / 2 - F_Often1->AdvPanel1->width() / 2 - 9, 30);
     F_Often1->AdvPanel2->move(F_Often1->AdvPanel1->x(), 328);
+
+    // The panels take the room the frame has: the link panels one width (the
+    // widest any hub needs), the button panels the rest, so that every hub
+    // that follows the purchase frame's places fits there too.
+    const int top = h >= 560 ? 40 : 16;
+    const int margin = 12;
+    const int panelH = qMax(0, h - top - margin);
+    const std::initializer_list<HubFrame*> linked = {F_Purchase1, F_Sale1, F_KC1, F_hygl1};
+    int linkW = 0;
+    for (HubFrame* f : linked) linkW = qMax(linkW, f->linksWidth(panelH));
+    for (HubFrame* f : linked) {
+        f->RzPanel2->resize(linkW, f->linksHeight(panelH));
+        f->RzPanel1->resize(qMax(0, w - linkW - 3 * margin), panelH);
+    }
     // Purchase frame; sales, stock, members and the report centre follow it.
     QWidget* p1 = F_Purchase1->RzPanel1;
     QWidget* p2 = F_Purchase1->RzPanel2;
-    p1->move(w / 2 - p1->width() / 2 - p2->width() / 2, 40);
-    p2->move(w - p2->width() - 2, p1->y());
+    p1->move(w / 2 - p1->width() / 2 - p2->width() / 2, top);
+    p2->move(w - p2->width() - 2 - margin / 2, p1->y());
     for (HubFrame* f : {F_Sale1, F_KC1, F_hygl1}) {
         f->RzPanel1->move(p1->pos());
         f->RzPanel2->move(p2->pos());
     }
+    F_ReportBB1->RzPanel1->resize(qMax(0, w - 2 * p1->x()), panelH);
     F_ReportBB1->RzPanel1->move(p1->pos());
+    F_Money1->RzPanel1->resize(qMax(0, w - 2 * margin), panelH);
     F_Money1->RzPanel1->move(w / 2 - F_Money1->RzPanel1->width() / 2, p1->y());
+    F_Setup1->RzPanel1->resize(qMax(0, w - 2 * margin), qMax(0, panelH - 10));
     F_Setup1->RzPanel1->move(F_Money1->RzPanel1->x(), p1->y() + 10);
+    F_wx1->RzPanel1->resize(qMax(0, w - 2 * margin), panelH);
+    F_wx1->RzPanel1->move(margin, top);
 }
 
 void TForm1::registerOwnCommands()
@@ -476,19 +527,25 @@ void TForm1::registerOwnCommands()
         r.addCommand(c);
     };
     action("Form1.SwitchAccount", "更换账套", 0, 0, [this](const OpenRequest&) { Label1Click(); });
-    action("Form1.AdvPOS", "前台POS", 0, 0, [this](const OpenRequest&) { companions_.start(kPos, {}); });
-    action("Form1.Web", "访问网站", 0, 0, [](const OpenRequest&) { QDesktopServices::openUrl(QUrl(kWebPage)); });
+    action("Form1.AdvPOS", "前台POS", 0, 0, [this](const OpenRequest&) {
+        if (!companions_.start(kPos, {})) companionMissing(kPos, QStringLiteral("前台POS"));
+    });
+    action("Form1.Web", "访问网站", 0, 0, [](const OpenRequest&) { openPage(QUrl(kWebPage), QStringLiteral("网站")); });
     action("menu.N76", "移动助手服务", 0, 0, [this](const OpenRequest&) {
-        if (!companions_.running(kUploadTool))
-            companions_.start(kUploadTool, {dm_->ADOConnection1().path()});
+        if (!companions_.running(kUploadTool) && !companions_.start(kUploadTool, {dm_->ADOConnection1().path()}))
+            companionMissing(kUploadTool, QStringLiteral("移动助手服务"));
     });
     action("menu.N79", "移动数据服务", 0, 0, [this](const OpenRequest&) {
-        if (!companions_.running(kMobileService))
-            companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()});
+        if (!companions_.running(kMobileService) &&
+            !companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()}))
+            companionMissing(kMobileService, QStringLiteral("移动数据服务"));
     });
     action("menu.N78", "软件帮助", 0, 0, [](const OpenRequest&) {
         const QString help = AppPaths::file(kHelpFile);
-        if (QFile::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        if (!QFile::exists(help))
+            messages().info(QStringLiteral("没有找到帮助文档“") + kHelpFile + QStringLiteral("”。"));
+        else
+            openPage(QUrl::fromLocalFile(help), QStringLiteral("帮助文档"));
     });
 
     // Screens of the application core that exist.

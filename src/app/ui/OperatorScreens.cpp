@@ -2,6 +2,7 @@
 
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/ShellLook.h"
 #include "kit/ui/EditBoxes.h"
 #include "MainWindow.h"
 #include "kit/ui/Popedom.h"
@@ -177,6 +178,7 @@ TF_Set_UseAdd::TF_Set_UseAdd(TDM& dm, const QString& id, QWidget* parent) : QDia
     setWindowTitle(id.isEmpty() ? QStringLiteral("添加操作员") : QStringLiteral("修改操作员"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    limitToColumn(Edit1, dm_.ADOConnection1(), QStringLiteral("Users"), QStringLiteral("U_Name"));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setEchoMode(QLineEdit::Password);

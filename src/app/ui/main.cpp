@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "Entry.h"
+#include "kit/ui/ShellLook.h"
 #include "kit/ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
     QApplication::setFont(f);
+    loadQtTranslations();
+    installShellLook();
     installWidgetMessages();
     // The debug window lives for the whole run, before and after the main
     // window.

@@ -497,7 +497,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindow)
     QDir().mkpath(dir);
     const QPixmap shot = w->grab();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(dir + "/main-window.png"));
+    EXPECT_TRUE(shot.save(dir + "/main-window-design-size.png"));
     QTest::mouseClick(w->AdvShapeButton14, Qt::LeftButton);
     EXPECT_TRUE(w->grab().save(dir + "/main-window-money.png"));
 }

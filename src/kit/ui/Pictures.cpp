@@ -1,0 +1,152 @@
+#include "Pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStandardPaths>
+
+namespace Pictures {
+
+namespace {
+
+// Command -> icon name. The hub buttons, the top bar and the navigation
+// column; links carry a bullet instead of a picture.
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> t = {
+        // Top bar.
+        {QStringLiteral("Setup.AdvShapeButton4"), QStringLiteral("x-office-address-book")},
+        {QStringLiteral("Form1.AdvShapeButton3"), QStringLiteral("package-x-generic")},
+        {QStringLiteral("Form1.AdvShapeButton4"), QStringLiteral("x-office-presentation")},
+        {QStringLiteral("Form1.AdvShapeButton6"), QStringLiteral("appointment-soon")},
+        {QStringLiteral("Form1.AdvShapeButton7"), QStringLiteral("system-users")},
+        {QStringLiteral("menu.SMS"), QStringLiteral("mail-send")},
+        {QStringLiteral("Form1.AdvPOS"), QStringLiteral("computer")},
+        {QStringLiteral("Form1.Web"), QStringLiteral("web-browser")},
+        {QStringLiteral("Form1.Close"), QStringLiteral("application-exit")},
+        // Navigation column.
+        {QStringLiteral("nav.Purchase"), QStringLiteral("emblem-downloads")},
+        {QStringLiteral("nav.Sale"), QStringLiteral("document-send")},
+        {QStringLiteral("nav.KC"), QStringLiteral("package-x-generic")},
+        {QStringLiteral("nav.Money"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("nav.Setup"), QStringLiteral("preferences-system")},
+        {QStringLiteral("nav.Report"), QStringLiteral("x-office-presentation")},
+        {QStringLiteral("nav.Member"), QStringLiteral("contact-new")},
+        {QStringLiteral("nav.WX"), QStringLiteral("applications-engineering")},
+        {QStringLiteral("nav.Often"), QStringLiteral("starred")},
+        // Purchase hub.
+        {QStringLiteral("Purchase.AdvShapeButton9"), QStringLiteral("document-new")},
+        {QStringLiteral("Purchase.AdvShapeButton1"), QStringLiteral("emblem-downloads")},
+        {QStringLiteral("Purchase.AdvShapeButton2"), QStringLiteral("edit-undo")},
+        {QStringLiteral("Purchase.AdvShapeButton3"), QStringLiteral("system-search")},
+        {QStringLiteral("Purchase.AdvShapeButton4"), QStringLiteral("accessories-calculator")},
+        // Sales hub.
+        {QStringLiteral("Sale.AdvShapeButton11"), QStringLiteral("document-new")},
+        {QStringLiteral("Sale.AdvShapeButton1"), QStringLiteral("document-send")},
+        {QStringLiteral("Sale.AdvShapeButton2"), QStringLiteral("edit-undo")},
+        {QStringLiteral("Sale.AdvShapeButton5"), QStringLiteral("view-refresh")},
+        {QStringLiteral("Sale.AdvShapeButton3"), QStringLiteral("system-search")},
+        {QStringLiteral("Sale.AdvShapeButton4"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("Sale.AdvShapeButton7"), QStringLiteral("emblem-favorite")},
+        {QStringLiteral("menu.khjh"), QStringLiteral("mail-forward")},
+        {QStringLiteral("menu.fcwx"), QStringLiteral("applications-engineering")},
+        // Stock hub.
+        {QStringLiteral("KC.AdvShapeButton1"), QStringLiteral("mail-send-receive")},
+        {QStringLiteral("KC.AdvShapeButton2"), QStringLiteral("edit-delete")},
+        {QStringLiteral("KC.AdvShapeButton3"), QStringLiteral("list-add")},
+        {QStringLiteral("KC.AdvShapeButton4"), QStringLiteral("accessories-text-editor")},
+        {QStringLiteral("KC.AdvShapeButton5"), QStringLiteral("edit-cut")},
+        {QStringLiteral("KC.AdvShapeButton6"), QStringLiteral("insert-object")},
+        // Money hub.
+        {QStringLiteral("Money1.AdvShapeButton1"), QStringLiteral("list-remove")},
+        {QStringLiteral("Money1.AdvShapeButton2"), QStringLiteral("list-add")},
+        {QStringLiteral("Money1.AdvShapeButton3"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("Money1.AdvShapeButton4"), QStringLiteral("x-office-presentation")},
+        // Settings hub.
+        {QStringLiteral("Setup.AdvShapeButton1"), QStringLiteral("emblem-package")},
+        {QStringLiteral("Setup.AdvShapeButton2"), QStringLiteral("avatar-default")},
+        {QStringLiteral("Setup.AdvShapeButton3"), QStringLiteral("network-workgroup")},
+        {QStringLiteral("Setup.AdvShapeButton5"), QStringLiteral("user-home")},
+        {QStringLiteral("Setup.AdvShapeButton6"), QStringLiteral("system-users")},
+        {QStringLiteral("Setup.AdvShapeButton7"), QStringLiteral("dialog-password")},
+        {QStringLiteral("Setup.AdvShapeButton8"), QStringLiteral("preferences-system")},
+        {QStringLiteral("Setup.AdvShapeButton11"), QStringLiteral("printer")},
+        {QStringLiteral("menu.PartBegin"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("menu.Set_Parameter"), QStringLiteral("preferences-other")},
+        {QStringLiteral("menu.Bf"), QStringLiteral("document-save")},
+        {QStringLiteral("menu.Restore"), QStringLiteral("document-revert")},
+        {QStringLiteral("menu.Report"), QStringLiteral("document-page-setup")},
+        {QStringLiteral("menu.Set_Settlement"), QStringLiteral("x-office-calendar")},
+        {QStringLiteral("menu.Log"), QStringLiteral("text-x-generic")},
+        // Members hub.
+        {QStringLiteral("Member.Button1"), QStringLiteral("contact-new")},
+        {QStringLiteral("Member.Button2"), QStringLiteral("preferences-desktop-theme")},
+        {QStringLiteral("Member.Button3"), QStringLiteral("security-high")},
+        {QStringLiteral("Member.Button4"), QStringLiteral("trophy-gold")},
+        {QStringLiteral("Member.Button5"), QStringLiteral("starred")},
+        {QStringLiteral("Member.Button6"), QStringLiteral("media-removable")},
+        // Repairs hub.
+        {QStringLiteral("WX.AdvPanel1"), QStringLiteral("document-new")},
+        {QStringLiteral("WX.AdvPanel2"), QStringLiteral("applications-engineering")},
+        {QStringLiteral("WX.AdvPanel3"), QStringLiteral("system-search")},
+        {QStringLiteral("WX.AdvPanel4"), QStringLiteral("accessories-calculator")},
+        {QStringLiteral("WX.AdvSmoothLabel110"), QStringLiteral("edit-find")},
+        // Bullet of the links.
+        {QStringLiteral("link.bullet"), QStringLiteral("go-next")},
+    };
+    return t;
+}
+
+QStringList themeDirs()
+{
+    QStringList dirs;
+    for (const QString& base : QIcon::themeSearchPaths()) dirs << base;
+    for (const QString& base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        dirs << base + QStringLiteral("/icons");
+    dirs << QStringLiteral("/usr/share/icons");
+    dirs.removeDuplicates();
+    QStringList out;
+    for (const QString& d : dirs) {
+        const QString theme = d + QLatin1Char('/') + themeName();
+        if (QFile::exists(theme + QStringLiteral("/index.theme"))) out << theme;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString themeName() { return QStringLiteral("Adwaita"); }
+
+QString iconName(const QString& commandId) { return table().value(commandId); }
+
+QIcon themeIcon(const QString& name)
+{
+    static QHash<QString, QIcon> cache;
+    if (name.isEmpty()) return {};
+    auto it = cache.find(name);
+    if (it != cache.end()) return *it;
+    // The full-colour pictures (not the symbolic ones), every size there is.
+    static const QStringList sizes = {QStringLiteral("16x16"), QStringLiteral("22x22"), QStringLiteral("24x24"),
+                                      QStringLiteral("32x32"), QStringLiteral("48x48"), QStringLiteral("64x64"),
+                                      QStringLiteral("96x96"), QStringLiteral("256x256")};
+    static const QStringList theme = themeDirs();
+    QIcon icon;
+    for (const QString& dir : theme)
+        for (const QString& size : sizes) {
+            const QDir sized(dir + QLatin1Char('/') + size);
+            if (!sized.exists()) continue;
+            for (const QString& context : sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString file = sized.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
+                if (QFile::exists(file)) {
+                    icon.addFile(file);
+                    break;
+                }
+            }
+        }
+    cache.insert(name, icon);
+    return icon;
+}
+
+QIcon forCommand(const QString& commandId) { return themeIcon(iconName(commandId)); }
+
+}  // namespace Pictures

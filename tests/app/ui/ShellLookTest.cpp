@@ -1,0 +1,358 @@
+// The shell's look: hubs that stay whole at every size, picture buttons,
+// Chinese standard buttons, dialogs that fit the screen whatever the
+// database holds, and commands that say why they cannot run.
+
+#include "StartupUiSupport.h"
+
+#include "app/ui/AccountDialogs.h"
+#include "app/ui/Entry.h"
+#include "app/ui/HubFrames.h"
+#include "app/ui/LoginDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/OftenFrame.h"
+#include "app/ui/OperatorScreens.h"
+#include "app/ui/PasswordLog.h"
+#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/Connectors.h"
+#include "kit/ui/PictureButton.h"
+#include "kit/ui/Pictures.h"
+#include "kit/ui/ShellLook.h"
+#include "kit/ui/WidgetMessageService.h"
+#include "session/AccountSets.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QScreen>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+QString shotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The visible buttons and links of a widget, in its coordinates.
+std::vector<std::pair<QAbstractButton*, QRect>> visibleButtons(QWidget* in)
+{
+    std::vector<std::pair<QAbstractButton*, QRect>> out;
+    for (QAbstractButton* b : in->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(in)) out.emplace_back(b, QRect(b->mapTo(in, QPoint(0, 0)), b->size()));
+    return out;
+}
+
+// Every visible button wholly inside `in` and none on another.
+void expectWholeAndApart(QWidget* in, const std::string& where)
+{
+    const auto buttons = visibleButtons(in);
+    EXPECT_FALSE(buttons.empty()) << where;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const auto& [b, r] = buttons[i];
+        EXPECT_TRUE(in->rect().contains(r)) << where << ": " << b->objectName().toStdString() << " " << r.x() << ","
+                                            << r.y() << " " << r.width() << "x" << r.height() << " outside "
+                                            << in->width() << "x" << in->height();
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(r.intersects(buttons[j].second))
+                << where << ": " << b->objectName().toStdString() << " on " << buttons[j].first->objectName().toStdString();
+    }
+}
+
+double brightness(const QImage& img)
+{
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) sum += qGray(img.pixel(x, y));
+    return sum / (img.width() * img.height());
+}
+
+}  // namespace
+
+class ShellLookTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        installShellLook();
+    }
+    std::unique_ptr<TForm1> window(QSize size)
+    {
+        auto w = std::make_unique<TForm1>(&chooser);
+        w->resize(size);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        return w;
+    }
+};
+
+TEST_F(ShellLookTest, EveryHubStaysWholeFrom1024x768To1920x1080)
+{
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        auto w = window(size);
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_LE(w->minimumSizeHint().width(), 1024) << at;
+        EXPECT_EQ(w->size(), size) << at;
+        expectWholeAndApart(w->AdvPanel1, at + " top bar");
+        expectWholeAndApart(w->AdvPanel2, at + " navigation");
+        struct Hub {
+            const char* file;
+            QWidget* frame;
+            QAbstractButton* nav;
+        };
+        const Hub hubs[] = {
+            {"purchase", w->F_Purchase1, w->AdvShapeButton10}, {"sales", w->F_Sale1, w->AdvShapeButton11},
+            {"stock", w->F_KC1, w->AdvShapeButton13},          {"money", w->F_Money1, w->AdvShapeButton14},
+            {"setup", w->F_Setup1, w->AdvShapeButton15},        {"members", w->F_hygl1, w->Advhy},
+            {"repairs", w->F_wx1, w->AdvWx},                    {"shortcuts", w->F_Often1, w->AdvOften},
+            {"reports", w->F_ReportBB1, nullptr},
+        };
+        for (const Hub& h : hubs) {
+            if (h.nav) QTest::mouseClick(h.nav, Qt::LeftButton);
+            else w->showHub(h.frame);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(w->currentHub(), h.frame) << h.file;
+            // The frame itself inside the window, its controls inside it.
+            EXPECT_TRUE(w->rect().contains(QRect(h.frame->mapTo(w.get(), QPoint(0, 0)), h.frame->size()))) << h.file;
+            expectWholeAndApart(h.frame, at + " " + h.file);
+            if (auto* hub = dynamic_cast<HubFrame*>(h.frame)) {
+                auto* canvas = qobject_cast<ConnectorPanel*>(hub->RzPanel1);
+                ASSERT_TRUE(canvas);
+                for (const auto& [a, b] : canvas->arrows()) {
+                    EXPECT_TRUE(QRectF(canvas->rect()).contains(a)) << h.file;
+                    EXPECT_TRUE(QRectF(canvas->rect()).contains(b)) << h.file;
+                }
+                if (h.frame != w->F_ReportBB1) EXPECT_GE(canvas->arrows().size(), 3u) << h.file;
+            }
+            EXPECT_TRUE(w->grab().save(shotDir() + "/hub-" + h.file + "-" + QString::fromStdString(at) + ".png"));
+        }
+        if (size.width() == 1024) {
+            QTest::mouseClick(w->AdvShapeButton10, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(w->grab().save(shotDir() + "/main-window.png"));
+        }
+    }
+}
+
+TEST_F(ShellLookTest, EveryPictureButtonHasItsPictureFromTheTheme)
+{
+    auto w = window(QSize(1024, 768));
+    int n = 0;
+    for (PictureButton* b : w->findChildren<PictureButton*>()) {
+        EXPECT_TRUE(b->hasPicture()) << b->parentWidget()->objectName().toStdString() << "/" << b->objectName().toStdString()
+                                     << " " << b->text().toStdString();
+        ++n;
+    }
+    EXPECT_GT(n, 60);
+    EXPECT_TRUE(Pictures::themeIcon("an-icon-no-theme-has").isNull());
+    EXPECT_TRUE(Pictures::forCommand("no.such.command").isNull());
+}
+
+TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
+{
+    PictureButton b("采购入库", Pictures::forCommand("Purchase.AdvShapeButton1"));
+    ASSERT_TRUE(b.hasPicture());
+    b.resize(110, 90);
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&b, &leave);
+    EXPECT_EQ(b.state(), PictureButton::State::Normal);
+    const QImage normal = b.grab().toImage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&b, &enter);
+    EXPECT_EQ(b.state(), PictureButton::State::Hot);
+    const QImage hot = b.grab().toImage();
+    EXPECT_GT(brightness(hot), brightness(normal));
+    b.setDown(true);
+    EXPECT_EQ(b.state(), PictureButton::State::Pressed);
+    const QImage pressed = b.grab().toImage();
+    EXPECT_NE(pressed, normal);
+    EXPECT_NE(pressed, hot);
+
+    // The hot picture is the same picture, lighter, its transparency kept.
+    const QPixmap pic = Pictures::forCommand("Purchase.AdvShapeButton1").pixmap(48, 48);
+    const QImage a = pic.toImage(), l = PictureButton::statePicture(pic, PictureButton::State::Hot).toImage();
+    ASSERT_EQ(a.size(), l.size());
+    for (const QPoint p : {QPoint(24, 24), QPoint(10, 30), QPoint(0, 0)}) {
+        EXPECT_EQ(qAlpha(a.pixel(p)), qAlpha(l.pixel(p)));
+        if (qAlpha(a.pixel(p)) == 255) EXPECT_GE(qGray(l.pixel(p)), qGray(a.pixel(p)));
+    }
+
+    // No picture: the face text alone, never an empty button.
+    PictureButton bare("采购订单", Pictures::forCommand("no.such.command"));
+    EXPECT_FALSE(bare.hasPicture());
+    bare.resize(110, 90);
+    const QImage face = bare.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) dark += qGray(face.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 30);
+}
+
+TEST_F(ShellLookTest, ArrowsRunEdgeToEdgeBetweenButtons)
+{
+    ConnectorPanel panel;
+    panel.resize(400, 200);
+    auto* a = new QWidget(&panel);
+    auto* b = new QWidget(&panel);
+    auto* c = new QWidget(&panel);
+    a->setGeometry(10, 50, 100, 80);
+    b->setGeometry(250, 50, 100, 80);
+    c->setGeometry(250, 50, 100, 80);  // on top of b: no arrow
+    panel.connectFlow(a, b);
+    panel.connectFlow(b, c);
+    const auto arrows = panel.arrows();
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_DOUBLE_EQ(arrows[0].first.x(), 114);  // the right side of a, 4 px out
+    EXPECT_DOUBLE_EQ(arrows[0].second.x(), 246);
+    EXPECT_DOUBLE_EQ(arrows[0].first.y(), 90);
+    b->hide();
+    EXPECT_TRUE(panel.arrows().empty());
+}
+
+TEST_F(ShellLookTest, StandardButtonsReadChinese)
+{
+    ASSERT_TRUE(loadQtTranslations());
+    WidgetMessageService service;
+    QString ok, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenModal("MessageBox", [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        ok = box->button(QMessageBox::Ok)->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        box->accept();
+    });
+    service.show("数据已保存。", "系统信息", MessageService::Icon::Information);
+    EXPECT_EQ(ok, "确定");
+    EXPECT_EQ(caption, "系统信息");
+    EXPECT_EQ(icon, QMessageBox::Information);
+
+    QMessageBox box(QMessageBox::Question, "系统提示", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith("取消"));
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith("是"));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith("否"));
+}
+
+TEST_F(ShellLookTest, LongNamesInTheDatabaseNeverWidenTheDialogs)
+{
+    auto dm = start();
+    const QString longName = QString(200, QChar(0x5F20));  // 200 x 张
+    DbConnection& db = dm->ADOConnection1();
+    db.execute("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Mobile) values('02',:v0,'',1,0,0)", {longName});
+    db.execute("insert into UseLog(Date_Time,U_Name,Content) values('2026-01-01 10:00:00',:v0,:v0)", {longName});
+    dm->ADObasicDB().execute("update DBSet set DB_Name=:v0, DB_Bz=:v0", {longName});
+
+    auto fits = [](QWidget* d, const char* what) {
+        d->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(d->minimumSizeHint().width(), 1024) << what;
+        EXPECT_LE(d->minimumSizeHint().height(), 768) << what;
+        EXPECT_LE(d->frameGeometry().width(), 1024) << what;
+        EXPECT_LE(d->frameGeometry().height(), 768) << what;
+        for (QPushButton* b : d->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(d)) continue;
+            EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint(0, 0)), b->size())))
+                << what << ": " << b->text().toStdString();
+        }
+        EXPECT_TRUE(d->grab().save(shotDir() + "/long-" + what + ".png"));
+    };
+    {
+        TF_Login login(*dm, 0);
+        login.AdvComboBox1->setCurrentIndex(login.AdvComboBox1->findText(longName));
+        ASSERT_EQ(login.AdvComboBox1->currentText(), longName);
+        fits(&login, "login");
+        login.close();
+    }
+    {
+        TF_Log log(*dm);
+        log.ComboBox1->setCurrentIndex(log.ComboBox1->findText(longName));
+        fits(&log, "log");
+        log.close();
+    }
+    {
+        TF_Account chooserDlg(dm->ADObasicDB(), 1);
+        chooserDlg.setRows(AccountSets::list(dm->ADObasicDB()));
+        fits(&chooserDlg, "account-chooser");
+        chooserDlg.close();
+    }
+    {
+        TF_AccountAddSQL wizard(dm->ADObasicDB(), 1);
+        fits(&wizard, "account-wizard");
+        wizard.close();
+    }
+    {
+        TF_Set_Account sets(dm->ADObasicDB());
+        fits(&sets, "account-sets");
+        sets.close();
+    }
+
+    // The operator dialog takes no more than the column holds.
+    TF_Set_UseAdd add(*dm, QString());
+    typeText(add.Edit1, longName);
+    EXPECT_EQ(add.Edit1->text().size(), 50);
+    EXPECT_EQ(add.Edit1->maxLength(), 50);
+}
+
+TEST_F(ShellLookTest, LoginDialogHasNoSizeButtonsAndSelectsAWrongPassword)
+{
+    auto dm = start();
+    TF_Login login(*dm, 0);
+    EXPECT_FALSE(login.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(login.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(login.windowFlags() & Qt::WindowCloseButtonHint);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    login.activateWindow();
+    typeText(login.AdvEdit1, "wrong");
+    login.AdvComboBox1->setFocus();
+    login.Button1Click();
+    EXPECT_EQ(msgs.last(), "您输入的用户密码不正确，请重新输入！");
+    EXPECT_EQ(login.focusWidget(), login.AdvEdit1);
+    EXPECT_EQ(login.AdvEdit1->selectedText(), "wrong");
+}
+
+TEST_F(ShellLookTest, CommandsWithoutTheirProgramOrBrowserSayWhy)
+{
+    auto w = window(QSize(1024, 768));
+    w->AdvPOS->click();
+    EXPECT_EQ(msgs.last(), "没有找到前台POS程序“QuTovu_POS.exe”，请把它安装到本系统的程序目录中。");
+    EXPECT_EQ(msgs.shown.back().caption, "系统信息");
+    screens().run("menu.N78");
+    EXPECT_EQ(msgs.last(), "没有找到帮助文档“QuTovu帮助.doc”。");
+}
+
+TEST_F(ShellLookTest, NoDialogGrowsBeyondTheScreen)
+{
+    QDialog big;
+    big.resize(5000, 4000);
+    big.show();
+    QCoreApplication::processEvents();
+    const QRect avail = big.screen()->availableGeometry();
+    EXPECT_LE(big.frameGeometry().width(), avail.width());
+    EXPECT_LE(big.frameGeometry().height(), avail.height());
+    EXPECT_TRUE(avail.contains(big.frameGeometry()));
+    big.resize(6000, 6000);
+    EXPECT_LE(big.width(), avail.width());
+}
+
+TEST_F(ShellLookTest, StatusPanesAreFramedApart)
+{
+    auto w = window(QSize(1024, 768));
+    for (QLabel* pane : {w->RzStatusPane1, w->RzStatusPane2, w->RzStatusPane3, w->Label1})
+        EXPECT_NE(pane->frameShape(), QFrame::NoFrame) << pane->objectName().toStdString();
+    const QRect a(w->RzStatusPane1->mapTo(w.get(), QPoint()), w->RzStatusPane1->size());
+    const QRect b(w->RzStatusPane2->mapTo(w.get(), QPoint()), w->RzStatusPane2->size());
+    EXPECT_FALSE(a.intersects(b));
+}
