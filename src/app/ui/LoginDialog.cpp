@@ -88,8 +88,9 @@ bool TF_Login::eventFilter(QObject* o, QEvent* e)
 void TF_Login::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        // Esc ends the program, also at the shift handover.
-        endRequested_ = true;
+        // Esc ends the program, also at the shift handover; at the login
+        // into another account set it only cancels the switch.
+        if (tag_ != 2) endRequested_ = true;
         QDialog::reject();
         return;
     }
@@ -117,7 +118,7 @@ void TF_Login::Button1Click()
         if (target) target->setText(text);
     });
     try {
-        const LoginOutcome r = Login::login(dm_, operators_[size_t(i)], AdvEdit1->text(), tag_ == 1, status);
+        const LoginOutcome r = Login::login(dm_, operators_[size_t(i)], AdvEdit1->text(), tag_ != 0, status);
         if (!r.ok) {
             messages().info(r.message);
             if (r.focus == LoginOutcome::Focus::Password) {

@@ -1,7 +1,8 @@
 #pragma once
 // The login dialog TF_Login ("用户登录"). Tag 0 at start-up (cancel or Esc
 // ends the program), 1 for the shift handover (cancel just closes; Esc
-// still ends the program).
+// still ends the program), 2 for the login into another account set (cancel
+// and Esc return to the set in use).
 
 #include "session/Login.h"
 
@@ -49,7 +50,8 @@ private:
     bool endRequested_ = false;
 };
 
-// Runs the login at start-up (Tag 0) or for the shift handover (Tag 1);
+// Runs the login at start-up (Tag 0), for the shift handover (Tag 1) or
+// into another account set (Tag 2);
 // true when an operator is logged in.
 bool RunLoginDialog(TDM& dm, int tag, QLabel* smsStatusPane);
 

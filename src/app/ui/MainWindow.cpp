@@ -709,7 +709,7 @@ void TForm1::Label1Click()
     // Another set is entered only through a login in it (the login dialog
     // as at the shift handover); the data module loads its state.
     const TDM::SwitchOutcome r =
-        dm_->SwitchAccountSet(*chooser_, [this](TDM& dm) { return RunLogin(dm, 1, RzStatusPane3); });
+        dm_->SwitchAccountSet(*chooser_, [this](TDM& dm) { return RunLogin(dm, 2, RzStatusPane3); });
     if (r == TDM::SwitchOutcome::Kept) return;
     if (r == TDM::SwitchOutcome::Switched) RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
     RzStatusPane2->setText(QStringLiteral("当前帐套：") + session().AccountName);

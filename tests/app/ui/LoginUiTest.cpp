@@ -264,12 +264,14 @@ TEST_F(LoginUiTest, SwitchEntersAnotherSetOnlyThroughALoginInIt)
     QPointer<TF_Often> often = w.F_Often1;
     RealLoginDialog real;
 
-    // Given up: the set in use, its operator and its company stay.
+    // Given up with Esc: the program goes on in the set in use, with its
+    // operator and its company.
     QStringList listed;
     whenModal("F_Login", [&](QWidget* d) {
         auto* dlg = static_cast<TF_Login*>(d);
         for (int i = 0; i < dlg->AdvComboBox1->count(); ++i) listed << dlg->AdvComboBox1->itemText(i);
-        dlg->Button2Click();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->endRequested());
     });
     QTest::mouseClick(w.Label1, Qt::LeftButton);
     EXPECT_EQ(listed, QStringList({"admin", "王五"}));  // the chosen set's operators
