@@ -93,9 +93,11 @@ public:
     bool save();
     bool saveAs(const QString& path);
 
+    // Closing asks to save a changed template.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void reject() override;
 
 private:
     void loadProperties();

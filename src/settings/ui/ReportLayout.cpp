@@ -185,6 +185,9 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double k, bool pa
             QFont f(QStringLiteral("Noto Sans CJK SC"));
             f.setPixelSize(std::max(1, int(std::lround(it.fontSize * 25.4 / 72.0 * k))));
             f.setBold(it.bold);
+            // Without shaping the PDF keeps a text layer that reads back
+            // (shaped Latin runs of the CJK font lose their digits there).
+            f.setStyleStrategy(QFont::PreferNoShaping);
             p.setFont(f);
             const Qt::Alignment h = it.align == ReportObject::Align::Centre  ? Qt::AlignHCenter
                                     : it.align == ReportObject::Align::Right ? Qt::AlignRight
