@@ -125,8 +125,11 @@ QString token(const QString& inner, const TokenContext& ctx)
         if (row >= rs->rowCount()) return QString();
         return valueText(rs->at(row, c), decimals);
     }
-    const QString* v = ctx.data->variable(inner);
-    return v ? *v : QString();
+    if (const QString* v = ctx.data->variable(inner)) return *v;
+    if (ctx.defaults)
+        for (const ReportVariableDecl& d : *ctx.defaults)
+            if (d.name == inner) return d.defaultText;
+    return QString();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //
 // Text objects hold fixed tokens, replaced once (a value is never scanned
 // again; there is no expression language):
-//   [变量]                      a variable; an unknown name prints empty
+//   [变量]                      a variable (the template's default text when
+//                               the print does not set it); an unknown name
+//                               prints empty
 //   [RMDBDataSet1.列]           a column of the current row (name without case)
 //   [RMDBDataSet1.列|0.00]      the same with a number of decimals
 //   [SUM(RMDBDataSet1.列)|0.00] the column's sum over all rows
@@ -14,6 +16,7 @@
 //   [DATE] [TIME]               the print's date and time
 //   [[                          a bracket
 
+#include "ReportTemplate.h"
 #include "core/Value.h"
 
 #include <QByteArray>
@@ -62,6 +65,9 @@ struct TokenContext {
     int row = -1;     // its current row
     int page = 1, pages = 1;
     QDateTime now;
+    // The template's declared variables: their default texts stand for
+    // the variables a print does not set.
+    const std::vector<ReportVariableDecl>* defaults = nullptr;
 };
 
 namespace ReportTokens {

@@ -43,6 +43,10 @@ QString inWords(const Value& v)
     }
 }
 
+// Live lines in the order they were written; the reversed copies keep no
+// identity column and come in the order the table gives them.
+QString lineOrder(bool deleted) { return deleted ? QString() : QStringLiteral(" order by a.Auto_ID"); }
+
 enum class Sign { Stored, Negated, Absolute };
 
 struct LineSpec {
@@ -64,7 +68,7 @@ ResultSet goodsLines(DbConnection& db, const QString& id, const LineSpec& s)
                       " where a.id=:v0")
                       .arg(table);
     if (!s.filter.isEmpty()) sql += QStringLiteral(" and ") + s.filter;
-    sql += QStringLiteral(" order by a.rowid");
+    sql += lineOrder(s.deleted);
     const ResultSet src = db.select(sql, {id});
 
     QStringList cols = {"P_ID", "P_Name", "dj", "sl"};
@@ -237,9 +241,9 @@ void transfer(ReportJob& job, DbConnection& db, const QString& id, bool deleted)
         const QString sql = QStringLiteral(
                                 "select a.P_ID, b.P_Name, a.Dj as dj, a.Sl as sl, b.P_Unit, b.P_Tm as P_tm, a.T_P_Unit,"
                                 " a.T_P_Tm, b.P_Type, b.P_Brand, a.ch, a.ys, a.pz, a.bz"
-                                " from %1 a join PartBasic b on b.P_ID=a.P_ID where a.id=:v0 and a.Ztsm=:v1"
-                                " order by a.rowid")
-                                .arg(table);
+                                " from %1 a join PartBasic b on b.P_ID=a.P_ID where a.id=:v0 and a.Ztsm=:v1")
+                                .arg(table) +
+                            lineOrder(deleted);
         const ResultSet src = db.select(sql, {id, in});
         QStringList cols = {"P_ID", "P_Name", "dj", "sl", "zje", "P_Unit", "P_tm", "T_P_Unit", "T_P_Tm",
                             "P_Type", "P_Brand", "ch", "ys", "pz"};
@@ -296,8 +300,9 @@ void repairOrder(ReportJob& job, DbConnection& db, const QString& id, bool delet
     const QString lines = deleted ? QStringLiteral("Del_StockChange") : QStringLiteral("StockChange");
     const ResultSet parts = db.select(QStringLiteral("select a.P_ID, b.P_Name, a.Dj as dj, a.Sl as sl, b.P_Unit,"
                                                      " b.P_Tm as P_tm, a.bz from %1 a join PartBasic b on b.P_ID=a.P_ID"
-                                                     " where a.id=:v0 and a.wx_zt=0 order by a.rowid")
-                                          .arg(lines),
+                                                     " where a.id=:v0 and a.wx_zt=0")
+                                              .arg(lines) +
+                                          lineOrder(deleted),
                                       {id});
     job.data.bind(kSet1, reshape(parts, {"P_ID", "P_Name", "dj", "sl", "zje", "P_Unit", "P_tm", "bz"},
                                  [](const ResultSet& s, int r, const QString& c) -> Value {
@@ -306,9 +311,9 @@ void repairOrder(ReportJob& job, DbConnection& db, const QString& id, bool delet
                                  }));
     const ResultSet labour = db.select(QStringLiteral("select %2 a.P_ID, b.R_Name, a.Dj as dj, a.Sl as sl, a.ze, a.bz,"
                                                       " a.Personnel_Name_wx as Personnel_Name from %1 a"
-                                                      " join RepairBasic b on b.R_ID=a.P_ID where a.id=:v0 and a.wx_zt=1"
-                                                      " order by a.rowid")
-                                           .arg(lines, deleted ? QString() : QStringLiteral("a.Auto_ID,")),
+                                                      " join RepairBasic b on b.R_ID=a.P_ID where a.id=:v0 and a.wx_zt=1")
+                                               .arg(lines, deleted ? QString() : QStringLiteral("a.Auto_ID,")) +
+                                           lineOrder(deleted),
                                        {id});
     QStringList labourCols = {"P_ID", "R_Name", "dj", "sl", "ze", "bz", "Personnel_Name"};
     if (!deleted) labourCols.prepend(QStringLiteral("Auto_ID"));
@@ -362,7 +367,7 @@ void quotation(ReportJob& job, DbConnection& db, const QString& id)
     job.data.bind(kSet2, reshape(labour, {"Auto_ID", "P_ID", "R_Name", "dj", "sl", "ze", "bz"}, {}));
     const Header h(db.select(QStringLiteral("select distinct id, Date_Time, C_ID, C_Name, CarNO, C_Type, Fault, bz,"
                                             " Personnel_Name, PJ_je, WX_je, Other_je, C_Linkman, C_Tel from Quotations"
-                                            " where id=:v0 order by Auto_ID"),
+                                            " where id=:v0"),
                              {id}));
     // The quotation shows its amounts in their own text, not "0.00".
     const Value zje = h.empty() ? Value() : Value(money(h("PJ_je")) + money(h("WX_je")) + money(h("Other_je")));

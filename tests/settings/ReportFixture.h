@@ -82,6 +82,11 @@ inline void fill(DbConnection& db)
                    {wx ? "R001" : "P002", wx ? "更换屏幕" : "电池", m("1"), m("30"), m("30"), wx, m("30"), m("30"),
                     m("12.5")});
 
+    // Documents of a customer that no longer exists.
+    for (const char* id : {"CK0002", "XT0002"})
+        db.execute("insert into PJ_CK(id, Date_Time, C_id, C_Name, W_Name, YS_je, dj_zt) values(:v0,'2024-03-06','C9',"
+                   "'散客','仓库1',:v1,1)",
+                   {QString::fromLatin1(id), m("10")});
     db.execute("insert into PJ_CK(id, Date_Time, C_id, C_Name, SS, dj_zt, U_Name, Settlement, Personnel_Name, bz)"
                " values('SK0001','2024-03-08','C1','老李',:v0,3,'管理员','现金','张三','还款')",
                {m("88")});

@@ -24,9 +24,11 @@ QString cell(const ReportJob& j, const char* dataset, int row, const char* colum
     return ReportTokens::valueText(rs->at(row, QString::fromLatin1(column)));
 }
 
-QString expand(const QString& text, const ReportData& d, const QString& dataset = QString(), int row = -1)
+QString expand(const QString& text, const ReportData& d, const QString& dataset = QString(), int row = -1,
+               const std::vector<ReportVariableDecl>* defaults = nullptr)
 {
     TokenContext c;
+    c.defaults = defaults;
     c.data = &d;
     c.dataset = dataset;
     c.row = row;
@@ -69,6 +71,11 @@ TEST_F(ReportRoutinesTest, Variables)
         {Routine::XSTH, "XT0001", "欠款金额", "80.00"},
         {Routine::XSTH, "XT0001", "联系地址", "<unset>"},
         {Routine::XS_HC, "CK0009", "客户欠款", ""},
+        // The customer is gone: the sale keeps its own columns, the return none.
+        {Routine::XS, "CK0002", "客户", "散客"},
+        {Routine::XS, "CK0002", "单号", "CK0002"},
+        {Routine::XS, "CK0002", "客户欠款", "客户欠款：0.00"},
+        {Routine::XSTH, "XT0002", "单号", ""},
         {Routine::XS_HC, "CK0009", "客户", "老客户"},
         {Routine::XS_HC, "CK0009", "应收金额", "90.00"},
         {Routine::XS_HC, "CK0009", "发票号", "<unset>"},
@@ -186,9 +193,11 @@ TEST(ReportTokens, Forms)
         {"[#]/[PAGE]/[PAGES]", 1, "2/2/3"},
         {"[DATE] [TIME]", -1, "2024-05-06 07:08:09"},
         {"不闭合[单号", -1, "不闭合[单号"},
+        {"[发票号]", -1, "FP-default"},  // not set: the template's default text
     };
+    const std::vector<ReportVariableDecl> defaults = {{"发票号", "FP-default"}, {"单号", "never used"}};
     for (const Case& c : cases)
-        EXPECT_EQ(expand(QString::fromUtf8(c.text), d, c.row >= 0 ? "RMDBDataSet1" : "", c.row), QString::fromUtf8(c.out))
+        EXPECT_EQ(expand(QString::fromUtf8(c.text), d, c.row >= 0 ? "RMDBDataSet1" : "", c.row, &defaults), QString::fromUtf8(c.out))
             << c.text;
     // Rows are a snapshot: the source changing afterwards does not matter.
     rs.removeRow(0);

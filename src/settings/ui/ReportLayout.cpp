@@ -119,6 +119,7 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
         ctx.page = pg + 1;
         ctx.pages = pages;
         ctx.now = now;
+        ctx.defaults = &t.variables;
         for (const ReportObject& o : b.objects) {
             PreparedItem it;
             it.kind = o.kind;
