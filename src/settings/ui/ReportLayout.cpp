@@ -214,13 +214,16 @@ QImage renderPage(const PreparedReport& r, int page, double k)
     return img;
 }
 
-void paint(QPagedPaintDevice& device, const PreparedReport& r)
+void paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
 {
+    const int first = from > 0 ? from - 1 : 0;
+    const int last = to > 0 ? std::min(to, r.pageCount()) - 1 : r.pageCount() - 1;
+    if (first > last) return;
     QPainter p(&device);
     const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
     const double k = full.width() / r.page.width;
-    for (int i = 0; i < r.pageCount(); ++i) {
-        if (i > 0) device.newPage();
+    for (int i = first; i <= last; ++i) {
+        if (i > first) device.newPage();
         paintPage(p, r, i, k, false);
     }
 }

@@ -58,8 +58,9 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
 void paintPage(QPainter& p, const PreparedReport& r, int page, double pxPerMm, bool paper = true);
 // One page as a picture at that scale (preview).
 QImage renderPage(const PreparedReport& r, int page, double pxPerMm);
-// Every page onto a printer or PDF writer whose page size is set already.
-void paint(QPagedPaintDevice& device, const PreparedReport& r);
+// Pages `from` to `to` (1-based; 0 = all) onto a printer or PDF writer
+// whose page size is set already.
+void paint(QPagedPaintDevice& device, const PreparedReport& r, int from = 0, int to = 0);
 // Writes the report as a PDF file; false when it cannot be written.
 bool exportPdf(const PreparedReport& r, const QString& path);
 

@@ -206,7 +206,8 @@ void TF_ReportPreview::printClicked()
     dlg.setMinMax(1, std::max(1, prepared_.pageCount()));
     if (dlg.exec() != QDialog::Accepted) return;
     printer.setFullPage(true);
-    ReportLayout::paint(printer, prepared_);
+    if (printer.printRange() == QPrinter::PageRange) ReportLayout::paint(printer, prepared_, printer.fromPage(), printer.toPage());
+    else ReportLayout::paint(printer, prepared_);
 }
 
 void TF_ReportPreview::pdfClicked()

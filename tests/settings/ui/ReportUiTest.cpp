@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -148,6 +149,17 @@ TEST_F(ReportUiTest, FifteenKindsToPdf)
         EXPECT_TRUE(text.contains(number)) << kind.toStdString() << text.toStdString();
         EXPECT_TRUE(text.contains(ReportKinds::caption(kind))) << kind.toStdString();
     }
+    // The company logo goes into Picture1.
+    session().CompanyLogo.width = 4;
+    session().CompanyLogo.height = 4;
+    session().CompanyLogo.rgb = QByteArray(48, char(0x80));
+    host.load(ReportRoutines::gather(Routine::RK, *db, "RK0001"));
+    ASSERT_EQ(host.prepare().pictures.size(), 1u);
+    ASSERT_TRUE(host.exportPdf(home.file("logo.pdf")));
+    QProcess images;
+    images.start("pdfimages", {"-list", home.file("logo.pdf")});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(), 3);  // header, rule, image
     // A few values as they print.
     host.load(ReportRoutines::gather(Routine::XS, *db, "CK0001"));
     ASSERT_TRUE(host.exportPdf(home.file("sale.pdf")));
@@ -203,6 +215,17 @@ TEST_F(ReportUiTest, PreparedPagesFlow)
     EXPECT_FALSE(r.pageText(1).contains("CK0100"));
     EXPECT_TRUE(r.pageText(r.pageCount() - 1).contains("100.00"));
     EXPECT_EQ(r.find("商品99"), r.pageCount() - 1);
+    // A printer's page range: pages 2 and 3 only.
+    {
+        QPdfWriter w(home.file("range.pdf"));
+        w.setPageSize(QPageSize(QPageSize::A4));
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        ReportLayout::paint(w, r, 2, 3);
+    }
+    const QString range = pdfText(home.file("range.pdf"));
+    EXPECT_EQ(range.count('\f'), 2);
+    EXPECT_TRUE(range.contains(QString("第2页 共%1页").arg(r.pageCount())));
+    EXPECT_FALSE(range.contains(QString("第1页")));
     // No rows: the column header once, no lines.
     ReportData empty;
     const PreparedReport e = ReportLayout::prepare(t, empty);
