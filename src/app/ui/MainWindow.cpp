@@ -560,6 +560,7 @@ void TForm1::registerOwnCommands()
     r.registerScreen(QStringLiteral("F_ChangePassword"),
                      [this](const OpenRequest& q) -> QWidget* { return new TF_ChangePassword(*dm_, q.parent); });
     r.registerScreen(QStringLiteral("F_Log"), [this](const OpenRequest& q) -> QWidget* { return new TF_Log(*dm_, q.parent); });
+    registerReportScreens();
 
     Command autoBf;
     autoBf.id = QStringLiteral("menu.AutoBf");

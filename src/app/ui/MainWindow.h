@@ -21,6 +21,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class ReportHost;
 class TF_Often;
 
 class TForm1 : public QMainWindow {
@@ -105,6 +106,29 @@ public:
     void Timer2Timer();
     void Timer5Timer();
 
+    // The report component, and the document prints (MainWindowPrint.cpp):
+    // the posted or red-reversed document of that number in the preview.
+    ReportHost* RMReport1 = nullptr;
+    void PrintRK(const QString& id);
+    void PrintTH(const QString& id);
+    void PrintXS(const QString& id);
+    void PrintXSTH(const QString& id);
+    void PrintDBD(const QString& id);
+    void PrintBSD(const QString& id);
+    void PrintBYD(const QString& id);
+    void PrintWXD(const QString& id);
+    void PrintGJD(const QString& id);
+    void PrintSKD(const QString& id);
+    void PrintFKD(const QString& id);
+    void PrintRK_HC(const QString& id);
+    void PrintTH_HC(const QString& id);
+    void PrintXS_HC(const QString& id);
+    void PrintXSTH_HC(const QString& id);
+    void PrintDBD_HC(const QString& id);
+    void PrintBSD_HC(const QString& id);
+    void PrintBYD_HC(const QString& id);
+    void PrintWXD_HC(const QString& id);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -123,6 +147,7 @@ private:
     void buildMenu();
     void buildNavigation();
     void registerOwnCommands();
+    void registerReportScreens();
     bool FormKeyDown(QKeyEvent* e);
     void startCompanions();
 

@@ -1,0 +1,80 @@
+#include "ReportHost.h"
+
+#include "ReportDesigner.h"
+#include "ReportPreview.h"
+#include "settings/ReportStore.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+std::function<void(TF_ReportPreview&)>& previewHook()
+{
+    static std::function<void(TF_ReportPreview&)> h;
+    return h;
+}
+
+}  // namespace
+
+ReportHost::ReportHost(QWidget* window) : QObject(window), window_(window) {}
+
+void ReportHost::LoadFromFile(const QString& kind)
+{
+    kind_ = kind;
+    template_ = ReportStore::load(kind);
+    data_.clear();
+}
+
+void ReportHost::load(const ReportJob& job)
+{
+    LoadFromFile(job.kind);
+    data_ = job.data;
+}
+
+PreparedReport ReportHost::prepare() const { return ReportLayout::prepare(template_, data_); }
+
+void ReportHost::ShowReport()
+{
+    TF_ReportPreview dlg(template_, data_, window_);
+    if (previewHook()) {
+        dlg.show();
+        previewHook()(dlg);
+        return;
+    }
+    dlg.exec();
+}
+
+bool ReportHost::PrintReport(bool withDialog)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(template_.page.width, template_.page.height), QPageSize::Millimeter));
+    if (withDialog) {
+        QPrintDialog dlg(&printer, window_);
+        if (dlg.exec() != QDialog::Accepted) return false;
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return false;
+    }
+    ReportLayout::paint(printer, prepare());
+    return true;
+}
+
+bool ReportHost::exportPdf(const QString& path) const { return ReportLayout::exportPdf(prepare(), path); }
+
+void ReportHost::DesignReport()
+{
+    if (kind_.isEmpty()) return;
+    TF_ReportDesigner dlg(kind_, ReportStore::templatePath(kind_), window_);
+    dlg.exec();
+}
+
+void ReportHost::setPreviewHook(std::function<void(TF_ReportPreview&)> hook) { previewHook() = std::move(hook); }
+
+void showDocument(ReportHost& host, ReportRoutines::Routine r, DbConnection& db, const QString& id)
+{
+    // The rows are read and copied before the preview opens; nothing stays open.
+    host.load(ReportRoutines::gather(r, db, id));
+    host.ShowReport();
+}
