@@ -61,7 +61,11 @@ QString unitRelationText(const QString& auxUnit, int relation, const QString& ba
     return QStringLiteral("1") + auxUnit + QLatin1Char('=') + QString::number(relation) + baseUnit;
 }
 
-QString checkListText(const QStringList& chosen) { return QLatin1Char('[') + chosen.join(QLatin1Char(',')) + QLatin1Char(']'); }
+QString checkListText(const QStringList& chosen)
+{
+    if (chosen.isEmpty()) return QString();
+    return QLatin1Char('[') + chosen.join(QLatin1Char(',')) + QLatin1Char(']');
+}
 
 QStringList checkListItems(const QString& text, const QStringList& items)
 {

@@ -42,7 +42,7 @@ struct PartBasicRecord {
 QString unitRelationText(const QString& auxUnit, int relation, const QString& baseUnit);
 
 // Check-list text: the chosen items in list order as "[a,b]"; "" when none
-// was ever chosen (an empty choice gives "[]").
+// is chosen.
 QString checkListText(const QStringList& chosen);
 // The items of `items` that the text names (pieces not in the list are dropped).
 QStringList checkListItems(const QString& text, const QStringList& items);

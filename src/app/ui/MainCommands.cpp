@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "ScreenRegistry.h"
+#include "goods/ui/GoodsScreens.h"
 #include "session/Rights.h"
 
 namespace {
@@ -158,4 +159,5 @@ void registerMainCommands()
         // A recorded recent operation finds its command again by its key.
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
+    registerGoodsScreens();
 }
