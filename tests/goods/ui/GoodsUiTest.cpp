@@ -4,7 +4,9 @@
 #include "../../app/ui/StartupUiSupport.h"
 
 #include "ShopHistory.h"
+#include "app/ui/HubFrames.h"
 #include "app/ui/MainCommands.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/ScreenRegistry.h"
 #include "goods/OpeningStock.h"
 #include "goods/ui/GoodsEditor.h"
@@ -75,6 +77,25 @@ TEST_F(GoodsUiTest, GoodsScreensAreRegisteredBehindTheirCommands)
     EXPECT_TRUE(screens().hasScreen("F_PartBegin"));
     EXPECT_EQ(screens().command("Setup.AdvShapeButton1")->screen, "F_Part");
     EXPECT_EQ(screens().command("menu.PartBegin")->screen, "F_PartBegin");
+}
+
+TEST_F(GoodsUiTest, MainWindowOpensTheGoodsListAsATabAndTheOpeningStockModally)
+{
+    TForm1 w(&chooser);
+    const int tabs = w.AdvPageControl1->count();
+    ASSERT_TRUE(screens().run("Setup.AdvShapeButton1"));
+    EXPECT_EQ(w.AdvPageControl1->count(), tabs + 1);
+    ASSERT_TRUE(screens().FindForm("F_Part"));
+    EXPECT_EQ(w.AdvPageControl1->tabText(w.AdvPageControl1->currentIndex()), "商品信息");
+    QString opened;
+    whenModal("F_PartBegin", [&](QWidget* d) {
+        opened = d->windowTitle();
+        static_cast<QDialog*>(d)->reject();
+    });
+    TF_Set_Other other;
+    other.button(9)->click();
+    EXPECT_EQ(opened, "商品期初建账");
+    screens().CloseDockForm(screens().FindForm("F_Part"));
 }
 
 TEST_F(GoodsUiTest, EditorTakesACategoryAndSavesTheGoods)
