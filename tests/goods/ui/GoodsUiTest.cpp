@@ -301,3 +301,27 @@ TEST_F(GoodsUiTest, OpeningStockDialogTakesSerials)
     });
     list.entryClick();
 }
+
+TEST_F(GoodsUiTest, UnitListFeedsTheEditorsUnitBox)
+{
+    TF_PartBasic ed(db(), nullptr, 0);
+    TF_Unit units(db(), &ed);
+    units.addClick();
+    units.saveClick();
+    EXPECT_EQ(msgs.last(), "请输入要保存的内容！");
+    units.Edit1->setText(" 部 ");
+    units.saveClick();
+    EXPECT_EQ(db().scalar("select count(*) from P_Unit where P_Unit = ' 部 '").toInt(), 1);
+    EXPECT_EQ(ed.ComboBox1->currentText(), " 部 ");
+    units.DBGridEh1->setCurrent(units.DBGridEh1->model()->findRow("P_Unit", Value(" 部 ")));
+    units.editClick();
+    units.Edit1->setText("部");
+    units.saveClick();
+    EXPECT_EQ(ed.ComboBox1->findText(" 部 "), -1);
+    EXPECT_GE(ed.ComboBox1->findText("部"), 0);
+    units.DBGridEh1->setCurrent(units.DBGridEh1->model()->findRow("P_Unit", Value("部")));
+    msgs.answers = {true};
+    units.deleteClick();
+    EXPECT_EQ(db().scalar("select count(*) from P_Unit where P_Unit = '部'").toInt(), 0);
+    EXPECT_EQ(ed.ComboBox1->findText("部"), -1);
+}
