@@ -123,6 +123,7 @@ GoodsCategoryTree::~GoodsCategoryTree() { openTrees().erase(this); }
 void GoodsCategoryTree::rebuild()
 {
     const QString keep = currentCode();
+    rebuilding_ = true;
     building_ = true;
     QSet<QString> expanded;
     for (QTreeWidgetItemIterator it(this); *it; ++it)
@@ -133,6 +134,7 @@ void GoodsCategoryTree::rebuild()
         if (expanded.contains((*it)->data(0, Qt::UserRole).toString())) (*it)->setExpanded(true);
     building_ = false;
     if (!keep.isEmpty()) selectCode(keep);
+    rebuilding_ = false;
 }
 
 QString GoodsCategoryTree::currentCode() const { return currentItem() ? currentItem()->data(0, Qt::UserRole).toString() : QString(); }

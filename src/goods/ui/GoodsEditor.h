@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +44,8 @@ public:
     void renameCurrent();
     void deleteCurrent();
     QMenu* menu() const { return menu_; }
+    // True while rebuilding (the selection changes then are not the operator's).
+    bool rebuilding() const { return rebuilding_; }
 
 signals:
     void categoryChosen(const QString& code);
@@ -53,6 +56,7 @@ private:
     DbConnection& db_;
     QMenu* menu_;
     bool building_ = false;
+    bool rebuilding_ = false;
 };
 
 class TF_Unit;

@@ -103,7 +103,7 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     connect(renameNode, &QPushButton::clicked, RzTreeView1, &GoodsCategoryTree::renameCurrent);
     connect(deleteNode, &QPushButton::clicked, RzTreeView1, &GoodsCategoryTree::deleteCurrent);
     connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
-        if (now) categoryChanged();
+        if (now && !RzTreeView1->rebuilding()) categoryChanged();
     });
 
     DBGridEh1 = new DataGrid(this);
