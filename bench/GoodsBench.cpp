@@ -26,12 +26,25 @@
 
 namespace {
 
+// The working copy of this process, removed when the run ends.
+struct WorkingCopy {
+    QString path;
+    std::unique_ptr<DbConnection> db;
+    ~WorkingCopy()
+    {
+        db.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    }
+};
+
 DbConnection& history()
 {
-    static std::unique_ptr<DbConnection> c;
+    static WorkingCopy w;
+    std::unique_ptr<DbConnection>& c = w.db;
     if (!c) {
         const QString cached = ShopHistory::cachedHistory(ShopHistory::Size());
-        const QString work = QStringLiteral("/tmp/qutovu_goods_bench_%1.db").arg(QCoreApplication::applicationPid());
+        w.path = QStringLiteral("/tmp/qutovu_goods_bench_%1.db").arg(QCoreApplication::applicationPid());
+        const QString& work = w.path;
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(work);
         c = std::make_unique<DbConnection>(work);
@@ -102,9 +115,16 @@ const char* kRawGoods =
 
 std::vector<GridColumn> goodsColumns()
 {
-    std::vector<GridColumn> cols{{"P_ID", "商品编码"}, {"P_Name", "商品名称"}, {"P_NameShort", "名称简码"}, {"P_Unit", "单位"}, {"cx", "商品类型"}};
+    auto column = [](const QString& field, const QString& title) {
+        GridColumn c;
+        c.field = field;
+        c.title = title;
+        return c;
+    };
+    std::vector<GridColumn> cols{column("P_ID", "商品编码"), column("P_Name", "商品名称"), column("P_NameShort", "名称简码"),
+                                 column("P_Unit", "单位"), column("cx", "商品类型")};
     for (int i = 0; i < Goods::kPriceCount; ++i) {
-        GridColumn c{Goods::priceColumns()[i], Goods::priceNames()[i]};
+        GridColumn c = column(Goods::priceColumns()[i], Goods::priceNames()[i]);
         c.format = "0.00";
         cols.push_back(c);
     }

@@ -708,7 +708,10 @@ TF_Unit::TF_Unit(DbConnection& db, TF_PartBasic* editor, QWidget* parent) : QDia
     auto* page = new QWidget;
     DBGridEh1 = new DataGrid(page);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    GridColumn unit{QStringLiteral("P_Unit"), QStringLiteral("单位"), 180};
+    GridColumn unit;
+    unit.field = QStringLiteral("P_Unit");
+    unit.title = QStringLiteral("单位");
+    unit.width = 180;
     unit.footer = GridColumn::Footer::Text;
     unit.footerText = QStringLiteral("记录数：");
     DBGridEh1->setColumns({unit});

@@ -41,7 +41,10 @@ void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
 
 GridColumn col(const char* field, const char* title, int width, const char* format = "")
 {
-    GridColumn c{QString::fromLatin1(field), QString::fromUtf8(title), width};
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
     c.format = QString::fromLatin1(format);
     return c;
 }
@@ -119,7 +122,9 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     std::vector<GridColumn> cols{id, name, col("P_NameShort", "名称简码", 80), col("P_Unit", "单位", 50), col("cx", "商品类型", 90),
                                  col("p_pz", "基本配置", 100), col("p_gn", "主要功能", 100), stop};
     for (int i = 0; i < Goods::kPriceCount; ++i) {
-        GridColumn c{Goods::priceColumns()[i], Goods::priceNames()[i], 72};
+        GridColumn c = col("", "", 72);
+        c.field = Goods::priceColumns()[i];
+        c.title = Goods::priceNames()[i];
         c.format = QStringLiteral("0.00");
         cols.push_back(c);
     }

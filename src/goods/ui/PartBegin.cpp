@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -34,28 +35,72 @@ void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
 
 GridColumn col(const char* field, const char* title, int width, const char* format = "")
 {
-    GridColumn c{QString::fromLatin1(field), QString::fromUtf8(title), width};
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
     c.format = QString::fromLatin1(format);
     return c;
 }
 
 enum { kSerial, kCost, kColour, kConfig };
 
-// The colour cells choose from the colour list.
-class ColourDelegate : public QStyledItemDelegate {
+// The colour cells choose from the colour list, the configuration cells
+// tick items of the configuration list.
+class SerialGridDelegate : public QStyledItemDelegate {
 public:
-    ColourDelegate(QStringList colours, QObject* parent) : QStyledItemDelegate(parent), colours_(std::move(colours)) {}
+    SerialGridDelegate(QStringList colours, QStringList configurations, QObject* parent)
+        : QStyledItemDelegate(parent), colours_(std::move(colours)), configurations_(std::move(configurations))
+    {
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& index) const override
     {
-        if (index.column() != kColour) return QStyledItemDelegate::createEditor(parent, o, index);
-        auto* c = new QComboBox(parent);
-        c->setEditable(true);
-        c->addItems(colours_);
-        return c;
+        if (index.column() == kColour) {
+            auto* c = new QComboBox(parent);
+            c->setEditable(true);
+            c->addItems(colours_);
+            return c;
+        }
+        if (index.column() == kConfig) {
+            auto* l = new QListWidget(parent);
+            for (const QString& item : configurations_) {
+                auto* it = new QListWidgetItem(item, l);
+                it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+                it->setCheckState(Qt::Unchecked);
+            }
+            return l;
+        }
+        return QStyledItemDelegate::createEditor(parent, o, index);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* l = qobject_cast<QListWidget*>(editor)) {
+            const QStringList on = Goods::checkListItems(index.data().toString(), configurations_);
+            for (int i = 0; i < l->count(); ++i) l->item(i)->setCheckState(on.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* l = qobject_cast<QListWidget*>(editor)) {
+            QStringList on;
+            for (int i = 0; i < l->count(); ++i)
+                if (l->item(i)->checkState() == Qt::Checked) on << l->item(i)->text();
+            model->setData(index, Goods::checkListText(on));
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& o, const QModelIndex& index) const override
+    {
+        QRect r = o.rect;
+        if (index.column() == kConfig) r.setHeight(std::max(r.height(), 100));
+        editor->setGeometry(r);
     }
 
 private:
-    QStringList colours_;
+    QStringList colours_, configurations_;
 };
 
 }  // namespace
@@ -221,7 +266,7 @@ TF_PartBeginAdd::TF_PartBeginAdd(DbConnection& db, const QString& warehouse, con
     StringGrid1->setColumnWidth(kCost, 80);
     StringGrid1->setColumnWidth(kColour, 80);
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->setItemDelegate(new ColourDelegate(colours_, StringGrid1));
+    StringGrid1->setItemDelegate(new SerialGridDelegate(colours_, configurations_, StringGrid1));
     StringGrid1->installEventFilter(this);
     StringGrid1->setMinimumWidth(520);
     StringGrid1->hide();
