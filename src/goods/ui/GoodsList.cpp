@@ -6,6 +6,7 @@
 
 #include "core/Convert.h"
 #include "core/Messages.h"
+#include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
@@ -164,6 +165,14 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     menu->addAction(QStringLiteral("导出商品"), this, &TF_Part::exportClick);
     menu->addAction(QStringLiteral("导入商品"), this, &TF_Part::importClick);
     menu->addAction(QStringLiteral("打    印"), this, &TF_Part::printClick);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
+    auto* detailMenu = new QMenu(this);
+    detailMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh2, CheckPopedom(Rights::Other, 9)); });
+    DBGridEh2->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh2->view(), &QWidget::customContextMenuRequested, this, [this, detailMenu](const QPoint& p) {
+        detailMenu->popup(DBGridEh2->view()->viewport()->mapToGlobal(p));
+    });
     DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& p) {
         N_StopUse->setChecked(DBGridEh1->currentRow() >= 0 && DBGridEh1->currentValue(QStringLiteral("P_StopUse")).toBool());

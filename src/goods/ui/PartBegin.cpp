@@ -3,11 +3,14 @@
 #include "goods/Goods.h"
 
 #include "core/Messages.h"
+#include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/Popedom.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
 #include "kit/ui/GridPrinter.h"
+#include "session/Rights.h"
 #include "session/Session.h"
 
 #include <QCheckBox>
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -155,6 +159,15 @@ TF_PartBegin::TF_PartBegin(DbConnection& db, QWidget* parent) : QDialog(parent),
     DBGridEh1->setColumns({id, name, col("P_Unit", "单位", 50), col("cx", "商品类型", 100), sl, col("Part_CB", "成本价", 80, "0.00"), je});
     DBGridEh1->model()->setKeyField(QStringLiteral("P_ID"));
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { entryClick(); });
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("期初建账"), this, &TF_PartBegin::entryClick);
+    menu->addAction(QStringLiteral("导    出"), this, &TF_PartBegin::exportClick);
+    menu->addAction(QStringLiteral("打    印"), this, &TF_PartBegin::printClick);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
+    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& p) { menu->popup(DBGridEh1->view()->viewport()->mapToGlobal(p)); });
 
     auto* status = new QLabel(QStringLiteral("  F2-期初建账 F3-导出 F4-打印 Esc-退出"), this);
     status->setFrameShape(QFrame::StyledPanel);
