@@ -103,7 +103,7 @@ QString nextGoodsCode(DbConnection& db, bool automaticCodes)
 QStringList units(DbConnection& db)
 {
     QStringList out;
-    const ResultSet rs = db.select(S("select P_Unit from P_Unit order by rowid"));
+    const ResultSet rs = db.select(S("select P_Unit from P_Unit"));
     for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
     return out;
 }
