@@ -325,3 +325,25 @@ TEST_F(GoodsUiTest, UnitListFeedsTheEditorsUnitBox)
     EXPECT_EQ(db().scalar("select count(*) from P_Unit where P_Unit = '部'").toInt(), 0);
     EXPECT_EQ(ed.ComboBox1->findText("部"), -1);
 }
+
+TEST_F(GoodsUiTest, OpeningStockTotalIsQuantityTimesCost)
+{
+    withGoods(2);
+    TF_PartBeginAdd d(db(), "仓库1", "P000001", "小米配件1");
+    d.AdvEdit1->clear();
+    QTest::keyClicks(d.AdvEdit1, "2.5");
+    d.AdvEdit2->clear();
+    QTest::keyClicks(d.AdvEdit2, "10");
+    EXPECT_EQ(d.AdvEdit3->value(), Money(25));
+    d.CheckBox1->setChecked(true);
+    EXPECT_FALSE(d.AdvEdit2->isEnabled());
+    EXPECT_EQ(d.AdvEdit1->value(), Money());  // counted from the empty grid
+    d.CheckBox1->setChecked(false);
+    EXPECT_TRUE(d.AdvEdit1->isEnabled());
+    EXPECT_EQ(d.AdvEdit2->value(), Money());
+    d.AdvEdit1->setValue(Money(4));
+    d.AdvEdit2->setValue(Money(3));
+    d.save();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(4));
+}
