@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "ScreenRegistry.h"
+#include "goods/ui/GoodsScreens.h"
 #include "session/Rights.h"
 
 namespace {
@@ -97,7 +98,7 @@ const Def kCommands[] = {
     {"Money1.AdvShapeButton3", "现金银行", "F_Money_Yh", M, MoneyFlow, 3, "Money1", "AdvShapeButton3", "现金银行"},
     {"Money1.AdvShapeButton4", "经营情况表", "F_Money_Jyqk", M, MoneyFlow, 4, "Money1", "AdvShapeButton4", "经营情况表"},
     // Setup frame
-    {"Setup.AdvShapeButton1", "商品设置", "F_Part", T, Setup, 1, "Setup", "AdvShapeButton1", "商品设置"},
+    {"Setup.AdvShapeButton1", "商品设置", "F_Part", F, Setup, 1, "Setup", "AdvShapeButton1", "商品设置"},
     {"Setup.AdvShapeButton2", "会员设置", "F_Member", T, Setup, 7, "Setup", "AdvShapeButton2", "会员设置"},
     {"Setup.AdvShapeButton3", "供货商设置", "F_Set_Provide", T, Setup, 7, "Setup", "AdvShapeButton3", "供货商设置"},
     {"Setup.AdvShapeButton4", "客户设置", "F_Set_Customer", T, Setup, 8, "Setup", "AdvShapeButton4", "客户设置"},
@@ -158,4 +159,5 @@ void registerMainCommands()
         // A recorded recent operation finds its command again by its key.
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
+    registerGoodsScreens();
 }
