@@ -207,9 +207,12 @@ void createMasterData(DbConnection& db, const Size& size)
             db.execute(QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Money) values(:v0,:v1,:v2,0)"),
                        {QStringLiteral("%1").arg(s + 1, 5, 10, QLatin1Char('0')), QStringLiteral("供货商%1").arg(s + 1), QStringLiteral("GHS%1").arg(s + 1)});
         for (int c = 0; c < size.customers; ++c)
-            db.execute(QStringLiteral("insert into CustomerBasic(C_id,C_Name,C_NameShort,C_Type,C_Money,C_Stop) values(:v0,:v1,:v2,'00000001',0,0)"),
+            db.execute(QStringLiteral("insert into CustomerBasic(C_id,C_Name,C_NameShort,C_Type,C_Money,C_Stop) select :v0,:v1,:v2,'00000001',0,0"
+                                      " where not exists(select 1 from CustomerBasic where C_id = :v0)"),
                        {QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(c + 1), QStringLiteral("KH%1").arg(c + 1)});
-        db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('现金',:v0,0)"), {Money::fromUnits(10000)});
+        // An account set made from the template already has its cash account.
+        db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) select '现金',:v0,0"
+                                  " where not exists(select 1 from Settlement where Settlement = '现金')"), {Money::fromUnits(10000)});
         db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('银行',:v0,0)"), {Money::fromUnits(500000)});
         db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) select '01','admin','',1,1"
                                   " where not exists(select 1 from Users where id = '01')"));

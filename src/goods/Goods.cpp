@@ -285,15 +285,6 @@ void setStopUse(DbConnection& db, const QString& goods, bool stopped)
     db.execute(S("update PartBasic set P_StopUse = :v0 where P_ID = :v1"), {stopped, goods});
 }
 
-QString categoryDeleteRefusal(DbConnection& db, const CategoryNode& node)
-{
-    if (!node.children.empty()) return S("该类型下有子类型不能删除!");
-    if (node.data.Child_Num == QLatin1String("00000001")) return S("该类型不能删除!");
-    if (!db.scalar(S("select 1 from PartBasic where P_Specifications = :v0 limit 1"), {node.data.Child_Num}).isNull())
-        return S("该类型下有商品，不能删除！");
-    return QString();
-}
-
 void reloadCategoryTree(DbConnection& db) { goodsCategoryTree().load(db.select(S("select * from Part_Class order by ID"))); }
 
 }  // namespace Goods

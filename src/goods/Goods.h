@@ -105,9 +105,6 @@ QString deleteMessage(DeleteResult r);
 
 void setStopUse(DbConnection& db, const QString& goods, bool stopped);
 
-// Why a category may not be deleted ("" when it may): the root, a node
-// with children, a category that goods carry.
-QString categoryDeleteRefusal(DbConnection& db, const CategoryNode& node);
 // Reloads the program's goods category tree from Part_Class.
 void reloadCategoryTree(DbConnection& db);
 

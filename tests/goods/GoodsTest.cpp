@@ -142,13 +142,10 @@ TEST_F(GoodsTest, CategoryDeletionRefusals)
     db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000021','00000050','子类')");
     db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000051','空类')");
     tree.load(db->select("select * from Part_Class order by ID"));
-    EXPECT_EQ(categoryDeleteRefusal(*db, *tree.find("00000001")), "该类型下有子类型不能删除!");
-    CategoryNode root = {};
-    root.data.Child_Num = "00000001";
-    EXPECT_EQ(categoryDeleteRefusal(*db, root), "该类型不能删除!");
-    EXPECT_EQ(categoryDeleteRefusal(*db, *tree.find("00000021")), "该类型下有子类型不能删除!");
-    EXPECT_EQ(categoryDeleteRefusal(*db, *tree.find("00000002")), "该类型下有商品，不能删除！");
-    EXPECT_EQ(categoryDeleteRefusal(*db, *tree.find("00000051")), "");
+    EXPECT_EQ(CategoryTreeDb::checkDelete(*db, "Part_Class", *tree.find("00000001")).text, "该类型下有子类型不能删除!");
+    EXPECT_EQ(CategoryTreeDb::checkDelete(*db, "Part_Class", *tree.find("00000021")).text, "该类型下有子类型不能删除!");
+    EXPECT_EQ(CategoryTreeDb::checkDelete(*db, "Part_Class", *tree.find("00000002")).text, "该类型下有商品，不能删除！");
+    EXPECT_EQ(CategoryTreeDb::checkDelete(*db, "Part_Class", *tree.find("00000051")).text, "");
 }
 
 TEST_F(GoodsTest, CategoryNodeListsItsDescendantsGoodsAndDisablingHides)

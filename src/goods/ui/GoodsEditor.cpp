@@ -220,17 +220,13 @@ void GoodsCategoryTree::onItemChanged(QTreeWidgetItem* item, int)
 void GoodsCategoryTree::deleteCurrent()
 {
     if (!currentItem()) return;
-    if (!messages().question(QStringLiteral("是否要删除该类型?"))) return;
+    if (!CategoryTreeDb::confirmDelete()) return;
     const CategoryNode* node = goodsCategoryTree().find(currentCode());
     if (!node) return;
-    const QString refusal = Goods::categoryDeleteRefusal(db_, *node);
-    if (!refusal.isEmpty()) {
-        if (refusal == QStringLiteral("该类型下有商品，不能删除！")) messages().info(refusal);
-        else messages().show(refusal, kInfoCaption, MessageService::Icon::Information);
-        return;
-    }
     try {
-        asUnit(db_, [&] { CategoryTreeDb::deleteSubtree(db_, kTreeTable, *node, true); });
+        const CategoryTreeDb::CategoryOutcome outcome = CategoryTreeDb::deleteNode(db_, kTreeTable, *node);
+        CategoryTreeDb::report(outcome);
+        if (!outcome.ok) return;
     } catch (const std::exception& e) {
         messages().info(QString::fromUtf8(e.what()));
     }
