@@ -35,6 +35,17 @@ struct GridColumn {
     bool isNumeric() const { return decimals() >= 0; }
     QString topTitle() const;   // the band above ("" for a one-row title)
     QString leafTitle() const;  // the title in the lower row
+
+    // A read-only column as the lists declare theirs.
+    static GridColumn of(const char* field, const char* title, int width, const char* format = "")
+    {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = QString::fromUtf8(title);
+        c.width = width;
+        c.format = QString::fromLatin1(format);
+        return c;
+    }
 };
 
 // One committed cell of a written-through sheet.

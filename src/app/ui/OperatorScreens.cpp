@@ -29,12 +29,7 @@
 
 namespace {
 
-void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
-{
-    auto* s = new QShortcut(QKeySequence(key), w);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, w, f);
-}
+void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f) { makeShortcut(w, key, f); }
 
 // A check tree: one node per group with its rights as children.
 void buildTree(QTreeWidget* tree, const std::vector<Rights::GroupDef>& groups)

@@ -33,22 +33,7 @@
 
 namespace {
 
-void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
-{
-    auto* s = new QShortcut(QKeySequence(key), w);
-    s->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(s, &QShortcut::activated, w, f);
-}
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.format = QString::fromLatin1(format);
-    return c;
-}
+void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f) { makeShortcut(w, key, f, Qt::WidgetWithChildrenShortcut); }
 
 bool allowed(int pos) { return CheckPopedom(Rights::Setup, pos); }
 
@@ -113,26 +98,26 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(QStringLiteral("商品信息表"));
-    GridColumn id = col("P_ID", "商品编码", 90);
+    GridColumn id = GridColumn::of("P_ID", "商品编码", 90);
     id.footer = GridColumn::Footer::Text;
     id.footerText = QStringLiteral("记录数：");
-    GridColumn name = col("P_Name", "商品名称", 160);
+    GridColumn name = GridColumn::of("P_Name", "商品名称", 160);
     name.footer = GridColumn::Footer::Count;
-    GridColumn stop = col("P_StopUse", "是否禁用", 60);
+    GridColumn stop = GridColumn::of("P_StopUse", "是否禁用", 60);
     stop.editor = GridColumn::Editor::Check;
-    std::vector<GridColumn> cols{id, name, col("P_NameShort", "名称简码", 80), col("P_Unit", "单位", 50), col("cx", "商品类型", 90),
-                                 col("p_pz", "基本配置", 100), col("p_gn", "主要功能", 100), stop};
+    std::vector<GridColumn> cols{id, name, GridColumn::of("P_NameShort", "名称简码", 80), GridColumn::of("P_Unit", "单位", 50), GridColumn::of("cx", "商品类型", 90),
+                                 GridColumn::of("p_pz", "基本配置", 100), GridColumn::of("p_gn", "主要功能", 100), stop};
     for (int i = 0; i < Goods::kPriceCount; ++i) {
-        GridColumn c = col("", "", 72);
+        GridColumn c = GridColumn::of("", "", 72);
         c.field = Goods::priceColumns()[i];
         c.title = Goods::priceNames()[i];
         c.format = QStringLiteral("0.00");
         cols.push_back(c);
     }
-    cols.push_back(col("P_Address", "生产厂商", 100));
-    cols.push_back(col("P_StockUp", "库存上限", 60, "0"));
-    cols.push_back(col("P_StockDown", "库存下限", 60, "0"));
-    cols.push_back(col("P_BZ", "备注", 120));
+    cols.push_back(GridColumn::of("P_Address", "生产厂商", 100));
+    cols.push_back(GridColumn::of("P_StockUp", "库存上限", 60, "0"));
+    cols.push_back(GridColumn::of("P_StockDown", "库存下限", 60, "0"));
+    cols.push_back(GridColumn::of("P_BZ", "备注", 120));
     DBGridEh1->setColumns(cols);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFilterRowVisible(true);
@@ -140,14 +125,14 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
 
     DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    GridColumn did = col("P_ID", "商品编号", 90);
+    GridColumn did = GridColumn::of("P_ID", "商品编号", 90);
     did.footer = GridColumn::Footer::Text;
     did.footerText = QStringLiteral("记录数：");
-    GridColumn dsl = col("Part_SL", "库存数量", 80, "0.00");
+    GridColumn dsl = GridColumn::of("Part_SL", "库存数量", 80, "0.00");
     dsl.footer = GridColumn::Footer::Sum;
-    GridColumn dje = col("Part_ZJE", "库存总价", 90, "0.00");
+    GridColumn dje = GridColumn::of("Part_ZJE", "库存总价", 90, "0.00");
     dje.footer = GridColumn::Footer::Sum;
-    DBGridEh2->setColumns({did, col("W_Name", "所在仓库", 120), dsl, col("Part_CB", "成本价", 80, "0.00"), dje});
+    DBGridEh2->setColumns({did, GridColumn::of("W_Name", "所在仓库", 120), dsl, GridColumn::of("Part_CB", "成本价", 80, "0.00"), dje});
     DBGridEh2->hide();
 
     auto* menu = new QMenu(this);

@@ -30,22 +30,7 @@
 
 namespace {
 
-void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f)
-{
-    auto* s = new QShortcut(QKeySequence(key), w);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, w, f);
-}
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.format = QString::fromLatin1(format);
-    return c;
-}
+void shortcut(QWidget* w, Qt::Key key, const std::function<void()>& f) { makeShortcut(w, key, f); }
 
 enum { kSerial, kCost, kColour, kConfig };
 
@@ -147,16 +132,16 @@ TF_PartBegin::TF_PartBegin(DbConnection& db, QWidget* parent) : QDialog(parent),
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(QStringLiteral("期初建帐表"));
-    GridColumn id = col("P_ID", "商品编码", 90);
+    GridColumn id = GridColumn::of("P_ID", "商品编码", 90);
     id.footer = GridColumn::Footer::Text;
     id.footerText = QStringLiteral("记录数：");
-    GridColumn name = col("P_Name", "商品名称", 180);
+    GridColumn name = GridColumn::of("P_Name", "商品名称", 180);
     name.footer = GridColumn::Footer::Count;
-    GridColumn sl = col("Part_SL", "库存数量", 80, "0.00");
+    GridColumn sl = GridColumn::of("Part_SL", "库存数量", 80, "0.00");
     sl.footer = GridColumn::Footer::Sum;
-    GridColumn je = col("Part_ZJE", "库存总额", 100, "0.00");
+    GridColumn je = GridColumn::of("Part_ZJE", "库存总额", 100, "0.00");
     je.footer = GridColumn::Footer::Sum;
-    DBGridEh1->setColumns({id, name, col("P_Unit", "单位", 50), col("cx", "商品类型", 100), sl, col("Part_CB", "成本价", 80, "0.00"), je});
+    DBGridEh1->setColumns({id, name, GridColumn::of("P_Unit", "单位", 50), GridColumn::of("cx", "商品类型", 100), sl, GridColumn::of("Part_CB", "成本价", 80, "0.00"), je});
     DBGridEh1->model()->setKeyField(QStringLiteral("P_ID"));
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { entryClick(); });
     auto* menu = new QMenu(this);

@@ -3,8 +3,11 @@
 // name them.
 
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
@@ -27,4 +30,14 @@ inline QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& te
     auto* c = new QCheckBox(text, parent);
     c->setObjectName(QLatin1String(name));
     return c;
+}
+
+// A key that runs `f` while `w` (by default its whole window) has the focus.
+inline QShortcut* makeShortcut(QWidget* w, const QKeySequence& key, const std::function<void()>& f,
+                               Qt::ShortcutContext context = Qt::WindowShortcut)
+{
+    auto* s = new QShortcut(key, w);
+    s->setContext(context);
+    QObject::connect(s, &QShortcut::activated, w, f);
+    return s;
 }
