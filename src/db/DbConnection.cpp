@@ -141,7 +141,10 @@ sqlite3_stmt* DbConnection::prepare(const QString& sql)
             throw DbError(QStringLiteral("一次只能执行一条语句"));
         }
     }
-    if (cache_.size() >= kCacheLimit) clearCache();
+    if (cache_.size() >= kCacheLimit) {
+        clearCache();
+        ++cacheFlushes_;
+    }
     cache_.insert(sql, st);
     return st;
 }
@@ -379,20 +382,34 @@ int DbConnection::changes() const { return sqlite3_changes(db_); }
 
 DbConnection::Savepoint::Savepoint(DbConnection& c) : c_(c)
 {
-    name_ = QStringLiteral("sp%1").arg(++c_.savepointSeq_);
-    c_.run(QStringLiteral("SAVEPOINT ") + name_);
+    if (!c_.inTransaction()) {
+        c_.begin();
+        return;
+    }
+    c_.run(QStringLiteral("SAVEPOINT sp%1").arg(c_.savepointDepth_ + 1));
+    depth_ = ++c_.savepointDepth_;
 }
 
 DbConnection::Savepoint::~Savepoint()
 {
     if (done_) return;
-    const QByteArray n = name_.toUtf8();
+    if (depth_ == 0) {
+        if (c_.inTransaction()) sqlite3_exec(c_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    const QByteArray n = "sp" + QByteArray::number(depth_);
     sqlite3_exec(c_.db_, ("ROLLBACK TO " + n + "; RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+    --c_.savepointDepth_;
 }
 
 void DbConnection::Savepoint::release()
 {
-    c_.run(QStringLiteral("RELEASE ") + name_);
+    if (depth_ == 0) {
+        c_.commit();
+    } else {
+        c_.run(QStringLiteral("RELEASE sp%1").arg(depth_));
+        --c_.savepointDepth_;
+    }
     done_ = true;
 }
 

@@ -71,16 +71,22 @@ public:
     int64_t lastInsertRowId() const;
     int changes() const;
 
-    // Savepoint guard: released on release(), rolled back to on destruction
+    // One unit of work: released on release(), rolled back on destruction
     // otherwise. Used by procedures so that one call is all or nothing.
+    // Outside a transaction it is a write transaction of its own (BEGIN
+    // IMMEDIATE ... COMMIT); inside one it is a savepoint named by its
+    // nesting depth ("sp1", "sp2" ...), so that the same few statement texts
+    // serve every call and stay in the statement cache.
     class Savepoint {
     public:
         explicit Savepoint(DbConnection& c);
         ~Savepoint();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
         void release();
     private:
         DbConnection& c_;
-        QString name_;
+        int depth_ = 0;  // 0: the unit is a transaction of its own
         bool done_ = false;
     };
 
@@ -90,6 +96,10 @@ public:
     void failAtStatement(int n);
     // Statements stepped since the connection opened.
     int64_t statementCount() const { return statementCount_; }
+    // The prepared-statement cache: statements held, and how often it was
+    // emptied because it was full.
+    int cachedStatements() const { return int(cache_.size()); }
+    int64_t cacheFlushes() const { return cacheFlushes_; }
 
     // Copies the whole database into another file (online backup API).
     void backupTo(const QString& targetPath);
@@ -110,7 +120,8 @@ private:
     QHash<QString, sqlite3_stmt*> cache_;
     int failAt_ = 0;
     int64_t statementCount_ = 0;
-    int savepointSeq_ = 0;
+    int savepointDepth_ = 0;
+    int64_t cacheFlushes_ = 0;
 };
 
 // The exec syntax: "exec p_Name :a, :b, 'x', 12, null".
@@ -140,18 +151,7 @@ void setDefaultConnection(DbConnection* c);
 template <typename F>
 void asUnit(DbConnection& db, F&& body)
 {
-    if (db.inTransaction()) {
-        DbConnection::Savepoint sp(db);
-        body();
-        sp.release();
-        return;
-    }
-    db.begin();
-    try {
-        body();
-        db.commit();
-    } catch (...) {
-        if (db.inTransaction()) db.rollback();
-        throw;
-    }
+    DbConnection::Savepoint sp(db);
+    body();
+    sp.release();
 }

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -220,4 +221,62 @@ TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
     q.OpenQuery();
     EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
     EXPECT_THROW(q.setFieldValue("n", 1), std::logic_error);
+}
+
+// Every procedure call is one unit of work; the unit's statements are the
+// same few texts whatever the number of calls, so the statement cache keeps
+// the hot statements of a long session.
+TEST_F(QueryTest, StatementCacheKeepsHotStatementsOverTenThousandProcedureCalls)
+{
+    ProcedureRegistry::instance().add({"p_TestCount", {}, -1, [](DbConnection& c, const Params&) {
+        return rowsOutcome(c.select("select count(*) as n from Users"));
+    }});
+    db->select("select U_Name from Users where id = :v0", {"01"});
+    const int warm = db->cachedStatements();
+    for (int i = 0; i < 10000; ++i) {
+        const bool inside = i % 2 == 1;  // half of the calls nest in a caller's transaction
+        if (inside) db->begin();
+        ASSERT_EQ(db->select("exec p_TestCount").at(0, 0).toInt(), 2);
+        if (inside) db->commit();
+        db->select("select U_Name from Users where id = :v0", {"01"});
+    }
+    EXPECT_EQ(db->cacheFlushes(), 0);
+    // The procedure's select, BEGIN IMMEDIATE, COMMIT, SAVEPOINT sp1, RELEASE sp1.
+    EXPECT_LE(db->cachedStatements(), warm + 5);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySavepoints)
+{
+    DbConnection other(home.file("q.db"));
+    sqlite3_busy_timeout(other.handle(), 0);
+    bool otherCouldWrite = true;
+    ProcedureRegistry::instance().add({"p_TestLocked", {}, -1, [&](DbConnection& c, const Params&) {
+        try {
+            other.begin();
+            other.rollback();
+        } catch (const DbError&) {
+            otherCouldWrite = false;
+        }
+        return rowsOutcome(c.select("select count(*) from Users"));
+    }});
+    db->select("exec p_TestLocked");
+    EXPECT_FALSE(otherCouldWrite) << "a read-only call must still run as one write unit";
+    EXPECT_FALSE(db->inTransaction());
+
+    // A failing inner call undoes only itself; the caller's unit goes on.
+    ProcedureRegistry::instance().add({"p_TestFails", {}, -1, [](DbConnection& c, const Params&) -> DbOutcome {
+        c.execute("insert into Users(id) values('x')");
+        throw DbError("inner failure");
+    }});
+    ProcedureRegistry::instance().add({"p_TestOuter", {}, -1, [](DbConnection& c, const Params&) {
+        c.execute("insert into Users(id) values('03')");
+        EXPECT_THROW(c.execute("exec p_TestFails"), DbError);
+        return countOutcome(c.execute("insert into Users(id) values('04')"));
+    }});
+    db->execute("exec p_TestOuter");
+    EXPECT_EQ(db->scalar("select group_concat(id) from (select id from Users order by id)").toString(), "01,02,03,04");
+    EXPECT_THROW(db->execute("exec p_TestFails"), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar("select count(*) from Users").toInt(), 4);
 }
