@@ -5,6 +5,21 @@
 // parameters. A text of the form "exec p_Name :a,:b" calls the stored
 // procedure p_Name (a C++ function registered in ProcedureRegistry) with its
 // arguments in the procedure's order. Prepared statements are cached by text.
+//
+// Money at the boundary. A money column holds the value scaled by 10,000 as
+// an INTEGER; only this connection reads and writes that form. A result
+// column is money, and comes back as Money values, when it is a money
+// column itself (declared MONEY) or when its expression in the select list
+// is a call of one of the money functions:
+//   mmul(a, b), mdiv(a, b)   product and quotient, rounded half away from zero
+//   mround(a, d)             rounded to d decimals
+//   mvalue(expr)             marks any other expression as money: sums,
+//                            case expressions, coalesce, differences
+//                            ("mvalue(sum(je)) as zje")
+// (the first select of a union decides). A parameter that is stored into a
+// money column (an insert's value or selected value, an update's assigned
+// value or an added or subtracted term of it) accepts only Money or null;
+// any other value is refused with a DbError before the statement runs.
 
 #include "core/Value.h"
 
@@ -105,11 +120,13 @@ public:
     void backupTo(const QString& targetPath);
 
 private:
-    sqlite3_stmt* prepare(const QString& sql);
-    DbOutcome step(sqlite3_stmt* st, const QString& sql);
+    struct Statement;
+    std::shared_ptr<Statement> prepare(const QString& sql);
+    std::shared_ptr<Statement> describe(sqlite3_stmt* st, const QString& sql);
+    DbOutcome step(const Statement& s, const QString& sql);
     DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
                            const NamedParams& named);
-    void bind(sqlite3_stmt* st, const Params& positional, const NamedParams& named);
+    void bind(const Statement& s, const Params& positional, const NamedParams& named);
     void countStatement(const QString& sql);
     [[noreturn]] void fail(const QString& sql);
     void registerFunctions();
@@ -117,7 +134,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
-    QHash<QString, sqlite3_stmt*> cache_;
+    QHash<QString, std::shared_ptr<Statement>> cache_;
     int failAt_ = 0;
     int64_t statementCount_ = 0;
     int savepointDepth_ = 0;
