@@ -13,10 +13,13 @@
 // is a call of one of the money functions:
 //   mmul(a, b), mdiv(a, b)   product and quotient, rounded half away from zero
 //   mround(a, d)             rounded to d decimals
-//   mvalue(expr)             marks any other expression as money: sums,
-//                            case expressions, coalesce, differences
-//                            ("mvalue(sum(je)) as zje")
-// (the first select of a union decides). A parameter that is stored into a
+//   mvalue(expr)             marks any other expression over money as money:
+//                            sums, min and max, case expressions, coalesce,
+//                            differences ("mvalue(sum(je)) as zje"); the
+//                            expression must give the stored form (a count
+//                            is no money, and a literal is bound as Money)
+// (the first select of a union decides). Other expressions keep their SQL
+// type: a plain sum(je) is an Int in the stored form, not money. A parameter that is stored into a
 // money column (an insert's value or selected value, an update's assigned
 // value or an added or subtracted term of it) accepts only Money or null;
 // any other value is refused with a DbError before the statement runs.
