@@ -300,8 +300,20 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
     };
     auto addParam = [&](const Tok& p, const QString& table, const QString& col) {
         const int idx = sqlite3_bind_parameter_index(st, p.text.toUtf8().constData());
-        if (idx > 0) s->moneyParams.push_back({idx, table + QLatin1Char('.') + col});
+        if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额列 ") + table + QLatin1Char('.') + col});
     };
+    // The arguments of the money functions are money wherever they stand
+    // (mround's second one is a number of decimals).
+    for (size_t k = 0; k + 1 < t.size(); ++k) {
+        const bool all = t[k].is("mmul") || t[k].is("mdiv") || t[k].is("mvalue");
+        if (!(all || t[k].is("mround")) || !t[k + 1].punct('(')) continue;
+        const std::vector<Range> args = splitItems(t, k + 2, closing(t, k + 1), t[k + 1].depth + 1);
+        for (size_t n = 0; n < args.size() && (all || n == 0); ++n) {
+            if (!single(t, args[n], Tok::Param)) continue;
+            const int idx = sqlite3_bind_parameter_index(st, inner(t, args[n]).text.toUtf8().constData());
+            if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额函数 ") + t[k].text.toLower()});
+        }
+    }
     auto tableAt = [&](size_t& i, QString& schema, QString& table) {
         if (i >= t.size() || t[i].kind != Tok::Word) return false;
         table = t[i++].text;
@@ -492,7 +504,7 @@ void DbConnection::bind(const Statement& s, const Params& positional, const Name
         const Value* v = valueOf(i);
         if (v && !v->isNull() && v->type() != Value::Type::Money) {
             const char* nm = sqlite3_bind_parameter_name(st, i);
-            throw DbError(QStringLiteral("金额列 %1 只接受金额值: 参数 %2 是%3 (%4)")
+            throw DbError(QStringLiteral("%1 只接受金额值: 参数 %2 是%3 (%4)")
                               .arg(target, QString::fromUtf8(nm ? nm : "?"), QString::fromUtf8(typeName(v->type())), v->toString()));
         }
     }

@@ -335,6 +335,9 @@ TEST_F(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
         "update M set name = 'x', je = coalesce(je,0) + :v0 where id = 1",
         "update M set sl = 1, je = je - :v0",
         "update [M] set \"je\" = (:v0) where id = 1",
+        "select mmul(je, :v0) from M where id = :v1",
+        "select mround(:v0, :v1), mvalue(:v0)",
+        "update M set name = 'y' where mdiv(je, (:v0)) > :v1",
     };
     const Value wrong[] = {Value(12), Value("12"), Value(12.0), Value(true), Value(QByteArray("x"))};
     for (const char* sql : statements) {
@@ -343,7 +346,11 @@ TEST_F(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
                 db->execute(sql, {v, 9});
                 ADD_FAILURE() << sql << " took " << v.toString().toStdString();
             } catch (const DbError& e) {
-                EXPECT_TRUE(e.text().contains("金额列 M.je 只接受金额值")) << sql << ": " << e.what();
+                const char* what = QByteArray(sql).contains("mmul(je") ? "金额函数 mmul 只接受金额值"
+                                   : QByteArray(sql).contains("mround") ? "金额函数 mround 只接受金额值"
+                                   : QByteArray(sql).contains("mdiv") ? "金额函数 mdiv 只接受金额值"
+                                                                      : "金额列 M.je 只接受金额值";
+                EXPECT_TRUE(e.text().contains(QString::fromUtf8(what))) << sql << ": " << e.what();
                 EXPECT_TRUE(e.text().contains(":v0")) << e.what();
             }
         }
