@@ -19,12 +19,13 @@
 //                            expression must give the stored form (a count
 //                            is no money, and a literal is bound as Money)
 // (the first select of a union decides). Other expressions keep their SQL
-// type: a plain sum(je) is an Int in the stored form, not money. A parameter that is stored into a
-// money column (an insert's value or selected value, an update's assigned
-// value or an added or subtracted term of it), and a parameter that is an
-// argument of a money function (mround's decimals excepted), accepts only
-// Money or null; any other value is refused with a DbError before the
-// statement runs.
+// type: a plain sum(je) is an Int in the stored form, not money.
+//
+// A parameter stored into a money column (an insert's value or selected
+// value, an update's assigned value or an added or subtracted term of it),
+// and a parameter that is an argument of a money function (mround's
+// decimals excepted), accepts only Money or null; any other value is refused
+// with a DbError before the statement runs.
 
 #include "core/Value.h"
 
