@@ -24,9 +24,9 @@ Money VariantToFloat(const Value& v)
 {
     if (v.isEmpty()) return Money();
     switch (v.type()) {
-    case Value::Type::Money: return v.toMoney();
-    case Value::Type::Int: return Money::fromUnits(v.toInt());
-    case Value::Type::Real: return Money::fromDouble(v.toDouble());
+    case Value::Type::Money:
+    case Value::Type::Int:
+    case Value::Type::Real: return v.toMoney();
     default: return Money::parse(v.toString());
     }
 }

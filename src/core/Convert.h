@@ -13,7 +13,9 @@ namespace TDMConv {
 // throws std::invalid_argument on any other form.
 QDateTime ChangeDateTime(const QString& text);
 
-// 0 for null, the number 0 or the empty text; otherwise the value as money.
+// 0 for null or the empty text; otherwise the value as money (Value::toMoney's
+// rule: an integer is whole units); throws std::invalid_argument on a text that
+// is not a number.
 Money VariantToFloat(const Value& v);
 
 // The amount text in capital money figures (壹拾贰元伍角); throws

@@ -1,9 +1,11 @@
 #pragma once
 // Exact fixed-point money: amounts, prices, quantities, rates and costs.
-// The value is an int64 scaled by 10,000 (four decimals). Products and
-// quotients are rounded half away from zero to four decimals after each
-// operation, the way the shop's original database engine rounded its money
-// type, so that figures agree to the last fen.
+// The value is an int64 scaled by 10,000 (four decimals). Sums and
+// differences are exact; every product and every quotient is rounded half
+// away from zero to four decimals as soon as it is formed (2.5 x 0.00001 is
+// 0.0001, -0.00005 is -0.0001), before it takes part in the next operation,
+// so that a chain such as price x quantity x discount gives the same figure
+// here and in SQL (mmul, mdiv), to the last fen.
 
 #include <QString>
 #include <cstdint>

@@ -28,7 +28,7 @@ Money Value::toMoney() const
 {
     switch (type()) {
     case Type::Null: return Money();
-    case Type::Int: return Money::fromRaw(std::get<int64_t>(v_));
+    case Type::Int: return Money::fromUnits(std::get<int64_t>(v_));
     case Type::Money: return std::get<Money>(v_);
     case Type::Real: return Money::fromDouble(std::get<double>(v_));
     case Type::Text: {

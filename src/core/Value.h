@@ -49,8 +49,11 @@ public:
     // Null, or the empty text.
     bool isEmpty() const { return isNull() || (type() == Type::Text && std::get<QString>(v_).isEmpty()); }
 
-    // Conversions. A Money value converts exactly; an Int read as money is
-    // taken as a raw scaled value (SQL sums over money columns stay scaled).
+    // Conversions. A Money value converts exactly. The one rule for an
+    // integer read as money, which every reader (grids, conversions, export,
+    // record sets) follows: an Int is a whole number, so Value(12) is 12.0000.
+    // Money never arrives as an Int: the database connection gives money
+    // columns and money expressions as Money values.
     int64_t toInt() const;
     Money toMoney() const;
     double toDouble() const;
@@ -73,7 +76,8 @@ using Params = std::vector<Value>;
 // Column description of a result set.
 struct Column {
     QString name;
-    QString declType;  // declared type of the table column, upper case ("MONEY", "TEXT" ...)
+    QString declType;  // declared type of the table column, upper case ("MONEY", "TEXT" ...);
+                       // "MONEY" too for a money expression
     bool readOnly = false;  // not writable through a dataset edit (an identity column)
     bool isMoney() const { return declType == QLatin1String("MONEY"); }
 };

@@ -57,12 +57,335 @@ void moneyRound(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, m.raw());
 }
 
+// mvalue(expr): the value itself; marks the expression's result column as money.
+void moneyValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) sqlite3_result_int64(ctx, sqlArgRaw(argv[0]));
+    else sqlite3_result_value(ctx, argv[0]);
+}
+
 int gbkCollate(void*, int alen, const void* a, int blen, const void* b)
 {
     return Gbk::compareUtf8(static_cast<const char*>(a), alen, static_cast<const char*>(b), blen);
 }
 
+
+// The few facts of a statement text that the money rules need, read from
+// its tokens: quoted texts and comments skipped, parentheses counted.
+struct Tok {
+    enum Kind { Word, Param, Punct, Literal } kind;
+    QString text;
+    int depth;  // parentheses around the token ('(' and ')' count as outside)
+    bool is(const char* w) const { return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
+    bool punct(char c) const { return kind == Punct && text.size() == 1 && text[0] == QLatin1Char(c); }
+};
+
+std::vector<Tok> tokenize(const QString& sql)
+{
+    std::vector<Tok> out;
+    const qsizetype n = sql.size();
+    int depth = 0;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) { ++i; continue; }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            QString text;
+            for (; j < n; ++j) {
+                if (sql[j] == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql[j + 1] == close) { text += close; ++j; continue; }
+                    break;
+                }
+                text += sql[j];
+            }
+            out.push_back({c == QLatin1Char('\'') ? Tok::Literal : Tok::Word, text, depth});
+            i = j + 1;
+            continue;
+        }
+        if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && i + 1 < n && isNameChar(sql[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            out.push_back({Tok::Param, sql.mid(i, j - i), depth});
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            qsizetype j = i + 1;
+            while (j < n && sql[j].isDigit()) ++j;
+            out.push_back({Tok::Param, sql.mid(i, j - i), depth});
+            i = j;
+            continue;
+        }
+        if (isNameChar(c)) {
+            qsizetype j = i;
+            while (j < n && isNameChar(sql[j])) ++j;
+            out.push_back({c.isDigit() ? Tok::Literal : Tok::Word, sql.mid(i, j - i), depth});
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            out.push_back({Tok::Punct, QString(c), depth++});
+        } else if (c == QLatin1Char(')')) {
+            out.push_back({Tok::Punct, QString(c), --depth});
+        } else {
+            out.push_back({Tok::Punct, QString(c), depth});
+        }
+        ++i;
+    }
+    return out;
+}
+
+using Toks = std::vector<Tok>;
+using Range = std::pair<size_t, size_t>;  // [first, last)
+
+// Items separated by commas at `depth` between b and e.
+std::vector<Range> splitItems(const Toks& t, size_t b, size_t e, int depth)
+{
+    std::vector<Range> items;
+    size_t start = b;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i].depth == depth && t[i].punct(',')) {
+            items.push_back({start, i});
+            start = i + 1;
+        }
+    }
+    if (start < e || !items.empty()) items.push_back({start, e});
+    return items;
+}
+
+// The index of the ')' that closes the '(' at `open`, or t.size().
+size_t closing(const Toks& t, size_t open)
+{
+    for (size_t i = open + 1; i < t.size(); ++i)
+        if (t[i].depth == t[open].depth && t[i].punct(')')) return i;
+    return t.size();
+}
+
+// The select list of the select starting at `sel` (the word "select"):
+// items up to the clause that ends it.
+std::vector<Range> selectList(const Toks& t, size_t sel)
+{
+    const int d = t[sel].depth;
+    size_t b = sel + 1;
+    if (b < t.size() && (t[b].is("distinct") || t[b].is("all"))) ++b;
+    size_t e = b;
+    static const char* const ends[] = {"from", "where", "group", "having", "order", "limit", "union",
+                                       "intersect", "except", "window", "returning"};
+    for (; e < t.size(); ++e) {
+        if (t[e].depth < d) break;
+        if (t[e].depth != d) continue;
+        if (t[e].punct(';')) break;
+        bool stop = false;
+        for (const char* w : ends) stop = stop || t[e].is(w);
+        if (stop) break;
+    }
+    return splitItems(t, b, e, d);
+}
+
+// One token of the kind, in parentheses or not.
+bool single(const Toks& t, Range r, Tok::Kind k)
+{
+    while (r.second >= r.first + 3 && t[r.first].punct('(') && closing(t, r.first) == r.second - 1) {
+        ++r.first;
+        --r.second;
+    }
+    return r.second == r.first + 1 && t[r.first].kind == k;
+}
+
+// The token of a single() range.
+const Tok& inner(const Toks& t, Range r)
+{
+    while (t[r.first].punct('(')) ++r.first;
+    return t[r.first];
+}
+
+// A call of a money function, alone or with an alias.
+bool isMoneyItem(const Toks& t, Range r)
+{
+    if (r.second < r.first + 3 || t[r.first].kind != Tok::Word || !t[r.first + 1].punct('(')) return false;
+    const Tok& f = t[r.first];
+    if (!(f.is("mmul") || f.is("mdiv") || f.is("mround") || f.is("mvalue"))) return false;
+    const size_t close = closing(t, r.first + 1);
+    if (close >= r.second) return false;
+    size_t k = close + 1;
+    if (k < r.second && t[k].is("as")) ++k;
+    if (k < r.second && t[k].kind == Tok::Word) ++k;
+    return k == r.second;
+}
+
+bool isStarItem(const Toks& t, Range r)
+{
+    if (r.second == r.first + 1) return t[r.first].punct('*');
+    return r.second == r.first + 3 && t[r.first + 1].punct('.') && t[r.first + 2].punct('*');
+}
+
+// Index of the first token at depth 0 that is one of the words, or t.size().
+size_t firstWord(const Toks& t, std::initializer_list<const char*> words, size_t from = 0)
+{
+    for (size_t i = from; i < t.size(); ++i) {
+        if (t[i].depth != 0) continue;
+        for (const char* w : words)
+            if (t[i].is(w)) return i;
+    }
+    return t.size();
+}
 }  // namespace
+
+struct DbConnection::Statement {
+    sqlite3_stmt* st = nullptr;
+    // Money result columns named by the select list: positions counted
+    // from the start (before any star) and from the end (after the last one).
+    std::vector<int> headMoney, tailMoney;
+    // Parameters stored into money columns: bind index and "table.column".
+    std::vector<std::pair<int, QString>> moneyParams;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { if (st) sqlite3_finalize(st); }
+    bool moneyColumn(int c, int ncol) const
+    {
+        for (int h : headMoney) if (h == c) return true;
+        for (int k : tailMoney) if (ncol - 1 - k == c) return true;
+        return false;
+    }
+};
+
+std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st, const QString& sql)
+{
+    auto s = std::make_shared<Statement>();
+    s->st = st;
+    const Toks t = tokenize(sql);
+    if (t.empty()) return s;
+    size_t verb = 0;
+    if (t[0].is("with")) verb = firstWord(t, {"select", "insert", "replace", "update", "delete"});
+    if (verb >= t.size()) return s;
+
+    if (sqlite3_column_count(st) > 0) {
+        const size_t sel = t[verb].is("select") ? verb : firstWord(t, {"select"}, verb);
+        if (sel < t.size()) {
+            const std::vector<Range> items = selectList(t, sel);
+            size_t firstStar = items.size(), lastStar = items.size();
+            for (size_t i = 0; i < items.size(); ++i)
+                if (isStarItem(t, items[i])) {
+                    if (firstStar == items.size()) firstStar = i;
+                    lastStar = i;
+                }
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (!isMoneyItem(t, items[i])) continue;
+                if (i < firstStar) s->headMoney.push_back(int(i));
+                else if (i > lastStar) s->tailMoney.push_back(int(items.size() - 1 - i));
+            }
+        }
+    }
+
+    if (sqlite3_bind_parameter_count(st) == 0) return s;
+    // Where the parameters are stored: the table and its target columns.
+    auto isMoneyCol = [&](const QString& schema, const QString& table, const QString& col) {
+        const char* type = nullptr;
+        const QByteArray sc = schema.toUtf8(), tb = table.toUtf8(), cl = col.toUtf8();
+        if (sqlite3_table_column_metadata(db_, schema.isEmpty() ? nullptr : sc.constData(), tb.constData(), cl.constData(), &type,
+                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        return type && QString::fromUtf8(type).compare(QLatin1String("MONEY"), Qt::CaseInsensitive) == 0;
+    };
+    auto addParam = [&](const Tok& p, const QString& table, const QString& col) {
+        const int idx = sqlite3_bind_parameter_index(st, p.text.toUtf8().constData());
+        if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额列 ") + table + QLatin1Char('.') + col});
+    };
+    // The arguments of the money functions are money wherever they stand
+    // (mround's second one is a number of decimals).
+    for (size_t k = 0; k + 1 < t.size(); ++k) {
+        const bool all = t[k].is("mmul") || t[k].is("mdiv") || t[k].is("mvalue");
+        if (!(all || t[k].is("mround")) || !t[k + 1].punct('(')) continue;
+        const std::vector<Range> args = splitItems(t, k + 2, closing(t, k + 1), t[k + 1].depth + 1);
+        for (size_t n = 0; n < args.size() && (all || n == 0); ++n) {
+            if (!single(t, args[n], Tok::Param)) continue;
+            const int idx = sqlite3_bind_parameter_index(st, inner(t, args[n]).text.toUtf8().constData());
+            if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额函数 ") + t[k].text.toLower()});
+        }
+    }
+    auto tableAt = [&](size_t& i, QString& schema, QString& table) {
+        if (i >= t.size() || t[i].kind != Tok::Word) return false;
+        table = t[i++].text;
+        if (i + 1 < t.size() && t[i].punct('.') && t[i + 1].kind == Tok::Word) {
+            schema = table;
+            table = t[i + 1].text;
+            i += 2;
+        }
+        return true;
+    };
+    size_t i = verb;
+    QString schema, table;
+    if (t[i].is("insert") || t[i].is("replace")) {
+        ++i;
+        if (i < t.size() && t[i].is("or")) i += 2;
+        if (i < t.size() && t[i].is("into")) ++i;
+        if (!tableAt(i, schema, table)) return s;
+        if (i < t.size() && t[i].is("as")) i += 2;
+        QStringList cols;
+        if (i < t.size() && t[i].punct('(')) {
+            const size_t close = closing(t, i);
+            for (const Range& r : splitItems(t, i + 1, close, t[i].depth + 1))
+                cols << (single(t, r, Tok::Word) ? t[r.first].text : QString());
+            i = close + 1;
+        } else {
+            sqlite3_stmt* info = nullptr;
+            auto quoted = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+            const QByteArray q = (QStringLiteral("pragma ") + (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) +
+                                  QStringLiteral("table_info(") + quoted(table) + QLatin1Char(')')).toUtf8();
+            if (sqlite3_prepare_v2(db_, q.constData(), -1, &info, nullptr) == SQLITE_OK)
+                while (sqlite3_step(info) == SQLITE_ROW) cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+            sqlite3_finalize(info);
+        }
+        std::vector<bool> money;
+        for (const QString& c : std::as_const(cols)) money.push_back(!c.isEmpty() && isMoneyCol(schema, table, c));
+        auto mapItems = [&](const std::vector<Range>& items) {
+            for (size_t k = 0; k < items.size() && k < money.size(); ++k)
+                if (money[k] && single(t, items[k], Tok::Param)) addParam(inner(t, items[k]), table, cols[int(k)]);
+        };
+        if (i < t.size() && t[i].is("values")) {
+            for (++i; i < t.size() && t[i].punct('(') && t[i].depth == 0;) {
+                const size_t close = closing(t, i);
+                mapItems(splitItems(t, i + 1, close, 1));
+                i = close + 1;
+                if (i < t.size() && t[i].punct(',')) ++i;
+            }
+        } else if (i < t.size() && t[i].is("select")) {
+            mapItems(selectList(t, i));
+        }
+    } else if (t[i].is("update")) {
+        ++i;
+        if (i < t.size() && t[i].is("or")) i += 2;
+        if (!tableAt(i, schema, table)) return s;
+        if (i < t.size() && t[i].is("as")) i += 2;
+        if (i >= t.size() || !t[i].is("set")) return s;
+        const size_t end = firstWord(t, {"where", "from", "returning"}, i + 1);
+        for (const Range& r : splitItems(t, i + 1, end, 0)) {
+            if (r.second < r.first + 3 || t[r.first].kind != Tok::Word || !t[r.first + 1].punct('=')) continue;
+            const QString col = t[r.first].text;
+            if (!isMoneyCol(schema, table, col)) continue;
+            // The value, or an added or subtracted term of it.
+            size_t termStart = r.first + 2;
+            for (size_t k = termStart; k <= r.second; ++k) {
+                if (k == r.second || (t[k].depth == 0 && (t[k].punct('+') || t[k].punct('-')))) {
+                    if (single(t, {termStart, k}, Tok::Param)) addParam(inner(t, {termStart, k}), table, col);
+                    termStart = k + 1;
+                }
+            }
+        }
+    }
+    return s;
+}
 
 DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 {
@@ -104,14 +427,11 @@ void DbConnection::registerFunctions()
     sqlite3_create_function(db_, "mmul", 2, f, nullptr, moneyMul, nullptr, nullptr);
     sqlite3_create_function(db_, "mdiv", 2, f, nullptr, moneyDiv, nullptr, nullptr);
     sqlite3_create_function(db_, "mround", 2, f, nullptr, moneyRound, nullptr, nullptr);
+    sqlite3_create_function(db_, "mvalue", 1, f, nullptr, moneyValue, nullptr, nullptr);
     sqlite3_create_collation(db_, "GBK", SQLITE_UTF8, nullptr, gbkCollate);
 }
 
-void DbConnection::clearCache()
-{
-    for (auto* st : std::as_const(cache_)) sqlite3_finalize(st);
-    cache_.clear();
-}
+void DbConnection::clearCache() { cache_.clear(); }
 
 void DbConnection::fail(const QString& sql)
 {
@@ -121,7 +441,7 @@ void DbConnection::fail(const QString& sql)
     throw DbError(msg, code);
 }
 
-sqlite3_stmt* DbConnection::prepare(const QString& sql)
+std::shared_ptr<DbConnection::Statement> DbConnection::prepare(const QString& sql)
 {
     auto it = cache_.constFind(sql);
     if (it != cache_.constEnd()) return it.value();
@@ -141,29 +461,55 @@ sqlite3_stmt* DbConnection::prepare(const QString& sql)
             throw DbError(QStringLiteral("一次只能执行一条语句"));
         }
     }
-    if (cache_.size() >= kCacheLimit) clearCache();
-    cache_.insert(sql, st);
-    return st;
+    if (cache_.size() >= kCacheLimit) {
+        clearCache();
+        ++cacheFlushes_;
+    }
+    std::shared_ptr<Statement> s = describe(st, sql);
+    cache_.insert(sql, s);
+    return s;
 }
 
-void DbConnection::bind(sqlite3_stmt* st, const Params& positional, const NamedParams& named)
+namespace {
+const char* typeName(Value::Type t)
 {
+    switch (t) {
+    case Value::Type::Int: return "整数";
+    case Value::Type::Real: return "浮点数";
+    case Value::Type::Text: return "文字";
+    case Value::Type::Blob: return "二进制数据";
+    default: return "";
+    }
+}
+}  // namespace
+
+void DbConnection::bind(const Statement& s, const Params& positional, const NamedParams& named)
+{
+    sqlite3_stmt* st = s.st;
     const int n = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= n; ++i) {
-        const Value* v = nullptr;
+    auto valueOf = [&](int i) -> const Value* {
         if (!named.empty()) {
             const char* nm = sqlite3_bind_parameter_name(st, i);
             if (nm) {
                 const QString name = QString::fromUtf8(nm + 1);
-                for (const auto& [k, val] : named) {
-                    if (k.compare(name, Qt::CaseInsensitive) == 0) {
-                        v = &val;
-                        break;
-                    }
-                }
+                for (const auto& [k, val] : named)
+                    if (k.compare(name, Qt::CaseInsensitive) == 0) return &val;
             }
         }
-        if (!v && size_t(i - 1) < positional.size()) v = &positional[size_t(i - 1)];
+        return size_t(i - 1) < positional.size() ? &positional[size_t(i - 1)] : nullptr;
+    };
+    // Refused before anything is bound, in every build: a money column
+    // takes Money (or null) and nothing that would have to be guessed at.
+    for (const auto& [i, target] : s.moneyParams) {
+        const Value* v = valueOf(i);
+        if (v && !v->isNull() && v->type() != Value::Type::Money) {
+            const char* nm = sqlite3_bind_parameter_name(st, i);
+            throw DbError(QStringLiteral("%1 只接受金额值: 参数 %2 是%3 (%4)")
+                              .arg(target, QString::fromUtf8(nm ? nm : "?"), QString::fromUtf8(typeName(v->type())), v->toString()));
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        const Value* v = valueOf(i);
         int rc = SQLITE_OK;
         if (!v || v->isNull()) {
             rc = sqlite3_bind_null(st, i);
@@ -198,8 +544,9 @@ void DbConnection::countStatement(const QString& sql)
 
 void DbConnection::failAtStatement(int n) { failAt_ = n < 0 ? 0 : n; }
 
-DbOutcome DbConnection::step(sqlite3_stmt* st, const QString& sql)
+DbOutcome DbConnection::step(const Statement& s, const QString& sql)
 {
+    sqlite3_stmt* st = s.st;
     DbOutcome out;
     const int ncol = sqlite3_column_count(st);
     if (ncol == 0) {
@@ -220,6 +567,7 @@ DbOutcome DbConnection::step(sqlite3_stmt* st, const QString& sql)
             col.name = QString::fromUtf8(sqlite3_column_name(st, c));
             const char* dt = sqlite3_column_decltype(st, c);
             if (dt) col.declType = QString::fromUtf8(dt).toUpper();
+            if (s.moneyColumn(c, ncol)) col.declType = QStringLiteral("MONEY");
             cols.push_back(std::move(col));
         }
     }
@@ -279,11 +627,11 @@ DbOutcome DbConnection::run(const QString& sql, const Params& positional, const 
         ExecCall call;
         if (parseExecCall(sql, call)) return runProcedure(call, sql, positional, named);
     }
-    sqlite3_stmt* st = prepare(sql);
+    const std::shared_ptr<Statement> st = prepare(sql);
     if (!st) return {};
+    bind(*st, positional, named);
     countStatement(sql);
-    bind(st, positional, named);
-    return step(st, sql);
+    return step(*st, sql);
 }
 
 DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
@@ -346,14 +694,9 @@ DbOutcome DbConnection::executeScript(const QString& sql)
         if (sqlite3_prepare_v2(db_, p, int(end - p), &st, &tail) != SQLITE_OK) fail(sql);
         if (st) {
             const QString one = QString::fromUtf8(p, int(tail - p));
-            try {
-                countStatement(one);
-                last = step(st, one);
-            } catch (...) {
-                sqlite3_finalize(st);
-                throw;
-            }
-            sqlite3_finalize(st);
+            const std::shared_ptr<Statement> s = describe(st, one);  // finalizes the statement
+            countStatement(one);
+            last = step(*s, one);
         }
         p = tail;
     }
@@ -379,20 +722,34 @@ int DbConnection::changes() const { return sqlite3_changes(db_); }
 
 DbConnection::Savepoint::Savepoint(DbConnection& c) : c_(c)
 {
-    name_ = QStringLiteral("sp%1").arg(++c_.savepointSeq_);
-    c_.run(QStringLiteral("SAVEPOINT ") + name_);
+    if (!c_.inTransaction()) {
+        c_.begin();
+        return;
+    }
+    c_.run(QStringLiteral("SAVEPOINT sp%1").arg(c_.savepointDepth_ + 1));
+    depth_ = ++c_.savepointDepth_;
 }
 
 DbConnection::Savepoint::~Savepoint()
 {
     if (done_) return;
-    const QByteArray n = name_.toUtf8();
+    if (depth_ == 0) {
+        if (c_.inTransaction()) sqlite3_exec(c_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    const QByteArray n = "sp" + QByteArray::number(depth_);
     sqlite3_exec(c_.db_, ("ROLLBACK TO " + n + "; RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+    --c_.savepointDepth_;
 }
 
 void DbConnection::Savepoint::release()
 {
-    c_.run(QStringLiteral("RELEASE ") + name_);
+    if (depth_ == 0) {
+        c_.commit();
+    } else {
+        c_.run(QStringLiteral("RELEASE sp%1").arg(depth_));
+        --c_.savepointDepth_;
+    }
     done_ = true;
 }
 

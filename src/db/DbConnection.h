@@ -5,6 +5,27 @@
 // parameters. A text of the form "exec p_Name :a,:b" calls the stored
 // procedure p_Name (a C++ function registered in ProcedureRegistry) with its
 // arguments in the procedure's order. Prepared statements are cached by text.
+//
+// Money at the boundary. A money column holds the value scaled by 10,000 as
+// an INTEGER; only this connection reads and writes that form. A result
+// column is money, and comes back as Money values, when it is a money
+// column itself (declared MONEY) or when its expression in the select list
+// is a call of one of the money functions:
+//   mmul(a, b), mdiv(a, b)   product and quotient, rounded half away from zero
+//   mround(a, d)             rounded to d decimals
+//   mvalue(expr)             marks any other expression over money as money:
+//                            sums, min and max, case expressions, coalesce,
+//                            differences ("mvalue(sum(je)) as zje"); the
+//                            expression must give the stored form (a count
+//                            is no money, and a literal is bound as Money)
+// (the first select of a union decides). Other expressions keep their SQL
+// type: a plain sum(je) is an Int in the stored form, not money.
+//
+// A parameter stored into a money column (an insert's value or selected
+// value, an update's assigned value or an added or subtracted term of it),
+// and a parameter that is an argument of a money function (mround's
+// decimals excepted), accepts only Money or null; any other value is refused
+// with a DbError before the statement runs.
 
 #include "core/Value.h"
 
@@ -71,16 +92,22 @@ public:
     int64_t lastInsertRowId() const;
     int changes() const;
 
-    // Savepoint guard: released on release(), rolled back to on destruction
+    // One unit of work: released on release(), rolled back on destruction
     // otherwise. Used by procedures so that one call is all or nothing.
+    // Outside a transaction it is a write transaction of its own (BEGIN
+    // IMMEDIATE ... COMMIT); inside one it is a savepoint named by its
+    // nesting depth ("sp1", "sp2" ...), so that the same few statement texts
+    // serve every call and stay in the statement cache.
     class Savepoint {
     public:
         explicit Savepoint(DbConnection& c);
         ~Savepoint();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
         void release();
     private:
         DbConnection& c_;
-        QString name_;
+        int depth_ = 0;  // 0: the unit is a transaction of its own
         bool done_ = false;
     };
 
@@ -90,16 +117,22 @@ public:
     void failAtStatement(int n);
     // Statements stepped since the connection opened.
     int64_t statementCount() const { return statementCount_; }
+    // The prepared-statement cache: statements held, and how often it was
+    // emptied because it was full.
+    int cachedStatements() const { return int(cache_.size()); }
+    int64_t cacheFlushes() const { return cacheFlushes_; }
 
     // Copies the whole database into another file (online backup API).
     void backupTo(const QString& targetPath);
 
 private:
-    sqlite3_stmt* prepare(const QString& sql);
-    DbOutcome step(sqlite3_stmt* st, const QString& sql);
+    struct Statement;
+    std::shared_ptr<Statement> prepare(const QString& sql);
+    std::shared_ptr<Statement> describe(sqlite3_stmt* st, const QString& sql);
+    DbOutcome step(const Statement& s, const QString& sql);
     DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
                            const NamedParams& named);
-    void bind(sqlite3_stmt* st, const Params& positional, const NamedParams& named);
+    void bind(const Statement& s, const Params& positional, const NamedParams& named);
     void countStatement(const QString& sql);
     [[noreturn]] void fail(const QString& sql);
     void registerFunctions();
@@ -107,10 +140,11 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
-    QHash<QString, sqlite3_stmt*> cache_;
+    QHash<QString, std::shared_ptr<Statement>> cache_;
     int failAt_ = 0;
     int64_t statementCount_ = 0;
-    int savepointSeq_ = 0;
+    int savepointDepth_ = 0;
+    int64_t cacheFlushes_ = 0;
 };
 
 // The exec syntax: "exec p_Name :a, :b, 'x', 12, null".
@@ -140,18 +174,7 @@ void setDefaultConnection(DbConnection* c);
 template <typename F>
 void asUnit(DbConnection& db, F&& body)
 {
-    if (db.inTransaction()) {
-        DbConnection::Savepoint sp(db);
-        body();
-        sp.release();
-        return;
-    }
-    db.begin();
-    try {
-        body();
-        db.commit();
-    } catch (...) {
-        if (db.inTransaction()) db.rollback();
-        throw;
-    }
+    DbConnection::Savepoint sp(db);
+    body();
+    sp.release();
 }

@@ -118,13 +118,12 @@ DbOutcome p_Select_Table_CH(DbConnection& db, const Params& a)
 
 ResultSet shortStock(DbConnection& db, const QString& id, const QString& ware, Money factor)
 {
-    return withMoney(db.select(QStringLiteral(
-                                   "select t.P_ID, s.Part_SL, t.tsl from (select P_ID, mmul(sum(SL), :v0) as tsl from T_Table"
+    return db.select(QStringLiteral(
+                                   "select t.P_ID, s.Part_SL, mvalue(t.tsl) as tsl from (select P_ID, mmul(sum(SL), :v0) as tsl from T_Table"
                                    " where id = :v1 group by P_ID) t join PartBasic b on b.P_ID = t.P_ID"
                                    " join Stock s on s.P_ID = t.P_ID and s.W_Name = :v2"
                                    " where coalesce(b.Kc_SP,0) = 0 and coalesce(s.Part_SL,0) < t.tsl order by t.P_ID"),
-                               {Value(factor), id, ware}),
-                     {QStringLiteral("tsl")});
+                               {Value(factor), id, ware});
 }
 
 DbOutcome p_S_StockSL(DbConnection& db, const Params& a) { return rowsOutcome(shortStock(db, text(a, 0), text(a, 1), Money(1))); }
@@ -166,8 +165,8 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     // Part_SL, W_Name, P_ID, SelectID, Chain_ID
     Params p;
     QString sql = QStringLiteral(
-        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, sum(s.Part_SL) as zsl, sum(mmul(s.Part_SL, s.Part_CB)) as zje,"
-        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, sum(mmul(b.P_RetailPrice, s.Part_SL)) as xsze, b.P_Brand"
+        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, mvalue(sum(s.Part_SL)) as zsl, mvalue(sum(mmul(s.Part_SL, s.Part_CB))) as zje,"
+        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, mvalue(sum(mmul(b.P_RetailPrice, s.Part_SL))) as xsze, b.P_Brand"
         " from Stock s join PartBasic b on b.P_ID = s.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
     if (!text(a, 1).isEmpty()) {
         sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
@@ -187,13 +186,13 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
                    {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
     out.reserve(size_t(rs.rowCount()));
     for (int r = 0; r < rs.rowCount(); ++r) {
-        const Money zsl = Money::fromRaw(rs.at(r, 5).toInt());
-        const Money zje = Money::fromRaw(rs.at(r, 6).toInt());
+        const Money zsl = rs.at(r, 5).toMoney();
+        const Money zje = rs.at(r, 6).toMoney();
         const Money cb = zsl.isZero() ? Money() : zje / zsl;
         out.addRow({rs.at(r, 0), rs.at(r, 1), rs.at(r, 2), rs.at(r, 3), rs.at(r, 4), Value(zsl), Value(zje), rs.at(r, 7),
                     rs.at(r, 8), Value(cb),
                     Value(unitText(zsl, rs.at(r, 9).toMoney(), rs.at(r, 2).toString(), rs.at(r, 7).toString())),
-                    rs.at(r, 10), Value(Money::fromRaw(rs.at(r, 11).toInt())), rs.at(r, 12)});
+                    rs.at(r, 10), rs.at(r, 11), rs.at(r, 12)});
     }
     return rowsOutcome(std::move(out));
 }
@@ -205,9 +204,9 @@ DbOutcome p_S_KcMx(DbConnection& db, const Params& a)
     QString sql = QStringLiteral(
         "select s.id, s.Zt as zt, s.Ztsm as ztsm, s.P_ID, b.P_Name as p_name, mmul(s.Dj, s.dzl) as sj, s.KC_sl, s.Cb, s.Date_Time,"
         " b.P_Unit, s.U_Name, s.W_Name, s.Personnel_Name, s.Settlement, s.bz, mmul(mmul(s.Dj, abs(s.Sl)), s.dzl) as zje, s.ch,"
-        " case when s.Zt in (1,2,5,8,10,12,13,16) then abs(s.Sl) else 0 end as rsl,"
-        " case when s.Zt in (3,6,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl when s.Zt = 15 then abs(s.Unit_SL)"
-        " else 0 end as csl"
+        " mvalue(case when s.Zt in (1,2,5,8,10,12,13,16) then abs(s.Sl) else 0 end) as rsl,"
+        " mvalue(case when s.Zt in (3,6,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl when s.Zt = 15 then abs(s.Unit_SL)"
+        " else 0 end) as csl"
         " from StockChange s left join PartBasic b on b.P_ID = s.P_ID"
         " where s.P_ID = :v0 and s.Date_Time >= :v1 and s.Date_Time < :v2");
     if (!text(a, 0).isEmpty()) {
@@ -218,8 +217,7 @@ DbOutcome p_S_KcMx(DbConnection& db, const Params& a)
     static const char* const kinds[] = {"", "(1)", "(2)", "(3)", "(4)", "(5)", "(7,8)", "(9)", "(10)", "(11,12)", "(13,14)", "(15)", "(16)"};
     if (zt >= 1 && zt <= 12) sql += QStringLiteral(" and s.Zt in ") + QString::fromLatin1(kinds[zt]);
     sql += QStringLiteral(" order by s.Date_Time, s.Auto_ID");
-    return rowsOutcome(withMoney(db.select(sql, p), {QStringLiteral("sj"), QStringLiteral("zje"), QStringLiteral("rsl"),
-                                                     QStringLiteral("csl")}));
+    return rowsOutcome(db.select(sql, p));
 }
 
 // The movements p_S_Stock3 counts: one warehouse, or the warehouses of a
@@ -248,7 +246,7 @@ DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
     // Goods with a stock row, and their current stock.
     Params gp;
     QString gsql = QStringLiteral(
-        "select s.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, sum(s.Part_SL), sum(mmul(s.Part_SL, s.Part_CB))"
+        "select s.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, mvalue(sum(s.Part_SL)), mvalue(sum(mmul(s.Part_SL, s.Part_CB)))"
         " from Stock s join PartBasic b on b.P_ID = s.P_ID where coalesce(s.P_ID,'') <> ''");
     if (!ware.isEmpty()) {
         gsql += QStringLiteral(" and s.W_Name = :v%1").arg(gp.size());
@@ -267,8 +265,8 @@ DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
     {
         Params p{Value(from), Value(afterTo)};
         QString sql = QStringLiteral(
-            "select s.P_ID, s.Zt, sum(s.Unit_SL), sum(abs(s.Unit_SL)), sum(mmul(s.Sl, s.Dj)), sum(mmul(abs(s.Sl), s.Dj)),"
-            " sum(mmul(mmul(s.Dj, s.Sl), s.dzl)), sum(mmul(s.Cb, s.Sl))"
+            "select s.P_ID, s.Zt, mvalue(sum(s.Unit_SL)), mvalue(sum(abs(s.Unit_SL))), mvalue(sum(mmul(s.Sl, s.Dj))), mvalue(sum(mmul(abs(s.Sl), s.Dj))),"
+            " mvalue(sum(mmul(mmul(s.Dj, s.Sl), s.dzl))), mvalue(sum(mmul(s.Cb, s.Sl)))"
             " from StockChange s where s.Date_Time >= :v0 and s.Date_Time < :v1 and s.Zt between 2 and 14 and s.Zt <> 6");
         stock3Movements(sql, p, ware, chain);
         sql += QStringLiteral(" group by s.P_ID, s.Zt");
@@ -276,7 +274,7 @@ DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
         for (int r = 0; r < rs.rowCount(); ++r) {
             Period& e = period[rs.at(r, 0).toString().toLower()];
             const int zt = int(rs.at(r, 1).toInt());
-            const auto m = [&](int c) { return Money::fromRaw(rs.at(r, c).toInt()); };
+            const auto m = [&](int c) { return rs.at(r, c).toMoney(); };
             switch (zt) {
             case 2: case 8: case 10: case 12: case 13: e.sl[zt] += m(2); e.je[zt] += m(4); break;
             case 4: e.sl[zt] += m(2); e.je[zt] += m(6); e.xsCb += m(7); break;
@@ -293,18 +291,17 @@ DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
         Params p{Value(afterTo), Value(afterToday)};
         QString sql = QStringLiteral(
             "select s.P_ID,"
-            " sum(case when s.Zt in (1,2,5,8,10,12,13) then abs(s.Sl) else 0 end),"
-            " sum(case when s.Zt in (1,2,5,8,10,12,13) then mmul(s.Dj, abs(s.Sl)) else 0 end),"
-            " sum(case when s.Zt in (3,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl else 0 end),"
-            " sum(case when s.Zt in (3,6,7,9,11,14) then mmul(s.Cb, abs(s.Sl)) when s.Zt = 4 then mmul(s.Cb, s.Sl) else 0 end)"
+            " mvalue(sum(case when s.Zt in (1,2,5,8,10,12,13) then abs(s.Sl) else 0 end)),"
+            " mvalue(sum(case when s.Zt in (1,2,5,8,10,12,13) then mmul(s.Dj, abs(s.Sl)) else 0 end)),"
+            " mvalue(sum(case when s.Zt in (3,7,9,11,14) then abs(s.Sl) when s.Zt = 4 then s.Sl else 0 end)),"
+            " mvalue(sum(case when s.Zt in (3,6,7,9,11,14) then mmul(s.Cb, abs(s.Sl)) when s.Zt = 4 then mmul(s.Cb, s.Sl) else 0 end))"
             " from StockChange s where s.Date_Time >= :v0 and s.Date_Time < :v1");
         stock3Movements(sql, p, ware, chain);
         sql += QStringLiteral(" group by s.P_ID");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r)
             later.insert(rs.at(r, 0).toString().toLower(),
-                         {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt()), Money::fromRaw(rs.at(r, 3).toInt()),
-                          Money::fromRaw(rs.at(r, 4).toInt())});
+                         {rs.at(r, 1).toMoney(), rs.at(r, 2).toMoney(), rs.at(r, 3).toMoney(), rs.at(r, 4).toMoney()});
     }
 
     static const char* const kNames[] = {
@@ -321,8 +318,8 @@ DbOutcome p_S_Stock3(DbConnection& db, const Params& a)
         const QString key = goods.at(r, 0).toString().toLower();
         const Period e = period.value(key);
         const Later l = later.value(key);
-        const Money qmsl = Money::fromRaw(goods.at(r, 6).toInt()) - l.inSl + l.outSl;
-        const Money qmje = Money::fromRaw(goods.at(r, 7).toInt()) - l.inJe + l.outJe;
+        const Money qmsl = goods.at(r, 6).toMoney() - l.inSl + l.outSl;
+        const Money qmje = goods.at(r, 7).toMoney() - l.inJe + l.outJe;
         const auto& sl = e.sl;
         const auto& je = e.je;
         const Money qcsl = qmsl - sl[2] + sl[3] + sl[4] - sl[5] + sl[7] - sl[8] + sl[9] - sl[10];
@@ -368,13 +365,12 @@ DbOutcome p_S_SelectGhs(DbConnection& db, const Params& a)
 
 DbOutcome partnerLines(DbConnection& db, const Params& a)
 {
-    return rowsOutcome(withMoney(
+    return rowsOutcome(
         db.select(QStringLiteral("select s.P_ID, b.P_Name, s.Date_Time, s.Dj as DJ, s.Sl as SL,"
                                  " mmul(mmul(s.Dj, abs(s.Sl)), coalesce(s.dzl, :v0)) as ZJE, s.bz"
                                  " from StockChange s left join PartBasic b on b.P_ID = s.P_ID"
                                  " where s.DW_Name = :v1 and s.Zt = :v2 order by s.Date_Time desc, s.Auto_ID desc"),
-                  {Value(Money(1)), a.at(0), Value(integer(a, 1))}),
-        {QStringLiteral("ZJE")}));
+                  {Value(Money(1)), a.at(0), Value(integer(a, 1))}));
 }
 
 DbOutcome p_POSOpenCH(DbConnection& db, const Params& a)

@@ -16,10 +16,10 @@ namespace AccountBalance {
 Money Getdqje(DbConnection& db, const QString& account, Money base)
 {
     const Value v = db.scalar(
-        QStringLiteral("select coalesce((select sum(S_Money) from Settlement where Settlement = :v0), 0)"
-                       " + coalesce((select je from Settlement_Total where Settlement = :v0), 0)"),
+        QStringLiteral("select mvalue(coalesce((select sum(S_Money) from Settlement where Settlement = :v0), 0)"
+                       " + coalesce((select je from Settlement_Total where Settlement = :v0), 0))"),
         {account});
-    return Money::fromRaw(v.toInt()) + base;
+    return v.toMoney() + base;
 }
 
 Money Get_khxsje(DbConnection& db, const QString& customer, const QString& goods)
@@ -108,10 +108,10 @@ void countDown(DbConnection& db, const QString& sheetId, const QString& heldId)
 {
     if (heldId.isEmpty()) return;
     const ResultSet posted = db.select(
-        QStringLiteral("select P_ID, coalesce(CH,''), sum(SL) from T_Table where id = :v0 group by P_ID, coalesce(CH,'')"),
+        QStringLiteral("select P_ID, coalesce(CH,''), mvalue(sum(SL)) from T_Table where id = :v0 group by P_ID, coalesce(CH,'')"),
         {sheetId});
     for (int r = 0; r < posted.rowCount(); ++r) {
-        Money left = Money::fromRaw(posted.at(r, 2).toInt());
+        Money left = posted.at(r, 2).toMoney();
         if (left.isZero()) continue;
         const ResultSet held = db.select(
             QStringLiteral("select rowid, sl from TempSheet where id = :v0 and P_ID = :v1 and coalesce(CH,'') = :v2 order by rowid"),
@@ -337,7 +337,7 @@ DbOutcome p_GetBcjf(DbConnection& db, const Params& a)
                 {a.at(0)});
             for (int r = 0; r < lines.rowCount(); ++r) {
                 if (tjsp && lines.at(r, 2).toBool()) continue;
-                points += floorUnits(Money::fromRaw(lines.at(r, 0).toInt()) / Money::fromUnits(lines.at(r, 1).toInt()));
+                points += floorUnits(lines.at(r, 0).toMoney() / Money::fromUnits(lines.at(r, 1).toInt()));
             }
         }
         const int dz = int(s.at(0, 2).toInt());

@@ -65,29 +65,6 @@ void addCodeList(QString& sql, Params& params, const QString& column, const QStr
 
 namespace proc {
 
-ResultSet withMoney(ResultSet rs, const QStringList& columns)
-{
-    std::vector<Column> cols = rs.columns();
-    std::vector<int> idx;
-    for (const QString& c : columns) {
-        const int i = rs.indexOf(c);
-        if (i < 0) continue;
-        cols[size_t(i)].declType = QStringLiteral("MONEY");
-        idx.push_back(i);
-    }
-    ResultSet out(cols);
-    out.reserve(size_t(rs.rowCount()));
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        std::vector<Value> row = std::move(rs.row(r));
-        for (int i : idx) {
-            Value& v = row[size_t(i)];
-            if (v.type() == Value::Type::Int) v = Value(Money::fromRaw(v.toInt()));
-        }
-        out.addRow(std::move(row));
-    }
-    return out;
-}
-
 void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required)
 {
     QStringList names;

@@ -43,9 +43,6 @@ void registerPostingProcedures(ProcedureRegistry& reg);
 void registerLookupProcedures(ProcedureRegistry& reg);
 
 namespace proc {
-// Result columns computed by an expression carry no declared type: marks
-// the named ones as money so that readers get Money values.
-ResultSet withMoney(ResultSet rs, const QStringList& columns);
 // Registers a procedure whose parameter names are given as one text
 // ("id,P_ID,SL").
 void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required = -1);

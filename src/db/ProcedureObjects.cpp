@@ -204,15 +204,15 @@ void ensure(DbConnection& db)
 Money fullBalance(DbConnection& db, const QString& account, Money base)
 {
     const ResultSet rs = db.select(QStringLiteral(
-        "select coalesce((select sum(S_Money) from Settlement where Settlement = :v0), 0)"
+        "select mvalue(coalesce((select sum(S_Money) from Settlement where Settlement = :v0), 0)"
         " + coalesce((select sum(SS) from PJ_CK where Settlement = :v0), 0)"
         " - coalesce((select sum(SF) from PJ_RK where Settlement = :v0), 0)"
         " + coalesce((select sum(je) from Xj_Yh_jl where mc = :v0), 0)"
         " - coalesce((select sum(je) from Fy_Sr_jl where Settlement = :v0 and zt = 0), 0)"
         " + coalesce((select sum(je) from Fy_Sr_jl where Settlement = :v0 and zt = 1), 0)"
-        " + coalesce((select sum(M_M_Money) from M_Money where Settlement = :v0), 0)"),
+        " + coalesce((select sum(M_M_Money) from M_Money where Settlement = :v0), 0))"),
         {account});
-    return Money::fromRaw(rs.at(0, 0).toInt()) + base;
+    return rs.at(0, 0).toMoney() + base;
 }
 
 }  // namespace ProcedureObjects

@@ -97,7 +97,7 @@ DbOutcome p_OpenSpxx(DbConnection& db, const Params& a)
                        " b.P_PurchasePrice3, b.P_Costing, b.P_Useful_Life, t.Useful_Life, t.CH, t.YS, t.PZ, b.p_gn as P_GN"
                        " from T_Table t join PartBasic b on b.P_ID = t.P_ID where t.id = :v0 order by t.Auto_ID"),
         {a.at(0)});
-    return rowsOutcome(withMoney(std::move(rs), {QStringLiteral("zhj"), QStringLiteral("zje")}));
+    return rowsOutcome(std::move(rs));
 }
 
 DbOutcome p_SelectSP(DbConnection& db, const Params& a)
@@ -108,7 +108,7 @@ DbOutcome p_SelectSP(DbConnection& db, const Params& a)
                        " b.P_Costing, b.P_A_Unit, b.Unit_Connec, t.ch, t.ys, t.pz, b.p_gn as gn"
                        " from T_Table1 t join PartBasic b on b.P_ID = t.P_ID where t.id = :v0 order by t.Auto_ID"),
         {a.at(0)});
-    return rowsOutcome(withMoney(std::move(rs), {QStringLiteral("zje")}));
+    return rowsOutcome(std::move(rs));
 }
 
 // p_SaveTemp: holds the sheet @id under the held-sheet number @Temp_ID.
@@ -151,13 +151,13 @@ DbOutcome p_OpenTemp(DbConnection& db, const Params& a)
     QString sql = QStringLiteral(
         "select id, max(W_Name) as W_Name, max(Provide_id) as Provide_id, max(Provide_Name) as Provide_Name,"
         " max(Date_Time) as Date_Time, max(Personnel_Name) as Personnel_Name, max(InvoiceNO) as InvoiceNO,"
-        " max(Savezt) as SaveZT, sum(mmul(mmul(dj, abs(sl)), dzl)) as zje, sum(abs(sl)) as zsl, max(dj_bz) as dj_bz"
+        " max(Savezt) as SaveZT, mvalue(sum(mmul(mmul(dj, abs(sl)), dzl))) as zje, mvalue(sum(abs(sl))) as zsl, max(dj_bz) as dj_bz"
         " from TempSheet where Zt = :v0 and coalesce(Chain_ID,'') = :v1");
     chooserFilters(sql, p, QStringLiteral("id"), text(a, 1), QStringLiteral("Provide_Name"), text(a, 2), text(a, 3),
                    int(integer(a, 4)), text(a, 5), text(a, 6));
     if (integer(a, 7) == 0) sql += QStringLiteral(" and Savezt = 0");
     sql += QStringLiteral(" group by id order by max(Date_Time) desc");
-    return rowsOutcome(withMoney(db.select(sql, p), {QStringLiteral("zje"), QStringLiteral("zsl")}));
+    return rowsOutcome(db.select(sql, p));
 }
 
 DbOutcome p_OpenTemp2(DbConnection& db, const Params& a)
@@ -166,12 +166,12 @@ DbOutcome p_OpenTemp2(DbConnection& db, const Params& a)
     Params p{Value(text(a, 6))};
     QString sql = QStringLiteral(
         "select id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, YF_je, SF_je, YH_je,"
-        " coalesce(YF_je,0) - coalesce(SF_je,0) - coalesce(YH_je,0) as qk, Personnel_Name, Settlement, bz, dj_zt as Dj_zt,"
+        " mvalue(coalesce(YF_je,0) - coalesce(SF_je,0) - coalesce(YH_je,0)) as qk, Personnel_Name, Settlement, bz, dj_zt as Dj_zt,"
         " TH_Zt as th_zt from PJ_RK where dj_zt = 1 and coalesce(Chain_ID,'') = :v0");
     chooserFilters(sql, p, QStringLiteral("id"), text(a, 0), QStringLiteral("Provide_Name"), text(a, 1), text(a, 2),
                    int(integer(a, 3)), text(a, 4), text(a, 5));
     sql += QStringLiteral(" order by Date_Time");
-    return rowsOutcome(withMoney(db.select(sql, p), {QStringLiteral("qk")}));
+    return rowsOutcome(db.select(sql, p));
 }
 
 DbOutcome p_OpenTemp3(DbConnection& db, const Params& a)
@@ -180,12 +180,12 @@ DbOutcome p_OpenTemp3(DbConnection& db, const Params& a)
     Params p{Value(text(a, 6))};
     QString sql = QStringLiteral(
         "select id, Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je,"
-        " coalesce(YS_je,0) - coalesce(SS_je,0) - coalesce(YH_je,0) as qk, Personnel_Name, Settlement, bz, dj_zt as Dj_zt,"
+        " mvalue(coalesce(YS_je,0) - coalesce(SS_je,0) - coalesce(YH_je,0)) as qk, Personnel_Name, Settlement, bz, dj_zt as Dj_zt,"
         " TH_Zt as th_zt from PJ_CK where dj_zt = 1 and coalesce(Chain_ID,'') = :v0");
     chooserFilters(sql, p, QStringLiteral("id"), text(a, 0), QStringLiteral("C_Name"), text(a, 1), text(a, 2),
                    int(integer(a, 3)), text(a, 4), text(a, 5));
     sql += QStringLiteral(" order by Date_Time");
-    return rowsOutcome(withMoney(db.select(sql, p), {QStringLiteral("qk")}));
+    return rowsOutcome(db.select(sql, p));
 }
 
 DbOutcome p_S_OpenTemp(DbConnection& db, const Params& a)
@@ -226,7 +226,7 @@ DbOutcome p_OpenCFsp(DbConnection& db, const Params& a)
                        " t.SL as sl, mmul(:v0, t.SL) as zsl, b.P_Costing, t.Part_SL"
                        " from T_Table t join PartBasic b on b.P_ID = t.P_ID where t.id = :v1 order by t.Auto_ID"),
         {Value(Money::fromUnits(integer(a, 1))), a.at(0)});
-    return rowsOutcome(withMoney(std::move(rs), {QStringLiteral("zsl")}));
+    return rowsOutcome(std::move(rs));
 }
 
 // For the POS front end: member prices on the lines of a sheet. A goods

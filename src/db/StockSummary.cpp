@@ -76,14 +76,14 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     QHash<QString, Current> current;
     {
         Params p;
-        QString sql = QStringLiteral("select P_ID, sum(Part_SL), sum(mmul(Part_SL, Part_CB)) from Stock where coalesce(P_ID,'') <> ''");
+        QString sql = QStringLiteral("select P_ID, mvalue(sum(Part_SL)), mvalue(sum(mmul(Part_SL, Part_CB))) from Stock where coalesce(P_ID,'') <> ''");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         sql += QStringLiteral(" group by P_ID");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            const Money sl = Money::fromRaw(rs.at(r, 1).toInt());
-            const Money je = Money::fromRaw(rs.at(r, 2).toInt());
+            const Money sl = rs.at(r, 1).toMoney();
+            const Money je = rs.at(r, 2).toMoney();
             current.insert(rs.at(r, 0).toString().toLower(), {sl, sl.isZero() ? Money() : je / sl});
         }
     }
@@ -100,8 +100,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     // then split by letter case, which the sums per goods below merge again.
     const auto sumMovements = [&](const QString& dates, Params p, int sign) {
         QString sql = QStringLiteral(
-                          "select P_ID, sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end),"
-                          " sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end)"
+                          "select P_ID, mvalue(sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end)),"
+                          " mvalue(sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end))"
                           " from StockChange where ")
                       + dates;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
@@ -110,7 +110,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
             Later& l = later[rs.at(r, 0).toString().toLower()];
-            const Money in = Money::fromRaw(rs.at(r, 1).toInt()), out = Money::fromRaw(rs.at(r, 2).toInt());
+            const Money in = rs.at(r, 1).toMoney(), out = rs.at(r, 2).toMoney();
             l.in += sign > 0 ? in : -in;
             l.out += sign > 0 ? out : -out;
         }
@@ -119,14 +119,14 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         if (way == LaterMovements::Auto) way = cheaperWay(db, after, endToday);
         if (way == LaterMovements::FromTotals) {
             Params p;
-            QString sql = QStringLiteral("select P_ID, sum(rsl), sum(csl) from StockChange_Total where 1=1");
+            QString sql = QStringLiteral("select P_ID, mvalue(sum(rsl)), mvalue(sum(csl)) from StockChange_Total where 1=1");
             wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
             goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
             sql += QStringLiteral(" group by P_ID");
             const ResultSet rs = db.select(sql, p);
             for (int r = 0; r < rs.rowCount(); ++r)
                 later.insert(rs.at(r, 0).toString().toLower(),
-                             {Money::fromRaw(rs.at(r, 1).toInt()), Money::fromRaw(rs.at(r, 2).toInt())});
+                             {rs.at(r, 1).toMoney(), rs.at(r, 2).toMoney()});
             // The totals hold every date: take off all but the later ones.
             sumMovements(QStringLiteral("Date_Time < :v0"), {after}, -1);
             sumMovements(QStringLiteral("Date_Time is null"), {}, -1);
@@ -140,7 +140,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     {
         Params p{rq.dateFrom.left(10), dayAfter(rq.dateTo)};
         QString sql = QStringLiteral(
-            "select P_ID, Zt, sum(Sl), sum(abs(Sl)), sum(mmul(Sl, Dj)), sum(mmul(abs(Sl), Dj)), sum(mmul(mmul(Dj, Sl), dzl))"
+            "select P_ID, Zt, mvalue(sum(Sl)), mvalue(sum(abs(Sl))), mvalue(sum(mmul(Sl, Dj))), mvalue(sum(mmul(abs(Sl), Dj))),"
+            " mvalue(sum(mmul(mmul(Dj, Sl), dzl)))"
             " from StockChange where Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1"
             " and Zt in (2,3,4,5,7,8,9,10,11,12,13,14)");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
@@ -151,11 +152,11 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
             auto it = index.constFind(rs.at(r, 0).toString().toLower());
             if (it == index.constEnd()) continue;
             StockSummaryRow& row = out[it.value()];
-            const Money sl = Money::fromRaw(rs.at(r, 2).toInt());
-            const Money asl = Money::fromRaw(rs.at(r, 3).toInt());
-            const Money slDj = Money::fromRaw(rs.at(r, 4).toInt());
-            const Money aslDj = Money::fromRaw(rs.at(r, 5).toInt());
-            const Money sale = Money::fromRaw(rs.at(r, 6).toInt());
+            const Money sl = rs.at(r, 2).toMoney();
+            const Money asl = rs.at(r, 3).toMoney();
+            const Money slDj = rs.at(r, 4).toMoney();
+            const Money aslDj = rs.at(r, 5).toMoney();
+            const Money sale = rs.at(r, 6).toMoney();
             switch (int(rs.at(r, 1).toInt())) {
             case 2: row.cgsl += sl; row.cgje += slDj; break;
             case 5: row.xtsl += asl; row.xtje += aslDj; break;

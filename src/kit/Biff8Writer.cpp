@@ -104,6 +104,18 @@ void Biff8Writer::setNumber(int row, int col, double value)
     cols_ = std::max(cols_, col + 1);
 }
 
+void Biff8Writer::setValue(int row, int col, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return;
+    case Value::Type::Int:
+    case Value::Type::Money: setNumber(row, col, v.toMoney().toDouble()); return;
+    case Value::Type::Real: setNumber(row, col, v.toDouble()); return;
+    case Value::Type::Text:
+    case Value::Type::Blob: setText(row, col, v.toString()); return;
+    }
+}
+
 QByteArray Biff8Writer::workbook() const
 {
     // Shared strings first: the cells refer to them by index.

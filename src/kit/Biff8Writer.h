@@ -4,6 +4,8 @@
 // table), numbers are IEEE doubles. BIFF8 holds at most 65,536 rows and 256
 // columns; cells beyond are not written.
 
+#include "core/Value.h"
+
 #include <QByteArray>
 #include <QString>
 #include <map>
@@ -18,6 +20,9 @@ public:
 
     void setText(int row, int col, const QString& text);
     void setNumber(int row, int col, double value);
+    // A field value: Money and whole numbers as numbers by Value::toMoney's
+    // rule, reals as they are, texts and blobs as texts, null as no cell.
+    void setValue(int row, int col, const Value& v);
 
     // The whole file.
     QByteArray workbook() const;

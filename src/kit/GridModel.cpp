@@ -26,20 +26,6 @@ QString GridColumn::leafTitle() const
     return bar < 0 ? title : title.mid(bar + 1);
 }
 
-Money valueAsMoney(const Value& v)
-{
-    switch (v.type()) {
-    case Value::Type::Money: return std::get<Money>(v.raw());
-    case Value::Type::Int: return Money::fromUnits(std::get<int64_t>(v.raw()));
-    case Value::Type::Real: return Money::fromDouble(std::get<double>(v.raw()));
-    case Value::Type::Text: {
-        Money m;
-        return Money::tryParse(std::get<QString>(v.raw()), m) ? m : Money();
-    }
-    default: return Money();
-    }
-}
-
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setColumns(std::vector<GridColumn> columns)

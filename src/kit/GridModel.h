@@ -140,5 +140,6 @@ private:
     CommitHandler commit_;
 };
 
-// Exact sum of values as money (whole numbers count as units).
-Money valueAsMoney(const Value& v);
+// A value as money for display, sums and sort: Value::toMoney (whole numbers
+// count as units; a text that is no number counts as 0).
+inline Money valueAsMoney(const Value& v) { return v.toMoney(); }

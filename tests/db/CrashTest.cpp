@@ -70,5 +70,5 @@ TEST_F(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
         EXPECT_EQ(StockBatches::batchTotal(*db, rs.at(r, 0).toString(), "仓库1"), rs.at(r, 1).toMoney());
     }
     EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney(),
-              Money::fromRaw(db->scalar("select sum(YS_je - SS_je - YH_je) from PJ_CK").toInt()));
+              db->scalar("select mvalue(sum(YS_je - SS_je - YH_je)) from PJ_CK").toMoney());
 }

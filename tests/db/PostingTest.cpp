@@ -121,7 +121,7 @@ TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
     d.heldId = "XD20240305-0001";
     d.lines = {line("P000001", "3", "9")};
     ShopHistory::postSale(*db, d);
-    EXPECT_EQ(db->scalar("select sum(sl) from TempSheet where id = 'XD20240305-0001'").toInt(), Money(2).raw());
+    EXPECT_EQ(db->scalar("select mvalue(sum(sl)) from TempSheet where id = 'XD20240305-0001'"), Value(Money(2)));
     EXPECT_EQ(db->scalar("select max(Savezt) from TempSheet where id = 'XD20240305-0001'").toInt(), 0);
     d.id = "CK2";
     d.lines = {line("P000001", "1.5", "9")};
@@ -131,7 +131,7 @@ TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
     d.lines = {line("P000001", "0.5", "9")};
     ShopHistory::postSale(*db, d);
     EXPECT_EQ(db->scalar("select min(Savezt) from TempSheet where id = 'XD20240305-0001'").toInt(), 1);
-    EXPECT_EQ(db->scalar("select sum(Temp_SL) from TempSheet where id = 'XD20240305-0001'").toInt(), Money(5).raw());
+    EXPECT_EQ(db->scalar("select mvalue(sum(Temp_SL)) from TempSheet where id = 'XD20240305-0001'"), Value(Money(5)));
 }
 
 TEST_F(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -220,4 +221,153 @@ TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
     q.OpenQuery();
     EXPECT_EQ(q.state(), TMyADOQuery::State::Browse);
     EXPECT_THROW(q.setFieldValue("n", 1), std::logic_error);
+}
+
+// Every procedure call is one unit of work; the unit's statements are the
+// same few texts whatever the number of calls, so the statement cache keeps
+// the hot statements of a long session.
+TEST_F(QueryTest, StatementCacheKeepsHotStatementsOverTenThousandProcedureCalls)
+{
+    ProcedureRegistry::instance().add({"p_TestCount", {}, -1, [](DbConnection& c, const Params&) {
+        return rowsOutcome(c.select("select count(*) as n from Users"));
+    }});
+    db->select("select U_Name from Users where id = :v0", {"01"});
+    const int warm = db->cachedStatements();
+    for (int i = 0; i < 10000; ++i) {
+        const bool inside = i % 2 == 1;  // half of the calls nest in a caller's transaction
+        if (inside) db->begin();
+        ASSERT_EQ(db->select("exec p_TestCount").at(0, 0).toInt(), 2);
+        if (inside) db->commit();
+        db->select("select U_Name from Users where id = :v0", {"01"});
+    }
+    EXPECT_EQ(db->cacheFlushes(), 0);
+    // The procedure's select, BEGIN IMMEDIATE, COMMIT, SAVEPOINT sp1, RELEASE sp1.
+    EXPECT_LE(db->cachedStatements(), warm + 5);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySavepoints)
+{
+    DbConnection other(home.file("q.db"));
+    sqlite3_busy_timeout(other.handle(), 0);
+    bool otherCouldWrite = true;
+    ProcedureRegistry::instance().add({"p_TestLocked", {}, -1, [&](DbConnection& c, const Params&) {
+        try {
+            other.begin();
+            other.rollback();
+        } catch (const DbError&) {
+            otherCouldWrite = false;
+        }
+        return rowsOutcome(c.select("select count(*) from Users"));
+    }});
+    db->select("exec p_TestLocked");
+    EXPECT_FALSE(otherCouldWrite) << "a read-only call must still run as one write unit";
+    EXPECT_FALSE(db->inTransaction());
+
+    // A failing inner call undoes only itself; the caller's unit goes on.
+    ProcedureRegistry::instance().add({"p_TestFails", {}, -1, [](DbConnection& c, const Params&) -> DbOutcome {
+        c.execute("insert into Users(id) values('x')");
+        throw DbError("inner failure");
+    }});
+    ProcedureRegistry::instance().add({"p_TestOuter", {}, -1, [](DbConnection& c, const Params&) {
+        c.execute("insert into Users(id) values('03')");
+        EXPECT_THROW(c.execute("exec p_TestFails"), DbError);
+        return countOutcome(c.execute("insert into Users(id) values('04')"));
+    }});
+    db->execute("exec p_TestOuter");
+    EXPECT_EQ(db->scalar("select group_concat(id) from (select id from Users order by id)").toString(), "01,02,03,04");
+    EXPECT_THROW(db->execute("exec p_TestFails"), DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar("select count(*) from Users").toInt(), 4);
+}
+
+// Money expressions come back as Money whatever produced them; the rest
+// keeps its type, and an integer read as money is whole units.
+TEST_F(QueryTest, MoneyExpressionsComeBackAsMoney)
+{
+    db->execute("create table M(id integer, je MONEY)");
+    db->execute("insert into M(id,je) values(1,:v0),(2,:v1)", {Money::parse("15.50"), Money::parse("4.50")});
+    const ResultSet rs = db->select(
+        "select mvalue(sum(je)) as zje, mmul(max(je), :v0) as p, mdiv(sum(je), :v1), mround(max(je), 0) as r,"
+        " mvalue(case when count(*) > 1 then min(je) else 0 end) as c, mvalue(coalesce(max(je),0) - min(je)) d,"
+        " -- a comment, a 'quoted, text' and the rest untyped\n"
+        " 'mmul(x, y)' as t, count(*) as n, sum(je) as untyped from M",
+        {Money(3), Money(8)});
+    struct Want { const char* col; const char* value; };
+    for (const Want& w : {Want{"zje", "20"}, Want{"p", "46.5"}, Want{"mdiv(sum(je), :v1)", "2.5"}, Want{"r", "16"},
+                          Want{"c", "4.5"}, Want{"d", "11"}}) {
+        const int c = rs.indexOf(w.col);
+        ASSERT_GE(c, 0) << w.col;
+        EXPECT_TRUE(rs.column(c).isMoney()) << w.col;
+        EXPECT_EQ(rs.at(0, c).type(), Value::Type::Money) << w.col;
+        EXPECT_EQ(rs.at(0, c).toMoney(), Money::parse(w.value)) << w.col;
+    }
+    EXPECT_EQ(rs.at(0, "t").toString(), "mmul(x, y)");
+    EXPECT_EQ(rs.at(0, "n").type(), Value::Type::Int);
+    EXPECT_EQ(rs.at(0, "n").toMoney(), Money(2));
+    EXPECT_FALSE(rs.column(rs.indexOf("untyped")).isMoney());
+
+    // Beside a star, in a union (the first select decides), under a CTE, a
+    // money column read directly.
+    const ResultSet star = db->select("select mvalue(je + je) as a, *, M.*, mmul(je, je) as b from M order by id");
+    EXPECT_EQ(star.columnCount(), 6);
+    EXPECT_EQ(star.at(0, 0), Value(Money(31)));
+    EXPECT_EQ(star.at(0, 2), Value(Money::parse("15.5")));
+    EXPECT_EQ(star.at(1, 5), Value(Money::parse("20.25")));
+    EXPECT_EQ(star.at(0, 1).type(), Value::Type::Int);
+    const ResultSet u = db->select("select mvalue(sum(je)) as s from M union all select je from M where id = 2");
+    EXPECT_EQ(u.at(0, 0), Value(Money(20)));
+    EXPECT_EQ(u.at(1, 0), Value(Money::parse("4.5")));
+    EXPECT_EQ(db->scalar("with x as (select sum(je) as s from M) select mvalue(s) from x"), Value(Money(20)));
+    EXPECT_EQ(db->scalar("select mvalue(null)"), Value());
+}
+
+TEST_F(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
+{
+    db->execute("create table M(id integer, name text, je MONEY, sl MONEY)");
+    db->execute("insert into M(id,name,je,sl) values(1,'a',:v0,:v1)", {Money(1), Money(1)});
+    const char* statements[] = {
+        "insert into M(name,je,id) values('b',:v0,:v1)",
+        "insert into M (id, je) values (2, 0), (3, :v0)",
+        "insert into M(id,je) select id + 10, :v0 from M",
+        "insert or replace into main.M(je) values(:v0)",
+        "update M set je = :v0 where id = 1",
+        "update M set name = 'x', je = coalesce(je,0) + :v0 where id = 1",
+        "update M set sl = 1, je = je - :v0",
+        "update [M] set \"je\" = (:v0) where id = 1",
+        "select mmul(je, :v0) from M where id = :v1",
+        "select mround(:v0, :v1), mvalue(:v0)",
+        "update M set name = 'y' where mdiv(je, (:v0)) > :v1",
+    };
+    const Value wrong[] = {Value(12), Value("12"), Value(12.0), Value(true), Value(QByteArray("x"))};
+    for (const char* sql : statements) {
+        for (const Value& v : wrong) {
+            try {
+                db->execute(sql, {v, 9});
+                ADD_FAILURE() << sql << " took " << v.toString().toStdString();
+            } catch (const DbError& e) {
+                const char* what = QByteArray(sql).contains("mmul(je") ? "金额函数 mmul 只接受金额值"
+                                   : QByteArray(sql).contains("mround") ? "金额函数 mround 只接受金额值"
+                                   : QByteArray(sql).contains("mdiv") ? "金额函数 mdiv 只接受金额值"
+                                                                      : "金额列 M.je 只接受金额值";
+                EXPECT_TRUE(e.text().contains(QString::fromUtf8(what))) << sql << ": " << e.what();
+                EXPECT_TRUE(e.text().contains(":v0")) << e.what();
+            }
+        }
+        db->execute(sql, {Money::parse("0.5"), 9});
+        db->execute(sql, {Value(), 9});
+    }
+    EXPECT_EQ(db->scalar("select count(*) from M where typeof(je) not in ('integer','null')").toInt(), 0);
+    // Named values, and through the query class.
+    EXPECT_THROW(db->run("update M set je = :je where id = :id", {}, {{"JE", Value(5)}, {"id", Value(1)}}), DbError);
+    TMyADOQuery q(db.get());
+    q.setText("update M set je = :je where id = :id");
+    q.ParamByName("je") = Value(5);
+    q.ParamByName("id") = Value(1);
+    EXPECT_THROW(q.ExecQuery(), DbError);
+    q.ParamByName("je") = Value(Money(5));
+    EXPECT_EQ(q.ExecQuery(), 1);
+    EXPECT_EQ(db->scalar("select je from M where id = 1"), Value(Money(5)));
+    // Other columns and comparisons take any value.
+    EXPECT_EQ(db->execute("update M set name = :v0, id = :v1 where id = 1 and (je = :v2 or sl > :v3)", {12, 1, 5, 0}), 1);
 }

@@ -310,7 +310,7 @@ TEST(AccountSet, UpgradeConvertsOldData)
     EXPECT_EQ(db->scalar(S("select id from Users where U_Name='张'")).toString(), S("03"));
     EXPECT_EQ(db->scalar(S("select count(distinct id) from Users")).toInt(), 3);
     EXPECT_EQ(db->scalar(S("select count(*) from Users where U_Mobile=1")).toInt(), 3);
-    EXPECT_EQ(db->scalar(S("select min(yhje) from Users")).toMoney(), Money::fromUnits(100));
+    EXPECT_EQ(db->scalar(S("select mvalue(min(yhje)) from Users")).toMoney(), Money::fromUnits(100));
     EXPECT_EQ(db->scalar(S("select Temp_SL from TempSheet")).toMoney(), Money::fromUnits(3));
     EXPECT_EQ(db->scalar(S("select Temp_DateTime from TempSheet")).toString(), S("2024-01-02 10:00:00"));
     EXPECT_EQ(db->scalar(S("select End_Rq from Member")).toString(), S("2024-03-05 09:00:00"));

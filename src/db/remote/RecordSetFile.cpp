@@ -101,6 +101,8 @@ ResultSet RecordSetFile::load(const QByteArray& file)
         if (flags) c.readOnly = in.byte() != 0;
         columns.push_back(c);
     }
+    std::vector<bool> money;
+    for (const Column& c : columns) money.push_back(c.isMoney());
     ResultSet rs(columns);
     const qint64 rows = in.integer();
     if (rows < 0 || (cols > 0 && rows > (file.size() - in.pos) / cols)) Reader::bad();
@@ -123,6 +125,8 @@ ResultSet RecordSetFile::load(const QByteArray& file)
             case Value::Type::Blob: row.emplace_back(in.bytes()); break;
             default: Reader::bad();
             }
+            Value& v = row.back();
+            if (money[size_t(c)] && (v.type() == Value::Type::Int || v.type() == Value::Type::Real)) v = Value(v.toMoney());
         }
         rs.addRow(std::move(row));
     }

@@ -2,7 +2,9 @@
 // The record-set file that travels packed in a select's reply: the columns
 // (name, declared type, read-only flag when any column has it) and every
 // row, values typed. Big-endian integers,
-// texts as UTF-8 with a byte count.
+// texts as UTF-8 with a byte count. A column declared MONEY gives Money
+// values on loading, whatever number type a value was written as
+// (Value::toMoney's rule: an integer is whole units).
 
 #include "core/Value.h"
 

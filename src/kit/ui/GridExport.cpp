@@ -30,17 +30,8 @@ void writeGridXls(const DataGrid& grid, const QString& path)
         for (int c : cols) {
             const GridColumn& gc = m->column(c);
             const Value v = m->value(r, c);
-            switch (v.type()) {
-            case Value::Type::Null: break;
-            case Value::Type::Int:
-            case Value::Type::Money:
-            case Value::Type::Real:
-                if (gc.format == QLatin1String("@")) xls.setText(r + 1, col, v.toString());
-                else if (v.type() == Value::Type::Real) xls.setNumber(r + 1, col, v.toDouble());
-                else xls.setNumber(r + 1, col, valueAsMoney(v).toDouble());
-                break;
-            default: xls.setText(r + 1, col, v.toString()); break;
-            }
+            if (gc.format == QLatin1String("@") && !v.isNull()) xls.setText(r + 1, col, v.toString());
+            else xls.setValue(r + 1, col, v);
             ++col;
         }
     }

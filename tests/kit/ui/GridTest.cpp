@@ -3,6 +3,8 @@
 // edit-box helpers.
 
 #include "db/DbConnection.h"
+#include "db/remote/RecordSetFile.h"
+#include "core/Convert.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/ColumnChooser.h"
@@ -320,6 +322,76 @@ TEST(GridExport, ThousandRowsReadBackIdentical)
         bad += number(r, 4) != Money::fromRaw(-5000 * i).toDouble();
     }
     EXPECT_EQ(bad, 0);
+    freexl_close(h);
+}
+
+// A sum of 15.50 and 4.50 is 20.00 in every reader: the value itself, the
+// conversions, the grid and its footer, a record-set file, the .xls export.
+TEST(GridExport, MoneyExpressionsReadBackExactlyThroughEveryReader)
+{
+    TestHome home;
+    Messages msg;
+    DbConnection db(home.file("m.db"));
+    db.execute("create table T(sp text, dj MONEY, sl MONEY)");
+    db.execute("insert into T(sp,dj,sl) values('a',:v0,:v1),('b',:v2,:v3)",
+               {Money::parse("15.50"), Money(1), Money::parse("4.50"), Money(3)});
+    const ResultSet rs = db.select(
+        "select sp, dj, mmul(dj, sl) as je, mvalue(case when sl > :v0 then dj else 0 end) as c, sl from T"
+        " union all select '合计', mvalue(sum(dj)), mvalue(sum(mmul(dj, sl))), mvalue(sum(case when sl > :v0 then dj else 0 end)),"
+        " mvalue(sum(sl)) from T",
+        {Money(1)});
+    const char* want[3][4] = {{"15.5", "15.5", "0", "1"}, {"4.5", "13.5", "4.5", "3"}, {"20", "29", "4.5", "4"}};
+    ASSERT_EQ(rs.rowCount(), 3);
+
+    GridColumn sp{"sp", "商品", 80};
+    std::vector<GridColumn> cols{sp};
+    for (const char* f : {"dj", "je", "c", "sl"}) {
+        GridColumn c{f, f, 80};
+        c.format = "0.00";
+        c.footer = GridColumn::Footer::Sum;
+        cols.push_back(c);
+    }
+    DataGrid grid;
+    grid.setColumns(cols);
+    grid.setResultSet(rs);
+    const ResultSet back = RecordSetFile::load(RecordSetFile::save(rs));
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const Money m = Money::parse(want[r][c]);
+            const Value& v = rs.at(r, c + 1);
+            EXPECT_EQ(v.type(), Value::Type::Money) << r << "," << c;
+            EXPECT_EQ(v.toMoney(), m) << r << "," << c;
+            EXPECT_EQ(TDMConv::VariantToFloat(v), m);
+            EXPECT_EQ(grid.model()->displayText(r, c + 1), m.format(2));
+            EXPECT_EQ(back.at(r, c + 1), v);
+            EXPECT_TRUE(back.column(c + 1).isMoney());
+        }
+    }
+    EXPECT_EQ(grid.model()->footerText(1), QStringLiteral("40.00"));
+    EXPECT_EQ(grid.model()->footerText(2), QStringLiteral("58.00"));
+
+    // An integer is a whole number in every reader, a MONEY column of a
+    // record-set file included.
+    ResultSet ints(std::vector<Column>{Column{"n", "MONEY"}});
+    ints.addRow({Value(2)});
+    EXPECT_EQ(RecordSetFile::load(RecordSetFile::save(ints)).at(0, 0), Value(Money(2)));
+    EXPECT_EQ(TDMConv::VariantToFloat(Value(2)), Money(2));
+    EXPECT_EQ(valueAsMoney(Value(2)), Money(2));
+
+    setSaveFileNameProvider([&](QWidget*) { return home.file("money"); });
+    ASSERT_TRUE(exportGrid(grid));
+    setSaveFileNameProvider(nullptr);
+    const void* h = nullptr;
+    ASSERT_EQ(freexl_open(home.file("money.xls").toUtf8().constData(), &h), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+    for (unsigned r = 0; r < 3; ++r) {
+        for (unsigned short c = 0; c < 4; ++c) {
+            FreeXL_CellValue v;
+            freexl_get_cell_value(h, r + 1, c + 1, &v);
+            const double d = v.type == FREEXL_CELL_INT ? double(v.value.int_value) : v.type == FREEXL_CELL_DOUBLE ? v.value.double_value : -1;
+            EXPECT_EQ(d, Money::parse(want[r][c]).toDouble()) << r << "," << c;
+        }
+    }
     freexl_close(h);
 }
 
