@@ -239,6 +239,47 @@ size_t firstWord(const Toks& t, std::initializer_list<const char*> words, size_t
     }
     return t.size();
 }
+// A result column computed from money columns (a sum, a case, a
+// difference ...) comes back as a plain integer of scaled units unless the
+// statement says it is money. Such a column is refused when the statement is
+// prepared, so that it cannot be read as whole units: the statement writes it
+// as mvalue(...) (or mmul/mdiv/mround), or as cast(... as integer) when it
+// is a count or a flag.
+void refuseUnmarkedMoney(sqlite3* db, sqlite3_stmt* st, const Toks& t, const std::vector<Range>& items, size_t firstStar,
+                         size_t lastStar, const QString& sql)
+{
+    QStringList tables;
+    for (size_t k = 0; k + 1 < t.size(); ++k)
+        if ((t[k].is("from") || t[k].is("join")) && t[k + 1].kind == Tok::Word) tables << t[k + 1].text;
+    if (tables.isEmpty()) return;
+    auto isMoney = [&](const QString& col) {
+        const QByteArray cl = col.toUtf8();
+        for (const QString& table : std::as_const(tables)) {
+            const char* type = nullptr;
+            if (sqlite3_table_column_metadata(db, nullptr, table.toUtf8().constData(), cl.constData(), &type, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK &&
+                type && qstrnicmp(type, "MONEY", 6) == 0)
+                return true;
+        }
+        return false;
+    };
+    const int ncol = sqlite3_column_count(st);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Range r = items[i];
+        if (isStarItem(t, r) || isMoneyItem(t, r) || (i > firstStar && i < lastStar)) continue;
+        const int c = i < firstStar ? int(i) : ncol - int(items.size() - i);
+        if (c < 0 || c >= ncol || sqlite3_column_decltype(st, c)) continue;  // a plain column keeps its own type
+        if (t[r.first].is("count") || t[r.first].is("cast") || t[r.first].is("exists") || t[r.first].is("length") ||
+            t[r.first].is("typeof")) continue;
+        for (size_t k = r.first; k < r.second; ++k) {
+            if (t[k].kind != Tok::Word || (k > r.first && t[k - 1].is("as"))) continue;
+            if (k + 1 < r.second && t[k + 1].punct('(')) continue;  // a function's name
+            if (!isMoney(t[k].text)) continue;
+            throw DbError(QStringLiteral("金额表达式未标明类型（第%1列，请写作 mvalue(...)）：%2").arg(c + 1).arg(sql));
+        }
+    }
+}
+
 }  // namespace
 
 struct DbConnection::Statement {
@@ -285,6 +326,7 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
                 if (i < firstStar) s->headMoney.push_back(int(i));
                 else if (i > lastStar) s->tailMoney.push_back(int(items.size() - 1 - i));
             }
+            refuseUnmarkedMoney(db_, st, t, items, firstStar, lastStar, sql);
         }
     }
 

@@ -124,8 +124,8 @@ void countDown(DbConnection& db, const QString& sheetId, const QString& heldId)
             left -= take;
         }
     }
-    const Value rest = db.scalar(QStringLiteral("select sum(abs(sl)) from TempSheet where id = :v0"), {heldId});
-    if (!rest.isNull() && rest.toInt() == 0)
+    const Value rest = db.scalar(QStringLiteral("select mvalue(sum(abs(sl))) from TempSheet where id = :v0"), {heldId});
+    if (!rest.isNull() && rest.toMoney() == Money())
         db.execute(QStringLiteral("update TempSheet set Savezt = 1 where id = :v0"), {heldId});
 }
 

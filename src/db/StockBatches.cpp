@@ -141,10 +141,10 @@ SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString
 
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)
 {
-    return Money::fromRaw(db.scalar(QStringLiteral("select coalesce(sum(T_SL),0) from StockChange where P_ID = :v0 and W_Name = :v1 and ")
-                                        + kBatchWhere,
-                                    {goods, warehouse})
-                              .toInt());
+    return db.scalar(QStringLiteral("select mvalue(coalesce(sum(T_SL),0)) from StockChange where P_ID = :v0 and W_Name = :v1 and ")
+                         + kBatchWhere,
+                     {goods, warehouse})
+        .toMoney();
 }
 
 }  // namespace StockBatches

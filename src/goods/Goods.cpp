@@ -236,10 +236,9 @@ QString categoryList(const CategoryNode& node)
 
 ResultSet stockOf(DbConnection& db, const QString& goods)
 {
-    return proc::withMoney(db.select(S("select id, W_Name, P_ID, Part_SL, Part_CB, mmul(Part_SL, Part_CB) as Part_ZJE from Stock"
-                                       " where P_ID = :v0 order by id"),
-                                     {goods}),
-                           {S("Part_ZJE")});
+    return db.select(S("select id, W_Name, P_ID, Part_SL, Part_CB, mmul(Part_SL, Part_CB) as Part_ZJE from Stock"
+                       " where P_ID = :v0 order by id"),
+                     {goods});
 }
 
 DeleteResult refusalToDelete(DbConnection& db, const QString& goods)

@@ -29,7 +29,7 @@ ResultSet list(DbConnection& db, const QString& warehouse, const QString& search
     if (!typed.isEmpty())
         proc::addContains(sql, p, {S("b.P_ID"), S("b.P_Name"), S("b.P_NameShort"), S("b.P_Tm"), S("b.P_Tm1")}, search);
     sql += S(" order by b.P_ID");
-    return proc::withMoney(db.select(sql, p), {S("Part_ZJE")});
+    return db.select(sql, p);
 }
 
 bool hasBusiness(DbConnection& db, const QString& goods, const QString& warehouse)

@@ -62,11 +62,11 @@ TEST_F(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
     EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
     // Stock equals the sum of its movements, and its batches.
     const ResultSet rs = db->select(
-        "select s.P_ID, s.Part_SL, (select sum(case when m.Zt in (3,4,6,7,9,11,14,15) then -abs(m.Unit_SL) else abs(m.Unit_SL) end)"
-        " from StockChange m where m.P_ID = s.P_ID and m.W_Name = s.W_Name) from Stock s");
+        "select s.P_ID, s.Part_SL, mvalue((select sum(case when m.Zt in (3,4,6,7,9,11,14,15) then -abs(m.Unit_SL) else abs(m.Unit_SL) end)"
+        " from StockChange m where m.P_ID = s.P_ID and m.W_Name = s.W_Name)) from Stock s");
     ASSERT_EQ(rs.rowCount(), 2);
     for (int r = 0; r < rs.rowCount(); ++r) {
-        EXPECT_EQ(rs.at(r, 1).toMoney().raw(), rs.at(r, 2).toInt()) << rs.at(r, 0).toString().toStdString();
+        EXPECT_EQ(rs.at(r, 1).toMoney(), rs.at(r, 2).toMoney()) << rs.at(r, 0).toString().toStdString();
         EXPECT_EQ(StockBatches::batchTotal(*db, rs.at(r, 0).toString(), "仓库1"), rs.at(r, 1).toMoney());
     }
     EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney(),

@@ -291,7 +291,7 @@ TEST_F(QueryTest, MoneyExpressionsComeBackAsMoney)
         "select mvalue(sum(je)) as zje, mmul(max(je), :v0) as p, mdiv(sum(je), :v1), mround(max(je), 0) as r,"
         " mvalue(case when count(*) > 1 then min(je) else 0 end) as c, mvalue(coalesce(max(je),0) - min(je)) d,"
         " -- a comment, a 'quoted, text' and the rest untyped\n"
-        " 'mmul(x, y)' as t, count(*) as n, sum(je) as untyped from M",
+        " 'mmul(x, y)' as t, count(*) as n, cast(sum(je) as integer) as untyped from M",
         {Money(3), Money(8)});
     struct Want { const char* col; const char* value; };
     for (const Want& w : {Want{"zje", "20"}, Want{"p", "46.5"}, Want{"mdiv(sum(je), :v1)", "2.5"}, Want{"r", "16"},
@@ -306,6 +306,15 @@ TEST_F(QueryTest, MoneyExpressionsComeBackAsMoney)
     EXPECT_EQ(rs.at(0, "n").type(), Value::Type::Int);
     EXPECT_EQ(rs.at(0, "n").toMoney(), Money(2));
     EXPECT_FALSE(rs.column(rs.indexOf("untyped")).isMoney());
+
+    // A money expression the statement does not mark is refused before it
+    // runs, so that no reader can take its scaled integer for whole units.
+    for (const char* sql : {"select sum(je) from M", "select id, coalesce(max(je), 0) as m from M group by id",
+                            "select (select sum(M.je) from M) as s", "select case when je > 0 then je else 0 end from M",
+                            "select je - je as d from M"})
+        EXPECT_THROW(db->select(sql), DbError) << sql;
+    for (const char* sql : {"select count(je) from M", "select typeof(je) from M", "select je, id + 1 from M"})
+        EXPECT_NO_THROW(db->select(sql)) << sql;
 
     // Beside a star, in a union (the first select decides), under a CTE, a
     // money column read directly.
