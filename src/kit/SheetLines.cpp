@@ -80,6 +80,12 @@ EditResult writeBack(DbConnection& db, int64_t autoId, const LineValues& v)
     return {};
 }
 
+void setLineText(DbConnection& db, Table table, int64_t autoId, TextField field, const QString& text)
+{
+    const QString column = field == TextField::Colour ? S("ys") : field == TextField::Configuration ? S("pz") : S("bz");
+    db.execute(S("update ") + tableName(table) + S(" set ") + column + S(" = :v0 where Auto_ID = :v1"), {text, autoId});
+}
+
 void dropStaged(DbConnection& db, const QString& docId)
 {
     db.execute(S("delete from T_Table1 where id = :v0"), {docId});

@@ -46,6 +46,10 @@ EditResult editLine(DbConnection& db, Table table, int64_t autoId, Field field, 
 // The same with a chosen value (the price choice).
 EditResult setLineValue(DbConnection& db, Table table, int64_t autoId, Field field, Money value);
 
+// Colour, configuration and note of a line, edited in place.
+enum class TextField { Colour, Configuration, Note };
+void setLineText(DbConnection& db, Table table, int64_t autoId, TextField field, const QString& text);
+
 // What the line edit (修改商品) gives back for one line of the open sheet.
 struct LineValues {
     Money dj, sl, dzl = Money(1);
