@@ -519,7 +519,8 @@ void TF_SelectSPck::pickRow(const ResultSet& rows, int row)
         dlg.AdvEdit1->setEnabled(!priceReadOnly_);
         dlg.AdvEdit2->setEnabled(!discountReadOnly_);
     }
-    serials = returnMode(fields) ? serialsSold(db_, goods) : serialsInStock(db_, goods, fields.WName, Money());
+    // Handsets leaving the warehouse start at the price of the box, not at 0.
+    serials = returnMode(fields) ? serialsSold(db_, goods) : serialsInStock(db_, goods, fields.WName, dlg.AdvEdit1->value());
     dlg.setSerials(std::move(serials));
     if (execDialog(dlg) != QDialog::Accepted) return;
     Picked p = dlg.picked();

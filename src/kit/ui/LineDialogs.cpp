@@ -872,7 +872,7 @@ TF_SelectPrice::TF_SelectPrice(QWidget* parent) : QDialog(parent)
     buttons(this, ok, cancel, lay, S("确定"), S("取消"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     // A double click on any row, the title row too, answers the current row.
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
+    StringGrid1->viewport()->installEventFilter(this);
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_Escape, [this] { reject(); });
     resize(280, 220);
@@ -901,6 +901,15 @@ void TF_SelectPrice::setPrices(const std::vector<Pickers::PriceEntry>& prices)
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int col, int prevRow, int) {
         if (row == 0 && prevRow > 0) StringGrid1->setCurrentCell(prevRow, col);
     });
+}
+
+bool TF_SelectPrice::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == StringGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 int TF_SelectPrice::chosenRow() const { return std::max(StringGrid1->currentRow(), 0); }

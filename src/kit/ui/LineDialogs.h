@@ -219,6 +219,9 @@ public:
     // Opens the choice; gives the chosen price (false on Cancel).
     static bool choose(QWidget* parent, const std::vector<Pickers::PriceEntry>& prices, Money& out);
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     std::vector<Pickers::PriceEntry> prices_;
 };
