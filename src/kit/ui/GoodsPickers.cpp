@@ -593,6 +593,7 @@ void TF_SelectSP1::pickRow(const ResultSet& rows, int row)
     if (mode >= 0 && mode <= 3 && mode != 2) dlg.Label7->setText(QString::fromUtf8(prompts[mode]));
     for (const auto& e : priceEntries(db_, Side::StockOut, goods, fields.DwID)) dlg.addPriceEntry(e.name + S("："), e.price);
     dlg.SpeedButton1->setVisible(mode == 0);
+    if (mode == 4) dlg.PriceLabel->setText(S("盘点单价："));
     if (mode == 3) {
         dlg.AdvEdit1->setEnabled(false);
         dlg.AdvEdit2->setEnabled(false);

@@ -194,7 +194,8 @@ TF_Temp_SL2::TF_Temp_SL2(QWidget* parent) : QDialog(parent)
     auto* price = new QHBoxLayout;
     price->addWidget(AdvEdit1);
     price->addWidget(SpeedButton1);
-    g->addWidget(label(this, S("单价：")), 3, 0);
+    PriceLabel = label(this, S("单价："));
+    g->addWidget(PriceLabel, 3, 0);
     g->addLayout(price, 3, 1);
     g->addWidget(label(this, S("折扣率：")), 3, 2);
     g->addWidget(AdvEdit2, 3, 3);

@@ -56,6 +56,7 @@ public:
     QLabel* Label5 = nullptr;  // goods name
     QLabel* Label6 = nullptr;  // main function
     QLabel* Label7 = nullptr;  // prompt
+    QLabel* PriceLabel = nullptr;   // 单价：
     MoneyEdit* AdvEdit1 = nullptr;  // 单价
     QToolButton* SpeedButton1 = nullptr;  // 选择其它价格
     QMenu* PopupMenu1 = nullptr;

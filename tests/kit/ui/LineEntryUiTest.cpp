@@ -372,3 +372,68 @@ TEST_F(LineEntryUiTest, CustomerPickerClosesOnOneMatchAndEscChangesNothing)
         EXPECT_EQ(msgs.last(), "该功能尚未提供");
     }
 }
+
+TEST_F(LineEntryUiTest, StockOutAndPurchasePickers)
+{
+    // A transfer stages ticked serials at no price; stocktaking never offers serials.
+    TF_SelectSP1 out(db());
+    out.DocID = "DB1";
+    out.WName = "仓库1";
+    out.Tag = 3;
+    out.SpeedButton6Click();
+    GoodsPicker::setDialogHook([](QDialog& d) {
+        auto& dlg = static_cast<TF_Temp_SL2&>(d);
+        EXPECT_EQ(dlg.Label7->text(), "在下面表格中选择要调拨的序列号");
+        EXPECT_FALSE(dlg.AdvEdit1->isEnabled());
+        EXPECT_TRUE(dlg.AdvEdit3->isReadOnly());
+        tickRows(dlg, {1});
+        dlg.save();
+    });
+    out.DBGridEh1->setCurrent(0);
+    out.pick();
+    EXPECT_EQ(db().scalar("select dj from T_Table1 where id = 'DB1' and ch = 'SN002'").toMoney(), Money());
+    out.Tag = 4;
+    GoodsPicker::setDialogHook([](QDialog& d) {
+        auto& dlg = static_cast<TF_Temp_SL2&>(d);
+        EXPECT_FALSE(dlg.serialPartShown());
+        dlg.AdvEdit3->setText("3");
+        dlg.save();
+    });
+    out.pick();
+    EXPECT_EQ(db().scalar("select count(*) from T_Table1 where id = 'DB1' and ch = '' and sl = :v0", {Money(3)}).toInt(), 1);
+    out.save();
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = 'DB1'").toInt(), 2);
+
+    // Goods bought with serials open the inbound dialog ticked.
+    TF_SelectSP in(db());
+    in.DocID = "JH2";
+    ASSERT_GT(in.DBGridEh1->rowCount(), 1);
+    GoodsPicker::setDialogHook([](QDialog& d) {
+        auto& dlg = static_cast<TF_Temp_SL1&>(d);
+        EXPECT_TRUE(dlg.CheckBox1->isChecked());
+        EXPECT_EQ(dlg.AdvEdit1->value(), Money(700));
+        dlg.Memo1->setPlainText("NEW1\nNEW2");
+        dlg.saveBatch();
+        dlg.save();
+    });
+    in.DBGridEh1->setCurrent(0);
+    in.pick();
+    EXPECT_EQ(db().scalar("select count(*) from T_Table1 where id = 'JH2' and sl = :v0 and dj = :v1", {Money(1), Money(700)}).toInt(), 2);
+}
+
+TEST_F(LineEntryUiTest, CostEntryCancelStopsThePostingBeforeItBegins)
+{
+    whenModal("F_Cbj", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    try {
+        TF_Cbj::ask(nullptr, "P000001", "小米配件1", "个", "型号1", Money(5));
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "用户取消操作！");
+    }
+    whenModal("F_Cbj", [](QWidget* w) {
+        auto* d = static_cast<TF_Cbj*>(w);
+        d->AdvEdit1->setText("6.5");
+        d->Button1->click();
+    });
+    EXPECT_EQ(TF_Cbj::ask(nullptr, "P000001", "小米配件1", "个", "型号1", Money(5)), Money::parse("6.5"));
+}
