@@ -325,6 +325,7 @@ void GoodsPicker::setPriceReadOnly(bool priceReadOnly, bool discountReadOnly)
     cols.push_back(bz);
     DBGridEh3->setColumns(cols);
     DBGridEh3->model()->setKeyField(S("Auto_ID"));
+    if (!objectName().isEmpty()) DBGridEh3->restoreLayout(objectName());
 }
 
 void GoodsPicker::setPartnerHistory(ResultSet rows) { DBGridEh5->setResultSet(std::move(rows)); }
@@ -495,7 +496,7 @@ bool GoodsPicker::eventFilter(QObject* o, QEvent* e)
 TF_SelectSPck::TF_SelectSPck(DbConnection& db, QWidget* parent) : GoodsPicker(db, Side::Sale, parent)
 {
     setObjectName(S("F_SelectSPck"));
-    DBGridEh1->keepLayout(S("F_SelectSPck"));
+    for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5}) g->keepLayout(S("F_SelectSPck"));
 }
 
 void TF_SelectSPck::pickRow(const ResultSet& rows, int row)
@@ -543,7 +544,7 @@ TF_SelectSP::TF_SelectSP(DbConnection& db, QWidget* parent) : GoodsPicker(db, Si
     setObjectName(S("F_SelectSP"));
     connect(SpeedButton4, &QPushButton::clicked, this, &TF_SelectSP::addGoods);
     SpeedButton6Click();
-    DBGridEh1->keepLayout(S("F_SelectSP"));
+    for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5}) g->keepLayout(S("F_SelectSP"));
 }
 
 void TF_SelectSP::addGoods()
@@ -577,7 +578,7 @@ void TF_SelectSP::pickRow(const ResultSet& rows, int row)
 TF_SelectSP1::TF_SelectSP1(DbConnection& db, QWidget* parent) : GoodsPicker(db, Side::StockOut, parent)
 {
     setObjectName(S("F_SelectSP1"));
-    DBGridEh1->keepLayout(S("F_SelectSP1"));
+    for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5}) g->keepLayout(S("F_SelectSP1"));
 }
 
 void TF_SelectSP1::pickRow(const ResultSet& rows, int row)
