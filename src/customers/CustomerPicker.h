@@ -1,0 +1,19 @@
+#pragma once
+// The customer picker's core: the customer list's base select narrowed to
+// enabled customers, searched by code, name, short name or phone (and the
+// plate number in the repair screens' mode), or by a customer-type branch.
+
+#include "db/DbConnection.h"
+
+#include <QString>
+
+namespace CustomerPicker {
+
+// Mode 2: the repair screens; the plate number CarNO is selected and
+// searched too.
+ResultSet search(DbConnection& db, const QString& text, int mode = 0);
+// The customers of the type list ("'00000002','00000005'"); the root
+// "00000001" (or an empty list) gives every enabled customer.
+ResultSet byType(DbConnection& db, const QString& typeList, int mode = 0);
+
+}  // namespace CustomerPicker

@@ -1,0 +1,99 @@
+#include "SheetLines.h"
+
+#include "core/Convert.h"
+
+#define S(x) QStringLiteral(x)
+
+namespace SheetLines {
+
+namespace {
+
+// Table and column names are the program's own, never typed text.
+QString tableName(Table t) { return t == Table::Sheet ? S("T_Table") : S("T_Table1"); }
+
+QString columnName(Field f)
+{
+    switch (f) {
+    case Field::Price: return S("dj");
+    case Field::Quantity: return S("sl");
+    case Field::Discount: return S("dzl");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString discountRefusal(Money rate)
+{
+    if (rate > Money(1)) return S("折扣率不能大于1！");
+    if (rate < Money()) return S("折扣率不能小于0！");
+    return QString();
+}
+
+Money serialQuantity(bool returnedSide) { return returnedSide ? Money(-1) : Money(1); }
+
+Money wholePart(Money quantity) { return Money::fromUnits(quantity.raw() / Money::Scale); }
+
+Money unitFactor(const QString& lineUnit, const QString& auxUnit, Money unitConnec)
+{
+    if (!auxUnit.trimmed().isEmpty() && lineUnit.trimmed() == auxUnit.trimmed() && unitConnec >= Money(1)) return unitConnec;
+    return Money(1);
+}
+
+Money baseQuantity(Money quantity, const QString& lineUnit, const QString& auxUnit, Money unitConnec)
+{
+    return quantity * unitFactor(lineUnit, auxUnit, unitConnec);
+}
+
+EditResult setLineValue(DbConnection& db, Table table, int64_t autoId, Field field, Money value)
+{
+    const ResultSet line = db.select(S("select ch from ") + tableName(table) + S(" where Auto_ID = :v0"), {autoId});
+    if (line.rowCount() == 0) return {EditOutcome::NoLine, QString()};
+    if (field == Field::Quantity && isSerialLine(line.at(0, 0).toString())) return {EditOutcome::ReadOnly, QString()};
+    if (field == Field::Discount) {
+        const QString refusal = discountRefusal(value);
+        if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
+    }
+    db.execute(S("update ") + tableName(table) + S(" set ") + columnName(field) + S(" = :v0 where Auto_ID = :v1"),
+               {value, autoId});
+    return {};
+}
+
+EditResult editLine(DbConnection& db, Table table, int64_t autoId, Field field, const QString& typed)
+{
+    // Empty text gives 0; text that is no number throws (the grid's number
+    // editor lets none through).
+    return setLineValue(db, table, autoId, field, TDMConv::VariantToFloat(Value(typed.trimmed())));
+}
+
+EditResult writeBack(DbConnection& db, int64_t autoId, const LineValues& v)
+{
+    const QString refusal = discountRefusal(v.dzl);
+    if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
+    const ResultSet line = db.select(S("select SL, CH from T_Table where Auto_ID = :v0"), {autoId});
+    if (line.rowCount() == 0) return {EditOutcome::NoLine, QString()};
+    Money sl = v.sl;
+    // A serial line (before or after the edit) is one handset.
+    if (isSerialLine(line.at(0, 1).toString()) || isSerialLine(v.ch)) sl = serialQuantity(line.at(0, 0).toMoney() < Money());
+    db.execute(S("update T_Table set DJ = :v0, SL = :v1, dzl = :v2, CH = :v3, YS = :v4, bz = :v5, PZ = :v6 where Auto_ID = :v7"),
+               {v.dj, sl, v.dzl, v.ch.trimmed(), v.ys, v.bz, v.pz, autoId});
+    return {};
+}
+
+void setLineText(DbConnection& db, Table table, int64_t autoId, TextField field, const QString& text)
+{
+    const QString column = field == TextField::Colour ? S("ys") : field == TextField::Configuration ? S("pz") : S("bz");
+    db.execute(S("update ") + tableName(table) + S(" set ") + column + S(" = :v0 where Auto_ID = :v1"), {text, autoId});
+}
+
+void dropStaged(DbConnection& db, const QString& docId)
+{
+    db.execute(S("delete from T_Table1 where id = :v0"), {docId});
+}
+
+bool hasStaged(DbConnection& db, const QString& docId)
+{
+    return !db.scalar(S("select 1 from T_Table1 where id = :v0 limit 1"), {docId}).isNull();
+}
+
+}  // namespace SheetLines
