@@ -9,7 +9,7 @@
 #include "customers/CustomerPicker.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
-#include "kit/Pickers.h"
+#include "goods/Pickers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

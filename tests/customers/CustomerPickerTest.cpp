@@ -2,7 +2,7 @@
 // literally in code, name, short name and phone, the plate number in the
 // repair screens' mode.
 
-#include "../db/ProcFixture.h"
+#include "ProcFixture.h"
 
 #include "customers/CustomerPicker.h"
 

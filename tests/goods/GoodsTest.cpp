@@ -1,7 +1,7 @@
 // The goods record: automatic codes, the editor's save rules, the category
 // refusals, the goods list's query, deletion and disabling.
 
-#include "../db/ProcFixture.h"
+#include "ProcFixture.h"
 
 #include "goods/Goods.h"
 #include "session/CategoryTree.h"

@@ -1,6 +1,6 @@
 // The batch price change and the opening stock.
 
-#include "../db/ProcFixture.h"
+#include "ProcFixture.h"
 
 #include "goods/BatchPrice.h"
 #include "goods/OpeningStock.h"

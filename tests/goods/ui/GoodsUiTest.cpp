@@ -1,7 +1,7 @@
 // The goods screens: the goods list with its stock detail, the goods editor,
 // the batch price change and the opening stock with serials.
 
-#include "../../app/ui/StartupUiSupport.h"
+#include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
 #include "app/ui/HubFrames.h"

@@ -6,7 +6,7 @@
 // TF_bdzk (设置本单折扣). None of them writes a document line: the caller
 // reads the boxes after OK.
 
-#include "kit/LineDialogs.h"
+#include "goods/LineDialogs.h"
 #include "kit/SheetLines.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The sheet line rules, the pickers' staging and save, the quantity and
 // serial dialogs' rules and the open-sheet dialogs' choices.
 
-#include "../db/ProcFixture.h"
+#include "ProcFixture.h"
 
-#include "kit/LineDialogs.h"
-#include "kit/OpenSheet.h"
-#include "kit/Pickers.h"
+#include "goods/LineDialogs.h"
+#include "goods/OpenSheet.h"
+#include "goods/Pickers.h"
 #include "kit/SheetLines.h"
 #include "session/Rights.h"
 #include "session/Session.h"

@@ -1,7 +1,7 @@
 // The goods pickers through a small caller, the quantity and serial dialogs,
 // the small sheet dialogs, the open-sheet dialogs and the customer picker.
 
-#include "../../app/ui/StartupUiSupport.h"
+#include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
 #include "customers/ui/SelectKh.h"
@@ -9,9 +9,9 @@
 #include "kit/SheetLines.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
-#include "kit/ui/GoodsPickers.h"
-#include "kit/ui/LineDialogs.h"
-#include "kit/ui/OpenTempSheet.h"
+#include "goods/ui/GoodsPickers.h"
+#include "goods/ui/LineDialogs.h"
+#include "goods/ui/OpenTempSheet.h"
 #include "session/Login.h"
 #include "session/Rights.h"
 #include "session/Session.h"

@@ -26,23 +26,23 @@ ResultSet orders(DbConnection& db, bool purchase, const Filter& f)
     const QString key = purchase ? S("p.Provide_id") : S("p.C_id");
     const QString cols = purchase ? S("max(p.Provide_Name) as Provide_Name, max(p.Provide_Linkman) as Provide_Linkman,"
                                       " max(p.Provide_Tel) as Provide_Tel, max(p.Provide_Address) as Provide_Address,"
-                                      " max(p.Provide_Money) as Provide_Money")
+                                      " mvalue(max(p.Provide_Money)) as Provide_Money")
                                   : S("max(p.C_Name) as C_Name, max(p.C_Linkman) as C_Linkman, max(p.C_Tel) as C_Tel,"
-                                      " max(p.C_Address) as C_Address, max(p.C_Money) as C_Money");
+                                      " max(p.C_Address) as C_Address, mvalue(max(p.C_Money)) as C_Money");
     const QString name = purchase ? S("p.Provide_Name") : S("p.C_Name");
     Params p{purchase ? 22 : 44};
     QString sql = S("select t.id, max(t.W_Name) as W_Name, max(t.Provide_id) as Provide_id, max(t.Date_Time) as Date_Time,"
                     " max(t.Personnel_Name) as Personnel_Name, max(t.Settlement) as Settlement, max(t.u_name) as U_Name,"
-                    " max(t.JhRQ) as JhRQ, max(t.YFJE) as yfje, max(t.Savezt) as SaveZT, max(t.dj_bz) as dj_bz, ")
+                    " max(t.JhRQ) as JhRQ, mvalue(max(t.YFJE)) as yfje, max(t.Savezt) as SaveZT, max(t.dj_bz) as dj_bz, ")
                   + cols
-                  + S(", sum(mmul(mmul(t.dj, t.sl), t.dzl)) as zje, sum(t.sl) as zsl from TempSheet t left join ") + partner
+                  + S(", mvalue(sum(mmul(mmul(t.dj, t.sl), t.dzl))) as zje, mvalue(sum(t.sl)) as zsl from TempSheet t left join ") + partner
                   + S(" p on ") + key + S(" = t.Provide_id where t.Zt = :v0 and coalesce(t.Savezt,0) = 0");
     addPeriod(sql, p, S("t.Date_Time"), f);
     proc::addContains(sql, p, {S("t.id")}, f.id.trimmed());
     proc::addContains(sql, p, {S("t.Provide_id"), name}, f.partner.trimmed());
     proc::addContains(sql, p, {S("t.Personnel_Name")}, f.clerk.trimmed());
     sql += S(" group by t.id order by max(t.Date_Time) desc");
-    return proc::withMoney(db.select(sql, p), {S("zje"), S("zsl"), S("yfje"), purchase ? S("Provide_Money") : S("C_Money")});
+    return db.select(sql, p);
 }
 
 ResultSet quotations(DbConnection& db, const Filter& f)
@@ -51,15 +51,15 @@ ResultSet quotations(DbConnection& db, const Filter& f)
     // Every quotation once, those with labour only included.
     QString sql = S("select id, max(Date_Time) as Date_Time, max(C_ID) as C_ID, max(C_Name) as C_Name, max(CarNO) as CarNO,"
                     " max(C_Type) as C_Type, max(Fault) as Fault, max(bz) as bz, max(Personnel_Name) as Personnel_Name,"
-                    " max(PJ_je) as pj_je, max(WX_je) as wx_je, max(Other_je) as Other_je,"
-                    " coalesce(max(PJ_je),0) + coalesce(max(WX_je),0) + coalesce(max(Other_je),0) as zje"
+                    " mvalue(max(PJ_je)) as pj_je, mvalue(max(WX_je)) as wx_je, mvalue(max(Other_je)) as Other_je,"
+                    " mvalue(coalesce(max(PJ_je),0) + coalesce(max(WX_je),0) + coalesce(max(Other_je),0)) as zje"
                     " from Quotations where coalesce(WX_ZT,0) = 0");
     proc::addContains(sql, p, {S("id")}, f.id.trimmed());
     proc::addContains(sql, p, {S("C_Name")}, f.partner.trimmed());
     proc::addContains(sql, p, {S("Personnel_Name")}, f.clerk.trimmed());
     addPeriod(sql, p, S("Date_Time"), f);
     sql += S(" group by id order by max(Date_Time) desc");
-    return proc::withMoney(db.select(sql, p), {S("pj_je"), S("wx_je"), S("Other_je"), S("zje")});
+    return db.select(sql, p);
 }
 
 QString cell(const ResultSet& rs, int row, const char* column)
@@ -126,23 +126,19 @@ ResultSet detail(DbConnection& db, Tab tab, const QString& id)
     case Tab::Quotations: return ResultSet();
     case Tab::Receipts:
     case Tab::Sales:
-        return proc::withMoney(
-            db.select(S("select ") + goodsCols.arg(S("ys"), S("ch"), S("pz"), S("Dj"))
+        return db.select(S("select ") + goodsCols.arg(S("ys"), S("ch"), S("pz"), S("Dj"))
                           + S("t.Sl as sl, mmul(mmul(t.Sl, t.Dj), t.dzl) as zje from StockChange t"
                               " left join PartBasic b on b.P_ID = t.P_ID where t.id = :v0 and t.Zt = :v1 order by t.Auto_ID"),
-                      {id, tab == Tab::Receipts ? 2 : 4}),
-            {S("zje")});
+                      {id, tab == Tab::Receipts ? 2 : 4});
     case Tab::Held:
     case Tab::PurchaseOrders:
     case Tab::SalesOrders: {
         const QString kinds = tab == Tab::Held ? S("t.Zt not in (22,44)") : tab == Tab::PurchaseOrders ? S("t.Zt = 22") : S("t.Zt = 44");
-        return proc::withMoney(
-            db.select(S("select ") + goodsCols.arg(S("YS"), S("CH"), S("PZ"), S("dj"))
-                          + S("abs(t.sl) as sl, mmul(mmul(abs(t.sl), t.dj), t.dzl) as zje from TempSheet t"
+        return db.select(S("select ") + goodsCols.arg(S("YS"), S("CH"), S("PZ"), S("dj"))
+                          + S("mvalue(abs(t.sl)) as sl, mmul(mmul(abs(t.sl), t.dj), t.dzl) as zje from TempSheet t"
                               " left join PartBasic b on b.P_ID = t.P_ID where t.id = :v0 and t.sl <> 0 and ")
                           + kinds + S(" order by t.P_ID, t.CH"),
-                      {id}),
-            {S("sl"), S("zje")});
+                      {id});
     }
     }
     return ResultSet();
@@ -205,13 +201,11 @@ QString choose(DbConnection& db, Tab tab, int docZt, const ResultSet& list, int 
 
 ResultSet chooserLines(DbConnection& db, const QString& useName, const QString& id)
 {
-    return proc::withMoney(
-        db.select(S("select t.Auto_ID, t.id, t.P_ID, b.P_Name, t.T_P_Unit, b.P_Unit, t.T_P_Tm, t.SL, t.DJ, t.dzl, t.Select_zt,"
+    return db.select(S("select t.Auto_ID, t.id, t.P_ID, b.P_Name, t.T_P_Unit, b.P_Unit, t.T_P_Tm, t.SL, t.DJ, t.dzl, t.Select_zt,"
                     " t.U_Name, t.T_SL as t_sl, mmul(mmul(t.DJ, t.T_SL), t.dzl) as zje, b.P_Type, t.CH as ch, t.YS as ys,"
                     " t.PZ as pz from T_OpenTempSP t left join PartBasic b on b.P_ID = t.P_ID"
                     " where t.U_Name = :v0 and t.id = :v1 order by t.Auto_ID"),
-                  {useName, id}),
-        {S("zje")});
+                  {useName, id});
 }
 
 void tick(DbConnection& db, int64_t autoId, bool ticked)

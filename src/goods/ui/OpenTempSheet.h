@@ -5,7 +5,7 @@
 // lines and opens TF_OpenTempSP ("选择要打开的商品信息"), where lines are
 // unticked and quantities lowered. The caller copies the chosen lines.
 
-#include "kit/OpenSheet.h"
+#include "goods/OpenSheet.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "Pickers.h"
 
-#include "SheetLines.h"
+#include "kit/SheetLines.h"
 #include "db/AccountBalance.h"
 #include "db/ProcSupport.h"
 #include "db/StockBatches.h"
@@ -44,11 +44,10 @@ ResultSet goodsHistory(DbConnection& db, Side side, const QString& goods)
 {
     const QString kinds = side == Side::Sale ? S("4,5") : side == Side::Purchase ? S("2") : S("3");
     // The kinds are the program's own constants.
-    return proc::withMoney(db.select(S("select P_ID, Date_Time, W_Name, Dj as dj, Sl as sl, mmul(Dj, Sl) as zje from StockChange"
+    return db.select(S("select P_ID, Date_Time, W_Name, Dj as dj, Sl as sl, mmul(Dj, Sl) as zje from StockChange"
                                        " where P_ID = :v0 and Zt in (")
                                          + kinds + S(") order by Date_Time desc, Auto_ID desc"),
-                                     {goods}),
-                           {S("zje")});
+                                     {goods});
 }
 
 ResultSet stagedLines(DbConnection& db, const QString& docId) { return db.select(S("exec p_SelectSP :v0"), {docId}); }

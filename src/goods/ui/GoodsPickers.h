@@ -6,7 +6,7 @@
 // quantity dialogs into the staged lines of DocID; "保存" moves them into
 // the sheet's lines in one unit of work.
 
-#include "kit/Pickers.h"
+#include "goods/Pickers.h"
 
 #include <QDialog>
 
