@@ -62,6 +62,8 @@ QDateEdit* dateBox(QWidget* parent)
     d->setDisplayFormat(S("yyyy-MM-dd"));
     d->setCalendarPopup(true);
     d->setEnabled(false);
+    // Room for the whole date beside the drop-down arrow.
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(S("0000-00-00")) + 36);
     return d;
 }
 
