@@ -1,0 +1,195 @@
+// The sale sheet through Qt Test: open, scan a serial, save and post
+// through the save prompt, print to PDF.
+
+#include "StartupUiSupport.h"
+
+#include "ShopHistory.h"
+#include "kit/ui/CoreDialogs.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "sales/SheetNumbers.h"
+#include "app/ui/ScreenRegistry.h"
+#include "sales/ui/SaleSheet.h"
+#include "sales/ui/SalesScreens.h"
+#include "session/Rights.h"
+#include "session/Session.h"
+#include "settings/ui/ReportHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class SaleSheetUiTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        dm = start();
+        SessionState& s = session();
+        const QStringList all = Rights::allRights();
+        for (int i = 0; i < 7; ++i) s.Popedom[size_t(i + 1)] = all[i];
+        s.UseName = "admin";
+        s.UseID = "01";
+        s.UseWareList = QStringList{"仓库1", "仓库2"};
+        ShopHistory::Size size;
+        size.goods = 10;
+        size.warehouses = 2;
+        size.customers = 3;
+        size.suppliers = 1;
+        db().execute("delete from PartBasic");
+        db().execute("delete from Part_Class where Child_Num <> '00000001'");
+        db().execute("delete from WareBasic");
+        db().execute("delete from Users where id = '02'");
+        db().execute("delete from Settlement");
+        ShopHistory::createMasterData(db(), size);
+        db().execute("insert into PersonnelBasic(Personnel_Name,Personnel_Stop) values('张三',0)");
+        db().execute("update CustomerBasic set C_Name = '华强商店', C_Tel = '13800000000', C_Linkman = '李四' where C_id = '00002'");
+        ShopHistory::Document d;
+        d.id = "RK1";
+        d.dateTime = "2024-03-05 10:00:00";
+        d.warehouse = "仓库1";
+        d.partnerId = "00001";
+        d.partnerName = "供货商1";
+        for (const char* sn : {"SN1", "SN2"}) d.lines.push_back({"P000000", Money(1), Money(700), Money(1), sn});
+        d.lines.push_back({"P000001", Money(30), Money(5), Money(1), ""});
+        ShopHistory::postPurchase(db(), d);
+    }
+    DbConnection& db() { return dm->ADOConnection1(); }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(SaleSheetUiTest, ScanASerialPostThroughTheSavePromptAndPrint)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TF_S_XS sheet(db());
+    sheet.show();
+    const qint64 openMs = clock.elapsed();
+    RecordProperty("open_ms", int(openMs));
+    EXPECT_EQ(sheet.objectName(), "F_S_XS");
+    EXPECT_EQ(sheet.windowTitle(), "商品销售");
+    const QString first = sheet.sheetId();
+    EXPECT_TRUE(first.startsWith("CK" + QDate::currentDate().toString("yyyyMMdd") + "01-")) << first.toStdString();
+    sheet.CheckBox2->setChecked(false);
+
+    // Without a warehouse the serial box refuses.
+    sheet.Edit6->setFocus();
+    QTest::keyClicks(sheet.Edit6, "SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    EXPECT_EQ(msgs.last(), "请先选择仓库！");
+
+    sheet.SelectKH("00002");
+    EXPECT_EQ(sheet.Edit1->text(), "华强商店");
+    EXPECT_EQ(sheet.Edit3->text(), "13800000000");
+    sheet.AdvComboBox1->setCurrentIndex(sheet.AdvComboBox1->findText("仓库1"));
+    sheet.AdvComboBox2->setCurrentIndex(sheet.AdvComboBox2->findText("张三"));
+    sheet.AdvComboBox3->setCurrentIndex(sheet.AdvComboBox3->findText("现金"));
+
+    QTest::keyClicks(sheet.Edit6, "SN9");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    EXPECT_EQ(msgs.last(), "串号不存在，请重新输入！");
+    QTest::keyClicks(sheet.Edit6, "SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(sheet.DBGridEh1->currentValue("CH").toString(), "SN1");
+    EXPECT_FALSE(sheet.AdvComboBox1->isEnabled());
+    const Money price = db().scalar("select P_RetailPrice from PartBasic where P_ID = 'P000000'").toMoney();
+    EXPECT_EQ(sheet.AdvEdit1->value(), price.rounded(2));
+    EXPECT_EQ(sheet.AdvEdit2->value(), price.rounded(2));
+    // Part paid: the rest is owed.
+    sheet.AdvEdit2->setValue(Money(500));
+    EXPECT_EQ(sheet.AdvEdit4->value(), price.rounded(2) - Money(500));
+    EXPECT_TRUE(saveScreenshot(&sheet, "F_S_XS.png"));
+
+    // The print shows the number and the customer.
+    {
+        ReportHost host;
+        sheet.setUpReport(host);
+        const QString pdf = home.file("xsd.pdf");
+        ASSERT_TRUE(host.exportPdf(pdf));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(first)) << text.toStdString();
+        EXPECT_TRUE(text.contains("华强商店")) << text.toStdString();
+    }
+
+    // F5: the save prompt, "直接保存".
+    bool prompted = false;
+    whenModal("F_Hint", [&](QWidget* w) {
+        auto* hint = static_cast<TF_Hint*>(w);
+        prompted = true;
+        EXPECT_EQ(hint->AdvEdit4->value(), price.rounded(2) - Money(500));
+        EXPECT_TRUE(hint->RadioButton2->isEnabled());
+        hint->RadioButton2->setChecked(true);
+        hint->Button1->click();
+    });
+    QTest::keyClick(&sheet, Qt::Key_F5);
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = :v0", {first}).toInt(), 1);
+    EXPECT_EQ(db().scalar("select SS_je from PJ_CK where id = :v0", {first}).toMoney(), Money(500));
+    EXPECT_EQ(db().scalar("select count(*) from StockChange where ch = 'SN1' and Zt = 4").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
+    // The sheet moved on to the next number, empty.
+    EXPECT_NE(sheet.sheetId(), first);
+    EXPECT_EQ(sheet.DBGridEh1->rowCount(), 0);
+    EXPECT_TRUE(sheet.AdvComboBox1->isEnabled());
+}
+
+TEST_F(SaleSheetUiTest, HoldsWithoutThePostingRightAndNumbersOfOpenSheetsDiffer)
+{
+    session().Popedom[size_t(Rights::Sale)] = QString(8, QLatin1Char('1'));  // too short for position 9: denies posting
+    TF_S_XS tab(db());
+    TF_S_XS modal(db());
+    EXPECT_NE(tab.sheetId(), modal.sheetId());
+    for (TF_S_XS* s : {&tab, &modal}) {
+        s->SelectKH("00001");
+        s->AdvComboBox1->setCurrentIndex(0);
+        s->AdvComboBox2->setCurrentIndex(0);
+        s->AdvComboBox3->setCurrentIndex(0);
+        s->Edit6->setText(s == &tab ? "SN1" : "SN2");
+        QTest::keyClick(s->Edit6, Qt::Key_Return);
+        ASSERT_EQ(s->DBGridEh1->rowCount(), 1);
+        whenModal("F_Hint", [](QWidget* w) {
+            auto* hint = static_cast<TF_Hint*>(w);
+            EXPECT_FALSE(hint->RadioButton2->isEnabled());
+            EXPECT_TRUE(hint->RadioButton1->isChecked());
+            hint->Button1->click();
+        });
+        s->SpeedButton5->click();
+    }
+    // Two holds in the same second both survive.
+    EXPECT_EQ(db().scalar("select count(distinct id) from TempSheet where Zt = 4").toInt(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK").toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
+}
+
+TEST_F(SaleSheetUiTest, ClosingWithLinesAsksAndRemovesThem)
+{
+    auto* sheet = new TF_S_XS(db());
+    sheet->AdvComboBox1->setCurrentIndex(0);
+    sheet->Edit6->setText("SN1");
+    QTest::keyClick(sheet->Edit6, Qt::Key_Return);
+    const QString id = sheet->sheetId();
+    ASSERT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {id}).toInt(), 1);
+    EXPECT_FALSE(sheet->close());  // No
+    EXPECT_EQ(msgs.last(), "有商品正在销售是否确认要退出?");
+    msgs.answers.push_back(true);
+    EXPECT_TRUE(sheet->close());
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {id}).toInt(), 0);
+    delete sheet;
+    EXPECT_FALSE(Sales::isReserved(id));
+}
+
+TEST_F(SaleSheetUiTest, TheSalesHubOpensTheRegisteredSheets)
+{
+    registerSalesScreens();
+    EXPECT_TRUE(screens().hasScreen("F_S_XS"));
+}
