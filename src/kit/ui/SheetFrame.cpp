@@ -175,12 +175,19 @@ void SheetFrame::build()
         box->addWidget(SettlementAdd);
         head->addLayout(box, 2, c++);
     }
-    put(2, CheckBox1);
+    SecondDateLabel = caption(this, kind_.secondDateLabel);
+    {
+        auto* box = new QHBoxLayout;
+        box->addWidget(CheckBox1);
+        box->addWidget(SecondDateLabel);
+        head->addLayout(box, 2, c++);
+    }
     put(2, DateTimePicker2, 2);
     c = 0;
     put(3, caption(this, QStringLiteral("串号(F2)：")));
     put(3, Edit6, 3);
-    put(3, caption(this, QStringLiteral("本单折扣(F3)：")));
+    QLabel* discountCaption = caption(this, QStringLiteral("本单折扣(F3)："));
+    put(3, discountCaption);
     put(3, AdvEdit6);
     for (int i : {1, 3, 5}) head->setColumnStretch(i, 1);
 
@@ -227,8 +234,10 @@ void SheetFrame::build()
     zje.footer = GridColumn::Footer::Sum;
     GridColumn bz = GridColumn::of("bz", "备注", 140);
     bz.readOnly = false;
-    DBGridEh1->setColumns({id, name, GridColumn::of("YS", "颜色", 60), GridColumn::of("CH", "串号", 130),
-                           GridColumn::of("T_P_Unit", "单位", 45), dj, sl, dzl, zje, bz});
+    std::vector<GridColumn> cols{id, name, GridColumn::of("YS", "颜色", 60), GridColumn::of("CH", "串号", 130),
+                                 GridColumn::of("T_P_Unit", "单位", 45), dj, sl, dzl, zje, bz};
+    if (!kind_.discountColumn) cols.erase(cols.begin() + 7);
+    DBGridEh1->setColumns(cols);
     DBGridEh1->model()->setKeyField(QStringLiteral("Auto_ID"));
     DBGridEh1->setCommitHandler([this](const GridEdit& e) {
         const int64_t key = e.autoId.toInt();
@@ -253,10 +262,9 @@ void SheetFrame::build()
             [this] { GridMenu->popup(PriceButton->mapToGlobal(QPoint(0, PriceButton->height()))); });
 
     // Amounts.
-    const QStringList al = kind_.amountLabels.size() == 4
-                               ? kind_.amountLabels
-                               : QStringList{QStringLiteral("应收金额："), QStringLiteral("实收金额："), QStringLiteral("优惠金额："),
-                                             QStringLiteral("欠款金额：")};
+    QStringList al = kind_.amountLabels;
+    if (al.size() != 4) al += QStringList{QStringLiteral("应收金额："), QStringLiteral("实收金额："), QStringLiteral("优惠金额："),
+                                             QStringLiteral("欠款金额：")}.mid(int(al.size()));
     AdvEdit1 = amount(this, "AdvEdit1", true);
     AdvEdit2 = amount(this, "AdvEdit2", false);
     AdvEdit3 = amount(this, "AdvEdit3", false);
@@ -275,18 +283,36 @@ void SheetFrame::build()
     foot->addWidget(AdvEdit1, 0, 1);
     foot->addWidget(caption(this, al[1]), 0, 2);
     foot->addWidget(AdvEdit2, 0, 3);
-    foot->addWidget(caption(this, al[2]), 0, 4);
+    QLabel* amount3 = caption(this, al[2]);
+    QLabel* amount4 = caption(this, al[3]);
+    foot->addWidget(amount3, 0, 4);
     foot->addWidget(AdvEdit3, 0, 5);
-    foot->addWidget(caption(this, al[3]), 0, 6);
+    foot->addWidget(amount4, 0, 6);
     foot->addWidget(AdvEdit4, 0, 7);
     foot->addWidget(CheckBox3, 0, 8);
     foot->addWidget(AdvEdit5, 0, 9);
-    foot->addWidget(caption(this, QStringLiteral("发票号：")), 1, 0);
+    QLabel* invoiceCaption = caption(this, QStringLiteral("发票号："));
+    foot->addWidget(invoiceCaption, 1, 0);
     foot->addWidget(Edit7, 1, 1);
     foot->addWidget(caption(this, QStringLiteral("备注：")), 1, 2);
     foot->addWidget(Edit8, 1, 3, 1, 5);
     foot->addWidget(CheckBox2, 1, 8, 1, 2);
 
+    // What the kind leaves out.
+    const bool second = !kind_.secondDateLabel.isEmpty();
+    CheckBox1->setVisible(!second);
+    SecondDateLabel->setVisible(second);
+    if (second) DateTimePicker2->setEnabled(true);
+    AdvEdit6->setVisible(kind_.sheetDiscount);
+    discountCaption->setVisible(kind_.sheetDiscount);
+    invoiceCaption->setVisible(kind_.invoice);
+    for (QWidget* w : {static_cast<QWidget*>(AdvEdit3), static_cast<QWidget*>(AdvEdit4), static_cast<QWidget*>(amount3), static_cast<QWidget*>(amount4)})
+        w->setVisible(kind_.amountLabels.size() != 2);
+    CheckBox3->setVisible(kind_.prepayment);
+    AdvEdit5->setVisible(kind_.prepayment);
+    Edit7->setVisible(kind_.invoice);
+    SpeedButton6->setVisible(kind_.openButton);
+    DetailButton->setVisible(kind_.customerMenu);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(title);
     lay->addLayout(bar);
@@ -303,7 +329,7 @@ void SheetFrame::build()
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { printSheet(); });
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { saveSheet(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { openSheet(); });
-    connect(SpeedButton7, &QPushButton::clicked, this, [this] { close(); });
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] { requestClose(); });
     connect(SpeedButton8, &QPushButton::clicked, this, [this] { pickPartner(); });
     connect(DetailButton, &QPushButton::clicked, this,
             [this] { DetailMenu->popup(DetailButton->mapToGlobal(QPoint(0, DetailButton->height()))); });
@@ -312,7 +338,7 @@ void SheetFrame::build()
     makeShortcut(this, Qt::Key_F10, [this] { deleteLine(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F5, [this] { saveSheet(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F4, [this] { openSheet(); }, Qt::WidgetWithChildrenShortcut);
-    makeShortcut(this, Qt::Key_Escape, [this] { close(); }, Qt::WidgetWithChildrenShortcut);
+    makeShortcut(this, Qt::Key_Escape, [this] { requestClose(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F2, [this] { Edit6->setFocus(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F3, [this] { AdvEdit6->setFocus(); AdvEdit6->selectAll(); }, Qt::WidgetWithChildrenShortcut);
     connect(Edit6, &QLineEdit::returnPressed, this, [this] { serialEntered(); });

@@ -31,7 +31,14 @@ struct SheetKind {
     QString partnerHint;    // the partner box's hint
     QString closeQuestion;  // asked when the sheet closes with lines
     QStringList amountLabels;  // due, received, discount, owed
-    QString saveTitle;         // the settings section (SysSetup.ini) and Grid.ini section
+    // What the kind leaves out or names differently.
+    QString secondDateLabel;   // non-empty: a plain date under this caption instead of "还款日期"
+    bool discountColumn = true;
+    bool sheetDiscount = true;
+    bool prepayment = true;
+    bool invoice = true;
+    bool openButton = true;
+    bool customerMenu = true;
 };
 
 class SheetFrame : public QWidget {
@@ -61,6 +68,7 @@ public:
     QComboBox* AdvComboBox3 = nullptr;  // payment method
     QPushButton* SettlementAdd = nullptr;
     QCheckBox* CheckBox1 = nullptr;        // 还款日期
+    QLabel* SecondDateLabel = nullptr;     // the kind's own caption of the second date
     QDateEdit* DateTimePicker2 = nullptr;  // repayment date
     QLineEdit* Edit6 = nullptr;            // 串号(F2)
     RateEdit* AdvEdit6 = nullptr;          // 本单折扣(F3)
@@ -126,6 +134,9 @@ protected:
     virtual void dateChanged(const QDate& oldDate, const QDate& newDate) {}
     virtual void linesLoaded() {}  // after every reload of the lines
     virtual void sheetClosing() {}
+    // "退出" and Esc: the sheet's screen closes (the frame itself, or the
+    // screen it is a page of).
+    virtual void requestClose() { close(); }
 
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -14,6 +14,7 @@
 #include "kit/ui/Popedom.h"
 #include "sales/SheetNumbers.h"
 #include "SalesScreens.h"
+#include "SalesOrderScreen.h"
 #include "session/DataModule.h"
 #include "session/Rights.h"
 #include "session/Session.h"
@@ -637,4 +638,6 @@ void registerSalesScreens()
 {
     screens().registerScreen(QStringLiteral("F_S_XS"),
                              [](const OpenRequest& q) -> QWidget* { return new TF_S_XS(DM()->ADOConnection1(), q.parent); });
+    screens().registerScreen(QStringLiteral("F_S_DD"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_S_DD(DM()->ADOConnection1(), q.parent); });
 }

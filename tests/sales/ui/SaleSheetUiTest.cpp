@@ -11,6 +11,9 @@
 #include "app/ui/ScreenRegistry.h"
 #include "sales/ui/SaleSheet.h"
 #include "sales/ui/SalesScreens.h"
+#include "sales/ui/SalesOrderScreen.h"
+#include "sales/SalesOrder.h"
+#include <QTabWidget>
 #include "session/Rights.h"
 #include "session/Session.h"
 #include "settings/ui/ReportHost.h"
@@ -192,4 +195,83 @@ TEST_F(SaleSheetUiTest, TheSalesHubOpensTheRegisteredSheets)
 {
     registerSalesScreens();
     EXPECT_TRUE(screens().hasScreen("F_S_XS"));
+    EXPECT_TRUE(screens().hasScreen("F_S_DD"));
+}
+
+TEST_F(SaleSheetUiTest, AnOrderIsSavedListedAndDeliveredThroughASaleSheet)
+{
+    TF_S_DD dd(db());
+    dd.show();
+    EXPECT_EQ(dd.objectName(), "F_S_DD");
+    TF_S_DD_Entry& e = *dd.Entry;
+    e.CheckBox2->setChecked(false);
+    const QString id = e.sheetId();
+    EXPECT_TRUE(id.startsWith("XD" + QDate::currentDate().toString("yyyyMMdd") + "01-")) << id.toStdString();
+    e.SelectKH("00002");
+    e.AdvComboBox1->setCurrentIndex(e.AdvComboBox1->findText("仓库1"));
+    e.AdvComboBox2->setCurrentIndex(e.AdvComboBox2->findText("张三"));
+    e.Edit6->setText("SN1");
+    QTest::keyClick(e.Edit6, Qt::Key_Return);
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {id, "P000001", Money(5), Money(10), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(), QString(), 0});
+    e.OpenPJ();
+    ASSERT_EQ(e.DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(e.AdvEdit1->value(), Money(850));
+    // A deposit needs a payment method.
+    e.AdvEdit2->setValue(Money(100));
+    e.SpeedButton5->click();
+    EXPECT_EQ(msgs.last(), "请选择付款方式！");
+    e.AdvComboBox3->setCurrentIndex(e.AdvComboBox3->findText("现金"));
+    EXPECT_TRUE(saveScreenshot(&dd, "F_S_DD.png"));
+    QTest::keyClick(&e, Qt::Key_F5);
+    EXPECT_TRUE(SalesOrders::exists(db(), id));
+    EXPECT_EQ(e.DBGridEh1->rowCount(), 0);
+    EXPECT_NE(e.sheetId(), id);
+
+    dd.PageControl1->setCurrentIndex(1);
+    dd.search();
+    ASSERT_EQ(dd.DBGridEh2->rowCount(), 1);
+    EXPECT_EQ(dd.DBGridEh3->rowCount(), 2);
+    EXPECT_TRUE(saveScreenshot(&dd, "F_S_DD_query.png"));
+
+    // 订单出库: a sale sheet of its own with the whole order; the amount
+    // received follows the amount due.
+    QString saleId;
+    TF_S_DD::setDeliveryHook([&](TF_S_XS& sale) {
+        saleId = sale.sheetId();
+        sale.CheckBox2->setChecked(false);
+        EXPECT_EQ(sale.DBGridEh1->rowCount(), 2);
+        EXPECT_EQ(sale.AdvEdit1->value(), Money(850));
+        EXPECT_EQ(sale.AdvEdit2->value(), Money(850));
+        EXPECT_EQ(sale.orderTakenOver(), id);
+        EXPECT_TRUE(sale.SaveCK());
+    });
+    dd.DBGridEh2->setCurrent(0);
+    dd.deliverOrder();
+    TF_S_DD::setDeliveryHook({});
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = :v0", {saleId}).toInt(), 1);
+    EXPECT_TRUE(SalesOrders::isDone(db(), id));
+
+    // A done order can be neither changed nor delivered again.
+    dd.CheckBox1->setChecked(true);
+    dd.search();
+    ASSERT_EQ(dd.DBGridEh2->rowCount(), 1);
+    dd.DBGridEh2->setCurrent(0);
+    dd.changeOrder();
+    EXPECT_EQ(msgs.last(), "该订单已经销售，不能再修改了！");
+    dd.deliverOrder();
+    EXPECT_EQ(msgs.last(), "该订单已经销售，不能再出库！");
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK").toInt(), 1);
+}
+
+TEST_F(SaleSheetUiTest, WithoutThePriceRightOrderPricesAreLocked)
+{
+    session().Popedom[size_t(Rights::Sale)] = "1011111111111111111111111111111111";
+    TF_S_DD dd(db());
+    for (const GridColumn& c : dd.Entry->DBGridEh1->columns())
+        if (c.title == "单价") EXPECT_TRUE(c.readOnly);
+    TF_S_XS sale(db());
+    for (const GridColumn& c : sale.DBGridEh1->columns())
+        if (c.title == "单价" || c.title == "折扣率") EXPECT_TRUE(c.readOnly);
+    EXPECT_FALSE(sale.AdvEdit6->isEnabled());
 }
