@@ -364,7 +364,11 @@ void SheetFrame::build()
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         const QDate old = shownDate_;
         shownDate_ = d;
-        if (old.isValid() && old != d) dateChanged(old, d);
+        if (old.isValid() && old != d && !dateChanged(old, d)) {
+            const QSignalBlocker b(DateTimePicker1);
+            DateTimePicker1->setDate(old);
+            shownDate_ = old;
+        }
     });
 }
 
@@ -382,6 +386,13 @@ void SheetFrame::restoreChoices()
 void SheetFrame::selectText(QComboBox* box, const QString& text)
 {
     box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
+}
+
+void SheetFrame::setSheetDate(const QDate& d)
+{
+    const QSignalBlocker b(DateTimePicker1);
+    DateTimePicker1->setDate(d);
+    shownDate_ = d;
 }
 
 QString SheetFrame::sheetId() const { return Edit5->text(); }

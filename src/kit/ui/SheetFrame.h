@@ -100,6 +100,8 @@ public:
     QPushButton* SpeedButton7 = nullptr;  // 退出(Esc)
 
     // The sheet's number; its lines are the T_Table lines under it.
+    // Sets the sheet's date without the date-change handling.
+    void setSheetDate(const QDate& d);
     QString sheetId() const;
     void setSheetId(const QString& id);
     // OpenPJ: reloads the lines (p_OpenSpxx).
@@ -131,7 +133,8 @@ protected:
     virtual void serialEntered() {}
     virtual void discountEntered() {}
     virtual void pickPartner() {}
-    virtual void dateChanged(const QDate& oldDate, const QDate& newDate) {}
+    // False: the change failed and the sheet keeps its old date.
+    virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
     virtual void linesLoaded() {}  // after every reload of the lines
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the

@@ -59,10 +59,7 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
     SelectKH();
     restoreChoices();
     Edit7->clear();
-    {
-        const QSignalBlocker b(DateTimePicker1);
-        DateTimePicker1->setDate(QDate::currentDate());
-    }
+    setSheetDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
     setSheetId(GetCKid());
     OpenPJ();
@@ -232,11 +229,12 @@ void TF_S_XS::pickPartner()
     }
 }
 
-void TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
+bool TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
 {
     const QString old = sheetId();
-    const QString fresh = Sales::reserveSaleNumber(db(), newDate, session().UseID, session().UseName);
+    QString fresh;
     try {
+        fresh = Sales::reserveSaleNumber(db(), newDate, session().UseID, session().UseName);
         if (hasLines())
             asUnit(db(), [&] {
                 db().execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {fresh, old});
@@ -244,13 +242,14 @@ void TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
             });
     } catch (const std::exception& e) {
         // The lines stay under their number; so do the date and the number.
-        Sales::releaseSaleNumber(fresh);
+        if (!fresh.isEmpty()) Sales::releaseSaleNumber(fresh);
         qWarning() << "sale sheet: moving the lines to a new date failed:" << e.what();
-        return;
+        return false;
     }
     Sales::releaseSaleNumber(old);
     setSheetId(fresh);
     OpenPJ();
+    return true;
 }
 
 void TF_S_XS::addGoods()
@@ -608,10 +607,7 @@ void TF_S_XS::printSheet()
 
 void TF_S_XS::NextSheet()
 {
-    {
-        const QSignalBlocker b(DateTimePicker1);
-        DateTimePicker1->setDate(QDate::currentDate());
-    }
+    setSheetDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
     CheckBox1->setChecked(false);
     const QString old = sheetId();

@@ -41,7 +41,7 @@ protected:
     void serialEntered() override;
     void discountEntered() override;
     void pickPartner() override;
-    void dateChanged(const QDate& oldDate, const QDate& newDate) override;
+    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void linesLoaded() override;
     void sheetClosing() override;
 

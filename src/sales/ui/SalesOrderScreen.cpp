@@ -81,10 +81,7 @@ TF_S_DD_Entry::TF_S_DD_Entry(DbConnection& db, TF_S_DD* owner) : SheetFrame(db, 
     SelectKH();
     restoreChoices();
     DateTimePicker2->setDate(QDate::currentDate());
-    {
-        const QSignalBlocker b(DateTimePicker1);
-        DateTimePicker1->setDate(QDate::currentDate());
-    }
+    setSheetDate(QDate::currentDate());
     setSheetId(GetDDid());
     // Order prices follow the sale price right too.
     if (!priceRight()) setColumnsReadOnly({QStringLiteral("单价")});
@@ -150,19 +147,21 @@ void TF_S_DD_Entry::pickPartner()
     }
 }
 
-void TF_S_DD_Entry::dateChanged(const QDate&, const QDate& newDate)
+bool TF_S_DD_Entry::dateChanged(const QDate&, const QDate& newDate)
 {
     const QString old = sheetId();
-    const QString fresh = SalesOrders::nextNumber(db(), newDate, session().UseID);
+    QString fresh;
     try {
+        fresh = SalesOrders::nextNumber(db(), newDate, session().UseID);
         if (hasLines())
             asUnit(db(), [&] { db().execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {fresh, old}); });
     } catch (const std::exception& e) {
         qWarning() << "sales order: moving the lines to a new date failed:" << e.what();
-        return;
+        return false;
     }
     setSheetId(fresh);
     OpenPJ();
+    return true;
 }
 
 void TF_S_DD_Entry::addGoods()
@@ -343,10 +342,7 @@ void TF_S_DD_Entry::printSheet()
 
 void TF_S_DD_Entry::NextSheet()
 {
-    {
-        const QSignalBlocker b(DateTimePicker1);
-        DateTimePicker1->setDate(QDate::currentDate());
-    }
+    setSheetDate(QDate::currentDate());
     db().run(QStringLiteral("exec p_Delete_T_Table :id"), {sheetId()});
     SheetLines::dropStaged(db(), sheetId());
     setSheetId(GetDDid());
@@ -537,11 +533,8 @@ void TF_S_DD::changeOrder()
     }
     const QString id = v("id").toString();
     Entry->SelectKH(v("Provide_id").toString());
-    {
-        const QSignalBlocker b(Entry->DateTimePicker1);
-        const QDate d = QDate::fromString(v("Date_Time").toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) Entry->DateTimePicker1->setDate(d);
-    }
+    const QDate d = QDate::fromString(v("Date_Time").toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid()) Entry->setSheetDate(d);
     const QDate delivery = QDate::fromString(v("JhRQ").toString().left(10), QStringLiteral("yyyy-MM-dd"));
     if (delivery.isValid()) Entry->DateTimePicker2->setDate(delivery);
     Entry->setSheetId(id);

@@ -35,7 +35,7 @@ protected:
     void saveSheet() override;
     void serialEntered() override;
     void pickPartner() override;
-    void dateChanged(const QDate& oldDate, const QDate& newDate) override;
+    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void linesLoaded() override;
     void sheetClosing() override;
     void requestClose() override;

@@ -275,3 +275,24 @@ TEST_F(SaleSheetUiTest, WithoutThePriceRightOrderPricesAreLocked)
         if (c.title == "单价" || c.title == "折扣率") EXPECT_TRUE(c.readOnly);
     EXPECT_FALSE(sale.AdvEdit6->isEnabled());
 }
+
+TEST_F(SaleSheetUiTest, ADateChangeMovesTheLinesOrKeepsDateAndNumber)
+{
+    TF_S_XS sheet(db());
+    sheet.AdvComboBox1->setCurrentIndex(0);
+    sheet.Edit6->setText("SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    const QString first = sheet.sheetId();
+    sheet.DateTimePicker1->setDate(QDate(2024, 5, 6));
+    EXPECT_EQ(sheet.sheetId(), "CK2024050601-0001");
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = 'CK2024050601-0001'").toInt(), 1);
+    EXPECT_FALSE(Sales::isReserved(first));
+    // The move fails: date, number and lines stay.
+    db().execute("create trigger t_fail before update of id on T_Table begin select raise(abort, 'locked'); end");
+    sheet.DateTimePicker1->setDate(QDate(2024, 5, 7));
+    EXPECT_EQ(sheet.DateTimePicker1->date(), QDate(2024, 5, 6));
+    EXPECT_EQ(sheet.sheetId(), "CK2024050601-0001");
+    EXPECT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    EXPECT_FALSE(Sales::isReserved("CK2024050701-0001"));
+    db().execute("drop trigger t_fail");
+}
