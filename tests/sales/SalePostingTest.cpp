@@ -5,6 +5,7 @@
 
 #include "db/StockBatches.h"
 #include "sales/SalePosting.h"
+#include "devices/SmsGateway.h"
 
 using Sales::Answers;
 using Sales::PostingSettings;
@@ -323,4 +324,44 @@ TEST(SaleMessageTest, TheTemplateFieldsAreReplaced)
     EXPECT_EQ(Sales::saleMessage("<客户名称>您好，消费<消费金额>元，实收<实收金额>，优惠<优惠金额>，欠<欠款金额>，积分<本次积分>，<当前日期> <当前时间>",
                                  s, "2024-05-06", "10:00:00"),
               "张三您好，消费2210.00元，实收2000.00，优惠10.00，欠200.00，积分0，2024-05-06 10:00:00");
+}
+
+TEST_F(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
+{
+    auto gw = std::make_shared<LocalSmsGateway>();
+    gw->createAccount("shop01", "secret", 1000);
+    setSmsGateway(gw);
+    ASSERT_EQ(gw->SkInit("127.0.0.1:8080", "shop01", "secret"), SmsCode::Ok);
+    gw->addForbiddenWord("发票");
+    SaleSheet s;
+    s.customerName = "C1";
+    s.phone = " 13800000000 ";
+    s.due = Money(100);
+    s.operatorName = "admin";
+    Sales::MessageSettings ms;
+    ms.khxf = true;
+    ms.SMS_Name = "shop01";
+    ms.SMS_Pass = "secret";
+    ms.khxf_nr = "<客户名称>消费<消费金额>元，发票请到店领取";
+    EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
+    ResultSet r = db->select("select Tel, nr, zt, sl, bz from SMS_Record");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.at(0, "Tel").toString(), "13800000000");
+    EXPECT_TRUE(r.at(0, "zt").toString().contains("发票"));
+    EXPECT_EQ(r.at(0, "bz").toString(), "客户消费");
+    long long balance = 0;
+    gw->SkQueryAccu(balance);
+    EXPECT_EQ(balance, 1000);  // nothing went out
+
+    ms.khxf_nr = "<客户名称>消费<消费金额>元";
+    EXPECT_TRUE(Sales::sendSaleMessage(*db, s, ms));
+    r = db->select("select nr, zt from SMS_Record order by id");
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.at(1, "nr").toString(), "C1消费100.00元");
+    EXPECT_EQ(r.at(1, "zt").toString(), "发送完成！");
+    // No password, no message.
+    ms.SMS_Pass.clear();
+    EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
+    EXPECT_EQ(db->scalar("select count(*) from SMS_Record").toInt(), 2);
+    setSmsGateway(nullptr);
 }
