@@ -14,6 +14,7 @@
 #include "sales/ui/SalesOrderScreen.h"
 #include "sales/SalesOrder.h"
 #include <QTabWidget>
+#include "goods/ui/OpenTempSheet.h"
 #include "session/Rights.h"
 #include "session/Session.h"
 #include "settings/ui/ReportHost.h"
@@ -295,4 +296,38 @@ TEST_F(SaleSheetUiTest, ADateChangeMovesTheLinesOrKeepsDateAndNumber)
     EXPECT_EQ(sheet.DBGridEh1->rowCount(), 1);
     EXPECT_FALSE(Sales::isReserved("CK2024050701-0001"));
     db().execute("drop trigger t_fail");
+}
+
+TEST_F(SaleSheetUiTest, F4OpensAHeldSheetAndPostingFinishesIt)
+{
+    TF_S_XS sheet(db());
+    sheet.show();
+    sheet.CheckBox2->setChecked(false);
+    sheet.SelectKH("00002");
+    sheet.AdvComboBox1->setCurrentIndex(0);
+    sheet.AdvComboBox2->setCurrentIndex(0);
+    sheet.AdvComboBox3->setCurrentIndex(0);
+    sheet.Edit7->setText("FP-1");
+    sheet.Edit6->setText("SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    ASSERT_TRUE(sheet.SaveTemp());
+    const QString held = db().scalar("select id from TempSheet where Zt = 4").toString();
+    ASSERT_FALSE(held.isEmpty());
+    EXPECT_EQ(sheet.DBGridEh1->rowCount(), 0);
+
+    TF_OpenTempSheet::setChooserHook([](QDialog& d) { d.accept(); });
+    whenModal("F_OpenTempSheet", [](QWidget* w) {
+        auto* d = static_cast<TF_OpenTempSheet*>(w);
+        d->PageControl1->setCurrentIndex(0);
+        d->currentList()->setCurrent(0);
+        d->choose();
+    });
+    sheet.SpeedButton6->click();
+    TF_OpenTempSheet::setChooserHook({});
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(sheet.heldSheet(), held);
+    EXPECT_EQ(sheet.Edit1->text(), "华强商店");
+    EXPECT_EQ(sheet.Edit7->text(), "FP-1");
+    ASSERT_TRUE(sheet.SaveCK());
+    EXPECT_EQ(db().scalar("select max(Savezt) from TempSheet where id = :v0", {held}).toInt(), 1);
 }
