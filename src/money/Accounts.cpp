@@ -59,7 +59,7 @@ SaveResult editAccount(DbConnection& db, const QString& oldName, const QString& 
         // The running-total triggers move each renamed document's amount to
         // the new name; on the sale and purchase headers they also write the
         // balance after the document again, which the rename must not change.
-        db.executeScript(S("create temp table if not exists Rename_Balance(tb integer, r integer, dqje MONEY)"));
+        db.executeScript(S("create temp table if not exists Rename_Balance(tb integer, r integer, dqje MONEY, primary key(tb, r))"));
         db.execute(S("delete from temp.Rename_Balance"));
         for (int t = 0; t < 2; ++t)
             db.execute(QStringLiteral("insert into temp.Rename_Balance(tb, r, dqje) select %1, rowid, dqje from %2 where Settlement = :v0")
