@@ -21,7 +21,7 @@ void registerMoneyScreens()
 QString addEmployeeFromSheet(DbConnection& db, QWidget* parent, bool disabledBoxShown)
 {
     TF_Set_PersonnelAdd dlg(db, parent);
-    dlg.CheckBox3->setChecked(false);
+    // Hidden, so that the save closes the dialog; its remembered state stays.
     dlg.CheckBox3->hide();
     dlg.showBranch(false);
     dlg.CheckBox1->setVisible(disabledBoxShown);

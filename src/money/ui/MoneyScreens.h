@@ -10,8 +10,8 @@ class QWidget;
 
 void registerMoneyScreens();
 
-// The employee dialog in add mode for a sheet: "保存后继续添加" hidden and
-// unticked, the branch hidden, "是否禁用该员工" shown or not. Gives the
+// The employee dialog in add mode for a sheet: "保存后继续添加" hidden (its
+// remembered state is left as it is), the branch hidden, "是否禁用该员工" shown or not. Gives the
 // stored, trimmed name after a save, "" when cancelled.
 QString addEmployeeFromSheet(DbConnection& db, QWidget* parent, bool disabledBoxShown = true);
 

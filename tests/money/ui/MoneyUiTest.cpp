@@ -105,12 +105,16 @@ TEST_F(MoneyUiTest, SheetsGetTheTrimmedNameAfterOneSave)
         auto* dlg = static_cast<TF_Set_PersonnelAdd*>(d);
         continueHidden = !dlg->CheckBox3->isVisible() && !dlg->AdvComboBox1->isVisible();
         EXPECT_EQ(dlg->AdvEdit1->text(), "00001");
+        dlg->Button1->click();
+        EXPECT_EQ(msgs.last(), "员工姓名不能为空，请重新输入！");
+        EXPECT_TRUE(dlg->isVisible());
         typeText(dlg->AdvEdit2, "  赵敏 ");
         dlg->Button1->click();
     });
     EXPECT_EQ(addEmployeeFromSheet(db(), nullptr), "赵敏");
     EXPECT_TRUE(continueHidden);
     EXPECT_EQ(db().scalar("select Personnel_Name from PersonnelBasic where Personnel_id = '00001'").toString(), "赵敏");
+    EXPECT_TRUE(TF_Set_PersonnelAdd(db()).CheckBox3->isChecked());  // the list keeps its continued adding
 
     whenModal("F_Set_SettlementAdd", [&](QWidget* d) {
         auto* dlg = static_cast<TF_Set_SettlementAdd*>(d);
@@ -158,6 +162,23 @@ TEST_F(MoneyUiTest, EmployeeListAndDialogWithContinuedAdding)
     EXPECT_EQ(dlg.AdvEdit1->text(), "00005");
     EXPECT_EQ(dlg.AdvEdit2->text(), "");
     EXPECT_EQ(dlg.AdvEdit3->text(), "销售部");
+
+    // An edit from the list renames the employee on the documents.
+    db().execute("insert into PJ_CK(id, Personnel_Name) values('XS1', '张小明')");
+    list.reopen("00001");
+    QString title;
+    whenModal("F_Set_PersonnelAdd", [&](QWidget* d) {
+        auto* ed = static_cast<TF_Set_PersonnelAdd*>(d);
+        title = ed->windowTitle();
+        EXPECT_FALSE(ed->AdvEdit1->isEnabled());
+        EXPECT_FALSE(ed->CheckBox3->isVisible());
+        typeText(ed->AdvEdit2, " 张明 ");
+        ed->Button1->click();
+    });
+    list.editClick();
+    EXPECT_EQ(title, "修改员工");
+    EXPECT_EQ(db().scalar("select Personnel_Name from PJ_CK where id = 'XS1'").toString(), "张明");
+    EXPECT_EQ(list.currentId(), "00001");
 
     // Disabling removes the row while disabled employees are not shown.
     list.reopen("00002");
