@@ -33,6 +33,7 @@ QString checkName(const QString& name) { return name.trimmed().isEmpty() ? S("ไป
 SaveResult addAccount(DbConnection& db, const QString& name, Money opening)
 {
     const QString n = name.trimmed();
+    if (n.isEmpty()) return SaveResult::Empty;
     SaveResult result = SaveResult::Saved;
     asUnit(db, [&] {
         if (db.scalar(S("select count(*) from Settlement where Settlement = :v0"), {n}).toInt() > 0) {
@@ -47,6 +48,7 @@ SaveResult addAccount(DbConnection& db, const QString& name, Money opening)
 SaveResult editAccount(DbConnection& db, const QString& oldName, const QString& name, Money opening)
 {
     const QString n = name.trimmed();
+    if (n.isEmpty()) return SaveResult::Empty;
     SaveResult result = SaveResult::Saved;
     asUnit(db, [&] {
         if (db.scalar(S("select count(*) from Settlement where Settlement = :v0 and Settlement <> :v1"), {n, oldName}).toInt() > 0) {

@@ -19,7 +19,7 @@ ResultSet listAccounts(DbConnection& db);
 // fixed and it cannot be deleted.
 bool usedByMovements(DbConnection& db, const QString& name);
 
-enum class SaveResult { Saved, NameExists };
+enum class SaveResult { Saved, Empty, NameExists };
 // The name trimmed; "付款方式不能为空！" when empty, else "".
 QString checkName(const QString& name);
 inline QString existsMessage() { return QStringLiteral("该付款方式已经存在，请重新输入！"); }

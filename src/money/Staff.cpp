@@ -63,6 +63,7 @@ QString saveMessage(SaveResult r)
     switch (r) {
     case SaveResult::IdExists: return S("该员工编号已经存在，请重新输入！");
     case SaveResult::NameExists: return S("该员工姓名已经存在，请重新输入！");
+    case SaveResult::Empty: return checkRecord({}, false).message;
     case SaveResult::Saved: break;
     }
     return QString();
@@ -72,6 +73,7 @@ SaveResult saveRecord(DbConnection& db, const PersonnelRecord& r, bool adding, c
 {
     const QString id = r.Personnel_id.trimmed();
     const QString name = r.Personnel_Name.trimmed();
+    if (id.isEmpty() || name.isEmpty()) return SaveResult::Empty;
     const QString shortName = PinyinInitials(name, 0, 50).toUpper();
     SaveResult result = SaveResult::Saved;
     asUnit(db, [&] {

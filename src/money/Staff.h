@@ -33,9 +33,10 @@ Refusal checkRecord(const PersonnelRecord& r, bool branchShown);
 // them ("Table.Column").
 const QStringList& nameColumns();
 
-enum class SaveResult { Saved, IdExists, NameExists };
+enum class SaveResult { Saved, Empty, IdExists, NameExists };
 QString saveMessage(SaveResult r);
-// One unit of work. Adding inserts the row (number and name trimmed,
+// An empty number or name writes nothing (Empty; checkRecord gives the
+// notice). One unit of work. Adding inserts the row (number and name trimmed,
 // commission mode and rate 0); editing updates the row of that number and,
 // when the trimmed name differs from `oldName`, renames the employee in
 // every column of nameColumns(). A number already used (adding), or a name

@@ -166,6 +166,8 @@ TEST_F(StaffTest, DuplicateNumberOrNameChangesNothing)
     EXPECT_EQ(Staff::saveRecord(*db, person("00071", "孙八"), true), Staff::SaveResult::IdExists);
     EXPECT_EQ(Staff::saveRecord(*db, person("00073", " 赵六 "), true), Staff::SaveResult::NameExists);
     EXPECT_EQ(Staff::saveRecord(*db, person("00072", "赵六"), false, S("钱七")), Staff::SaveResult::NameExists);
+    EXPECT_EQ(Staff::saveRecord(*db, person(" ", "孙八"), true), Staff::SaveResult::Empty);
+    EXPECT_EQ(Staff::saveRecord(*db, person("00072", " "), false, S("钱七")), Staff::SaveResult::Empty);
     EXPECT_EQ(dump(*db), before);
     EXPECT_EQ(Staff::saveMessage(Staff::SaveResult::NameExists), "该员工姓名已经存在，请重新输入！");
     EXPECT_EQ(Staff::saveMessage(Staff::SaveResult::IdExists), "该员工编号已经存在，请重新输入！");
@@ -348,6 +350,8 @@ TEST_F(StaffTest, AccountRefusalsChangeNothing)
     EXPECT_EQ(Accounts::checkName(S("  ")), "付款方式不能为空！");
     EXPECT_EQ(Accounts::addAccount(*db, S(" 银行 "), Money(5)), Accounts::SaveResult::NameExists);
     EXPECT_EQ(Accounts::editAccount(*db, S("现金"), S("银行"), Money(5)), Accounts::SaveResult::NameExists);
+    EXPECT_EQ(Accounts::addAccount(*db, S(" "), Money(5)), Accounts::SaveResult::Empty);
+    EXPECT_EQ(Accounts::editAccount(*db, S("现金"), S(""), Money(5)), Accounts::SaveResult::Empty);
     EXPECT_FALSE(Accounts::deleteAccount(*db, S("现金")));
     EXPECT_TRUE(Accounts::usedByMovements(*db, S("现金")));
     EXPECT_EQ(dump(*db), before);

@@ -94,8 +94,8 @@ void TF_Set_SettlementAdd::save()
         messages().saveFailed(QString::fromUtf8(e.what()));
         return;
     }
-    if (r == Accounts::SaveResult::NameExists) {
-        messages().info(Accounts::existsMessage());
+    if (r != Accounts::SaveResult::Saved) {
+        messages().info(r == Accounts::SaveResult::Empty ? Accounts::checkName(QString()) : Accounts::existsMessage());
         AdvEdit1->setFocus();
         return;
     }
