@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "money/ui/MoneyScreens.h"
 #include "session/Rights.h"
 
 namespace {
@@ -160,4 +161,5 @@ void registerMainCommands()
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
     registerGoodsScreens();
+    registerMoneyScreens();
 }
