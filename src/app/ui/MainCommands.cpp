@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "session/Rights.h"
 
@@ -162,4 +163,5 @@ void registerMainCommands()
     }
     registerGoodsScreens();
     registerSalesScreens();
+    registerMoneyScreens();
 }

@@ -12,6 +12,7 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/Popedom.h"
+#include "money/ui/MoneyScreens.h"
 #include "sales/SheetNumbers.h"
 #include "SalesScreens.h"
 #include "SalesOrderScreen.h"
@@ -96,41 +97,16 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
         screens().run(QStringLiteral("Sale.AdvShapeButton4"));
     });
     // Adding an employee or a payment method: the dialogs of the staff and
-    // accounts screens, through the screen registry (modal).
-    auto addThrough = [this](const char* screen, QComboBox* box, const char* table, const char* column) {
-        const QString form = QString::fromLatin1(screen);
-        if (!screens().hasScreen(form)) {
-            messages().info(QStringLiteral("该功能尚未提供"));
-            return;
-        }
-        const QString command = QStringLiteral("F_S_XS.") + form;
-        if (!screens().command(command)) {
-            Command c;
-            c.id = command;
-            c.screen = form;
-            c.openAs = OpenAs::Modal;
-            screens().addCommand(c);
-        }
-        QStringList before;
-        for (int i = 0; i < box->count(); ++i) before << box->itemText(i);
-        const QString keep = box->currentText();
-        screens().run(command);
-        const ResultSet rs = this->db().select(QStringLiteral("select ") + QString::fromLatin1(column) + QStringLiteral(" from ")
-                                         + QString::fromLatin1(table)
-                                         + (box == AdvComboBox2 ? QStringLiteral(" where coalesce(Personnel_Stop,0) = 0") : QString()));
-        box->clear();
-        QString added;
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const QString name = rs.at(r, 0).toString();
-            box->addItem(name);
-            if (!before.contains(name)) added = name;
-        }
-        selectText(box, added.isEmpty() ? keep : added);
+    // accounts screens; what was saved is added to its list and selected.
+    auto added = [](QComboBox* box, const QString& name) {
+        if (name.isEmpty()) return;
+        if (box->findText(name) < 0) box->addItem(name);
+        selectText(box, name);
     };
     connect(HandlerAdd, &QPushButton::clicked, this,
-            [addThrough, this] { addThrough("F_Set_PersonnelAdd", AdvComboBox2, "PersonnelBasic", "Personnel_Name"); });
+            [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, true)); });
     connect(SettlementAdd, &QPushButton::clicked, this,
-            [addThrough, this] { addThrough("F_Set_SettlementAdd", AdvComboBox3, "Settlement", "Settlement"); });
+            [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
 
     GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });
     GridMenu->addAction(QStringLiteral("修改商品"), this, [this] { editLine(); });

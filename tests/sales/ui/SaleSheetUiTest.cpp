@@ -15,6 +15,7 @@
 #include "sales/SalesOrder.h"
 #include <QTabWidget>
 #include "goods/ui/OpenTempSheet.h"
+#include "money/ui/StaffScreens.h"
 #include "session/Rights.h"
 #include "session/Session.h"
 #include "settings/ui/ReportHost.h"
@@ -332,20 +333,16 @@ TEST_F(SaleSheetUiTest, F4OpensAHeldSheetAndPostingFinishesIt)
     EXPECT_EQ(db().scalar("select max(Savezt) from TempSheet where id = :v0", {held}).toInt(), 1);
 }
 
-TEST_F(SaleSheetUiTest, TheHandlerButtonAddsAnEmployeeThroughTheRegistry)
+TEST_F(SaleSheetUiTest, TheHandlerButtonAddsAnEmployee)
 {
     TF_S_XS sheet(db());
-    sheet.HandlerAdd->click();
-    EXPECT_EQ(msgs.last(), "该功能尚未提供");
-    screens().registerScreen("F_Set_PersonnelAdd", [this](const OpenRequest& q) -> QWidget* {
-        db().execute("insert into PersonnelBasic(Personnel_Name,Personnel_Stop) values('王五',0)");
-        auto* d = new QDialog(q.parent);
-        d->setObjectName("F_Set_PersonnelAdd");
-        return d;
+    whenModal("F_Set_PersonnelAdd", [](QWidget* w) {
+        auto* d = static_cast<TF_Set_PersonnelAdd*>(w);
+        EXPECT_FALSE(d->CheckBox3->isVisible());
+        d->AdvEdit2->setText("王五");
+        d->Button1->click();
     });
-    whenModal("F_Set_PersonnelAdd", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     sheet.HandlerAdd->click();
-    screens().unregisterScreen("F_Set_PersonnelAdd");
     EXPECT_EQ(sheet.AdvComboBox2->currentText(), "王五");
     EXPECT_EQ(sheet.AdvComboBox2->count(), 2);
 }
