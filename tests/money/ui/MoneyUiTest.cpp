@@ -2,7 +2,7 @@
 // the menu, the dialogs as the document sheets open them, the commission
 // tier panel, and screenshots of every list and dialog.
 
-#include "../../app/ui/StartupUiSupport.h"
+#include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
 #include "app/ui/HubFrames.h"
@@ -31,10 +31,7 @@ namespace {
 
 void shot(QWidget* w, const char* name)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + "/" + QString::fromLatin1(name)));
+    EXPECT_TRUE(saveScreenshot(w, QString::fromLatin1(name)));
 }
 
 Staff::PersonnelRecord person(const char* id, const char* name, const char* section)
