@@ -346,3 +346,37 @@ TEST_F(SaleSheetUiTest, TheHandlerButtonAddsAnEmployee)
     EXPECT_EQ(sheet.AdvComboBox2->currentText(), "王五");
     EXPECT_EQ(sheet.AdvComboBox2->count(), 2);
 }
+
+TEST_F(SaleSheetUiTest, ChangingAnOrderAsksAboutTheLinesOnTheEntryPageAndLoadsTheDeliveryDate)
+{
+    TF_S_DD dd(db());
+    TF_S_DD_Entry& e = *dd.Entry;
+    e.CheckBox2->setChecked(false);
+    const QString id = e.sheetId();
+    e.SelectKH("00002");
+    e.AdvComboBox1->setCurrentIndex(0);
+    e.AdvComboBox2->setCurrentIndex(0);
+    e.DateTimePicker2->setDate(QDate::currentDate().addDays(3));
+    e.Edit6->setText("SN1");
+    QTest::keyClick(e.Edit6, Qt::Key_Return);
+    ASSERT_TRUE(e.SaveCK());
+    e.DateTimePicker2->setDate(QDate::currentDate());
+    e.Edit6->setText("SN2");
+    QTest::keyClick(e.Edit6, Qt::Key_Return);
+    const QString other = e.sheetId();
+    dd.search();
+    dd.DBGridEh2->setCurrent(0);
+    dd.changeOrder();  // No
+    EXPECT_EQ(msgs.last(), "有商品正在订单中是否确认要退出?");
+    EXPECT_EQ(e.sheetId(), other);
+    msgs.answers.push_back(true);
+    dd.changeOrder();
+    EXPECT_EQ(e.sheetId(), id);
+    EXPECT_EQ(e.DateTimePicker2->date(), QDate::currentDate().addDays(3));
+    EXPECT_EQ(e.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {other}).toInt(), 0);
+    // Saving again asks before it overwrites; No keeps the stored order.
+    EXPECT_FALSE(e.SaveCK());
+    EXPECT_EQ(msgs.last(), "该订货单已经存在，请确认要覆盖掉该订货单吗?");
+    EXPECT_TRUE(SalesOrders::exists(db(), id));
+}
