@@ -12,6 +12,9 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/Popedom.h"
+#include "kit/ui/ColumnChooser.h"
+#include "kit/ui/GridExport.h"
+#include "goods/Pickers.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/SheetNumbers.h"
 #include "SalesScreens.h"
@@ -23,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDebug>
@@ -108,6 +112,20 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
     connect(SettlementAdd, &QPushButton::clicked, this,
             [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
 
+    // The price button of a "单价" cell: the goods' prices and the last
+    // price to this customer.
+    DBGridEh1->setEllipsisHandler([this](int row, int) {
+        if (row < 0 || !salePriceRight()) return;
+        DBGridEh1->setCurrent(row);
+        Money price;
+        const auto prices = Pickers::priceEntries(this->db(), Pickers::Side::Sale,
+                                                  DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), customerId_);
+        if (!TF_SelectPrice::choose(this, prices, price)) return;
+        SheetLines::setLineValue(this->db(), SheetLines::Table::Sheet, DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt(),
+                                 SheetLines::Field::Price, price);
+        OpenPJ();
+    });
+    GridMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
     GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });
     GridMenu->addAction(QStringLiteral("修改商品"), this, [this] { editLine(); });
     GridMenu->addAction(QStringLiteral("删除商品"), this, [this] { deleteLine(); });
@@ -117,6 +135,10 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
         if (d.exec() == QDialog::Accepted) applySheetDiscount(d.AdvEdit1->value());
     });
     GridMenu->addAction(QStringLiteral("打印单据"), this, [this] { printSheet(); });
+    GridMenu->addAction(QStringLiteral("单据设置"), this, [this] { DetailMenu->popup(QCursor::pos()); });
+    GridMenu->addAction(QStringLiteral("导出Excel"), this, [this] {
+        if (hasLines()) exportGrid(*DBGridEh1, this);
+    });
     GridMenu->addSeparator();
     GridMenu->addAction(QStringLiteral("打    开"), this, [this] { openSheet(); });
     GridMenu->addAction(QStringLiteral("保    存"), this, [this] { saveSheet(); });

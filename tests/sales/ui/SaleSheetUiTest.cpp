@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include "goods/ui/OpenTempSheet.h"
 #include "money/ui/StaffScreens.h"
+#include "goods/ui/LineDialogs.h"
+#include <QTableWidget>
 #include "session/Rights.h"
 #include "session/Session.h"
 #include "settings/ui/ReportHost.h"
@@ -379,4 +381,23 @@ TEST_F(SaleSheetUiTest, ChangingAnOrderAsksAboutTheLinesOnTheEntryPageAndLoadsTh
     EXPECT_FALSE(e.SaveCK());
     EXPECT_EQ(msgs.last(), "该订货单已经存在，请确认要覆盖掉该订货单吗?");
     EXPECT_TRUE(SalesOrders::exists(db(), id));
+}
+
+TEST_F(SaleSheetUiTest, ThePriceButtonWritesTheChosenPrice)
+{
+    db().execute("update PartBasic set P_TradePrice1 = :v0 where P_ID = 'P000000'", {Money(777)});
+    TF_S_XS sheet(db());
+    sheet.SelectKH("00002");
+    sheet.AdvComboBox1->setCurrentIndex(0);
+    sheet.Edit6->setText("SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    whenModal("F_SelectPrice", [](QWidget* w) {
+        auto* d = static_cast<TF_SelectPrice*>(w);
+        d->StringGrid1->setCurrentCell(0, 0);  // 批发价格1
+        d->accept();
+    });
+    sheet.DBGridEh1->ellipsisClicked(0, 5);
+    const Money trade = db().scalar("select P_TradePrice1 from PartBasic where P_ID = 'P000000'").toMoney();
+    EXPECT_EQ(db().scalar("select DJ from T_Table where id = :v0", {sheet.sheetId()}).toMoney(), trade);
+    EXPECT_EQ(sheet.AdvEdit1->value(), trade.rounded(2));
 }
