@@ -3,6 +3,7 @@
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
 #include "money/ui/MoneyScreens.h"
+#include "sales/ui/SalesScreens.h"
 #include "session/Rights.h"
 
 namespace {
@@ -161,5 +162,6 @@ void registerMainCommands()
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
     registerGoodsScreens();
+    registerSalesScreens();
     registerMoneyScreens();
 }
