@@ -325,7 +325,12 @@ TEST_F(SaleSheetUiTest, F4OpensAHeldSheetAndPostingFinishesIt)
         d->currentList()->setCurrent(0);
         d->choose();
     });
-    sheet.SpeedButton6->click();
+    // F4 from the serial box, as a clerk presses it.
+    sheet.activateWindow();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.Edit6->setFocus();
+    QTest::keyClick(sheet.Edit6, Qt::Key_F4);
     TF_OpenTempSheet::setChooserHook({});
     ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
     EXPECT_EQ(sheet.heldSheet(), held);
