@@ -17,8 +17,9 @@ struct Statements {
 
 std::map<sqlite3*, Statements>& all()
 {
-    static std::map<sqlite3*, Statements> s;
-    return s;
+    // Never destroyed: working copies close their handles at exit.
+    static auto* s = new std::map<sqlite3*, Statements>;
+    return *s;
 }
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what)
