@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <time.h>
 
 namespace {
 
@@ -157,26 +158,42 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> a, b;
+    // The thread's processor time: the work without the waits for the disk,
+    // which other programs on the machine make uneven.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> a, b, ac, bc;
     for (auto _ : state) {
         a.clear();
         b.clear();
+        ac.clear();
+        bc.clear();
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
-            double tOurs = 0, tBase = 0;
+            double tOurs = 0, tBase = 0, cOurs = 0, cBase = 0;
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
+                const double c0 = cpuMs();
                 const auto t0 = Clock::now();
                 if (oursNow) ours(ourDoc); else base(baseDoc);
                 (oursNow ? tOurs : tBase) = ms(Clock::now() - t0);
+                (oursNow ? cOurs : cBase) = cpuMs() - c0;
             }
             if (i < kWarmUp) continue;
             a.push_back(tOurs);
             b.push_back(tBase);
+            ac.push_back(cOurs);
+            bc.push_back(cBase);
         }
     }
     const double am = percentile(a, 0.5), a90 = percentile(a, 0.9), bm = percentile(b, 0.5), b90 = percentile(b, 0.9);
+    state.counters["ours_cpu"] = percentile(ac, 0.5);
+    state.counters["base_cpu"] = percentile(bc, 0.5);
+    state.counters["ratio_cpu"] = percentile(ac, 0.5) / percentile(bc, 0.5);
     state.counters["ours_ms"] = am;
     state.counters["ours_p90"] = a90;
     state.counters["base_ms"] = bm;
