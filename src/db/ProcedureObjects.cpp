@@ -48,12 +48,13 @@ const char* kTotals = R"SQL(
 create table if not exists Settlement_Total(Settlement varchar(100) collate nocase primary key, je MONEY not null default 0);
 )SQL";
 
+// One upsert on the primary key: no statement of a trigger reads the table
+// it inserts into, so none needs a temporary table for its rows.
 QString addTo(const QString& account, const QString& amount)
 {
     return QStringLiteral(
-               "insert into Settlement_Total(Settlement, je) select %1, 0 where %1 is not null"
-               " and not exists(select 1 from Settlement_Total where Settlement = %1);"
-               " update Settlement_Total set je = je + coalesce(%2, 0) where Settlement = %1;")
+               "insert into Settlement_Total(Settlement, je) select %1, coalesce(%2, 0) where %1 is not null"
+               " on conflict(Settlement) do update set je = je + excluded.je;")
         .arg(account, amount);
 }
 
@@ -153,10 +154,8 @@ QString moveTotalsText()
     const auto out = [](const char* row) { return QString::fromLatin1(kMoveOut).arg(QString::fromLatin1(row)); };
     const auto change = [&](const char* row, const char* sign) {
         return QStringLiteral(
-                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl) select coalesce(%1.P_ID,''), coalesce(%1.W_Name,''), 0, 0"
-                   " where not exists(select 1 from StockChange_Total where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,''));"
-                   " update StockChange_Total set rsl = rsl %2 (%3), csl = csl %2 (%4)"
-                   " where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,'');")
+                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl) values(coalesce(%1.P_ID,''), coalesce(%1.W_Name,''), %2(%3), %2(%4))"
+                   " on conflict(P_ID, W_Name) do update set rsl = rsl + excluded.rsl, csl = csl + excluded.csl;")
             .arg(QString::fromLatin1(row), QString::fromLatin1(sign), in(row), out(row));
     };
     const QString kinds = QString::fromLatin1(kMoveKinds);
