@@ -72,10 +72,10 @@ QList<int> versions(DbConnection& db)
     return out;
 }
 
-QList<int> oneTo48()
+QList<int> allSteps()
 {
     QList<int> v;
-    for (int i = 1; i <= 48; ++i) v << i;
+    for (int i = 1; i <= Schema::kDataVersion; ++i) v << i;
     return v;
 }
 
@@ -205,8 +205,8 @@ TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     Schema::createAccountSet(*db);
     expectAccountSetShape(*db);
     EXPECT_EQ(Schema::accountSetTables().size(), 61);
-    EXPECT_EQ(versions(*db), oneTo48());
-    EXPECT_EQ(Schema::dataVersion(*db), 48);
+    EXPECT_EQ(versions(*db), allSteps());
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
     EXPECT_EQ(integrity(*db), S("ok"));
 
     const ResultSet admin = db->select(S("select * from Users"));
@@ -258,19 +258,42 @@ TEST(AccountSet, BaseSchemaUpgradedEqualsNewSet)
     EXPECT_EQ(Schema::dataVersion(*old), 0);
     QList<int> seen;
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
-    EXPECT_EQ(seen, oneTo48());
-    EXPECT_EQ(versions(*old), oneTo48());
+    EXPECT_EQ(seen, allSteps());
+    EXPECT_EQ(versions(*old), allSteps());
 
     ASSERT_EQ(tables(*old), tables(*fresh));
     for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*old, t), columnSet(*fresh, t)) << t.toStdString();
     EXPECT_EQ(indexSet(*old), indexSet(*fresh));
     EXPECT_EQ(integrity(*old), S("ok"));
 
-    // A set at version 48 runs no step at login.
+    // A set at the current version runs no step at login.
     seen.clear();
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
     EXPECT_TRUE(seen.isEmpty());
-    EXPECT_EQ(versions(*old), oneTo48());
+    EXPECT_EQ(versions(*old), allSteps());
+}
+
+// A set that had the movement indexes no lookup reads loses them at its
+// next login, and keeps those the postings and lookups use.
+TEST(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
+{
+    TestHome home;
+    auto db = openDb(home, "a.db");
+    Schema::createAccountSet(*db);
+    db->executeScript(S("create index ix_StockChange_P_ID on StockChange(P_ID, W_Name, Zt);"
+                        "create index ix_StockChange_DW_ID on StockChange(DW_ID);"
+                        "create index ix_StockChange_Settlement on StockChange(Settlement);"
+                        "delete from Data_ver where D_VER = 49;"));
+    Schema::upgrade(*db);
+    EXPECT_EQ(versions(*db), allSteps());
+    const auto has = [&](const char* ix) {
+        return db->scalar(S("select count(*) from sqlite_master where type='index' and name=:v0"), {S(ix)}).toInt() == 1;
+    };
+    for (const char* gone : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID", "ix_StockChange_Settlement"}) EXPECT_FALSE(has(gone)) << gone;
+    for (const char* kept : {"ix_StockChange_id", "ix_StockChange_batch", "ix_StockChange_instock", "ix_StockChange_ch",
+                             "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw"})
+        EXPECT_TRUE(has(kept)) << kept;
+    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 8);
 }
 
 TEST(AccountSet, UpgradeConvertsOldData)
@@ -378,7 +401,7 @@ TEST(AccountSet, ManualUpgradeKeepsSettingsAndData)
     QList<int> seen;
     Schema::upgrade(*db, true, [&](int v) { seen << v; });
     Schema::upgrade(*db, true);
-    EXPECT_EQ(seen.size(), 49);  // 0 to 48
+    EXPECT_EQ(seen.size(), Schema::kDataVersion + 1);  // 0 to the current version
     EXPECT_EQ(snapshot(*db), before);
     EXPECT_EQ(integrity(*db), S("ok"));
 }
@@ -394,11 +417,11 @@ TEST(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
     Schema::upgrade(*db, true);
     // Step 12 was new to the set: it empties the recent screens, once.
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 0);
-    EXPECT_EQ(versions(*db), oneTo48());
+    EXPECT_EQ(versions(*db), allSteps());
     db->execute(S("insert into Often(Form,Sender,zt,Caption) values('a','b',2,'c')"));
     Schema::upgrade(*db, true);
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 1);
-    EXPECT_EQ(versions(*db), oneTo48());
+    EXPECT_EQ(versions(*db), allSteps());
 }
 
 TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
@@ -414,10 +437,10 @@ TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
         EXPECT_THROW(Schema::upgrade(*db), DbError) << failAt;
         db->failAtStatement(0);
         const int reached = Schema::dataVersion(*db);
-        EXPECT_LT(reached, 48);
+        EXPECT_LT(reached, Schema::kDataVersion);
         EXPECT_EQ(versions(*db).size(), reached);
         Schema::upgrade(*db);
-        EXPECT_EQ(versions(*db), oneTo48());
+        EXPECT_EQ(versions(*db), allSteps());
         for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*db, t), columnSet(*fresh, t)) << t.toStdString();
         // The customer-type tree was made exactly once.
         EXPECT_EQ(db->scalar(S("select count(*) from Customer_Type where Child_Num='00000001'")).toInt(), 1);
@@ -440,7 +463,7 @@ TEST(AccountSet, TemplateFileIsAValidAccountSet)
         ASSERT_TRUE(QFile::copy(file, copy));
         DbConnection db(copy, DbConnection::Mode::OpenExisting);
         EXPECT_EQ(integrity(db), S("ok"));
-        EXPECT_EQ(Schema::dataVersion(db), 48);
+        EXPECT_EQ(Schema::dataVersion(db), Schema::kDataVersion);
         expectAccountSetShape(db);
         EXPECT_EQ(db.scalar(S("select U_Name from Users where id='01'")).toString(), S("admin"));
     }
