@@ -4,9 +4,14 @@
 #include "session/LoginMarker.h"
 #include "Procedures.h"
 
+#include "WalCheckpointer.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
+#include <malloc.h>
+#include <mutex>
 
 namespace {
 
@@ -429,8 +434,36 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
     return s;
 }
 
+namespace {
+
+// After a commit: the log is folded back on the checkpointer's thread once
+// it passes the bound. Setting this hook replaces SQLite's own checkpoint,
+// which would run inside the commit that passes 1000 pages.
+int walHook(void* checkpointer, sqlite3*, const char* schema, int pages)
+{
+    if (pages >= DbConnection::kWalCheckpointPages && std::strcmp(schema, "main") == 0)
+        static_cast<WalCheckpointer*>(checkpointer)->request();
+    return SQLITE_OK;
+}
+
+// Once for the process: the heap keeps what it has grown to instead of
+// giving the top back to the system after each statement (and growing it
+// again on the next), and large blocks stay on the heap.
+void settleHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    });
+}
+
+}  // namespace
+
 DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 {
+    settleHeap();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::OpenOrCreate) flags |= SQLITE_OPEN_CREATE;
     const QByteArray p = path.toUtf8();
@@ -453,13 +486,19 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
         db_ = nullptr;
         throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg));
     }
+    checkpointer_ = std::make_unique<WalCheckpointer>(path);
+    sqlite3_wal_hook(db_, walHook, checkpointer_.get());
 }
+
+int64_t DbConnection::walCheckpoints() const { return checkpointer_ ? checkpointer_->runs() : 0; }
 
 DbConnection::~DbConnection()
 {
     // Login markers live as long as the connection that claimed them.
     LoginMarker::releaseAll(*this);
     clearCache();
+    if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+    checkpointer_.reset();  // waits for a fold under way
     if (db_) sqlite3_close_v2(db_);
 }
 

@@ -40,6 +40,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct ExecCall;
+class WalCheckpointer;
 
 class DbError : public std::runtime_error {
 public:
@@ -125,6 +126,12 @@ public:
     // Copies the whole database into another file (online backup API).
     void backupTo(const QString& targetPath);
 
+    // The write-ahead log is folded back into the database file on a thread
+    // of its own once a commit leaves it longer than this many pages, never
+    // inside a commit (WalCheckpointer). How many folds have run so far.
+    static constexpr int kWalCheckpointPages = 1000;
+    int64_t walCheckpoints() const;
+
 private:
     struct Statement;
     std::shared_ptr<Statement> prepare(const QString& sql);
@@ -145,6 +152,7 @@ private:
     int64_t statementCount_ = 0;
     int savepointDepth_ = 0;
     int64_t cacheFlushes_ = 0;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 // The exec syntax: "exec p_Name :a, :b, 'x', 12, null".

@@ -1,0 +1,56 @@
+#include "WalCheckpointer.h"
+
+#include <sqlite3.h>
+
+WalCheckpointer::~WalCheckpointer()
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+    }
+    cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WalCheckpointer::request()
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (stop_) return;
+        wanted_ = true;
+        if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    }
+    cv_.notify_one();
+}
+
+int64_t WalCheckpointer::runs() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return runs_;
+}
+
+void WalCheckpointer::loop()
+{
+    sqlite3* db = nullptr;
+    const QByteArray p = path_.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;  // the writer's own connection still folds the log when it closes
+    }
+    // The copied pages are synced into the database file before the log
+    // may be reused, as with the writer's own synchronous=FULL.
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+        cv_.wait(l, [this] { return wanted_ || stop_; });
+        if (stop_) break;
+        wanted_ = false;
+        l.unlock();
+        int logFrames = 0, copied = 0;
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        l.lock();
+        ++runs_;
+    }
+    l.unlock();
+    sqlite3_close(db);
+}

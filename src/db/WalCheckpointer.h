@@ -1,0 +1,39 @@
+#pragma once
+// Folds a database's write-ahead log back into the database file on a
+// thread of its own, through a connection of its own, so that no posting
+// waits for it. The connection that writes asks for it after a commit that
+// leaves the log longer than a bound (see DbConnection); the fold is a
+// passive checkpoint: it never blocks a writer or a reader and leaves
+// alone what it cannot copy yet, which the next request takes.
+
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class WalCheckpointer {
+public:
+    explicit WalCheckpointer(const QString& path) : path_(path) {}
+    // Waits for a checkpoint under way and closes the thread's connection.
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer&) = delete;
+    WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+    // Asks for a checkpoint; starts the thread on the first request.
+    // Returns at once.
+    void request();
+    // Checkpoints run so far (for tests and benchmarks).
+    int64_t runs() const;
+
+private:
+    void loop();
+
+    QString path_;
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::thread thread_;
+    bool wanted_ = false;
+    bool stop_ = false;
+    int64_t runs_ = 0;
+};

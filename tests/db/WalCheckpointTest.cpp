@@ -1,0 +1,52 @@
+#include "db/DbConnection.h"
+#include "TestHome.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits up to five seconds for the checkpointer's thread.
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500 && !done(); ++i) QThread::msleep(10);
+    return done();
+}
+
+}  // namespace
+
+// Commits that pass the bound have the log folded back on the checkpointer's
+// thread: the log is reused instead of growing, and everything committed is
+// in the database as another connection sees it.
+TEST(WalCheckpoint, LongLogIsFoldedBackOutsideTheCommits)
+{
+    TestHome home;
+    const QString path = home.file("w.db");
+    DbConnection db(path);
+    db.execute("create table t(id integer primary key, v text)");
+    const QString filler(2000, QLatin1Char('x'));
+    int rows = 0;
+    const auto commitPages = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            db.begin();
+            for (int k = 0; k < 20; ++k) db.execute("insert into t(v) values(:v0)", {filler + QString::number(++rows)});
+            db.commit();
+        }
+    };
+    commitPages(5);
+    EXPECT_EQ(db.walCheckpoints(), 0);  // a short log is left alone
+    commitPages(120);                   // about 1,200 pages
+    ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > 0; }));
+    const qint64 logAfterFirst = QFileInfo(path + "-wal").size();
+    for (int round = 0; round < 3; ++round) {
+        commitPages(120);
+        const int64_t before = db.walCheckpoints();
+        ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > before; })) << round;
+    }
+    // Reused from its start after each fold, the log stays near the bound.
+    EXPECT_LT(QFileInfo(path + "-wal").size(), 2 * logAfterFirst);
+    DbConnection other(path, DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(other.scalar("select count(*) from t").toInt(), rows);
+    EXPECT_EQ(other.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
+}
