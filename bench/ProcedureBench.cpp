@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -201,6 +202,10 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
     state.counters["ratio"] = am / bm;
     state.counters["ratio_p90"] = a90 / b90;
     state.counters["movements"] = double(db.scalar("select max(Auto_ID) from StockChange").toInt());
+    state.counters["stmt_flushes"] = double(db.cacheFlushes());
+    state.counters["checkpoints"] = double(db.walCheckpoints());
+    state.counters["in_commit"] = double(db.walCheckpointsInCommit());
+    state.counters["wal_MB"] = double(QFileInfo(db.path() + QStringLiteral("-wal")).size()) / 1e6;
 }
 
 void BM_SerialSale10Lines(benchmark::State& state)

@@ -439,10 +439,19 @@ namespace {
 // After a commit: the log is folded back on the checkpointer's thread once
 // it passes the bound. Setting this hook replaces SQLite's own checkpoint,
 // which would run inside the commit that passes 1000 pages.
-int walHook(void* checkpointer, sqlite3*, const char* schema, int pages)
+// The log is reused from its start only when a write begins after a fold
+// that copied all of it; writes that follow each other faster than the
+// thread's folds (an import, a generator) would keep it growing, so past
+// the limit the writer folds the rest (what the thread has not copied yet)
+// itself, as SQLite would.
+int walHook(void* checkpointer, sqlite3* db, const char* schema, int pages)
 {
-    if (pages >= DbConnection::kWalCheckpointPages && std::strcmp(schema, "main") == 0)
-        static_cast<WalCheckpointer*>(checkpointer)->request();
+    if (std::strcmp(schema, "main") != 0) return SQLITE_OK;
+    auto* c = static_cast<WalCheckpointer*>(checkpointer);
+    if (pages >= DbConnection::kWalLimitPages)
+        c->foldHere(db);
+    else if (pages >= DbConnection::kWalCheckpointPages)
+        c->request();
     return SQLITE_OK;
 }
 
@@ -491,6 +500,7 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 }
 
 int64_t DbConnection::walCheckpoints() const { return checkpointer_ ? checkpointer_->runs() : 0; }
+int64_t DbConnection::walCheckpointsInCommit() const { return checkpointer_ ? checkpointer_->foldsHere() : 0; }
 
 DbConnection::~DbConnection()
 {

@@ -127,10 +127,14 @@ public:
     void backupTo(const QString& targetPath);
 
     // The write-ahead log is folded back into the database file on a thread
-    // of its own once a commit leaves it longer than this many pages, never
-    // inside a commit (WalCheckpointer). How many folds have run so far.
+    // of its own once a commit leaves it longer than this many pages, not
+    // inside the commit (WalCheckpointer); only when commits follow each
+    // other too fast for the thread to let the log be reused, the commit that
+    // passes the limit folds what is left itself. How many folds have run.
     static constexpr int kWalCheckpointPages = 1000;
+    static constexpr int kWalLimitPages = 10000;
     int64_t walCheckpoints() const;
+    int64_t walCheckpointsInCommit() const;
 
 private:
     struct Statement;

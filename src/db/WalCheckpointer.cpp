@@ -29,6 +29,19 @@ int64_t WalCheckpointer::runs() const
     return runs_;
 }
 
+void WalCheckpointer::foldHere(sqlite3* writer)
+{
+    sqlite3_wal_checkpoint_v2(writer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    std::lock_guard<std::mutex> l(m_);
+    ++foldsHere_;
+}
+
+int64_t WalCheckpointer::foldsHere() const
+{
+    std::lock_guard<std::mutex> l(m_);
+    return foldsHere_;
+}
+
 void WalCheckpointer::loop()
 {
     sqlite3* db = nullptr;

@@ -23,8 +23,13 @@ public:
     // Asks for a checkpoint; starts the thread on the first request.
     // Returns at once.
     void request();
-    // Checkpoints run so far (for tests and benchmarks).
+    // The same fold on the writer's connection, inside its commit (when the
+    // log has grown past the limit regardless).
+    void foldHere(struct sqlite3* writer);
+    // Checkpoints run so far on the thread and by foldHere (for tests and
+    // benchmarks).
     int64_t runs() const;
+    int64_t foldsHere() const;
 
 private:
     void loop();
@@ -36,4 +41,5 @@ private:
     bool wanted_ = false;
     bool stop_ = false;
     int64_t runs_ = 0;
+    int64_t foldsHere_ = 0;
 };

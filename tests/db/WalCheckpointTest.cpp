@@ -50,3 +50,23 @@ TEST(WalCheckpoint, LongLogIsFoldedBackOutsideTheCommits)
     EXPECT_EQ(other.scalar("select count(*) from t").toInt(), rows);
     EXPECT_EQ(other.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
 }
+
+// Commits back to back, faster than the thread's folds let the log be
+// reused: past the limit the writer folds the rest itself, so the log stops
+// growing near the limit.
+TEST(WalCheckpoint, LogOfBackToBackCommitsStaysNearTheLimit)
+{
+    TestHome home;
+    const QString path = home.file("w.db");
+    DbConnection db(path);
+    db.execute("create table t(id integer primary key, v text)");
+    const QString filler(3000, QLatin1Char('y'));
+    for (int i = 0; i < 2 * DbConnection::kWalLimitPages / 20; ++i) {
+        db.begin();
+        for (int k = 0; k < 20; ++k) db.execute("insert into t(v) values(:v0)", {filler});
+        db.commit();
+    }
+    const qint64 page = db.scalar("pragma page_size").toInt();
+    EXPECT_LT(QFileInfo(path + "-wal").size(), qint64(DbConnection::kWalLimitPages) * (page + 24) * 5 / 4);
+    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), 2 * DbConnection::kWalLimitPages);
+}
