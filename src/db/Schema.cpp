@@ -763,6 +763,11 @@ void runStep(Step& s, int v)
         // indexes serve, and DW_ID and Settlement, which no query filters on.
         for (const char* ix : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID", "ix_StockChange_Settlement"})
             s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        // The two partial indexes are made again (by ensureIndexes) with the
+        // in-stock condition as it is written now (kinds compared one by
+        // one), which the lookups through them must repeat word for word.
+        for (const char* ix : {"ix_StockChange_batch", "ix_StockChange_instock"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create

@@ -2,6 +2,7 @@
 // re-run, and the template file.
 
 #include "db/Schema.h"
+#include "db/StockBatches.h"
 
 #include "TestHome.h"
 
@@ -283,6 +284,9 @@ TEST(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
     db->executeScript(S("create index ix_StockChange_P_ID on StockChange(P_ID, W_Name, Zt);"
                         "create index ix_StockChange_DW_ID on StockChange(DW_ID);"
                         "create index ix_StockChange_Settlement on StockChange(Settlement);"
+                        "drop index ix_StockChange_batch;"
+                        "create index ix_StockChange_batch on StockChange(P_ID, W_Name, Auto_ID)"
+                        " where T_SL > 0 and Zt in (1,2,5,8,10,12,16);"
                         "delete from Data_ver where D_VER = 49;"));
     Schema::upgrade(*db);
     EXPECT_EQ(versions(*db), allSteps());
@@ -294,6 +298,10 @@ TEST(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
                              "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw"})
         EXPECT_TRUE(has(kept)) << kept;
     EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 8);
+    // The partial index is made again with the condition the lookups write.
+    EXPECT_TRUE(db->scalar(S("select sql from sqlite_master where name='ix_StockChange_batch'"))
+                    .toString()
+                    .endsWith(StockBatches::inStockSql()));
 }
 
 TEST(AccountSet, UpgradeConvertsOldData)
