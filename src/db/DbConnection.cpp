@@ -709,14 +709,23 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
     return out;
 }
 
+// An exec text as parsed: the call and its distinct parameter names in
+// order of first appearance. Kept by text like the prepared statements, so
+// that a posting's calls are parsed once and not on every line.
+struct DbConnection::ParsedCall {
+    bool isCall = false;
+    ExecCall call;
+    QStringList order;
+};
+
 DbOutcome DbConnection::run(const QString& sql, const Params& positional, const NamedParams& named)
 {
     // Cheap test first: only texts that begin with "exec" can be calls.
     qsizetype k = 0;
     while (k < sql.size() && sql[k].isSpace()) ++k;
     if (k + 4 < sql.size() && (sql[k] == QLatin1Char('e') || sql[k] == QLatin1Char('E'))) {
-        ExecCall call;
-        if (parseExecCall(sql, call)) return runProcedure(call, sql, positional, named);
+        const ParsedCall& c = parsedCall(sql);
+        if (c.isCall) return runProcedure(c.call, c.order, positional, named);
     }
     const std::shared_ptr<Statement> st = prepare(sql);
     if (!st) return {};
@@ -725,7 +734,18 @@ DbOutcome DbConnection::run(const QString& sql, const Params& positional, const 
     return step(*st, sql);
 }
 
-DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+const DbConnection::ParsedCall& DbConnection::parsedCall(const QString& sql)
+{
+    auto it = calls_.constFind(sql);
+    if (it != calls_.constEnd()) return *it.value();
+    auto p = std::make_shared<ParsedCall>();
+    p->isCall = parseExecCall(sql, p->call);  // a malformed call throws and is not kept
+    if (p->isCall) p->order = parseParamNames(sql);
+    if (calls_.size() >= kCacheLimit) calls_.clear();
+    return *calls_.insert(sql, p).value();
+}
+
+DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,
                                      const NamedParams& named)
 {
     const Procedure* proc = ProcedureRegistry::instance().find(call.procedure);
@@ -738,7 +758,6 @@ DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, c
                           .arg(given));
     // Distinct parameter names in order of first appearance take the
     // positional values, as in a plain statement.
-    const QStringList order = parseParamNames(sql);
     Params args;
     args.reserve(size_t(proc->params.size()));
     for (const auto& a : call.args) {

@@ -141,7 +141,9 @@ private:
     std::shared_ptr<Statement> prepare(const QString& sql);
     std::shared_ptr<Statement> describe(sqlite3_stmt* st, const QString& sql);
     DbOutcome step(const Statement& s, const QString& sql);
-    DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+    struct ParsedCall;
+    const ParsedCall& parsedCall(const QString& sql);
+    DbOutcome runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,
                            const NamedParams& named);
     void bind(const Statement& s, const Params& positional, const NamedParams& named);
     void countStatement(const QString& sql);
@@ -152,6 +154,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QHash<QString, std::shared_ptr<Statement>> cache_;
+    QHash<QString, std::shared_ptr<const ParsedCall>> calls_;  // exec texts, parsed once
     int failAt_ = 0;
     int64_t statementCount_ = 0;
     int savepointDepth_ = 0;
