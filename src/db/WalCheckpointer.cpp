@@ -44,26 +44,26 @@ int64_t WalCheckpointer::foldsHere() const
 
 void WalCheckpointer::loop()
 {
-    sqlite3* db = nullptr;
     const QByteArray p = path_.toUtf8();
-    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return;  // the writer's own connection still folds the log when it closes
-    }
-    // The copied pages are synced into the database file before the log
-    // may be reused, as with the writer's own synchronous=FULL.
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     std::unique_lock<std::mutex> l(m_);
     for (;;) {
         cv_.wait(l, [this] { return wanted_ || stop_; });
         if (stop_) break;
         wanted_ = false;
         l.unlock();
-        int logFrames = 0, copied = 0;
-        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        // A connection for each fold only, so that between folds the writer
+        // is the file's only user (a change of journal mode needs that).
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            // The copied pages are synced into the database file before the
+            // log may be reused, as with the writer's own synchronous=FULL.
+            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            int logFrames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        }
+        // (Not opened: the writer's own connection still folds the log when it closes.)
+        sqlite3_close(db);
         l.lock();
         ++runs_;
     }
-    l.unlock();
-    sqlite3_close(db);
 }

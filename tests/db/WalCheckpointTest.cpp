@@ -14,6 +14,16 @@ bool waitFor(const std::function<bool()>& done)
     return done();
 }
 
+// Waits until the folds asked for so far have run (the count stays put).
+void settle(DbConnection& db)
+{
+    int64_t last = -1;
+    for (int i = 0; i < 50 && db.walCheckpoints() != last; ++i) {
+        last = db.walCheckpoints();
+        QThread::msleep(100);
+    }
+}
+
 }  // namespace
 
 // Commits that pass the bound have the log folded back on the checkpointer's
@@ -39,13 +49,19 @@ TEST(WalCheckpoint, LongLogIsFoldedBackOutsideTheCommits)
     commitPages(120);                   // about 1,200 pages
     ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > 0; }));
     const qint64 logAfterFirst = QFileInfo(path + "-wal").size();
+    settle(db);
     for (int round = 0; round < 3; ++round) {
-        commitPages(120);
         const int64_t before = db.walCheckpoints();
+        commitPages(120);
         ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > before; })) << round;
+        settle(db);
     }
     // Reused from its start after each fold, the log stays near the bound.
     EXPECT_LT(QFileInfo(path + "-wal").size(), 2 * logAfterFirst);
+    // Between folds the writer is the file's only user: it can leave WAL
+    // mode, as the template file does.
+    EXPECT_EQ(db.executeScript("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;").rows.at(0, 0).toString(),
+              QStringLiteral("delete"));
     DbConnection other(path, DbConnection::Mode::OpenExisting);
     EXPECT_EQ(other.scalar("select count(*) from t").toInt(), rows);
     EXPECT_EQ(other.scalar("pragma integrity_check").toString(), QStringLiteral("ok"));
