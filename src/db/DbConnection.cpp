@@ -447,11 +447,7 @@ namespace {
 int walHook(void* checkpointer, sqlite3* db, const char* schema, int pages)
 {
     if (std::strcmp(schema, "main") != 0) return SQLITE_OK;
-    auto* c = static_cast<WalCheckpointer*>(checkpointer);
-    if (pages >= DbConnection::kWalLimitPages)
-        c->foldHere(db);
-    else if (pages >= DbConnection::kWalCheckpointPages)
-        c->request();
+    static_cast<WalCheckpointer*>(checkpointer)->committed(db, pages);
     return SQLITE_OK;
 }
 
@@ -495,7 +491,7 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
         db_ = nullptr;
         throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg));
     }
-    checkpointer_ = std::make_unique<WalCheckpointer>(path);
+    checkpointer_ = std::make_unique<WalCheckpointer>(path, kWalCheckpointPages, kWalLimitPages);
     sqlite3_wal_hook(db_, walHook, checkpointer_.get());
 }
 

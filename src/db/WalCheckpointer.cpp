@@ -12,6 +12,19 @@ WalCheckpointer::~WalCheckpointer()
     if (thread_.joinable()) thread_.join();
 }
 
+void WalCheckpointer::committed(sqlite3* writer, int pages)
+{
+    if (pages < pages_) next_ = step_;  // the log was reused from its start
+    pages_ = pages;
+    if (pages >= limit_) {
+        foldHere(writer);
+        next_ = pages + step_;
+    } else if (pages >= next_) {
+        request();
+        next_ = pages + step_;
+    }
+}
+
 void WalCheckpointer::request()
 {
     {

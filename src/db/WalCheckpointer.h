@@ -14,12 +14,19 @@
 
 class WalCheckpointer {
 public:
-    explicit WalCheckpointer(const QString& path) : path_(path) {}
+    // A fold for every `step` pages the log grows by; past `limit` pages the
+    // writer folds the rest itself (foldHere).
+    WalCheckpointer(const QString& path, int step, int limit) : path_(path), step_(step), limit_(limit), next_(step) {}
     // Waits for a checkpoint under way and closes the thread's connection.
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
+    // Told by the writer after each commit how long the log is now: asks
+    // for a fold each time the log has grown by `step` pages since the last
+    // one (so not after every commit of a log the writer keeps long), and
+    // folds here at the limit. Called on the writer's thread only.
+    void committed(struct sqlite3* writer, int pages);
     // Asks for a checkpoint; starts the thread on the first request.
     // Returns at once.
     void request();
@@ -35,6 +42,9 @@ private:
     void loop();
 
     QString path_;
+    const int step_, limit_;
+    int next_;       // log length (pages) at which the next fold is asked for
+    int pages_ = 0;  // log length after the last commit
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::thread thread_;
