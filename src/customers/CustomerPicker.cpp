@@ -41,4 +41,15 @@ ResultSet byType(DbConnection& db, const QString& typeList, int mode)
     return db.select(sql, p);
 }
 
+ResultSet customerOrDefault(DbConnection& db, const QString& id)
+{
+    return id.isEmpty() ? db.select(QStringLiteral("select * from CustomerBasic where coalesce(mr,0) <> 0 LIMIT 1"))
+                        : db.select(QStringLiteral("select * from CustomerBasic where C_ID = :v0"), {id});
+}
+
+ResultSet boughtGoods(DbConnection& db, const QString& customerName, int zt)
+{
+    return db.select(QStringLiteral("exec p_S_KHSP :dw_name,:zt"), {customerName, zt});
+}
+
 }  // namespace CustomerPicker

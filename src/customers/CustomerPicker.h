@@ -16,4 +16,10 @@ ResultSet search(DbConnection& db, const QString& text, int mode = 0);
 // "00000001" (or an empty list) gives every enabled customer.
 ResultSet byType(DbConnection& db, const QString& typeList, int mode = 0);
 
+// The customer of that id, or the default customer (`mr`) for an empty id;
+// no row when there is none.
+ResultSet customerOrDefault(DbConnection& db, const QString& id);
+// The goods a customer (by name) bought in documents of movement kind `zt`.
+ResultSet boughtGoods(DbConnection& db, const QString& customerName, int zt);
+
 }  // namespace CustomerPicker

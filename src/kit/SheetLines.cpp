@@ -96,4 +96,36 @@ bool hasStaged(DbConnection& db, const QString& docId)
     return !db.scalar(S("select 1 from T_Table1 where id = :v0 limit 1"), {docId}).isNull();
 }
 
+void renumber(DbConnection& db, const QString& from, const QString& to)
+{
+    asUnit(db, [&] {
+        db.execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {to, from});
+        db.execute(QStringLiteral("update T_Table1 set id = :v0 where id = :v1"), {to, from});
+    });
+}
+
+void deleteLine(DbConnection& db, int64_t autoId)
+{
+    db.execute(QStringLiteral("delete from T_Table where Auto_ID = :v0"), {autoId});
+}
+
+void clearLines(DbConnection& db, const QString& docId) { db.run(QStringLiteral("exec p_Delete_T_Table :id"), {docId}); }
+
+void setSheetDiscount(DbConnection& db, const QString& docId, Money rate)
+{
+    db.execute(QStringLiteral("update T_Table set dzl = :v0 where id = :v1"), {rate, docId});
+}
+
+bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
+                      const QString& userName, Money discount)
+{
+    const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, warehouse});
+    if (rs.isEmpty()) return false;
+    const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
+    db.run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
+           {docId, f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), userName, QString(), f("P_Unit"), f("P_Tm"), QString(),
+            discount, f("ch"), f("ys"), f("pz"), 0});
+    return true;
+}
+
 }  // namespace SheetLines

@@ -65,4 +65,18 @@ EditResult writeBack(DbConnection& db, int64_t autoId, const LineValues& v);
 void dropStaged(DbConnection& db, const QString& docId);
 bool hasStaged(DbConnection& db, const QString& docId);
 
+// A sheet's lines and its staged lines move to another number in one unit
+// of work (a date change gives the sheet a new number).
+void renumber(DbConnection& db, const QString& from, const QString& to);
+// Removes one line of the open document, or all its lines.
+void deleteLine(DbConnection& db, int64_t autoId);
+void clearLines(DbConnection& db, const QString& docId);
+// One discount rate for every line of the sheet.
+void setSheetDiscount(DbConnection& db, const QString& docId, Money rate);
+// A scanned serial in stock in `warehouse` becomes a line of quantity 1 at
+// the goods' retail price and the given discount; false when no such serial
+// is in stock there (nothing written).
+bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
+                      const QString& userName, Money discount);
+
 }  // namespace SheetLines

@@ -94,4 +94,12 @@ bool deleteAccount(DbConnection& db, const QString& name)
     return deleted;
 }
 
+QStringList names(DbConnection& db)
+{
+    QStringList out;
+    const ResultSet rs = db.select(QStringLiteral("select Settlement from Settlement"));
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+    return out;
+}
+
 }  // namespace Accounts

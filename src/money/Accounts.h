@@ -14,6 +14,8 @@ namespace Accounts {
 const QStringList& nameColumns();
 
 ResultSet listAccounts(DbConnection& db);
+// The accounts' names, as the sheets offer them.
+QStringList names(DbConnection& db);
 
 // A movement line (StockChange) names the account: its opening amount is
 // fixed and it cannot be deleted.

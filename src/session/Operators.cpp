@@ -52,7 +52,7 @@ std::vector<Named> branches(DbConnection& db)
 
 QStringList activeClerks(DbConnection& db)
 {
-    return column(db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_Stop=0")));
+    return column(db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0")));
 }
 
 OperatorRow load(DbConnection& db, const QString& id)

@@ -7,6 +7,9 @@
 #include "goods/ui/GoodsPickers.h"
 #include "goods/ui/LineDialogs.h"
 #include "goods/ui/OpenTempSheet.h"
+#include "customers/CustomerPicker.h"
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "kit/SheetLines.h"
 #include "kit/ui/CoreDialogs.h"
 #include "kit/ui/DataGrid.h"
@@ -153,22 +156,17 @@ void TF_S_XS::fillLists()
     AdvComboBox1->addItems(session().UseWareList);
     AdvComboBox1->setCurrentIndex(-1);
     AdvComboBox2->clear();
-    const ResultSet staff = db().select(
-        QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    for (int r = 0; r < staff.rowCount(); ++r) AdvComboBox2->addItem(staff.at(r, 0).toString());
+    AdvComboBox2->addItems(Operators::activeClerks(db()));
     AdvComboBox2->setCurrentIndex(-1);
     AdvComboBox3->clear();
-    const ResultSet ways = db().select(QStringLiteral("select Settlement from Settlement"));
-    for (int r = 0; r < ways.rowCount(); ++r) AdvComboBox3->addItem(ways.at(r, 0).toString());
+    AdvComboBox3->addItems(Accounts::names(db()));
     AdvComboBox3->setCurrentIndex(-1);
 }
 
 void TF_S_XS::SelectKH(const QString& id)
 {
     WaitCursor wait;
-    const ResultSet rs = id.isEmpty()
-                             ? db().select(QStringLiteral("select * from CustomerBasic where coalesce(mr,0) <> 0 LIMIT 1"))
-                             : db().select(QStringLiteral("select * from CustomerBasic where C_ID = :v0"), {id});
+    const ResultSet rs = CustomerPicker::customerOrDefault(db(), id);
     Money prepaid;
     if (!rs.isEmpty()) {
         customerId_ = rs.at(0, QStringLiteral("C_id")).toString();
@@ -253,10 +251,7 @@ bool TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
     try {
         fresh = Sales::reserveSaleNumber(db(), newDate, session().UseID, session().UseName);
         if (hasLines())
-            asUnit(db(), [&] {
-                db().execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {fresh, old});
-                db().execute(QStringLiteral("update T_Table1 set id = :v0 where id = :v1"), {fresh, old});
-            });
+            SheetLines::renumber(db(), old, fresh);
     } catch (const std::exception& e) {
         // The lines stay under their number; so do the date and the number.
         if (!fresh.isEmpty()) Sales::releaseSaleNumber(fresh);
@@ -290,7 +285,7 @@ void TF_S_XS::addGoods()
     if (!salePriceRight()) picker.setPriceReadOnly(true, true);
     picker.SpeedButton6Click();
     picker.reloadStaged();
-    picker.setPartnerHistory(db().select(QStringLiteral("exec p_S_KHSP :dw_name,:zt"), {Edit1->text(), 4}));
+    picker.setPartnerHistory(CustomerPicker::boughtGoods(db(), Edit1->text(), 4));
     if (picker.exec() == QDialog::Accepted) {
         OpenPJ();
         AdvEdit2->setFocus();
@@ -333,7 +328,7 @@ void TF_S_XS::deleteLine()
 {
     if (!hasLines() || DBGridEh1->currentRow() < 0) return;
     if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
-    db().execute(QStringLiteral("delete from T_Table where Auto_ID=:V0"), {DBGridEh1->currentValue(QStringLiteral("Auto_ID"))});
+    SheetLines::deleteLine(db(), DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt());
     OpenPJ();
 }
 
@@ -347,17 +342,12 @@ void TF_S_XS::serialEntered()
     }
     const QString text = Edit6->text().trimmed();
     if (text.isEmpty()) return;
-    const ResultSet rs = db().select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {text, AdvComboBox1->currentText()});
-    if (rs.isEmpty()) {
+    if (!SheetLines::addScannedSerial(db(), sheetId(), text, AdvComboBox1->currentText(), session().UseName, customerDiscount_)) {
         messages().info(QStringLiteral("串号不存在，请重新输入！"));
         Edit6->clear();
         Edit6->setFocus();
         return;
     }
-    const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
-    db().run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
-             {sheetId(), f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), session().UseName, QString(), f("P_Unit"), f("P_Tm"),
-              QString(), customerDiscount_, f("ch"), f("ys"), f("pz"), 0});
     Edit6->clear();
     OpenPJ();
     DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
@@ -366,7 +356,7 @@ void TF_S_XS::serialEntered()
 void TF_S_XS::applySheetDiscount(Money rate)
 {
     if (rate > Money(1)) rate = Money(1);
-    db().execute(QStringLiteral("update T_Table set dzl = :v0 where id = :v1"), {rate, sheetId()});
+    SheetLines::setSheetDiscount(db(), sheetId(), rate);
     OpenPJ();
 }
 
@@ -628,7 +618,7 @@ void TF_S_XS::NextSheet()
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
     CheckBox1->setChecked(false);
     const QString old = sheetId();
-    db().run(QStringLiteral("exec p_Delete_T_Table :id"), {old});
+    SheetLines::clearLines(db(), old);
     SheetLines::dropStaged(db(), old);
     Sales::releaseSaleNumber(old);
     setSheetId(GetCKid());

@@ -6,6 +6,7 @@
 #include "customers/ui/SelectKh.h"
 #include "goods/ui/GoodsPickers.h"
 #include "goods/ui/LineDialogs.h"
+#include "customers/CustomerPicker.h"
 #include "kit/SheetLines.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
@@ -120,9 +121,7 @@ void TF_S_DD_Entry::requestClose() { owner_->close(); }
 
 void TF_S_DD_Entry::SelectKH(const QString& id)
 {
-    const ResultSet rs = id.isEmpty()
-                             ? db().select(QStringLiteral("select * from CustomerBasic where coalesce(mr,0) <> 0 LIMIT 1"))
-                             : db().select(QStringLiteral("select * from CustomerBasic where C_ID = :v0"), {id});
+    const ResultSet rs = CustomerPicker::customerOrDefault(db(), id);
     if (rs.isEmpty()) {
         customerId_.clear();
         customerAddress_.clear();
@@ -167,7 +166,7 @@ bool TF_S_DD_Entry::dateChanged(const QDate&, const QDate& newDate)
     try {
         fresh = SalesOrders::nextNumber(db(), newDate, session().UseID);
         if (hasLines())
-            asUnit(db(), [&] { db().execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {fresh, old}); });
+            SheetLines::renumber(db(), old, fresh);
     } catch (const std::exception& e) {
         qWarning() << "sales order: moving the lines to a new date failed:" << e.what();
         return false;
@@ -198,7 +197,7 @@ void TF_S_DD_Entry::addGoods()
     if (!priceRight()) picker.setPriceReadOnly(true, true);
     picker.SpeedButton6Click();
     picker.reloadStaged();
-    picker.setPartnerHistory(db().select(QStringLiteral("exec p_S_KHSP :dw_name,:zt"), {Edit1->text(), 4}));
+    picker.setPartnerHistory(CustomerPicker::boughtGoods(db(), Edit1->text(), 4));
     if (picker.exec() == QDialog::Accepted) OpenPJ();
 }
 
@@ -238,7 +237,7 @@ void TF_S_DD_Entry::deleteLine()
 {
     if (!hasLines() || DBGridEh1->currentRow() < 0) return;
     if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
-    db().execute(QStringLiteral("delete from T_Table where Auto_ID=:V0"), {DBGridEh1->currentValue(QStringLiteral("Auto_ID"))});
+    SheetLines::deleteLine(db(), DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt());
     OpenPJ();
 }
 
@@ -252,17 +251,12 @@ void TF_S_DD_Entry::serialEntered()
     }
     const QString text = Edit6->text().trimmed();
     if (text.isEmpty()) return;
-    const ResultSet rs = db().select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {text, AdvComboBox1->currentText()});
-    if (rs.isEmpty()) {
+    if (!SheetLines::addScannedSerial(db(), sheetId(), text, AdvComboBox1->currentText(), session().UseName, Money(1))) {
         messages().info(QStringLiteral("串号不存在，请重新输入！"));
         Edit6->clear();
         Edit6->setFocus();
         return;
     }
-    const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
-    db().run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
-             {sheetId(), f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), session().UseName, QString(), f("P_Unit"), f("P_Tm"),
-              QString(), Money(1), f("ch"), f("ys"), f("pz"), 0});
     Edit6->clear();
     OpenPJ();
     DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
@@ -356,7 +350,7 @@ void TF_S_DD_Entry::printSheet()
 void TF_S_DD_Entry::NextSheet()
 {
     setSheetDate(QDate::currentDate());
-    db().run(QStringLiteral("exec p_Delete_T_Table :id"), {sheetId()});
+    SheetLines::clearLines(db(), sheetId());
     SheetLines::dropStaged(db(), sheetId());
     setSheetId(GetDDid());
     AdvEdit2->setValue(Money());
