@@ -1,7 +1,9 @@
 #include "SalePosting.h"
 
+#include "db/DocumentNumbers.h"
 #include "db/StockBatches.h"
 #include "devices/SmsSend.h"
+#include "goods/OpenSheet.h"
 #include "kit/SheetLines.h"
 
 #include <QDateTime>
@@ -323,6 +325,39 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     result.posted = true;
     result.useLog = log;
     return result;
+}
+
+void holdSale(DbConnection& db, const SaleSheet& sheet, const QDateTime& stamp)
+{
+    asUnit(db, [&] {
+        if (!sheet.orderId.isEmpty())
+            db.execute(QStringLiteral("update TempSheet set Savezt = 1 where id = :v0 and Zt = 44"), {sheet.orderId});
+        const QString tempId = !sheet.heldId.isEmpty() ? sheet.heldId
+                                                       : DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::HeldSheet, stamp);
+        db.run(QStringLiteral("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,"
+                              ":Settlement,:Temp_id,:bz"),
+               {sheet.id, sheet.warehouse, sheet.customerId, sheet.customerName, sheet.date.toString(QStringLiteral("yyyy-MM-dd")),
+                sheet.invoice, sheet.handler, 4, sheet.chainId, QString(), Money(), sheet.settlement, tempId, sheet.remark});
+        SheetLines::dropStaged(db, sheet.id);
+    });
+}
+
+ResultSet heldHead(DbConnection& db, const QString& heldId)
+{
+    return db.select(QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet"
+                                    " where id = :v0 LIMIT 1"),
+                     {heldId});
+}
+
+void openIntoSheet(DbConnection& db, const QString& sheetId, const QString& chosen, bool fromHeld, const QString& userName)
+{
+    asUnit(db, [&] {
+        db.execute(QStringLiteral("delete from T_Table where id = :v0"), {sheetId});
+        if (fromHeld)
+            db.run(QStringLiteral("exec p_S_OpenTemp :U_Name,:id,:s_id"), {userName, sheetId, chosen});
+        else
+            OpenSheet::copyChosen(db, userName, sheetId, chosen);
+    });
 }
 
 QString saleMessage(const QString& pattern, const SaleSheet& sheet, const QString& date, const QString& time)

@@ -78,6 +78,19 @@ Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingS
 // lines are gone from T_Table when it returns posted.
 PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const Answers& answers);
 
+// Holds the sheet in one unit of work: its lines go to TempSheet under the
+// held number it was opened from, else a new stamped one made of `stamp`;
+// a sales order taken over is closed (so that it is not taken over twice);
+// the number's staged picker lines go. Errors reach the caller.
+void holdSale(DbConnection& db, const SaleSheet& sheet, const QDateTime& stamp);
+
+// The head of a held sheet or order (customer, warehouse, handler, invoice,
+// remark, account, prepaid amount); no row when there is none.
+ResultSet heldHead(DbConnection& db, const QString& heldId);
+// The sheet's lines are replaced, in one unit of work, by those of a held
+// sheet (`fromHeld`) or by the chosen lines of an order.
+void openIntoSheet(DbConnection& db, const QString& sheetId, const QString& chosen, bool fromHeld, const QString& userName);
+
 // The text of the customer message: the template with its fields replaced.
 QString saleMessage(const QString& pattern, const SaleSheet& sheet, const QString& date, const QString& time);
 

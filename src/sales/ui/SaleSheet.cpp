@@ -383,19 +383,11 @@ void TF_S_XS::openSheet()
     DataGrid* list = d.currentList();
     if (!list || list->currentRow() < 0) return;
     const QString chosen = list->currentValue(QStringLiteral("id")).toString();
-    const ResultSet head = db().select(
-        QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet where id = :v0 LIMIT 1"),
-        {chosen});
+    const ResultSet head = Sales::heldHead(db(), chosen);
     if (head.isEmpty()) return;
     const bool held = d.currentTab() == OpenSheet::Tab::Held;
     try {
-        asUnit(db(), [&] {
-            db().execute(QStringLiteral("delete from T_Table where id = :v0"), {sheetId()});
-            if (held)
-                db().run(QStringLiteral("exec p_S_OpenTemp :U_Name,:id,:s_id"), {session().UseName, sheetId(), chosen});
-            else
-                OpenSheet::copyChosen(db(), session().UseName, sheetId(), chosen);
-        });
+        Sales::openIntoSheet(db(), sheetId(), chosen, held, session().UseName);
     } catch (const std::exception& e) {
         messages().show(QString::fromUtf8(e.what()), QStringLiteral("打开单据失败"), MessageService::Icon::Information);
         return;
@@ -473,8 +465,8 @@ void TF_S_XS::saveSheet()
     }
     if (amounts_.owed() < Money() && !messages().question(QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?")))
         return;
-    const Value name = db().scalar(QStringLiteral("select C_Name from CustomerBasic where C_id = :v0"), {customerId_});
-    if (!name.isNull()) Edit1->setText(name.toString());
+    const ResultSet customer = CustomerPicker::customerOrDefault(db(), customerId_);
+    if (!customerId_.isEmpty() && !customer.isEmpty()) Edit1->setText(customer.at(0, QStringLiteral("C_Name")).toString());
     int choice = 0;
     {
         TF_Hint hint(this);
@@ -498,22 +490,8 @@ void TF_S_XS::saveSheet()
 bool TF_S_XS::SaveTemp()
 {
     WaitCursor wait;
-    const QString id = sheetId();
     try {
-        asUnit(db(), [&] {
-            if (!orderId_.isEmpty())
-                db().execute(QStringLiteral("update TempSheet set Savezt = 1 where id = :v0 and Zt = 44"), {orderId_});
-            const QString tempId = !heldId_.isEmpty()
-                                       ? heldId_
-                                       : DocumentNumbers::nextStamped(db(), DocumentNumbers::Stamped::HeldSheet,
-                                                                      QDateTime(DateTimePicker1->date(), QTime::currentTime()));
-            db().run(QStringLiteral("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,"
-                                    ":Settlement,:Temp_id,:bz"),
-                     {id, AdvComboBox1->currentText(), customerId_, Edit1->text(), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")),
-                      Edit7->text(), AdvComboBox2->currentText(), 4, session().ChainID, QString(), Money(), AdvComboBox3->currentText(),
-                      tempId, Edit8->text()});
-            SheetLines::dropStaged(db(), id);
-        });
+        Sales::holdSale(db(), sheetValues(), QDateTime(DateTimePicker1->date(), QTime::currentTime()));
     } catch (const std::exception& e) {
         messages().saveFailed(QString::fromUtf8(e.what()));
         return false;
