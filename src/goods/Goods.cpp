@@ -100,6 +100,8 @@ QString nextGoodsCode(DbConnection& db, bool automaticCodes)
     }
 }
 
+ResultSet unitList(DbConnection& db) { return db.select(QStringLiteral("select P_Unit from P_Unit")); }
+
 QStringList units(DbConnection& db)
 {
     QStringList out;

@@ -51,8 +51,9 @@ QStringList checkListItems(const QString& text, const QStringList& items);
 // automatic codes are off or a goods code is not a whole number.
 QString nextGoodsCode(DbConnection& db, bool automaticCodes);
 
-// The units of P_Unit in table order.
+// The units of P_Unit in table order, as names or as the list's rows.
 QStringList units(DbConnection& db);
+ResultSet unitList(DbConnection& db);
 // Adds a unit to P_Unit outside any unit of work; failures are ignored.
 void addUnit(DbConnection& db, const QString& unit);
 // The unit list editor's rename and delete (failures ignored).

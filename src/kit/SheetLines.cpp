@@ -109,6 +109,13 @@ void deleteLine(DbConnection& db, int64_t autoId)
     db.execute(QStringLiteral("delete from T_Table where Auto_ID = :v0"), {autoId});
 }
 
+ResultSet lines(DbConnection& db, const QString& docId) { return db.select(QStringLiteral("exec p_OpenSpxx :id"), {docId}); }
+
+void deleteStagedLine(DbConnection& db, int64_t autoId)
+{
+    db.execute(QStringLiteral("delete from T_Table1 where Auto_ID = :v0"), {autoId});
+}
+
 void clearLines(DbConnection& db, const QString& docId) { db.run(QStringLiteral("exec p_Delete_T_Table :id"), {docId}); }
 
 void setSheetDiscount(DbConnection& db, const QString& docId, Money rate)

@@ -68,8 +68,11 @@ bool hasStaged(DbConnection& db, const QString& docId);
 // A sheet's lines and its staged lines move to another number in one unit
 // of work (a date change gives the sheet a new number).
 void renumber(DbConnection& db, const QString& from, const QString& to);
-// Removes one line of the open document, or all its lines.
+// The lines of the open document with their goods, as the sheets show them.
+ResultSet lines(DbConnection& db, const QString& docId);
+// Removes one line of the open document, or all its lines; one staged line.
 void deleteLine(DbConnection& db, int64_t autoId);
+void deleteStagedLine(DbConnection& db, int64_t autoId);
 void clearLines(DbConnection& db, const QString& docId);
 // One discount rate for every line of the sheet.
 void setSheetDiscount(DbConnection& db, const QString& docId, Money rate);

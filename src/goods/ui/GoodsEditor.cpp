@@ -748,7 +748,7 @@ TF_Unit::TF_Unit(DbConnection& db, TF_PartBasic* editor, QWidget* parent) : QDia
     reload();
 }
 
-void TF_Unit::reload() { DBGridEh1->setResultSet(db_.select(QStringLiteral("select P_Unit from P_Unit"))); }
+void TF_Unit::reload() { DBGridEh1->setResultSet(Goods::unitList(db_)); }
 
 void TF_Unit::addClick()
 {

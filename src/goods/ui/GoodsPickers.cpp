@@ -391,7 +391,7 @@ void GoodsPicker::deleteStaged()
 {
     if (DBGridEh3->rowCount() == 0 || DBGridEh3->currentRow() < 0) return;
     if (!messages().question(S("是否要删除该商品信息?"))) return;
-    db_.execute(S("delete from T_Table1 where Auto_ID = :v0"), {DBGridEh3->currentValue(S("Auto_ID"))});
+    SheetLines::deleteStagedLine(db_, DBGridEh3->currentValue(S("Auto_ID")).toInt());
     reloadStaged();
 }
 

@@ -401,7 +401,7 @@ void SheetFrame::setSheetId(const QString& id) { Edit5->setText(id); }
 
 void SheetFrame::OpenPJ()
 {
-    lines_ = db_.select(QStringLiteral("exec p_OpenSpxx :id"), {sheetId()});
+    lines_ = SheetLines::lines(db_, sheetId());
     DBGridEh1->setResultSet(lines_);
     AdvComboBox1->setEnabled(!hasLines());
     linesLoaded();
@@ -437,7 +437,7 @@ bool SheetFrame::mayClose()
     if (closed_) return true;
     if (hasLines() && !closingWithOk_) {
         if (!messages().question(kind_.closeQuestion)) return false;
-        db_.execute(QStringLiteral("delete from T_Table where id=:v0"), {sheetId()});
+        SheetLines::clearLines(db_, sheetId());
     }
     sheetClosing();
     DBGridEh1->saveLayout(kind_.formName);
