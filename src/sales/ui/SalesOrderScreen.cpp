@@ -8,6 +8,8 @@
 #include "goods/ui/LineDialogs.h"
 #include "customers/CustomerPicker.h"
 #include "kit/SheetLines.h"
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
@@ -74,11 +76,9 @@ TF_S_DD_Entry::TF_S_DD_Entry(DbConnection& db, TF_S_DD* owner) : SheetFrame(db, 
     SpeedButton8->setToolTip(QStringLiteral("查找供货商"));
     AdvComboBox1->addItems(session().UseWareList);
     AdvComboBox1->setCurrentIndex(-1);
-    const ResultSet staff = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    for (int r = 0; r < staff.rowCount(); ++r) AdvComboBox2->addItem(staff.at(r, 0).toString());
+    AdvComboBox2->addItems(Operators::activeClerks(db));
     AdvComboBox2->setCurrentIndex(-1);
-    const ResultSet ways = db.select(QStringLiteral("select Settlement from Settlement"));
-    for (int r = 0; r < ways.rowCount(); ++r) AdvComboBox3->addItem(ways.at(r, 0).toString());
+    AdvComboBox3->addItems(Accounts::names(db));
     AdvComboBox3->setCurrentIndex(-1);
     SelectKH();
     restoreChoices();
@@ -536,7 +536,7 @@ void TF_S_DD::changeOrder()
     // Lines on the entry page would be left behind: ask first.
     if (Entry->hasLines()) {
         if (!messages().question(QStringLiteral("有商品正在订单中是否确认要退出?"))) return;
-        db_.execute(QStringLiteral("delete from T_Table where id=:v0"), {Entry->sheetId()});
+        SheetLines::clearLines(db_, Entry->sheetId());
     }
     const QString id = v("id").toString();
     Entry->SelectKH(v("Provide_id").toString());
@@ -550,7 +550,7 @@ void TF_S_DD::changeOrder()
     SheetFrame::selectText(Entry->AdvComboBox2, v("Personnel_Name").toString());
     SheetFrame::selectText(Entry->AdvComboBox3, v("Settlement").toString());
     Entry->Edit8->setText(v("dj_bz").toString());
-    db_.execute(QStringLiteral("delete from T_Table where id = :v0"), {id});
+    SheetLines::clearLines(db_, id);
     SalesOrders::copyLines(db_, id, id, session().UseName);
     Entry->OpenPJ();
     PageControl1->setCurrentIndex(0);
