@@ -1,5 +1,7 @@
 #pragma once
-// The one database connection of the program, on the SQLite C API.
+// The one database connection of the program: on the SQLite C API, or on a
+// PostgreSQL server through libpq when the path is "postgresql:" followed
+// by a libpq connection text (see PgEngine.h, where the dialects differ).
 //
 // Statements carry positional (":v0", ":v1" ...) or named (":U_Name")
 // parameters. A text of the form "exec p_Name :a,:b" calls the stored
@@ -40,6 +42,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct ExecCall;
+class PgEngine;
+class StatementFacts;
 
 class DbError : public std::runtime_error {
 public:
@@ -71,7 +75,8 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     const QString& path() const { return path_; }
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_; }  // null on the server engine
+    bool isServer() const { return pg_ != nullptr; }
 
     // One statement. Positional values bind to the distinct parameters in
     // the order in which they first appear; named values bind by name
@@ -129,6 +134,10 @@ private:
     struct Statement;
     std::shared_ptr<Statement> prepare(const QString& sql);
     std::shared_ptr<Statement> describe(sqlite3_stmt* st, const QString& sql);
+    void describeColumns(Statement& s, const StatementFacts& f, const QString& sql);
+    void describeParams(Statement& s, const StatementFacts& f, const QString& sql);
+    DbOutcome runOnServer(const QString& sql, const Params& positional, const NamedParams& named);
+    void rawExec(const char* sql) noexcept;
     DbOutcome step(const Statement& s, const QString& sql);
     DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
                            const NamedParams& named);
@@ -139,6 +148,7 @@ private:
     void clearCache();
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<PgEngine> pg_;
     QString path_;
     QHash<QString, std::shared_ptr<Statement>> cache_;
     int failAt_ = 0;
