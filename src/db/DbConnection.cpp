@@ -91,6 +91,7 @@ struct Tok {
     enum Kind { Word, Param, Punct, Literal } kind;
     QString text;
     int depth;  // parentheses around the token ('(' and ')' count as outside)
+    qsizetype at = 0, end = 0;  // where it stands in the text
     bool is(const char* w) const { return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
     bool punct(char c) const { return kind == Punct && text.size() == 1 && text[0] == QLatin1Char(c); }
 };
@@ -100,7 +101,18 @@ std::vector<Tok> tokenize(const QString& sql)
     std::vector<Tok> out;
     const qsizetype n = sql.size();
     int depth = 0;
+    qsizetype start = 0;
+    size_t placed = 0;
+    auto place = [&](qsizetype i) {
+        if (out.size() > placed) {
+            out.back().at = start;
+            out.back().end = i;
+            placed = out.size();
+        }
+    };
     for (qsizetype i = 0; i < n;) {
+        place(i);
+        start = i;
         const QChar c = sql[i];
         if (c.isSpace()) { ++i; continue; }
         if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
@@ -157,6 +169,7 @@ std::vector<Tok> tokenize(const QString& sql)
         }
         ++i;
     }
+    place(n);
     return out;
 }
 
@@ -355,6 +368,80 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The names SQLite gives the result columns of a select (the server folds
+// unquoted names to lower case and names an expression by its function):
+// an alias, a column's name as written, or the expression's text. Counted
+// from the start up to the first star and from the end after the last one.
+void resultNames(const Toks& t, const QString& sql, std::vector<QString>& head, std::vector<QString>& tail)
+{
+    head.clear();
+    tail.clear();
+    if (t.empty()) return;
+    size_t verb = 0;
+    if (t[0].is("with")) verb = firstWord(t, {"select", "insert", "update", "delete"});
+    if (verb >= t.size() || !t[verb].is("select")) return;
+    const std::vector<Range> items = selectList(t, verb);
+    size_t firstStar = items.size(), lastStar = items.size();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (isStarItem(t, items[i])) {
+            if (firstStar == items.size()) firstStar = i;
+            lastStar = i;
+        }
+    std::vector<QString> names(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Range r = items[i];
+        if (r.second <= r.first || isStarItem(t, r)) continue;
+        const Tok& last = t[r.second - 1];
+        if (r.second - r.first >= 2 && t[r.second - 2].is("as") && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first == 1 && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first == 3 && t[r.first + 1].punct('.') && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first >= 2 && last.kind == Tok::Word && !last.is("end") &&
+                 (t[r.second - 2].punct(')') || t[r.second - 2].kind == Tok::Word || t[r.second - 2].kind == Tok::Literal))
+            names[i] = last.text;  // an alias without "as"
+        else names[i] = sql.mid(t[r.first].at, t[r.second - 1].end - t[r.first].at);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i < firstStar) head.push_back(names[i]);
+        else if (i > lastStar) tail.insert(tail.begin(), names[i]);
+    }
+}
+
+// The server wants a name for every subquery in a from clause.
+QString aliasSubqueries(const QString& sql)
+{
+    const Toks t = tokenize(sql);
+    std::vector<qsizetype> at;
+    for (size_t k = 0; k + 1 < t.size(); ++k) {
+        if (!((t[k].is("from") || t[k].is("join") || t[k].punct(',')) && t[k + 1].punct('('))) continue;
+        if (k + 2 >= t.size() || !(t[k + 2].is("select") || t[k + 2].is("with"))) continue;
+        if (t[k].punct(',')) {  // a comma counts only inside a from clause
+            bool inFrom = false;
+            for (size_t b = k; b-- > 0;) {
+                if (t[b].depth != t[k].depth) continue;
+                if (t[b].is("from")) { inFrom = true; break; }
+                if (t[b].is("select") || t[b].is("where")) break;
+            }
+            if (!inFrom) continue;
+        }
+        const size_t close = closing(t, k + 1);
+        if (close >= t.size()) continue;
+        const bool named = close + 1 < t.size() && (t[close + 1].is("as") ||
+            (t[close + 1].kind == Tok::Word && !t[close + 1].is("where") && !t[close + 1].is("group") &&
+             !t[close + 1].is("order") && !t[close + 1].is("limit") && !t[close + 1].is("join") &&
+             !t[close + 1].is("left") && !t[close + 1].is("inner") && !t[close + 1].is("cross") &&
+             !t[close + 1].is("union") && !t[close + 1].is("on") && !t[close + 1].is("having")));
+        if (!named) at.push_back(t[close].end);
+    }
+    if (at.empty()) return sql;
+    QString out = sql;
+    for (size_t k = at.size(); k-- > 0;) out.insert(at[k], QStringLiteral(" as qsub%1").arg(k + 1));
+    return out;
+}
+
+}  // namespace
+
 struct DbConnection::Statement {
     sqlite3_stmt* st = nullptr;
     // Money result columns named by the select list: positions counted
@@ -365,6 +452,7 @@ struct DbConnection::Statement {
     // On the server: the translated text and its parameters in $n order.
     QByteArray pgSql;
     QStringList pgParams;
+    std::vector<QString> pgHeadNames, pgTailNames;  // result column names as SQLite gives them
     bool pgNoop = false, pgDdl = false, pgUtility = false, pgReturnsKey = false, pgColumnsDone = false;
     Statement() = default;
     Statement(const Statement&) = delete;
@@ -772,7 +860,7 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
     std::shared_ptr<Statement> s = cache_.value(sql);
     if (!s) {
         s = std::make_shared<Statement>();
-        const PgDialect::Text tx = PgDialect::translate(sql);
+        const PgDialect::Text tx = PgDialect::translate(aliasSubqueries(sql));
         s->pgSql = tx.sql;
         s->pgParams = tx.params;
         s->pgNoop = tx.noop;
@@ -784,10 +872,30 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
             for (const char* w : utility) s->pgUtility = s->pgUtility || t[0].is(w);
             s->pgUtility = s->pgUtility && tx.params.isEmpty();
             // Insert and return the new key: the identity column of the table.
-            if (t[0].is("insert") && firstWord(t, {"returning"}) == t.size()) {
+            if ((t[0].is("insert") || t[0].is("replace")) && firstWord(t, {"returning"}) == t.size()) {
                 size_t i = 1;
                 if (i < t.size() && t[i].is("or")) i += 2;
                 if (i < t.size() && t[i].is("into")) ++i;
+                if (i + 2 < t.size() && t[i].is("main") && t[i + 1].punct('.')) i += 2;
+                if (tx.replace && i < t.size() && t[i].kind == Tok::Word) {
+                    // "insert or replace": a row of the same key is overwritten.
+                    const QStringList key = pg_->primaryKey(t[i].text);
+                    QStringList cols;
+                    if (i + 1 < t.size() && t[i + 1].punct('(')) {
+                        const size_t close = closing(t, i + 1);
+                        for (const Range& r : splitItems(t, i + 2, close, t[i + 1].depth + 1))
+                            if (single(t, r, Tok::Word)) cols << t[r.first].text;
+                    } else {
+                        cols = pg_->columns(t[i].text);
+                    }
+                    if (!key.isEmpty()) {
+                        QStringList sets;
+                        for (const QString& c : std::as_const(cols))
+                            if (!key.contains(c, Qt::CaseInsensitive)) sets << c + QStringLiteral(" = excluded.") + c;
+                        s->pgSql += " on conflict (" + key.join(QLatin1Char(',')).toUtf8() + ") do " +
+                                    (sets.isEmpty() ? QByteArray("nothing") : "update set " + sets.join(QStringLiteral(", ")).toUtf8());
+                    }
+                }
                 if (i < t.size() && t[i].kind == Tok::Word) {
                     const QString key = pg_->identityColumn(t[i].text);
                     if (!key.isEmpty()) {
@@ -798,7 +906,10 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
             }
         }
         if (!s->pgNoop && !s->pgUtility) describeParams(*s, PgFacts(*pg_, s->pgParams), sql);
-        if (!s->pgReturnsKey && !s->pgUtility) describeColumns(*s, PgFacts(*pg_, s->pgParams), sql);
+        if (!s->pgReturnsKey && !s->pgUtility) {
+            describeColumns(*s, PgFacts(*pg_, s->pgParams), sql);
+            resultNames(t, sql, s->pgHeadNames, s->pgTailNames);
+        }
         if (cache_.size() >= kCacheLimit) {
             clearCache();
             ++cacheFlushes_;
@@ -821,6 +932,7 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
     if (s->pgNoop) return {};
     DbOutcome out;
     if (s->pgUtility) {
+        if (s->pgDdl) pg_->ensureDomains(s->pgSql);
         pg_->simple(s->pgSql.constData());
         if (s->pgDdl) {
             pg_->reloadCatalog();
@@ -829,7 +941,7 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
         }
         return out;
     }
-    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney);
+    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames);
     if (s->pgReturnsKey) {
         if (r.rows.rowCount() > 0) pg_->lastInsertId = r.rows.at(0, 0).toInt();
         out.rowsAffected = r.affected;

@@ -33,14 +33,15 @@ QString numberParams(const QString& sql, QStringList& names)
                 }
                 ++j;
             }
-            out += sql.mid(i, j + 1 - i);
+            // A quoted name means the same name as unquoted, as on SQLite.
+            out += c == QLatin1Char('"') ? sql.mid(i, j + 1 - i).toLower() : sql.mid(i, j + 1 - i);
             i = j + 1;
             continue;
         }
         if (c == QLatin1Char('[')) {  // a quoted name in the SQL Server manner
             qsizetype j = sql.indexOf(QLatin1Char(']'), i + 1);
             if (j < 0) j = n;
-            out += QLatin1Char('"') + sql.mid(i + 1, j - i - 1) + QLatin1Char('"');
+            out += QLatin1Char('"') + sql.mid(i + 1, j - i - 1).toLower() + QLatin1Char('"');
             i = j + 1;
             continue;
         }
@@ -102,6 +103,8 @@ Text translate(const QString& sqlIn)
         static const QRegularExpression blob = rx("\\bblob\\b");
         static const QRegularExpression datetime = rx("\\bdatetime\\b");
         static const QRegularExpression withoutRowid = rx("\\)\\s*without\\s+rowid\\s*$");
+        static const QRegularExpression nocaseWidth = rx("\\b(?:n?varchar|char)\\s*\\(\\s*(\\d+)\\s*\\)\\s+collate\\s+nocase\\b");
+        s.replace(nocaseWidth, QStringLiteral("qv\\1"));
         s.replace(nocaseType, QStringLiteral("citext"));
         s.replace(autoKey, QStringLiteral("QKEY_IDENTITY"));
         s.replace(money, QStringLiteral("qmoney"));
@@ -117,7 +120,14 @@ Text translate(const QString& sqlIn)
     static const QRegularExpression gbk = rx("\\bcollate\\s+\"?gbk\"?");
     static const QRegularExpression immediate = rx("^\\s*begin\\s+(immediate|exclusive|deferred)\\b");
     static const QRegularExpression ifnull = rx("\\bifnull\\s*\\(");
+    static const QRegularExpression mainSchema = rx("\\bmain\\.(?=[A-Za-z_\"])");
+    s.replace(mainSchema, QString());
     static const QRegularExpression orIgnore = rx("^\\s*insert\\s+or\\s+ignore\\s+into\\b");
+    static const QRegularExpression orReplace = rx("^\\s*(insert\\s+or\\s+replace|replace)\\s+into\\b");
+    if (orReplace.match(s).hasMatch()) {
+        s.replace(orReplace, QStringLiteral("insert into"));
+        t.replace = true;
+    }
     s.replace(nocase, QStringLiteral("::citext"));
     s.replace(gbk, QStringLiteral("collate gbk"));
     s.replace(immediate, QStringLiteral("BEGIN"));
@@ -202,7 +212,7 @@ create or replace function mmul(a numeric, b numeric) returns bigint
   language sql immutable strict parallel safe as $$ select qutovu_rounddiv(round(a) * round(b), 10000) $$;
 create or replace function mdiv(a numeric, b numeric) returns bigint
   language sql immutable strict parallel safe as $$ select qutovu_rounddiv(round(a) * 10000, round(b)) $$;
-create or replace function mround(a numeric, d integer) returns bigint
+create or replace function mround(a numeric, d bigint) returns bigint
   language sql immutable parallel safe as $$
   select case when a is null then null
               when coalesce(d, 0) >= 4 then round(a)::bigint
@@ -210,7 +220,51 @@ create or replace function mround(a numeric, d integer) returns bigint
                    * power(10::numeric, 4 - greatest(coalesce(d, 0), 0))::bigint end $$;
 create or replace function mvalue(a numeric) returns bigint
   language sql immutable strict parallel safe as $$ select round(a)::bigint $$;
+-- The few SQLite functions and catalog views the program's texts use.
+create or replace function qutovu_concat(acc text, v text, sep text) returns text
+  language sql immutable parallel safe as $$
+  select case when v is null then acc when acc is null then v else acc || sep || v end $$;
+create or replace function qutovu_concat(acc text, v text) returns text
+  language sql immutable parallel safe as $$ select qutovu_concat(acc, v, ',') $$;
+create or replace aggregate group_concat(text) (sfunc = qutovu_concat, stype = text);
+create or replace aggregate group_concat(text, text) (sfunc = qutovu_concat, stype = text);
+create or replace function typeof(v anyelement) returns text language sql immutable parallel safe as $$
+  select case when v is null then 'null'
+              when pg_typeof(v)::text in ('bigint','integer','smallint','qmoney','boolean') then 'integer'
+              when pg_typeof(v)::text in ('double precision','real','numeric') then 'real'
+              when pg_typeof(v)::text = 'bytea' then 'blob' else 'text' end $$;
+create or replace function qutovu_sqlite_type(t oid, m integer) returns text language sql stable as $$
+  select case when t = to_regtype('qmoney') then 'MONEY'
+              when format_type(t, m) ~ '^qv[0-9]+$' then 'varchar(' || substr(format_type(t, m), 3) || ') collate nocase'
+              when format_type(t, m) = 'citext' then 'text collate nocase'
+              when format_type(t, m) in ('bigint','integer','smallint') then 'INTEGER'
+              when format_type(t, m) = 'double precision' then 'REAL'
+              when format_type(t, m) = 'bytea' then 'BLOB'
+              else format_type(t, m) end $$;
+create or replace function pragma_table_info(tbl text)
+  returns table(cid integer, name citext, type text, "notnull" integer, dflt_value text, pk integer)
+  language sql stable as $$
+  select (a.attnum - 1)::integer, a.attname::citext, qutovu_sqlite_type(a.atttypid, a.atttypmod),
+         case when a.attnotnull then 1 else 0 end, pg_get_expr(d.adbin, d.adrelid),
+         coalesce((select array_position(i.indkey::int2[], a.attnum) from pg_index i
+                   where i.indrelid = c.oid and i.indisprimary), 0)::integer
+    from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'
+    join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped
+    left join pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum
+   where c.relname = lower(tbl) and c.relkind in ('r','v','p')
+   order by a.attnum $$;
+create or replace view sqlite_master as
+  select case c.relkind when 'i' then 'index' when 'v' then 'view' else 'table' end::citext as type,
+         c.relname::citext as name, coalesce(t.relname, c.relname)::citext as tbl_name, null::text as sql
+    from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'
+    left join pg_index x on x.indexrelid = c.oid left join pg_class t on t.oid = x.indrelid
+   where c.relkind in ('r','v','i','p') and c.relname <> 'sqlite_master'
+  union all
+  select 'trigger'::citext, g.tgname::citext, c.relname::citext, null::text
+    from pg_trigger g join pg_class c on c.oid = g.tgrelid where not g.tgisinternal;
+create or replace function qutovu_objects_version() returns integer language sql immutable as $$ select 1 $$;
 )SQL";
+constexpr const char* kObjectsVersion = "1";
 
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
                    kNumeric = 1700;
@@ -275,11 +329,15 @@ bool PgEngine::inTransaction() const
 
 void PgEngine::ensureServerObjects()
 {
-    PGresult* r = PQexec(conn_,
-                         "select count(*) from pg_proc where proname in ('mmul','mdiv','mround','mvalue','qutovu_rounddiv')"
-                         " and pronamespace = 'public'::regnamespace");
-    const bool have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "5";
+    const char* probe = "select qutovu_objects_version()";
+    PGresult* r = PQexec(conn_, "select count(*) from pg_proc where proname = 'qutovu_objects_version'");
+    bool have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "1";
     PQclear(r);
+    if (have) {
+        r = PQexec(conn_, probe);
+        have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == kObjectsVersion;
+        PQclear(r);
+    }
     if (have) return;
     // Two connections may arrive here together: the second waits for the first.
     simple("begin");
@@ -302,11 +360,14 @@ void PgEngine::reloadCatalog()
 {
     columns_.clear();
     identity_.clear();
+    key_.clear();
     money_.clear();
     moneyByOid_.clear();
     PGresult* r = PQexec(conn_,
                          "select c.oid, lower(c.relname), a.attname, a.attnum, a.atttypid = coalesce(to_regtype('qmoney')::oid, 0),"
-                         " a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%'"
+                         " a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%',"
+                         " coalesce((select a.attnum = any(i.indkey::int2[]) from pg_index i"
+                         "           where i.indrelid = c.oid and i.indisprimary), false)"
                          " from pg_attribute a join pg_class c on c.oid = a.attrelid"
                          " join pg_namespace n on n.oid = c.relnamespace"
                          " left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum"
@@ -325,6 +386,7 @@ void PgEngine::reloadCatalog()
             moneyByOid_.insert((quint64(oid) << 16) | quint64(attnum), true);
         }
         if (PQgetvalue(r, i, 5)[0] == 't' && !identity_.contains(table)) identity_.insert(table, col);
+        if (PQgetvalue(r, i, 6)[0] == 't') key_[table] << col;
     }
     PQclear(r);
 }
@@ -346,10 +408,26 @@ bool PgEngine::isMoneyColumn(unsigned tableOid, int attnum) const
 }
 
 QStringList PgEngine::columns(const QString& table) const { return columns_.value(table.toLower()); }
+QStringList PgEngine::primaryKey(const QString& table) const { return key_.value(table.toLower()); }
+
+void PgEngine::ensureDomains(const QByteArray& sql)
+{
+    static const QRegularExpression width(QStringLiteral("\\bqv(\\d+)\\b"));
+    auto it = width.globalMatch(QString::fromUtf8(sql));
+    while (it.hasNext()) {
+        const int n = it.next().captured(1).toInt();
+        if (domains_.contains(n)) continue;
+        const QByteArray name = "qv" + QByteArray::number(n);
+        simple(("do $$ begin if to_regtype('" + name + "') is null then create domain " + name +
+                " as citext; end if; end $$").constData());
+        domains_.insert(n);
+    }
+}
 QString PgEngine::identityColumn(const QString& table) const { return identity_.value(table.toLower()); }
 
 PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const Value*>& values,
-                                const std::vector<int>& headMoney, const std::vector<int>& tailMoney)
+                                const std::vector<int>& headMoney, const std::vector<int>& tailMoney,
+                                const std::vector<QString>& headNames, const std::vector<QString>& tailNames)
 {
     const int n = int(values.size());
     std::vector<unsigned> types(size_t(n), 0);
@@ -418,6 +496,10 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     out.plain.assign(size_t(ncol), false);
     for (int c = 0; c < ncol; ++c) {
         cols[size_t(c)].name = QString::fromUtf8(PQfname(r, c));
+        if (size_t(c) < headNames.size() && !headNames[size_t(c)].isEmpty()) cols[size_t(c)].name = headNames[size_t(c)];
+        const size_t fromEnd = size_t(ncol - 1 - c);
+        if (fromEnd < tailNames.size() && size_t(c) >= headNames.size() && !tailNames[fromEnd].isEmpty())
+            cols[size_t(c)].name = tailNames[fromEnd];
         const unsigned table = PQftable(r, c);
         const int att = PQftablecol(r, c);
         out.plain[size_t(c)] = table != 0 && att > 0;

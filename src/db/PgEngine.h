@@ -25,6 +25,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -43,6 +44,7 @@ struct Text {
     QStringList params;  // without the colon, in $n order
     bool ddl = false;     // changes the tables (the column map is read again)
     bool noop = false;    // nothing to do on the server (PRAGMA ...)
+    bool replace = false; // "insert or replace": the caller adds the conflict clause
 };
 Text translate(const QString& sql);
 
@@ -66,6 +68,10 @@ public:
     bool isMoneyColumn(unsigned tableOid, int attnum) const;
     QStringList columns(const QString& table) const;
     QString identityColumn(const QString& table) const;
+    QStringList primaryKey(const QString& table) const;
+    // Creates the domains qvN (a name or code of up to N characters,
+    // compared without regard to case) that a table text uses.
+    void ensureDomains(const QByteArray& sql);
     void reloadCatalog();
     // Drops the server's prepared statements (their row types may have changed).
     void forgetPrepared();
@@ -80,8 +86,11 @@ public:
         int affected = 0;
         bool hasRows = false;
     };
+    // `headNames` and `tailNames` name the columns counted from the start
+    // and from the end (an empty name keeps the server's).
     Outcome run(const QByteArray& sql, const std::vector<const Value*>& values, const std::vector<int>& headMoney,
-                const std::vector<int>& tailMoney);
+                const std::vector<int>& tailMoney, const std::vector<QString>& headNames = {},
+                const std::vector<QString>& tailNames = {});
     // A text of the program's own without parameters (transaction control,
     // setup); errors raise DbError.
     void simple(const char* sql);
@@ -99,6 +108,8 @@ private:
     pg_conn* conn_ = nullptr;
     QHash<QString, QStringList> columns_;         // table (lower case) -> columns in order
     QHash<QString, QString> identity_;            // table -> identity column
+    QHash<QString, QStringList> key_;             // table -> primary key columns
+    QSet<int> domains_;
     QHash<QString, bool> money_;                  // "table.column" (lower case)
     QHash<quint64, bool> moneyByOid_;             // (table oid << 16) | attnum
     QHash<QByteArray, QByteArray> prepared_;      // text + types -> statement name
