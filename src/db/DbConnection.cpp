@@ -408,6 +408,36 @@ void resultNames(const Toks& t, const QString& sql, std::vector<QString>& head, 
     }
 }
 
+// The names a table text defines: the table's and its columns'.
+QStringList definedNames(const Toks& t)
+{
+    QStringList out;
+    if (t.size() < 3) return out;
+    size_t i = 1;
+    while (i < t.size() && (t[i].is("temp") || t[i].is("temporary"))) ++i;
+    if (t[0].is("create") && i < t.size() && t[i].is("table")) {
+        ++i;
+        if (i + 2 < t.size() && t[i].is("if")) i += 3;  // if not exists
+        if (i >= t.size() || t[i].kind != Tok::Word) return out;
+        out << t[i].text;
+        if (i + 1 >= t.size() || !t[i + 1].punct('(')) return out;
+        const size_t close = closing(t, i + 1);
+        for (const Range& r : splitItems(t, i + 2, close, t[i + 1].depth + 1)) {
+            if (r.second <= r.first || t[r.first].kind != Tok::Word) continue;
+            const Tok& w = t[r.first];
+            if (w.is("constraint") || w.is("primary") || w.is("unique") || w.is("check") || w.is("foreign")) continue;
+            out << w.text;
+        }
+    } else if (t[0].is("alter") && t[1].is("table") && t.size() > 4) {
+        out << t[2].text;
+        size_t k = 3;
+        if (t[k].is("add")) ++k;
+        if (k < t.size() && t[k].is("column")) ++k;
+        if (k < t.size() && t[k].kind == Tok::Word) out << t[k].text;
+    }
+    return out;
+}
+
 // The server wants a name for every subquery in a from clause.
 QString aliasSubqueries(const QString& sql)
 {
@@ -899,7 +929,7 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
                 if (i < t.size() && t[i].kind == Tok::Word) {
                     const QString key = pg_->identityColumn(t[i].text);
                     if (!key.isEmpty()) {
-                        s->pgSql += " returning \"" + key.toUtf8() + '"';
+                        s->pgSql += " returning \"" + key.toLower().toUtf8() + '"';
                         s->pgReturnsKey = true;
                     }
                 }
@@ -932,7 +962,10 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
     if (s->pgNoop) return {};
     DbOutcome out;
     if (s->pgUtility) {
-        if (s->pgDdl) pg_->ensureDomains(s->pgSql);
+        if (s->pgDdl) {
+            pg_->ensureDomains(s->pgSql);
+            pg_->rememberSpelling(definedNames(tokenize(sql)));
+        }
         pg_->simple(s->pgSql.constData());
         if (s->pgDdl) {
             pg_->reloadCatalog();

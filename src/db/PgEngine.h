@@ -72,6 +72,8 @@ public:
     // Creates the domains qvN (a name or code of up to N characters,
     // compared without regard to case) that a table text uses.
     void ensureDomains(const QByteArray& sql);
+    // Keeps the spelling of table and column names that a table text uses.
+    void rememberSpelling(const QStringList& names);
     void reloadCatalog();
     // Drops the server's prepared statements (their row types may have changed).
     void forgetPrepared();
@@ -110,6 +112,7 @@ private:
     QHash<QString, QString> identity_;            // table -> identity column
     QHash<QString, QStringList> key_;             // table -> primary key columns
     QSet<int> domains_;
+    QSet<QString> spelled_;
     QHash<QString, bool> money_;                  // "table.column" (lower case)
     QHash<quint64, bool> moneyByOid_;             // (table oid << 16) | attnum
     QHash<QByteArray, QByteArray> prepared_;      // text + types -> statement name

@@ -3,6 +3,7 @@
 
 #include "db/Schema.h"
 
+#include "Engines.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -15,10 +16,24 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-std::unique_ptr<DbConnection> openDb(const TestHome& home, const char* name)
+std::unique_ptr<DbConnection> openFile(const TestHome& home, const char* name)
 {
     return std::make_unique<DbConnection>(home.file(S(name)));
 }
+
+// The schema on both engines: each database a test opens is a new one.
+class AccountSet : public ::testing::TestWithParam<Engine> {
+protected:
+    std::unique_ptr<DbConnection> openDb(const TestHome& home, const char* name)
+    {
+        bases_.push_back(std::make_unique<TestDatabase>(GetParam(), home, S(name)));
+        return std::make_unique<DbConnection>(bases_.back()->path());
+    }
+    void TearDown() override { bases_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TestDatabase>> bases_;
+};
 
 QStringList tables(DbConnection& db)
 {
@@ -79,7 +94,11 @@ QList<int> oneTo48()
     return v;
 }
 
-QString integrity(DbConnection& db) { return db.scalar(S("PRAGMA integrity_check")).toString(); }
+// The server checks its own pages; only a file can be checked here.
+QString integrity(DbConnection& db)
+{
+    return db.isServer() ? S("ok") : db.scalar(S("PRAGMA integrity_check")).toString();
+}
 
 // Columns other code depends on, by table, as the schema documents them
 // ("$" marks a MONEY column, "#" an INTEGER, "!" a bit).
@@ -198,7 +217,7 @@ void expectAccountSetShape(DbConnection& db)
     }
 }
 
-TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
+TEST_P(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -248,7 +267,7 @@ TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     EXPECT_EQ(db->scalar(S("select count(*) from Users")).toInt(), 1);
 }
 
-TEST(AccountSet, BaseSchemaUpgradedEqualsNewSet)
+TEST_P(AccountSet, BaseSchemaUpgradedEqualsNewSet)
 {
     TestHome home;
     auto fresh = openDb(home, "fresh.db");
@@ -273,7 +292,7 @@ TEST(AccountSet, BaseSchemaUpgradedEqualsNewSet)
     EXPECT_EQ(versions(*old), oneTo48());
 }
 
-TEST(AccountSet, UpgradeConvertsOldData)
+TEST_P(AccountSet, UpgradeConvertsOldData)
 {
     TestHome home;
     auto db = openDb(home, "old.db");
@@ -362,7 +381,7 @@ Snapshot snapshot(DbConnection& db)
     return s;
 }
 
-TEST(AccountSet, ManualUpgradeKeepsSettingsAndData)
+TEST_P(AccountSet, ManualUpgradeKeepsSettingsAndData)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -383,7 +402,7 @@ TEST(AccountSet, ManualUpgradeKeepsSettingsAndData)
     EXPECT_EQ(integrity(*db), S("ok"));
 }
 
-TEST(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
+TEST_P(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -401,7 +420,7 @@ TEST(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
     EXPECT_EQ(versions(*db), oneTo48());
 }
 
-TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
+TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
 {
     TestHome home;
     auto fresh = openDb(home, "fresh.db");
@@ -424,7 +443,7 @@ TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
     }
 }
 
-TEST(AccountSet, TemplateFileIsAValidAccountSet)
+TEST(AccountSetFile, TemplateFileIsAValidAccountSet)
 {
     TestHome home;
     const QString path = home.file(S("Tovu_DB"));
@@ -446,5 +465,7 @@ TEST(AccountSet, TemplateFileIsAValidAccountSet)
     }
     EXPECT_TRUE(Schema::templatePath().endsWith(S("/Tovu_DB")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountSet, QUTOVU_ENGINES);
 
 }  // namespace
