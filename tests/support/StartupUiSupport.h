@@ -9,11 +9,27 @@
 #include <QFile>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+
+// The folder the screen tests write their screenshots to (build/screenshots).
+inline QString screenshotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Saves the widget's picture there under `name`; true when it was written.
+inline bool saveScreenshot(QWidget* w, const QString& name)
+{
+    QCoreApplication::processEvents();
+    return w->grab().save(screenshotDir() + QLatin1Char('/') + name);
+}
 
 // Runs f on the modal dialog with that object name once it is up. A dialog
 // that is still up after 5 s is rejected, so that no test hangs.

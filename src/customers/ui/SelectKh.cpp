@@ -9,6 +9,8 @@
 #include "session/CategoryTree.h"
 #include "session/Login.h"
 
+#include "kit/ui/CategoryTreeView.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,20 +24,9 @@ namespace {
 
 GridColumn col(const char* field, const char* title, int width)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    return c;
+    return GridColumn::of(field, title, width);
 }
 
-void addTree(QTreeWidgetItem* parent, QTreeWidget* tree, const CategoryNode& node)
-{
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, node.data.NoteName);
-    item->setData(0, Qt::UserRole, node.data.Child_Num);
-    for (const auto& c : node.children) addTree(item, tree, *c);
-}
 
 }  // namespace
 
@@ -65,7 +56,7 @@ TF_SelectKh::TF_SelectKh(DbConnection& db, QWidget* parent) : QDialog(parent), d
     auto* split = new QSplitter(this);
     RzTreeView1 = new QTreeWidget(split);
     RzTreeView1->setHeaderHidden(true);
-    for (const auto& root : customerTypeTree().roots()) addTree(nullptr, RzTreeView1, *root);
+    fillCategoryTree(RzTreeView1, customerTypeTree());
     if (RzTreeView1->topLevelItemCount()) RzTreeView1->topLevelItem(0)->setExpanded(true);
     DBGridEh1 = new DataGrid(split);
     DBGridEh1->setObjectName(S("DBGridEh1"));

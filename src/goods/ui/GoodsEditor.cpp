@@ -11,6 +11,8 @@
 #include "session/Login.h"
 #include "session/Session.h"
 
+#include "kit/ui/CategoryTreeView.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -48,15 +50,6 @@ void treeChanged(DbConnection& db)
     for (GoodsCategoryTree* t : openTrees()) t->rebuild();
 }
 
-void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const CategoryNode& n)
-{
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, n.data.NoteName);
-    item->setData(0, Qt::UserRole, n.data.Child_Num);
-    item->setData(0, Qt::UserRole + 1, n.data.ID);
-    if (n.data.Child_Num != kRootCode) item->setFlags(item->flags() | Qt::ItemIsEditable);
-    for (const auto& c : n.children) addNodes(item, tree, *c);
-}
 
 QSpinBox* spin(QWidget* parent, const char* name, int max = 99999999)
 {
@@ -129,7 +122,7 @@ void GoodsCategoryTree::rebuild()
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         if ((*it)->isExpanded()) expanded.insert((*it)->data(0, Qt::UserRole).toString());
     clear();
-    for (const auto& r : goodsCategoryTree().roots()) addNodes(nullptr, this, *r);
+    fillCategoryTree(this, goodsCategoryTree(), true);
     for (QTreeWidgetItemIterator it(this); *it; ++it)
         if (expanded.contains((*it)->data(0, Qt::UserRole).toString())) (*it)->setExpanded(true);
     building_ = false;

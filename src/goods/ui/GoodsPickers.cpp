@@ -16,6 +16,8 @@
 #include "session/Rights.h"
 #include "session/Session.h"
 
+#include "kit/ui/CategoryTreeView.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,12 +42,7 @@ std::function<void(QDialog&)>& dialogHook()
 
 GridColumn col(const char* field, const char* title, int width, const char* format = "")
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.format = QString::fromLatin1(format);
-    return c;
+    return GridColumn::of(field, title, width, format);
 }
 
 GridColumn counted(GridColumn c)
@@ -67,13 +64,6 @@ GridColumn caption(GridColumn c)
     return c;
 }
 
-void addTree(QTreeWidgetItem* parent, QTreeWidget* tree, const CategoryNode& node)
-{
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, node.data.NoteName);
-    item->setData(0, Qt::UserRole, node.data.Child_Num);
-    for (const auto& c : node.children) addTree(item, tree, *c);
-}
 
 void contextMenu(DataGrid* grid, QMenu* menu)
 {
@@ -288,7 +278,7 @@ GoodsPicker::GoodsPicker(DbConnection& db, Side side, QWidget* parent) : QDialog
 void GoodsPicker::buildCategories()
 {
     RzTreeView1->clear();
-    for (const auto& root : goodsCategoryTree().roots()) addTree(nullptr, RzTreeView1, *root);
+    fillCategoryTree(RzTreeView1, goodsCategoryTree());
     if (RzTreeView1->topLevelItemCount()) RzTreeView1->topLevelItem(0)->setExpanded(true);
 }
 

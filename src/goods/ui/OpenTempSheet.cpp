@@ -33,11 +33,7 @@ std::function<void(QDialog&)>& chooserHook()
 
 GridColumn col(const char* field, const char* title, int width, const char* format = "", GridColumn::Footer footer = GridColumn::Footer::None)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.format = QString::fromLatin1(format);
+    GridColumn c = GridColumn::of(field, title, width, format);
     c.footer = footer;
     if (footer == GridColumn::Footer::Text) c.footerText = S("记录数：");
     return c;

@@ -206,9 +206,7 @@ TEST_F(AccountSetUiTest, WizardHintSaysWhatTheNameCheckAllows)
         if (l->text().startsWith("数据库名称只能由字母、数字、下划线或汉字组成")) hint = l;
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->text().contains("SQL SERVER"));
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w.grab().save(dir + "/account-wizard.png"));
+    EXPECT_TRUE(saveScreenshot(&w, "account-wizard.png"));
     // A Chinese name, which the hint allows, passes the check.
     typeText(w.AdvEdit1, "三号店");
     typeText(w.AdvEdit2, "三号店_2");

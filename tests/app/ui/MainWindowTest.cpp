@@ -493,11 +493,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindow)
 {
     auto w = shownWindow();
     QCoreApplication::processEvents();
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    const QPixmap shot = w->grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(dir + "/main-window-design-size.png"));
+    EXPECT_TRUE(saveScreenshot(w.get(), "main-window-design-size.png"));
     QTest::mouseClick(w->AdvShapeButton14, Qt::LeftButton);
-    EXPECT_TRUE(w->grab().save(dir + "/main-window-money.png"));
+    EXPECT_TRUE(saveScreenshot(w.get(), "main-window-money.png"));
 }

@@ -50,10 +50,7 @@ TEST_F(OperatorScreensTest, ModifyShowsThePasswordBoxesEmptyAndChangesItOnlyWhen
             EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         }
         dlg.show();
-        QCoreApplication::processEvents();
-        const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-        QDir().mkpath(dir);
-        EXPECT_TRUE(dlg.grab().save(dir + "/operator-dialog.png"));
+        EXPECT_TRUE(saveScreenshot(&dlg, "operator-dialog.png"));
         dlg.CheckBox2->setChecked(true);
         dlg.save();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -35,13 +35,6 @@
 
 namespace {
 
-QString shotDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // The visible buttons and links of a widget, in its coordinates.
 std::vector<std::pair<QAbstractButton*, QRect>> visibleButtons(QWidget* in)
 {
@@ -133,12 +126,12 @@ TEST_F(ShellLookTest, EveryHubStaysWholeFrom1024x768To1920x1080)
                 }
                 if (h.frame != w->F_ReportBB1) EXPECT_GE(canvas->arrows().size(), 3u) << h.file;
             }
-            EXPECT_TRUE(w->grab().save(shotDir() + "/hub-" + h.file + "-" + QString::fromStdString(at) + ".png"));
+            EXPECT_TRUE(w->grab().save(screenshotDir() + "/hub-" + h.file + "-" + QString::fromStdString(at) + ".png"));
         }
         if (size.width() == 1024) {
             QTest::mouseClick(w->AdvShapeButton10, Qt::LeftButton);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(w->grab().save(shotDir() + "/main-window.png"));
+            EXPECT_TRUE(w->grab().save(screenshotDir() + "/main-window.png"));
         }
     }
 }
@@ -266,7 +259,7 @@ TEST_F(ShellLookTest, LongNamesInTheDatabaseNeverWidenTheDialogs)
             EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint(0, 0)), b->size())))
                 << what << ": " << b->text().toStdString();
         }
-        EXPECT_TRUE(d->grab().save(shotDir() + "/long-" + what + ".png"));
+        EXPECT_TRUE(d->grab().save(screenshotDir() + "/long-" + what + ".png"));
     };
     {
         TF_Login login(*dm, 0);

@@ -30,10 +30,7 @@ namespace {
 
 void shot(QWidget* w, const char* name)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + "/" + QString::fromLatin1(name)));
+    EXPECT_TRUE(saveScreenshot(w, QString::fromLatin1(name)));
 }
 
 }  // namespace

@@ -29,11 +29,8 @@ namespace {
 
 void shot(QWidget* w, const char* name)
 {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
     w->show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + "/" + QString::fromLatin1(name)));
+    EXPECT_TRUE(saveScreenshot(w, QString::fromLatin1(name)));
 }
 
 void tickRows(TF_Temp_SL2& d, std::initializer_list<int> rows)

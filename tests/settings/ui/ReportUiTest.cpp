@@ -1,4 +1,5 @@
 #include "../ReportFixture.h"
+#include "StartupUiSupport.h"
 
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
@@ -33,13 +34,6 @@ using ReportRoutines::Routine;
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QString pdfText(const QString& pdf)
 {
     QProcess p;
@@ -56,32 +50,6 @@ QString pdfText(const QString& pdf)
     return text;
 }
 
-// Runs f on the modal dialog with that object name once it is up; one still
-// up after 5 s is closed so that no test hangs.
-void whenModal(const QString& name, std::function<void(QWidget*)> f)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            f(w);
-            return;
-        }
-        if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "no modal " << name.toStdString();
-            while (QWidget* m = QApplication::activeModalWidget()) m->close();
-        }
-    });
-    timer->start(20);
-}
 
 // Fixture data of the sheets that come later: the exchange, both orders and
 // the loan sheet.
