@@ -438,6 +438,37 @@ QStringList definedNames(const Toks& t)
     return out;
 }
 
+// SQLite lets a grouped select show a column it does not group by (the
+// columns of the row a group joins to); the server wants them grouped too.
+QString groupBareColumns(const QString& sql)
+{
+    const Toks t = tokenize(sql);
+    if (t.empty() || !t[0].is("select")) return sql;
+    const size_t g = firstWord(t, {"group"});
+    if (g + 1 >= t.size() || !t[g + 1].is("by")) return sql;
+    const size_t end = firstWord(t, {"having", "order", "limit", "union", "window"}, g + 2);
+    QStringList grouped;
+    for (const Range& r : splitItems(t, g + 2, end, 0)) grouped << sql.mid(t[r.first].at, t[r.second - 1].end - t[r.first].at).simplified().toLower();
+    QStringList add;
+    for (const Range& r0 : selectList(t, 0)) {
+        Range r = r0;
+        if (r.second - r.first >= 3 && t[r.second - 2].is("as")) r.second -= 2;
+        QString col;
+        if (r.second == r.first + 1 && t[r.first].kind == Tok::Word) col = t[r.first].text;
+        else if (r.second == r.first + 3 && t[r.first].kind == Tok::Word && t[r.first + 1].punct('.') && t[r.first + 2].kind == Tok::Word)
+            col = t[r.first].text + QLatin1Char('.') + t[r.first + 2].text;
+        if (col.isEmpty() || grouped.contains(col.toLower()) || add.contains(col)) continue;
+        // A bare name equal to a grouped qualified one is the same column.
+        bool same = false;
+        for (const QString& gcol : std::as_const(grouped)) same = same || gcol.endsWith(QLatin1Char('.') + col.toLower());
+        if (!same) add << col;
+    }
+    if (add.isEmpty()) return sql;
+    QString out = sql;
+    out.insert(t[end - 1].end, QStringLiteral(", ") + add.join(QStringLiteral(", ")));
+    return out;
+}
+
 // The server wants a name for every subquery in a from clause.
 QString aliasSubqueries(const QString& sql)
 {
@@ -483,6 +514,8 @@ struct DbConnection::Statement {
     QByteArray pgSql;
     QStringList pgParams;
     std::vector<QString> pgHeadNames, pgTailNames;  // result column names as SQLite gives them
+    QByteArray pgSyncKey;  // run after an insert that gave the identity column
+    bool pgHideRowid = false;  // a star that would show the server's row number
     bool pgNoop = false, pgDdl = false, pgUtility = false, pgReturnsKey = false, pgColumnsDone = false;
     Statement() = default;
     Statement(const Statement&) = delete;
@@ -885,12 +918,31 @@ DbOutcome DbConnection::run(const QString& sql, const Params& positional, const 
     return step(*st, sql);
 }
 
+// SQLite's rowid of a table with an integer key is that key: on the server
+// the table's identity column (the server's own row address otherwise).
+QString DbConnection::rowidAsKey(const QString& sql) const
+{
+    if (!sql.contains(QLatin1String("rowid"), Qt::CaseInsensitive)) return sql;
+    const Toks t = tokenize(sql);
+    QString key;
+    for (size_t k = 0; k + 1 < t.size(); ++k)
+        if ((t[k].is("update") || t[k].is("from") || t[k].is("into")) && t[k + 1].kind == Tok::Word) {
+            key = pg_->identityColumn(t[k + 1].text);  // the statement's own table
+            break;
+        }
+    if (key.isEmpty()) return sql;
+    QString out = sql;
+    for (size_t k = t.size(); k-- > 0;)
+        if (t[k].is("rowid") && t[k].end - t[k].at == 5) out.replace(t[k].at, 5, key);
+    return out;
+}
+
 DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional, const NamedParams& named)
 {
     std::shared_ptr<Statement> s = cache_.value(sql);
     if (!s) {
         s = std::make_shared<Statement>();
-        const PgDialect::Text tx = PgDialect::translate(aliasSubqueries(sql));
+        const PgDialect::Text tx = PgDialect::translate(rowidAsKey(groupBareColumns(aliasSubqueries(sql))));
         s->pgSql = tx.sql;
         s->pgParams = tx.params;
         s->pgNoop = tx.noop;
@@ -928,6 +980,20 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
                 }
                 if (i < t.size() && t[i].kind == Tok::Word) {
                     const QString key = pg_->identityColumn(t[i].text);
+                    // A key given by the statement moves the counter past it,
+                    // as SQLite takes the highest key plus one.
+                    bool given = !key.isEmpty();
+                    if (given && i + 1 < t.size() && t[i + 1].punct('(')) {
+                        given = false;
+                        const size_t close = closing(t, i + 1);
+                        for (size_t k = i + 2; k < close; ++k)
+                            if (t[k].kind == Tok::Word && t[k].text.compare(key, Qt::CaseInsensitive) == 0) given = true;
+                    }
+                    if (given) {
+                        const QByteArray tb = t[i].text.toLower().toUtf8(), col = key.toLower().toUtf8();
+                        s->pgSyncKey = "select setval(pg_get_serial_sequence('" + tb + "', '" + col + "'), coalesce((select max(\"" +
+                                       col + "\") from \"" + tb + "\"), 0) + 1, false)";
+                    }
                     if (!key.isEmpty()) {
                         s->pgSql += " returning \"" + key.toLower().toUtf8() + '"';
                         s->pgReturnsKey = true;
@@ -939,6 +1005,12 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
         if (!s->pgReturnsKey && !s->pgUtility) {
             describeColumns(*s, PgFacts(*pg_, s->pgParams), sql);
             resultNames(t, sql, s->pgHeadNames, s->pgTailNames);
+            bool star = false, named = false;
+            for (size_t k = 0; k < t.size(); ++k) {
+                star = star || (t[k].punct('*') && (k == 0 || !t[k - 1].punct('(')));
+                named = named || t[k].is("rowid");
+            }
+            s->pgHideRowid = star && !named;
         }
         if (cache_.size() >= kCacheLimit) {
             clearCache();
@@ -974,7 +1046,12 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
         }
         return out;
     }
-    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames);
+    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames, s->pgHideRowid);
+    if (!s->pgSyncKey.isEmpty()) {
+        const int64_t id = pg_->lastInsertId;
+        pg_->simple(s->pgSyncKey.constData());
+        pg_->lastInsertId = id;
+    }
     if (s->pgReturnsKey) {
         if (r.rows.rowCount() > 0) pg_->lastInsertId = r.rows.at(0, 0).toInt();
         out.rowsAffected = r.affected;

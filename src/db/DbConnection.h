@@ -137,6 +137,7 @@ private:
     void describeColumns(Statement& s, const StatementFacts& f, const QString& sql);
     void describeParams(Statement& s, const StatementFacts& f, const QString& sql);
     DbOutcome runOnServer(const QString& sql, const Params& positional, const NamedParams& named);
+    QString rowidAsKey(const QString& sql) const;
     void rawExec(const char* sql) noexcept;
     DbOutcome step(const Statement& s, const QString& sql);
     DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,

@@ -92,13 +92,14 @@ public:
     // and from the end (an empty name keeps the server's).
     Outcome run(const QByteArray& sql, const std::vector<const Value*>& values, const std::vector<int>& headMoney,
                 const std::vector<int>& tailMoney, const std::vector<QString>& headNames = {},
-                const std::vector<QString>& tailNames = {});
+                const std::vector<QString>& tailNames = {}, bool hideRowid = false);
     // A text of the program's own without parameters (transaction control,
     // setup); errors raise DbError.
     void simple(const char* sql);
     // The same, errors ignored (rollback in a destructor).
     void quiet(const char* sql) noexcept;
     bool inTransaction() const;
+    bool inTransactionError() const;
 
     int64_t lastInsertId = 0;
     int lastChanges = 0;

@@ -79,3 +79,24 @@ private:
     Engine engine_;
     QString path_, server_, db_;
 };
+
+#ifdef QUTOVU_PROC_FIXTURE
+// The procedure fixture's small account set on either engine.
+class ProcOnEngines : public ProcFixture, public ::testing::WithParamInterface<Engine> {
+protected:
+    QString databasePath() override
+    {
+        base_ = std::make_unique<TestDatabase>(GetParam(), home, QStringLiteral("set.db"));
+        return base_->path();
+    }
+    void TearDown() override
+    {
+        db.reset();
+        base_.reset();
+    }
+    bool onServer() const { return GetParam() == Engine::PostgreSQL; }
+
+private:
+    std::unique_ptr<TestDatabase> base_;
+};
+#endif

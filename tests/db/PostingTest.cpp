@@ -1,4 +1,6 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
@@ -8,11 +10,13 @@ using ShopHistory::Line;
 
 namespace {
 
-class PostingTest : public ProcFixture {};
+class PostingTest : public ProcOnEngines {};
 
 }  // namespace
 
-TEST_F(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
+INSTANTIATE_TEST_SUITE_P(Engines, PostingTest, QUTOVU_ENGINES);
+
+TEST_P(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
 {
     purchase("RK2024030501-0001", {line("P000000", "1", "1500", "861234567890123"), line("P000001", "10", "4")});
     ASSERT_EQ(serialHits("4567"), 1);
@@ -49,7 +53,7 @@ TEST_F(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
     EXPECT_EQ(db->scalar("select count(*) from khxsje").toInt(), 2);
 }
 
-TEST_F(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehouseLeave)
+TEST_P(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehouseLeave)
 {
     // The same serial text on another goods and in another warehouse.
     purchase("RK1", {line("P000000", "1", "1500", "SN-1")});
@@ -63,7 +67,7 @@ TEST_F(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehous
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
+TEST_P(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
 {
     purchase("RK1", {line("P000000", "1", "1500", "SN-7"), line("P000001", "5", "4")});
     db->execute("update Stock set Part_CB = :v0 where P_ID = 'P000001' and W_Name = '仓库1'", {Money(4)});
@@ -85,7 +89,7 @@ TEST_F(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
     EXPECT_THROW(ShopHistory::postTransfer(*db, again, "仓库2"), DbError);
 }
 
-TEST_F(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
+TEST_P(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
 {
     purchase("RK1", {line("P000001", "3", "4"), line("P000002", "10", "2")});
     purchase("RK2", {line("P000001", "5", "5")});
@@ -105,7 +109,7 @@ TEST_F(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
     EXPECT_EQ(stockOf("P000001", "仓库2"), Money(2));
 }
 
-TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
+TEST_P(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
 {
     // An order with two lines of the same goods: 3 + 2 pieces.
     db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
@@ -134,7 +138,7 @@ TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
     EXPECT_EQ(db->scalar("select mvalue(sum(Temp_SL)) from TempSheet where id = 'XD20240305-0001'"), Value(Money(5)));
 }
 
-TEST_F(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
+TEST_P(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
 {
     // No movement yet: the opening amount plus the row's own amount.
     db->run("exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,:Personnel_Name,:bz,:dj_zt,"
@@ -164,7 +168,7 @@ TEST_F(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
     EXPECT_EQ(AccountBalance::Getdqje(*db, "无此帐户", Money(5)), Money(5));
 }
 
-TEST_F(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
+TEST_P(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
 {
     db->execute("insert into Member(M_ID,M_Name,M_Type,M_Money,M_Integral,M_Consume,M_State,zdsj) values('M1','会员1','普通',:v0,0,:v1,0,1)",
                 {Money(100), Money(900)});
@@ -187,7 +191,7 @@ TEST_F(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
     EXPECT_EQ(db->scalar("select count(*) from KhFk").toInt(), 0);
 }
 
-TEST_F(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
+TEST_P(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
 {
     purchase("RK0", {line("P000000", "1", "1500", "SN-A"), line("P000000", "1", "1500", "SN-B"), line("P000001", "20", "4")});
     db->execute("insert into Member(M_ID,M_Name,M_Money,M_State,zdsj) values('M1','会员1',:v0,0,1)", {Money(100)});
