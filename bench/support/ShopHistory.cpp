@@ -3,6 +3,7 @@
 #include "ProcTables.h"
 #include "db/DocumentNumbers.h"
 #include "db/StockBatches.h"
+#include "sales/SalePosting.h"
 
 #include <QDate>
 #include <QDir>
@@ -92,22 +93,27 @@ void saveCK(DbConnection& db, const Document& doc, int djZt, Money due)
 
 void postSale(DbConnection& db, const Document& doc)
 {
+    Sales::SaleSheet sheet;
+    sheet.id = doc.id;
+    sheet.date = QDate::fromString(doc.dateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    sheet.time = doc.dateTime.mid(11);
+    sheet.customerId = doc.partnerId;
+    sheet.customerName = doc.partnerName;
+    sheet.warehouse = doc.warehouse;
+    sheet.settlement = doc.settlement;
+    sheet.operatorName = doc.operatorName;
+    sheet.due = amountOf(doc);
+    sheet.received = doc.paid;
+    sheet.discount = doc.discount;
+    sheet.owed = sheet.due - sheet.received - sheet.discount;
+    sheet.heldId = doc.heldId;
+    // The history sells what it has in stock: no stock questions.
+    Sales::PostingSettings settings;
+    settings.Fkc = true;
     asUnit(db, [&] {
         writeLines(db, doc, false);
-        for (const Line& l : doc.lines) {
-            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
-            const Money net = l.price * l.dzl;
-            const StockRow row = stockRow(db, l.goods, doc.warehouse);
-            Money c = row.exists ? row.cb : net;
-            moveStock(db, doc.warehouse, l.goods, row, -q, c);
-            if (!l.serial.isEmpty()) {
-                const auto b = StockBatches::serialInStock(db, l.serial, l.goods, doc.warehouse);
-                c = b ? b->saleCost() : Money();
-            }
-            movement(db, doc, l, 4, QStringLiteral("商品销售"), l.qty, c, row.sl - q, q, q, net);
-        }
-        saveCK(db, doc, 1, amountOf(doc));
-        useLog(db, doc, QStringLiteral("商品销售"));
+        const Sales::PostResult r = Sales::postSale(db, sheet, settings, {});
+        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
     });
 }
 

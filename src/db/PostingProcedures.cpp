@@ -113,9 +113,17 @@ void countDown(DbConnection& db, const QString& sheetId, const QString& heldId)
     for (int r = 0; r < posted.rowCount(); ++r) {
         Money left = posted.at(r, 2).toMoney();
         if (left.isZero()) continue;
-        const ResultSet held = db.select(
+        const QString serial = posted.at(r, 1).toString();
+        const ResultSet same = db.select(
             QStringLiteral("select rowid, sl from TempSheet where id = :v0 and P_ID = :v1 and coalesce(CH,'') = :v2 order by rowid"),
-            {heldId, posted.at(r, 0), posted.at(r, 1)});
+            {heldId, posted.at(r, 0), serial});
+        // A serial line without a held line of its serial counts down a
+        // held line of the same goods without serial.
+        const ResultSet held = same.isEmpty() && !serial.isEmpty()
+                                   ? db.select(QStringLiteral("select rowid, sl from TempSheet where id = :v0 and P_ID = :v1"
+                                                              " and coalesce(CH,'') = '' order by rowid"),
+                                               {heldId, posted.at(r, 0)})
+                                   : same;
         for (int h = 0; h < held.rowCount() && !left.isZero(); ++h) {
             const Money open = held.at(h, 1).toMoney();
             if (open.isZero() || (open > Money()) != (left > Money())) continue;

@@ -510,6 +510,17 @@ private:
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
+// Step 49: the movement-line columns that the renames of an employee and of
+// an account search by, so that a rename reads the lines that carry the
+// name and not the whole history.
+void renameIndexes(DbConnection& db)
+{
+    db.execute(S("create index if not exists ix_StockChange_Personnel_Name on StockChange(Personnel_Name)"));
+    db.execute(S("create index if not exists ix_StockChange_Personnel_Name_wx on StockChange(Personnel_Name_wx)"
+                 " where Personnel_Name_wx is not null"));
+    db.execute(S("create index if not exists ix_StockChange_Settlement on StockChange(Settlement)"));
+}
+
 // Operators whose id is longer than two characters get the two-digit
 // counter of their position. A counter value another operator already
 // holds would give two operators the same id; such a row takes one more
@@ -739,6 +750,9 @@ void runStep(Step& s, int v)
         if (s.add("TempSheet", "Temp_SL MONEY default 0")) s.run(S("update TempSheet set Temp_SL=sl"));
         if (s.add("TempSheet", "Temp_DateTime V50")) s.run(S("update TempSheet set Temp_DateTime=Date_Time"));
         break;
+    case 49:
+        renameIndexes(s.db());
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here.
@@ -786,6 +800,7 @@ void createAccountSet(DbConnection& db)
     asUnit(db, [&] {
         for (const TableDef& t : kCurrentTables) db.execute(createText(t));
         ensureIndexes(db);
+        renameIndexes(db);
 
         // Operator admin ("01"): empty password, every right.
         db.execute(S("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Mobile,Chain_ID,Chain_Name,U_Setup,U_Purchase,"

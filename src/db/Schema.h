@@ -11,14 +11,14 @@
 
 namespace Schema {
 
-constexpr int kDataVersion = 48;
+constexpr int kDataVersion = 49;
 
 // The registry Tovu_DBSetStandard: table DBSet. Idempotent.
 void createRegistry(DbConnection& db);
 
-// A new account set in its current form: every table at data version 48,
+// A new account set in its current form: every table at data version 49,
 // the base rows (operator admin, root categories, the Sys_Setup and
-// Company rows, the rows the upgrade steps insert) and Data_ver 1..48.
+// Company rows, the rows the upgrade steps insert) and Data_ver 1..49.
 // Runs in one transaction of its own.
 void createAccountSet(DbConnection& db);
 // What a new set of a shop needs for its first document: the account 现金,
@@ -42,7 +42,7 @@ int dataVersion(DbConnection& db);
 // error reaches the caller.
 void upgrade(DbConnection& db, bool manual = false, const std::function<void(int)>& progress = {});
 
-// One upgrade step by itself (0, 3, 4 and numbers above 48 do nothing).
+// One upgrade step by itself (0, 3, 4 and numbers above 49 do nothing).
 // `firstTime` is false on a re-run of a step the set already has: the
 // statements that reset data are then left out. Writes no Data_ver row.
 void upgradeStep(DbConnection& db, int version, bool firstTime);

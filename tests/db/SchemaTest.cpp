@@ -87,10 +87,10 @@ QList<int> versions(DbConnection& db)
     return out;
 }
 
-QList<int> oneTo48()
+QList<int> oneToCurrent()
 {
     QList<int> v;
-    for (int i = 1; i <= 48; ++i) v << i;
+    for (int i = 1; i <= Schema::kDataVersion; ++i) v << i;
     return v;
 }
 
@@ -224,8 +224,8 @@ TEST_P(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     Schema::createAccountSet(*db);
     expectAccountSetShape(*db);
     EXPECT_EQ(Schema::accountSetTables().size(), 61);
-    EXPECT_EQ(versions(*db), oneTo48());
-    EXPECT_EQ(Schema::dataVersion(*db), 48);
+    EXPECT_EQ(versions(*db), oneToCurrent());
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
     EXPECT_EQ(integrity(*db), S("ok"));
 
     const ResultSet admin = db->select(S("select * from Users"));
@@ -277,19 +277,19 @@ TEST_P(AccountSet, BaseSchemaUpgradedEqualsNewSet)
     EXPECT_EQ(Schema::dataVersion(*old), 0);
     QList<int> seen;
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
-    EXPECT_EQ(seen, oneTo48());
-    EXPECT_EQ(versions(*old), oneTo48());
+    EXPECT_EQ(seen, oneToCurrent());
+    EXPECT_EQ(versions(*old), oneToCurrent());
 
     ASSERT_EQ(tables(*old), tables(*fresh));
     for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*old, t), columnSet(*fresh, t)) << t.toStdString();
     EXPECT_EQ(indexSet(*old), indexSet(*fresh));
     EXPECT_EQ(integrity(*old), S("ok"));
 
-    // A set at version 48 runs no step at login.
+    // A set at the current version runs no step at login.
     seen.clear();
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
     EXPECT_TRUE(seen.isEmpty());
-    EXPECT_EQ(versions(*old), oneTo48());
+    EXPECT_EQ(versions(*old), oneToCurrent());
 }
 
 TEST_P(AccountSet, UpgradeConvertsOldData)
@@ -397,7 +397,7 @@ TEST_P(AccountSet, ManualUpgradeKeepsSettingsAndData)
     QList<int> seen;
     Schema::upgrade(*db, true, [&](int v) { seen << v; });
     Schema::upgrade(*db, true);
-    EXPECT_EQ(seen.size(), 49);  // 0 to 48
+    EXPECT_EQ(seen.size(), Schema::kDataVersion + 1);  // 0 to the current version
     EXPECT_EQ(snapshot(*db), before);
     EXPECT_EQ(integrity(*db), S("ok"));
 }
@@ -413,11 +413,11 @@ TEST_P(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
     Schema::upgrade(*db, true);
     // Step 12 was new to the set: it empties the recent screens, once.
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 0);
-    EXPECT_EQ(versions(*db), oneTo48());
+    EXPECT_EQ(versions(*db), oneToCurrent());
     db->execute(S("insert into Often(Form,Sender,zt,Caption) values('a','b',2,'c')"));
     Schema::upgrade(*db, true);
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 1);
-    EXPECT_EQ(versions(*db), oneTo48());
+    EXPECT_EQ(versions(*db), oneToCurrent());
 }
 
 TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
@@ -433,10 +433,10 @@ TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
         EXPECT_THROW(Schema::upgrade(*db), DbError) << failAt;
         db->failAtStatement(0);
         const int reached = Schema::dataVersion(*db);
-        EXPECT_LT(reached, 48);
+        EXPECT_LT(reached, Schema::kDataVersion);
         EXPECT_EQ(versions(*db).size(), reached);
         Schema::upgrade(*db);
-        EXPECT_EQ(versions(*db), oneTo48());
+        EXPECT_EQ(versions(*db), oneToCurrent());
         for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*db, t), columnSet(*fresh, t)) << t.toStdString();
         // The customer-type tree was made exactly once.
         EXPECT_EQ(db->scalar(S("select count(*) from Customer_Type where Child_Num='00000001'")).toInt(), 1);
@@ -459,7 +459,7 @@ TEST(AccountSetFile, TemplateFileIsAValidAccountSet)
         ASSERT_TRUE(QFile::copy(file, copy));
         DbConnection db(copy, DbConnection::Mode::OpenExisting);
         EXPECT_EQ(integrity(db), S("ok"));
-        EXPECT_EQ(Schema::dataVersion(db), 48);
+        EXPECT_EQ(Schema::dataVersion(db), Schema::kDataVersion);
         expectAccountSetShape(db);
         EXPECT_EQ(db.scalar(S("select U_Name from Users where id='01'")).toString(), S("admin"));
     }

@@ -67,7 +67,7 @@ TEST_F(StartupTest, FirstStartCreatesRegistryAndDemoSetAndSecondStartOpensItAgai
         EXPECT_EQ(db.path(), home.file("SQLData/QuTovu.db"));
         EXPECT_EQ(count(db, "select count(*) from Data_ver"), Schema::kDataVersion);
         EXPECT_EQ(count(db, "select min(D_VER) from Data_ver"), 1);
-        EXPECT_EQ(Schema::dataVersion(db), 48);
+        EXPECT_EQ(Schema::dataVersion(db), Schema::kDataVersion);
         EXPECT_EQ(count(db, "select count(*) from Sys_Setup"), 1);
         // Every table the schema code makes is there.
         DbConnection reference(home.file("reference.db"));
@@ -115,7 +115,7 @@ TEST_F(StartupTest, AFailedFirstStartWritesNoRowAndTheNextStartMakesTheDemoSet)
     EXPECT_EQ(session().DataBaseName, "QuTovu");
     ASSERT_EQ(AccountSets::list(dm->ADObasicDB()).size(), 1u);
     EXPECT_EQ(AccountSets::list(dm->ADObasicDB())[0].DB_ZT, 1);
-    EXPECT_EQ(Schema::dataVersion(dm->ADOConnection1()), 48);
+    EXPECT_EQ(Schema::dataVersion(dm->ADOConnection1()), Schema::kDataVersion);
 }
 
 TEST_F(StartupTest, TheDemoSetHoldsWhatAFirstDocumentNeedsAndNothingMore)
@@ -164,7 +164,7 @@ TEST_F(StartupTest, NewSetsAreRestoredFromTheTemplateWhenItExists)
     }
     auto dm = start();
     EXPECT_EQ(count(dm->ADOConnection1(), "select count(*) from sqlite_master where name='TemplateMark'"), 1);
-    EXPECT_EQ(Schema::dataVersion(dm->ADOConnection1()), 48);
+    EXPECT_EQ(Schema::dataVersion(dm->ADOConnection1()), Schema::kDataVersion);
 }
 
 TEST_F(StartupTest, WithoutADefaultSetTheChooserDecidesAndItsCancelEndsTheProgram)

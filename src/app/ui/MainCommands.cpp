@@ -2,6 +2,8 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "money/ui/MoneyScreens.h"
+#include "sales/ui/SalesScreens.h"
 #include "session/Rights.h"
 
 namespace {
@@ -160,4 +162,6 @@ void registerMainCommands()
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
     registerGoodsScreens();
+    registerSalesScreens();
+    registerMoneyScreens();
 }

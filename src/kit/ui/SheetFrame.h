@@ -1,0 +1,155 @@
+#pragma once
+// The one sheet frame of the document sheets that follow the customer or
+// supplier sheet pattern (sale, return, exchange; purchase receipt and
+// return; the stock sheets): the header with the partner, date, number,
+// warehouse, handler and payment method, the serial and sheet-discount
+// boxes, the lines grid written through to T_Table, the amount boxes, the
+// buttons and their keys. A sheet configures it by kind and fills in what
+// its kind does on each operation; it keeps its own form class and object
+// name.
+
+#include "db/DbConnection.h"
+
+#include <QDate>
+#include <QWidget>
+
+class DataGrid;
+class MoneyEdit;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class RateEdit;
+
+struct SheetKind {
+    QString formName;       // "F_S_XS"
+    QString caption;        // "商品销售"
+    QString partnerLabel;   // "客户名称："
+    QString partnerHint;    // the partner box's hint
+    QString closeQuestion;  // asked when the sheet closes with lines
+    QStringList amountLabels;  // due, received, discount, owed
+    // What the kind leaves out or names differently.
+    QString secondDateLabel;   // non-empty: a plain date under this caption instead of "还款日期"
+    bool discountColumn = true;
+    bool sheetDiscount = true;
+    bool prepayment = true;
+    bool invoice = true;
+    bool openButton = true;
+    bool customerMenu = true;
+};
+
+class SheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    SheetFrame(DbConnection& db, SheetKind kind, QWidget* parent = nullptr);
+    ~SheetFrame() override;
+
+    const SheetKind& kind() const { return kind_; }
+    DbConnection& db() const { return db_; }
+
+    // Header.
+    QLineEdit* Edit1 = nullptr;         // partner name
+    QPushButton* SpeedButton8 = nullptr;  // 查找客户
+    QLineEdit* Edit2 = nullptr;         // contact
+    QLineEdit* Edit3 = nullptr;         // phone
+    QLabel* BalanceLabel = nullptr;     // "客户欠款：" / "客户预付："
+    MoneyEdit* AdvEdit7 = nullptr;      // balance
+    QLineEdit* Edit4 = nullptr;         // address
+    QPushButton* DetailButton = nullptr;  // 显示详细信息
+    QMenu* DetailMenu = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;  // 日期
+    QLineEdit* Edit5 = nullptr;            // 单号
+    QComboBox* AdvComboBox1 = nullptr;  // warehouse
+    QComboBox* AdvComboBox2 = nullptr;  // handler
+    QPushButton* HandlerAdd = nullptr;
+    QComboBox* AdvComboBox3 = nullptr;  // payment method
+    QPushButton* SettlementAdd = nullptr;
+    QCheckBox* CheckBox1 = nullptr;        // 还款日期
+    QLabel* SecondDateLabel = nullptr;     // the kind's own caption of the second date
+    QDateEdit* DateTimePicker2 = nullptr;  // repayment date
+    QLineEdit* Edit6 = nullptr;            // 串号(F2)
+    RateEdit* AdvEdit6 = nullptr;          // 本单折扣(F3)
+    // Amounts.
+    MoneyEdit* AdvEdit1 = nullptr;  // due
+    MoneyEdit* AdvEdit2 = nullptr;  // received
+    MoneyEdit* AdvEdit3 = nullptr;  // discount
+    MoneyEdit* AdvEdit4 = nullptr;  // owed
+    QCheckBox* CheckBox3 = nullptr;  // 扣除预付款：
+    MoneyEdit* AdvEdit5 = nullptr;   // prepayment used
+    QLineEdit* Edit7 = nullptr;      // invoice
+    QLineEdit* Edit8 = nullptr;      // remark
+    QCheckBox* CheckBox2 = nullptr;  // 保存后打印单据
+    // Hidden detail strip.
+    QWidget* DetailStrip = nullptr;
+    QLineEdit* TypeBox = nullptr;
+    QLineEdit* SalesmanBox = nullptr;
+    QLineEdit* NoteBox = nullptr;
+    // Lines and buttons.
+    DataGrid* DBGridEh1 = nullptr;
+    QMenu* GridMenu = nullptr;
+    QPushButton* SpeedButton1 = nullptr;  // 添加商品
+    QPushButton* SpeedButton2 = nullptr;  // 修改商品
+    QPushButton* SpeedButton3 = nullptr;  // 删除商品
+    QPushButton* SpeedButton4 = nullptr;  // 打印单据
+    QPushButton* PriceButton = nullptr;   // 选择其它价格
+    QPushButton* SpeedButton5 = nullptr;  // 保存(F5)
+    QPushButton* SpeedButton6 = nullptr;  // 打开(F4)
+    QPushButton* SpeedButton7 = nullptr;  // 退出(Esc)
+
+    // The sheet's number; its lines are the T_Table lines under it.
+    // Sets the sheet's date without the date-change handling.
+    void setSheetDate(const QDate& d);
+    QString sheetId() const;
+    void setSheetId(const QString& id);
+    // OpenPJ: reloads the lines (p_OpenSpxx).
+    void OpenPJ();
+    const ResultSet& lines() const { return lines_; }
+    // Makes the grid columns of these titles read-only.
+    void setColumnsReadOnly(const QStringList& titles);
+    bool hasLines() const { return lines_.rowCount() > 0; }
+    Money lineTotal() const;     // sum of zje (the amount due)
+    Money quantityTotal() const;
+
+    // Remembered per machine: print after posting and the three lists.
+    void restoreChoices();
+    // Select a text in a list; one not in it leaves the list without a selection.
+    static void selectText(QComboBox* box, const QString& text);
+
+    // The close question and the lines' removal; true when it may close.
+    bool mayClose();
+    void setClosingWithOk(bool ok) { closingWithOk_ = ok; }
+
+protected:
+    // What the kind does.
+    virtual void addGoods() {}
+    virtual void editLine() {}
+    virtual void deleteLine() {}
+    virtual void printSheet() {}
+    virtual void saveSheet() {}
+    virtual void openSheet() {}
+    virtual void serialEntered() {}
+    virtual void discountEntered() {}
+    virtual void pickPartner() {}
+    // False: the change failed and the sheet keeps its old date.
+    virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
+    virtual void linesLoaded() {}  // after every reload of the lines
+    virtual void sheetClosing() {}
+    // "退出" and Esc: the sheet's screen closes (the frame itself, or the
+    // screen it is a page of).
+    virtual void requestClose() { close(); }
+
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void build();
+    DbConnection& db_;
+    SheetKind kind_;
+    ResultSet lines_;
+    QDate shownDate_;
+    bool closingWithOk_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The staff and account screens in the screen registry ("F_Set_Personnel",
+// "F_Set_Settlement"), and what the document sheets open of them.
+
+#include "db/DbConnection.h"
+
+#include <QString>
+
+class QWidget;
+
+void registerMoneyScreens();
+
+// The employee dialog in add mode for a sheet: "保存后继续添加" hidden (its
+// remembered state is left as it is), the branch hidden, "是否禁用该员工" shown or not. Gives the
+// stored, trimmed name after a save, "" when cancelled.
+QString addEmployeeFromSheet(DbConnection& db, QWidget* parent, bool disabledBoxShown = true);
+
+// The account dialog in add mode (Mode 1). Gives the stored, trimmed name
+// after a save, "" when cancelled.
+QString addAccountFromSheet(DbConnection& db, QWidget* parent);
+
+// The item list of a kind ("费用" or "收入"), modal.
+void openItemList(DbConnection& db, const QString& kind, QWidget* parent);

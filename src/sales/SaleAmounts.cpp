@@ -1,0 +1,92 @@
+#include "SaleAmounts.h"
+
+#include <algorithm>
+
+namespace Sales {
+
+void SaleAmounts::r1()
+{
+    if (active()) {
+        k_ = box(std::max(Money(), std::min(p_, d_ - y_ - r_)));
+        o_ = box(d_ - r_ - y_ - k_);
+    } else {
+        o_ = box(d_ - r_ - y_);
+    }
+}
+
+void SaleAmounts::putReceived(Money r)
+{
+    const Money v = box(r);
+    if (v == r_) return;  // no change, no handler
+    r_ = v;
+    r1();
+}
+
+void SaleAmounts::putDiscount(Money y)
+{
+    const Money v = box(y);
+    if (v == y_) return;
+    y_ = v;
+    r1();
+}
+
+void SaleAmounts::setReceived(Money r) { putReceived(r); }
+void SaleAmounts::setDiscount(Money y) { putDiscount(y); }
+
+void SaleAmounts::setDue(Money d)
+{
+    const Money v = box(d);
+    if (v == d_) return;
+    d_ = v;
+    putReceived(d_);
+    r1();  // D itself changes O even when R stays
+    if (active()) {
+        const Money x = d_ - y_ - r_;
+        if (p_ < x) {
+            putPrepayment(p_);
+            putReceived(d_ - p_ - y_);
+        } else {
+            putPrepayment(x);
+            putReceived(Money());
+        }
+        r1();
+    }
+}
+
+void SaleAmounts::setPrepaymentTicked(bool ticked)
+{
+    if (!enabled_) ticked = false;
+    ticked_ = ticked;
+    if (ticked) {
+        if (p_ <= d_ - y_) {
+            putPrepayment(p_);
+            putReceived(d_ - y_ - p_);
+        } else {
+            putPrepayment(d_ - y_ - r_);
+            putReceived(Money());
+        }
+        r1();
+    } else {
+        putPrepayment(Money());
+        putReceived(d_ - y_);
+        r1();
+    }
+}
+
+void SaleAmounts::setCustomerPrepaid(Money prepaid)
+{
+    p_ = box(std::max(Money(), prepaid));
+    enabled_ = p_ > Money();
+    ticked_ = false;
+    putPrepayment(Money());
+    putReceived(d_ - y_);
+    r1();
+}
+
+void SaleAmounts::reset()
+{
+    putDiscount(Money());
+    r1();
+}
+
+}  // namespace Sales

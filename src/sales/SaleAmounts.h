@@ -1,0 +1,55 @@
+#pragma once
+// The amounts of a customer sheet: due (D), received (R), discount (Y),
+// owed (O), the customer's prepaid balance (P) and the part of it used (K).
+// Every amount is held as its box shows it, rounded to two decimals; the
+// rules re-enter one another as the boxes' change handlers do:
+//   R1 (R or Y changes): ticked prepayment: K := max(0, min(P, D - Y - R)),
+//      O := D - R - Y - K; otherwise O := D - R - Y.
+//   R2 (D changes): R := D; with the prepayment ticked, X := D - Y - R:
+//      P < X: K := P, R := D - P - Y; else K := X, R := 0.
+//   R3 (the prepayment box is clicked): ticked: P <= D - Y: K := P,
+//      R := D - Y - P; else K := D - Y - R, R := 0, then O := D - K - R - Y.
+//      Unticked: K := 0, R := D - Y.
+// K never goes below 0, so a received amount above D - Y leaves O below 0
+// (the sheet then asks whether to keep the rest as a prepayment).
+
+#include "core/Money.h"
+
+namespace Sales {
+
+class SaleAmounts {
+public:
+    Money due() const { return d_; }
+    Money received() const { return r_; }
+    Money discount() const { return y_; }
+    Money owed() const { return o_; }
+    Money prepaid() const { return p_; }
+    Money prepaymentUsed() const { return k_; }  // 0 while the box is unticked
+    bool prepaymentEnabled() const { return enabled_; }
+    bool prepaymentTicked() const { return ticked_; }
+    // What the posting records as YFK_JE.
+    Money prepaymentPosted() const { return enabled_ && ticked_ ? k_ : Money(); }
+
+    // The customer was chosen: P is its prepaid balance (0 for none); the
+    // box is enabled exactly when P is above 0, and is unticked (R3).
+    void setCustomerPrepaid(Money prepaid);
+    void setDue(Money d);         // R2
+    void setReceived(Money r);    // R1
+    void setDiscount(Money y);    // R1
+    void setPrepaymentTicked(bool ticked);  // R3
+    // A new sheet: Y := 0.
+    void reset();
+
+private:
+    static Money box(Money v) { return v.rounded(2); }
+    void putReceived(Money r);
+    void putDiscount(Money y);
+    void putPrepayment(Money k) { k_ = box(k); }
+    void r1();
+    bool active() const { return enabled_ && ticked_; }
+
+    Money d_, r_, y_, o_, p_, k_;
+    bool enabled_ = false, ticked_ = false;
+};
+
+}  // namespace Sales

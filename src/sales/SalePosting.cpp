@@ -1,0 +1,376 @@
+#include "SalePosting.h"
+
+#include "db/StockBatches.h"
+#include "devices/SmsSend.h"
+#include "kit/SheetLines.h"
+
+#include <QDateTime>
+#include <QTime>
+
+namespace Sales {
+
+namespace {
+
+const QString kCr = QStringLiteral("\r");
+const QString kFifo = QStringLiteral("先进先出法");
+const QString kManual = QStringLiteral("手工指定法");
+
+const QString kInsertStockSP = QStringLiteral(
+    "exec p_Insert_StockSP :id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,:W_Name,:DW_Name,"
+    ":bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit"
+    ",:T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:ch,:ys,:pz");
+const QString kSaveCK = QStringLiteral(
+    "exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,"
+    ":Personnel_Name,:bz,:dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,"
+    ":U_Name,:XS_CB,:Chain_ID,:th_id,:YFK_JE,:Temp_ID,:XSDD_ID");
+
+// One line of the sheet as the posting reads it.
+struct SaleLine {
+    QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;
+    QString note, serial, colour, config;
+    bool keepsStock = true;
+    int tc = 0;
+    Money tcMoney, dj, sl, dzl, zje, unitConnec;
+    bool isSerial() const { return SheetLines::isSerialLine(serial); }
+    Money factor() const { return SheetLines::unitFactor(lineUnit, auxUnit, unitConnec); }
+    // Base units the line moves: 1 for a serial line.
+    Money baseQuantity() const { return isSerial() ? Money(1) : sl * factor(); }
+    Money net() const { return dj * dzl; }
+};
+
+std::vector<SaleLine> readLines(DbConnection& db, const QString& id)
+{
+    const ResultSet rs = db.select(QStringLiteral("exec p_OpenSpxx :id"), {id});
+    std::vector<SaleLine> lines;
+    lines.reserve(size_t(rs.rowCount()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        SaleLine l;
+        l.goods = rs.at(r, QStringLiteral("P_ID")).toString();
+        l.name = rs.at(r, QStringLiteral("P_Name")).toString();
+        l.lineUnit = rs.at(r, QStringLiteral("T_P_Unit")).toString();
+        l.unit = rs.at(r, QStringLiteral("P_Unit")).toString();
+        l.auxUnit = rs.at(r, QStringLiteral("P_A_Unit")).toString();
+        l.barcode = rs.at(r, QStringLiteral("T_P_Tm")).toString();
+        l.brand = rs.at(r, QStringLiteral("P_Brand")).toString();
+        l.type = rs.at(r, QStringLiteral("P_Type")).toString();
+        l.costing = rs.at(r, QStringLiteral("P_Costing")).toString();
+        l.note = rs.at(r, QStringLiteral("bz")).toString();
+        l.serial = rs.at(r, QStringLiteral("CH")).toString().trimmed();
+        l.colour = rs.at(r, QStringLiteral("YS")).toString();
+        l.config = rs.at(r, QStringLiteral("PZ")).toString();
+        l.keepsStock = rs.at(r, QStringLiteral("Kc_SP")).toInt() == 0;
+        l.tc = int(rs.at(r, QStringLiteral("Tc")).toInt());
+        l.tcMoney = rs.at(r, QStringLiteral("Tc_Money")).toMoney();
+        l.dj = rs.at(r, QStringLiteral("dj")).toMoney();
+        l.sl = rs.at(r, QStringLiteral("sl")).toMoney();
+        l.dzl = rs.at(r, QStringLiteral("dzl")).toMoney();
+        l.zje = rs.at(r, QStringLiteral("zje")).toMoney();
+        l.unitConnec = rs.at(r, QStringLiteral("Unit_Connec")).toMoney();
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+struct StockRow {
+    bool exists = false;
+    Money sl, cb;
+};
+
+StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
+{
+    const ResultSet rs = db.select(QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:V0 AND W_Name=:v1"), {goods, ware});
+    if (rs.isEmpty()) return {};
+    return {true, rs.at(0, 0).toMoney(), rs.at(0, 1).toMoney()};
+}
+
+// Commission of a line by the goods' code: none, per piece, percent of the
+// sale, percent of the profit.
+Money commission(const SaleLine& l, Money cost)
+{
+    static const Money hundred(100);
+    switch (l.tc) {
+    case 1: return l.tcMoney * l.sl;
+    case 2: return l.zje * l.tcMoney / hundred;
+    case 3: return (l.zje - l.sl * cost) * l.tcMoney / hundred;
+    default: return Money();
+    }
+}
+
+Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const std::vector<SaleLine>& lines)
+{
+    Preparation p;
+    // Serials entered twice.
+    QStringList dup;
+    QHash<QString, int> seen;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QString& ch = lines[size_t(i)].serial;
+        if (ch.isEmpty()) continue;
+        const int n = ++seen[ch];
+        if (n == 2) {
+            dup << ch;
+            if (p.refusalLine < 0) {
+                for (int j = 0; j < i; ++j)
+                    if (lines[size_t(j)].serial == ch) { p.refusalLine = j; break; }
+            }
+        }
+    }
+    if (!dup.isEmpty()) {
+        p.refusal = QStringLiteral("下列商品串号出现重复，请重新输入。") + kCr + dup.join(kCr) + kCr;
+        return p;
+    }
+    // Goods kept in stock whose stock row holds less than the sheet takes
+    // (in base units, a serial line counting 1).
+    if (!settings.Fkc || settings.CK_TS) {
+        QStringList order;
+        QHash<QString, Money> total;
+        for (const SaleLine& l : lines) {
+            if (!l.keepsStock) continue;
+            if (!total.contains(l.goods)) order << l.goods;
+            total[l.goods] += l.baseQuantity();
+        }
+        order.sort();
+        QString list;
+        for (const QString& g : order) {
+            const StockRow row = stockRow(db, g, sheet.warehouse);
+            if (row.exists && row.sl < total.value(g))
+                list += QStringLiteral("商品编码：") + g + QStringLiteral("  库存数量：") + row.sl.toString()
+                        + QStringLiteral("  销售数量：") + total.value(g).toString() + kCr;
+        }
+        if (!list.isEmpty()) {
+            if (!settings.Fkc) {
+                p.refusal = QStringLiteral("下列商品库存数量小于销售数量。") + kCr + list;
+                return p;
+            }
+            p.questions << QStringLiteral("下列商品库存数量小于销售数量，请确认是否继续过帐？") + kCr + list;
+        }
+    }
+    if (settings.P_MinimumPrice_TS) {
+        const ResultSet rs = db.select(QStringLiteral("exec p_S_MinimumPrice :id"), {sheet.id});
+        QString list;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            list += QStringLiteral("商品名称：") + rs.at(r, QStringLiteral("P_Name")).toString() + QStringLiteral("  最低售价：")
+                    + rs.at(r, QStringLiteral("P_MinimumPrice")).toMoney().toString() + QStringLiteral("元  本次售价：")
+                    + rs.at(r, QStringLiteral("dj")).toMoney().toString() + QStringLiteral("元") + kCr;
+        if (!list.isEmpty()) p.questions << QStringLiteral("下列商品销售价低于最低售价，请确认是否继续过帐？") + kCr + list;
+    }
+    // Goods costed by hand that have no stock row yet.
+    QStringList asked;
+    for (const SaleLine& l : lines) {
+        if (!l.keepsStock || l.costing != kManual || asked.contains(l.goods)) continue;
+        if (stockRow(db, l.goods, sheet.warehouse).exists) continue;
+        asked << l.goods;
+        p.costs.push_back({l.goods, l.name, l.unit, l.brand + QLatin1Char(' ') + l.type, l.net()});
+    }
+    return p;
+}
+
+void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const Answers& answers,
+              const SaleLine& l, const QString& dateTime)
+{
+    if (l.isSerial() && l.sl != Money(1))
+        throw DbError(QStringLiteral("[%1]串号[%2]的数量只能是1。").arg(l.name, l.serial));
+    const Money q = l.baseQuantity();
+    const Money n = l.net();
+    Money c;
+    Money s;
+    if (l.keepsStock) {
+        const StockRow row = stockRow(db, l.goods, sheet.warehouse);
+        s = row.sl;
+        if (!settings.Fkc && q > s) throw DbError(QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name));
+        if (l.costing == kFifo && q > s)
+            throw DbError(QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name));
+        // The stock row keeps the cost of one base unit.
+        Money baseCost;
+        if (!row.exists) {
+            baseCost = n / l.factor();
+            if (l.costing == kManual) {
+                if (!answers.costs.contains(l.goods)) throw DbError(QStringLiteral("用户取消操作！"));
+                baseCost = answers.costs.value(l.goods);
+            }
+            db.run(QStringLiteral("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {sheet.warehouse, l.goods, -q, baseCost});
+        } else {
+            baseCost = row.cb;
+            db.run(QStringLiteral("exec p_Update_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {sheet.warehouse, l.goods, -q, baseCost});
+        }
+        c = baseCost * l.factor();
+        if (l.isSerial()) {
+            // Only this goods' serial in this warehouse leaves stock (the
+            // movement line below takes it out).
+            const auto batch = StockBatches::serialInStock(db, l.serial, l.goods, sheet.warehouse);
+            if (!batch)
+                throw DbError(QStringLiteral("[%1]串号[%2]已不在仓库[%3]的库存中，不能销售。").arg(l.name, l.serial, sheet.warehouse));
+            c = batch->saleCost();
+        }
+    }
+    const NamedParams named{
+        {QStringLiteral("id"), sheet.id},
+        {QStringLiteral("Zt"), 4},
+        {QStringLiteral("Ztsm"), QStringLiteral("商品销售")},
+        {QStringLiteral("P_ID"), l.goods},
+        {QStringLiteral("Dj"), l.dj},
+        {QStringLiteral("Sl"), l.sl},
+        {QStringLiteral("Cb"), c},
+        {QStringLiteral("Date_Time"), dateTime},
+        {QStringLiteral("U_Name"), sheet.operatorName},
+        {QStringLiteral("W_Name"), sheet.warehouse},
+        {QStringLiteral("DW_Name"), sheet.customerName},
+        {QStringLiteral("bz"), l.note},
+        {QStringLiteral("Settlement"), sheet.settlement},
+        {QStringLiteral("DW_ID"), sheet.customerId},
+        {QStringLiteral("Personnel_Name"), sheet.handler},
+        {QStringLiteral("KC_sl"), s - q},
+        {QStringLiteral("InvoiceNO"), sheet.invoice},
+        {QStringLiteral("T_P_Unit"), l.lineUnit},
+        {QStringLiteral("T_P_Tm"), l.barcode},
+        {QStringLiteral("Useful_Life"), QString()},
+        {QStringLiteral("T_SL"), q},
+        {QStringLiteral("Unit_SL"), q},
+        {QStringLiteral("Chain_ID"), sheet.chainId},
+        {QStringLiteral("T_DJ"), n},
+        {QStringLiteral("tcje"), commission(l, c)},
+        {QStringLiteral("dzl"), l.dzl},
+        {QStringLiteral("ch"), l.serial},
+        {QStringLiteral("ys"), l.colour},
+        {QStringLiteral("pz"), l.config},
+    };
+    db.run(kInsertStockSP, {}, named);
+}
+
+}  // namespace
+
+Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings)
+{
+    return prepare(db, sheet, settings, readLines(db, sheet.id));
+}
+
+PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const Answers& answers)
+{
+    PostResult result;
+    std::vector<SaleLine> lines;
+    try {
+        lines = readLines(db, sheet.id);
+        const Preparation p = prepare(db, sheet, settings, lines);
+        if (!p.ok()) {
+            result.refusal = p.refusal;
+            return result;
+        }
+        if (!p.questions.isEmpty() && !answers.confirmed) {
+            result.cancelled = true;
+            return result;
+        }
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    if (lines.empty()) {
+        result.refusal = QStringLiteral("请选择商品信息！");
+        return result;
+    }
+
+    const QString dateTime = sheet.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                             + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
+    Money quantities;
+    for (const SaleLine& l : lines) quantities += l.sl;
+    const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";商品销售;单据号:") + sheet.id
+                        + QStringLiteral(";商品数:") + QString::number(lines.size()) + QStringLiteral("销售数量:")
+                        + quantities.toString() + QStringLiteral("应收金额:") + sheet.due.format(2)
+                        + QStringLiteral("实收金额:") + sheet.received.format(2) + QStringLiteral("优惠金额:")
+                        + sheet.discount.format(2);
+    try {
+        asUnit(db, [&] {
+            for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime);
+            const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();
+            const NamedParams named{
+                {QStringLiteral("id"), sheet.id},
+                {QStringLiteral("Date_Time"), dateTime},
+                {QStringLiteral("C_id"), sheet.customerId},
+                {QStringLiteral("C_Name"), sheet.customerName},
+                {QStringLiteral("W_Name"), sheet.warehouse},
+                {QStringLiteral("InvoiceNO"), sheet.invoice},
+                {QStringLiteral("YS_je"), sheet.due},
+                {QStringLiteral("SS_je"), sheet.received},
+                {QStringLiteral("YH_je"), sheet.discount},
+                {QStringLiteral("Personnel_Name"), sheet.handler},
+                {QStringLiteral("bz"), sheet.remark},
+                {QStringLiteral("dj_zt"), 1},
+                {QStringLiteral("Settlement"), sheet.settlement},
+                {QStringLiteral("SS"), sheet.received},
+                {QStringLiteral("sm"), QStringLiteral("销售:[") + sheet.settlement + QStringLiteral("]收款于[") + sheet.customerName
+                                           + QStringLiteral("]") + sheet.received.format(2) + QStringLiteral("元")},
+                {QStringLiteral("HK_Date_Time"), repay ? sheet.repaymentDate.toString(QStringLiteral("yyyy-MM-dd")) : QString()},
+                {QStringLiteral("YH"), sheet.discount},
+                {QStringLiteral("FK_xj"), sheet.received},
+                {QStringLiteral("FK_czk"), Money()},
+                {QStringLiteral("FK_xyk"), Money()},
+                {QStringLiteral("FK_djq"), Money()},
+                {QStringLiteral("U_Name"), sheet.operatorName},
+                {QStringLiteral("XS_CB"), Money()},
+                {QStringLiteral("Chain_ID"), sheet.chainId},
+                {QStringLiteral("th_id"), QString()},
+                {QStringLiteral("YFK_JE"), sheet.prepaymentUsed},
+                {QStringLiteral("Temp_ID"), sheet.heldId},
+                {QStringLiteral("XSDD_ID"), sheet.orderId},
+            };
+            db.run(kSaveCK, {}, named);
+            db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+                       {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
+            SheetLines::dropStaged(db, sheet.id);
+        });
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    result.posted = true;
+    result.useLog = log;
+    return result;
+}
+
+QString saleMessage(const QString& pattern, const SaleSheet& sheet, const QString& date, const QString& time)
+{
+    QString t = pattern;
+    t.replace(QStringLiteral("<客户名称>"), sheet.customerName.trimmed());
+    t.replace(QStringLiteral("<消费金额>"), sheet.due.format(2));
+    t.replace(QStringLiteral("<应收金额>"), sheet.due.format(2));
+    t.replace(QStringLiteral("<实收金额>"), sheet.received.format(2));
+    t.replace(QStringLiteral("<优惠金额>"), sheet.discount.format(2));
+    t.replace(QStringLiteral("<欠款金额>"), sheet.owed.format(2));
+    t.replace(QStringLiteral("<本次积分>"), QStringLiteral("0"));
+    t.replace(QStringLiteral("<当前日期>"), date);
+    t.replace(QStringLiteral("<当前时间>"), time);
+    return t;
+}
+
+bool sendSaleMessage(DbConnection& db, const SaleSheet& sheet, const MessageSettings& settings,
+                     const std::function<bool(QString& text)>& dialog)
+{
+    const QString phone = sheet.phone.trimmed();
+    if (!settings.khxf || phone.isEmpty() || settings.SMS_Name.isEmpty() || settings.SMS_Pass.isEmpty()) return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    QString text = saleMessage(settings.khxf_nr, sheet, now.toString(QStringLiteral("yyyy-MM-dd")),
+                               now.toString(QStringLiteral("hh:mm:ss")));
+    if (settings.SMS_TX && dialog) {
+        if (!dialog(text)) return false;
+    }
+    text = text.trimmed();
+    auto record = [&](const QString& outcome) {
+        try {
+            db.execute(QStringLiteral("insert into SMS_Record(Date_Time,Tel,nr,M_Name,zt,U_Name,sl,bz)"
+                                      " values(:v0,:v1,:v2,NULL,:v3,:v4,1,:v5)"),
+                       {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), phone, text, outcome, sheet.operatorName,
+                        QStringLiteral("客户消费")});
+        } catch (const std::exception&) {
+        }
+    };
+    // The gateway's content check also when no dialog showed the text.
+    const QString refused = Get_Str(text);
+    if (!refused.isEmpty()) {
+        record(refused);
+        return false;
+    }
+    QString outcome;
+    const bool sent = SMS_Send(phone, text, outcome);
+    record(outcome);
+    return sent;
+}
+
+}  // namespace Sales

@@ -1,0 +1,656 @@
+#include "SaleSheet.h"
+
+#include "app/ui/ScreenRegistry.h"
+#include "core/Messages.h"
+#include "customers/ui/SelectKh.h"
+#include "db/DocumentNumbers.h"
+#include "goods/ui/GoodsPickers.h"
+#include "goods/ui/LineDialogs.h"
+#include "goods/ui/OpenTempSheet.h"
+#include "kit/SheetLines.h"
+#include "kit/ui/CoreDialogs.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "kit/ui/Popedom.h"
+#include "kit/ui/ColumnChooser.h"
+#include "kit/ui/GridExport.h"
+#include "goods/Pickers.h"
+#include "money/ui/MoneyScreens.h"
+#include "sales/SheetNumbers.h"
+#include "SalesScreens.h"
+#include "SalesOrderScreen.h"
+#include "session/DataModule.h"
+#include "session/Rights.h"
+#include "session/Session.h"
+#include "settings/ui/ReportHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+SheetKind saleKind()
+{
+    SheetKind k;
+    k.formName = QStringLiteral("F_S_XS");
+    k.caption = QStringLiteral("商品销售");
+    k.partnerLabel = QStringLiteral("客户名称：");
+    k.partnerHint = QStringLiteral("可以输入客户编号、名称或名称简拼查询");
+    k.closeQuestion = QStringLiteral("有商品正在销售是否确认要退出?");
+    return k;
+}
+
+bool salePriceRight() { return Rights::held(Rights::Sale, 2); }
+
+}  // namespace
+
+TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(), parent)
+{
+    // S1.
+    fillLists();
+    Edit2->clear();
+    Edit3->clear();
+    Edit6->clear();
+    TypeBox->clear();
+    SelectKH();
+    restoreChoices();
+    Edit7->clear();
+    setSheetDate(QDate::currentDate());
+    DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
+    setSheetId(GetCKid());
+    OpenPJ();
+    if (!salePriceRight()) {
+        setColumnsReadOnly({QStringLiteral("单价"), QStringLiteral("折扣率")});
+        AdvEdit6->setEnabled(false);
+    }
+    DBGridEh1->restoreLayout(kind().formName);
+
+    // Amount boxes: the rules of the amounts run on every change.
+    connect(AdvEdit2, &MoneyEdit::valueChanged, this, [this](Money v) {
+        if (showing_) return;
+        amounts_.setReceived(v);
+        showAmounts();
+    });
+    connect(AdvEdit3, &MoneyEdit::valueChanged, this, [this](Money v) {
+        if (showing_) return;
+        amounts_.setDiscount(v);
+        showAmounts();
+    });
+    connect(CheckBox3, &QCheckBox::clicked, this, [this](bool on) {
+        amounts_.setPrepaymentTicked(on);
+        showAmounts();
+        AdvEdit2->setFocus();
+    });
+
+    DetailMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { DetailStrip->show(); });
+    DetailMenu->addAction(QStringLiteral("客户账务信息"), this, [this] {
+        if (!CheckPopedom(Rights::Sale, 6)) return;
+        if (!screens().hasScreen(QStringLiteral("F_SK"))) {
+            messages().info(QStringLiteral("该功能尚未提供"));
+            return;
+        }
+        screens().run(QStringLiteral("Sale.AdvShapeButton4"));
+    });
+    // Adding an employee or a payment method: the dialogs of the staff and
+    // accounts screens; what was saved is added to its list and selected.
+    auto added = [](QComboBox* box, const QString& name) {
+        if (name.isEmpty()) return;
+        if (box->findText(name) < 0) box->addItem(name);
+        selectText(box, name);
+    };
+    connect(HandlerAdd, &QPushButton::clicked, this,
+            [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, true)); });
+    connect(SettlementAdd, &QPushButton::clicked, this,
+            [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+
+    // The price button of a "单价" cell: the goods' prices and the last
+    // price to this customer.
+    DBGridEh1->setEllipsisHandler([this](int row, int) {
+        if (row < 0 || !salePriceRight()) return;
+        DBGridEh1->setCurrent(row);
+        Money price;
+        const auto prices = Pickers::priceEntries(this->db(), Pickers::Side::Sale,
+                                                  DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), customerId_);
+        if (!TF_SelectPrice::choose(this, prices, price)) return;
+        SheetLines::setLineValue(this->db(), SheetLines::Table::Sheet, DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt(),
+                                 SheetLines::Field::Price, price);
+        OpenPJ();
+    });
+    GridMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
+    GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });
+    GridMenu->addAction(QStringLiteral("修改商品"), this, [this] { editLine(); });
+    GridMenu->addAction(QStringLiteral("删除商品"), this, [this] { deleteLine(); });
+    QAction* discount = GridMenu->addAction(QStringLiteral("本单折扣"), this, [this] {
+        if (!hasLines()) return;
+        TF_bdzk d(this);
+        if (d.exec() == QDialog::Accepted) applySheetDiscount(d.AdvEdit1->value());
+    });
+    GridMenu->addAction(QStringLiteral("打印单据"), this, [this] { printSheet(); });
+    GridMenu->addAction(QStringLiteral("单据设置"), this, [this] { DetailMenu->popup(QCursor::pos()); });
+    GridMenu->addAction(QStringLiteral("导出Excel"), this, [this] {
+        if (hasLines()) exportGrid(*DBGridEh1, this);
+    });
+    GridMenu->addSeparator();
+    GridMenu->addAction(QStringLiteral("打    开"), this, [this] { openSheet(); });
+    GridMenu->addAction(QStringLiteral("保    存"), this, [this] { saveSheet(); });
+    connect(GridMenu, &QMenu::aboutToShow, this, [discount] { discount->setEnabled(salePriceRight()); });
+}
+
+TF_S_XS::~TF_S_XS() { Sales::releaseSaleNumber(sheetId()); }
+
+void TF_S_XS::fillLists()
+{
+    AdvComboBox1->clear();
+    AdvComboBox1->addItems(session().UseWareList);
+    AdvComboBox1->setCurrentIndex(-1);
+    AdvComboBox2->clear();
+    const ResultSet staff = db().select(
+        QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
+    for (int r = 0; r < staff.rowCount(); ++r) AdvComboBox2->addItem(staff.at(r, 0).toString());
+    AdvComboBox2->setCurrentIndex(-1);
+    AdvComboBox3->clear();
+    const ResultSet ways = db().select(QStringLiteral("select Settlement from Settlement"));
+    for (int r = 0; r < ways.rowCount(); ++r) AdvComboBox3->addItem(ways.at(r, 0).toString());
+    AdvComboBox3->setCurrentIndex(-1);
+}
+
+void TF_S_XS::SelectKH(const QString& id)
+{
+    WaitCursor wait;
+    const ResultSet rs = id.isEmpty()
+                             ? db().select(QStringLiteral("select * from CustomerBasic where coalesce(mr,0) <> 0 LIMIT 1"))
+                             : db().select(QStringLiteral("select * from CustomerBasic where C_ID = :v0"), {id});
+    Money prepaid;
+    if (!rs.isEmpty()) {
+        customerId_ = rs.at(0, QStringLiteral("C_id")).toString();
+        Edit1->setText(rs.at(0, QStringLiteral("C_Name")).toString());
+        Edit2->setText(rs.at(0, QStringLiteral("C_Linkman")).toString());
+        Edit3->setText(rs.at(0, QStringLiteral("C_Tel")).toString());
+        Edit4->setText(rs.at(0, QStringLiteral("C_Address")).toString());
+        NoteBox->setText(rs.at(0, QStringLiteral("C_BZ")).toString());
+        const QString salesman = rs.at(0, QStringLiteral("C_Personnel_Name")).toString();
+        SalesmanBox->setText(salesman);
+        customerAddress_ = rs.at(0, QStringLiteral("C_Address")).toString();
+        priceLevel_ = int(rs.at(0, QStringLiteral("mrsj")).toInt());
+        const Value zk = rs.at(0, QStringLiteral("xszk"));
+        customerDiscount_ = zk.isNull() ? Money(1) : zk.toMoney();
+        if (!salesman.isEmpty()) selectText(AdvComboBox2, salesman);
+        const Money balance = rs.at(0, QStringLiteral("C_Money")).toMoney();
+        if (balance < Money()) {
+            BalanceLabel->setText(QStringLiteral("客户预付："));
+            AdvEdit7->setValue(-balance);
+            prepaid = -balance;
+        } else {
+            BalanceLabel->setText(QStringLiteral("客户欠款："));
+            AdvEdit7->setValue(balance);
+        }
+    } else {
+        customerId_.clear();
+        for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, NoteBox, SalesmanBox}) e->clear();
+        customerAddress_.clear();
+        customerDiscount_ = Money(1);
+        priceLevel_ = 0;
+        BalanceLabel->setText(QStringLiteral("客户欠款："));
+        AdvEdit7->setValue(Money());
+    }
+    AdvEdit6->setValue(customerDiscount_);
+    amounts_.setCustomerPrepaid(prepaid);
+    CheckBox3->setEnabled(amounts_.prepaymentEnabled());
+    AdvEdit5->setEnabled(amounts_.prepaymentEnabled());
+    showAmounts();
+}
+
+QString TF_S_XS::GetCKid()
+{
+    return Sales::reserveSaleNumber(db(), DateTimePicker1->date(), session().UseID, session().UseName);
+}
+
+void TF_S_XS::showAmounts()
+{
+    showing_ = true;
+    AdvEdit1->setValue(amounts_.due());
+    if (AdvEdit2->value() != amounts_.received()) AdvEdit2->setValue(amounts_.received());
+    if (AdvEdit3->value() != amounts_.discount()) AdvEdit3->setValue(amounts_.discount());
+    AdvEdit4->setValue(amounts_.owed());
+    AdvEdit5->setValue(amounts_.prepaymentUsed());
+    CheckBox3->setChecked(amounts_.prepaymentTicked());
+    showing_ = false;
+}
+
+void TF_S_XS::linesLoaded()
+{
+    if (!hasLines()) {
+        orderId_.clear();
+        heldId_.clear();
+    }
+    amounts_.setDue(lineTotal());
+    showAmounts();
+}
+
+void TF_S_XS::pickPartner()
+{
+    TF_SelectKh picker(db(), this);
+    picker.SpeedButton6Click();
+    if (picker.exec() == QDialog::Accepted) {
+        SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
+        AdvComboBox1->setFocus();
+    }
+}
+
+bool TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
+{
+    const QString old = sheetId();
+    QString fresh;
+    try {
+        fresh = Sales::reserveSaleNumber(db(), newDate, session().UseID, session().UseName);
+        if (hasLines())
+            asUnit(db(), [&] {
+                db().execute(QStringLiteral("update T_Table set id = :v0 where id = :v1"), {fresh, old});
+                db().execute(QStringLiteral("update T_Table1 set id = :v0 where id = :v1"), {fresh, old});
+            });
+    } catch (const std::exception& e) {
+        // The lines stay under their number; so do the date and the number.
+        if (!fresh.isEmpty()) Sales::releaseSaleNumber(fresh);
+        qWarning() << "sale sheet: moving the lines to a new date failed:" << e.what();
+        return false;
+    }
+    Sales::releaseSaleNumber(old);
+    setSheetId(fresh);
+    OpenPJ();
+    return true;
+}
+
+void TF_S_XS::addGoods()
+{
+    if (AdvComboBox1->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请先选择仓库！"));
+        AdvComboBox1->setFocus();
+        return;
+    }
+    TF_SelectSPck picker(db(), this);
+    QString title = QStringLiteral("选择商品 当前仓库(") + AdvComboBox1->currentText() + QStringLiteral(")");
+    if (!Edit1->text().isEmpty()) title += QStringLiteral(" 客户：") + Edit1->text();
+    picker.setWindowTitle(title);
+    picker.DocID = sheetId();
+    picker.DwName = Edit1->text();
+    picker.WName = AdvComboBox1->currentText();
+    picker.DefaultDzl = customerDiscount_;
+    picker.PriceLevel = priceLevel_;
+    picker.DwID = customerId_;
+    picker.fields.UseName = session().UseName;
+    if (!salePriceRight()) picker.setPriceReadOnly(true, true);
+    picker.SpeedButton6Click();
+    picker.reloadStaged();
+    picker.setPartnerHistory(db().select(QStringLiteral("exec p_S_KHSP :dw_name,:zt"), {Edit1->text(), 4}));
+    if (picker.exec() == QDialog::Accepted) {
+        OpenPJ();
+        AdvEdit2->setFocus();
+    }
+}
+
+void TF_S_XS::editLine()
+{
+    if (!hasLines() || DBGridEh1->currentRow() < 0) return;
+    TF_XG_SL d(db(), this);
+    const auto v = [this](const char* f) { return DBGridEh1->currentValue(QString::fromLatin1(f)); };
+    d.Label4->setText(v("P_ID").toString());
+    d.Label5->setText(v("P_Name").toString());
+    d.Label6->setText(v("P_GN").toString());
+    d.AdvEdit1->setValue(v("dj").toMoney());
+    d.AdvEdit3->setValue(v("sl").toMoney());
+    d.AdvEdit2->setValue(v("dzl").toMoney());
+    d.Edit2->setText(v("CH").toString());
+    d.Edit1->setText(v("bz").toString());
+    d.Edit2->setReadOnly(true);
+    if (!salePriceRight()) {
+        d.AdvEdit1->setEnabled(false);
+        d.AdvEdit2->setEnabled(false);
+    }
+    if (d.exec() != QDialog::Accepted) return;
+    SheetLines::LineValues lv;
+    lv.dj = d.AdvEdit1->value();
+    lv.sl = d.AdvEdit3->value();
+    lv.dzl = v("dzl").toMoney();  // the dialog's discount is not written back
+    lv.ch = v("CH").toString();
+    lv.ys = v("YS").toString();
+    lv.pz = v("PZ").toString();
+    lv.bz = d.Edit1->text();
+    const auto r = SheetLines::writeBack(db(), v("Auto_ID").toInt(), lv);
+    if (r.outcome == SheetLines::EditOutcome::Refused && !r.message.isEmpty()) messages().info(r.message);
+    OpenPJ();
+}
+
+void TF_S_XS::deleteLine()
+{
+    if (!hasLines() || DBGridEh1->currentRow() < 0) return;
+    if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
+    db().execute(QStringLiteral("delete from T_Table where Auto_ID=:V0"), {DBGridEh1->currentValue(QStringLiteral("Auto_ID"))});
+    OpenPJ();
+}
+
+void TF_S_XS::serialEntered()
+{
+    if (AdvComboBox1->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请先选择仓库！"));
+        Edit6->clear();
+        AdvComboBox1->setFocus();
+        return;
+    }
+    const QString text = Edit6->text().trimmed();
+    if (text.isEmpty()) return;
+    const ResultSet rs = db().select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {text, AdvComboBox1->currentText()});
+    if (rs.isEmpty()) {
+        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+        Edit6->clear();
+        Edit6->setFocus();
+        return;
+    }
+    const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
+    db().run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
+             {sheetId(), f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), session().UseName, QString(), f("P_Unit"), f("P_Tm"),
+              QString(), customerDiscount_, f("ch"), f("ys"), f("pz"), 0});
+    Edit6->clear();
+    OpenPJ();
+    DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
+}
+
+void TF_S_XS::applySheetDiscount(Money rate)
+{
+    if (rate > Money(1)) rate = Money(1);
+    db().execute(QStringLiteral("update T_Table set dzl = :v0 where id = :v1"), {rate, sheetId()});
+    OpenPJ();
+}
+
+void TF_S_XS::discountEntered()
+{
+    Money rate = AdvEdit6->text().trimmed().isEmpty() ? Money(1) : AdvEdit6->value();
+    if (rate > Money(1)) rate = Money(1);
+    AdvEdit6->setValue(rate);
+    applySheetDiscount(rate);
+}
+
+void TF_S_XS::openSheet()
+{
+    TF_OpenTempSheet d(db(), this);
+    d.DocZt = 4;
+    d.setPageVisible(TF_OpenTempSheet::Receipts, false);
+    d.setPageVisible(TF_OpenTempSheet::Sales, false);
+    d.setPageVisible(TF_OpenTempSheet::Quotations, false);
+    d.setPageVisible(TF_OpenTempSheet::PurchaseOrders, false);
+    d.setPageVisible(TF_OpenTempSheet::SalesOrders, true);
+    d.setCustomerCaptions();
+    d.SpeedButton6Click();
+    if (d.exec() != QDialog::Accepted) return;
+    DataGrid* list = d.currentList();
+    if (!list || list->currentRow() < 0) return;
+    const QString chosen = list->currentValue(QStringLiteral("id")).toString();
+    const ResultSet head = db().select(
+        QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet where id = :v0 LIMIT 1"),
+        {chosen});
+    if (head.isEmpty()) return;
+    const bool held = d.currentTab() == OpenSheet::Tab::Held;
+    try {
+        asUnit(db(), [&] {
+            db().execute(QStringLiteral("delete from T_Table where id = :v0"), {sheetId()});
+            if (held)
+                db().run(QStringLiteral("exec p_S_OpenTemp :U_Name,:id,:s_id"), {session().UseName, sheetId(), chosen});
+            else
+                OpenSheet::copyChosen(db(), session().UseName, sheetId(), chosen);
+        });
+    } catch (const std::exception& e) {
+        messages().show(QString::fromUtf8(e.what()), QStringLiteral("打开单据失败"), MessageService::Icon::Information);
+        return;
+    }
+    SelectKH(head.at(0, QStringLiteral("Provide_id")).toString());
+    selectText(AdvComboBox1, head.at(0, QStringLiteral("W_Name")).toString());
+    selectText(AdvComboBox2, head.at(0, QStringLiteral("Personnel_Name")).toString());
+    Edit8->setText(head.at(0, QStringLiteral("dj_bz")).toString());
+    OpenPJ();
+    if (held) {
+        heldId_ = chosen;
+        Edit7->setText(head.at(0, QStringLiteral("InvoiceNO")).toString());
+    } else {
+        orderId_ = chosen;
+        selectText(AdvComboBox3, head.at(0, QStringLiteral("Settlement")).toString());
+        amounts_.setReceived(head.at(0, QStringLiteral("YFJE")).toMoney());
+        showAmounts();
+    }
+    AdvEdit2->setFocus();
+}
+
+Sales::SaleSheet TF_S_XS::sheetValues() const
+{
+    Sales::SaleSheet s;
+    s.id = sheetId();
+    s.date = DateTimePicker1->date();
+    s.customerId = customerId_;
+    s.customerName = Edit1->text();
+    s.warehouse = AdvComboBox1->currentText();
+    s.handler = AdvComboBox2->currentText();
+    s.settlement = AdvComboBox3->currentText();
+    s.invoice = Edit7->text();
+    s.remark = Edit8->text();
+    s.due = amounts_.due();
+    s.received = amounts_.received();
+    s.discount = amounts_.discount();
+    s.owed = amounts_.owed();
+    s.prepaymentUsed = amounts_.prepaymentPosted();
+    s.repaymentDateTicked = CheckBox1->isChecked();
+    s.repaymentDate = DateTimePicker2->date();
+    s.heldId = heldId_;
+    s.orderId = orderId_;
+    s.operatorName = session().UseName;
+    s.chainId = session().ChainID;
+    s.phone = Edit3->text();
+    return s;
+}
+
+void TF_S_XS::saveSheet()
+{
+    if (!hasLines()) {
+        messages().info(QStringLiteral("请选择商品信息！"));
+        DBGridEh1->setFocus();
+        return;
+    }
+    if (customerId_.isEmpty()) {
+        messages().info(QStringLiteral("请选择客户！"));
+        Edit1->setFocus();
+        return;
+    }
+    if (AdvComboBox1->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请选择出货仓库！"));
+        AdvComboBox1->setFocus();
+        return;
+    }
+    if (AdvComboBox2->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请选择经办人！"));
+        AdvComboBox2->setFocus();
+        return;
+    }
+    if (AdvComboBox3->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请选择付款方式！"));
+        AdvComboBox3->setFocus();
+        return;
+    }
+    if (amounts_.owed() < Money() && !messages().question(QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?")))
+        return;
+    const Value name = db().scalar(QStringLiteral("select C_Name from CustomerBasic where C_id = :v0"), {customerId_});
+    if (!name.isNull()) Edit1->setText(name.toString());
+    int choice = 0;
+    {
+        TF_Hint hint(this);
+        hint.Label1->setText(QStringLiteral("应收金额："));
+        hint.Label2->setText(QStringLiteral("实收金额："));
+        hint.Label3->setText(QStringLiteral("优惠金额："));
+        hint.Label4->setText(QStringLiteral("欠款金额："));
+        hint.AdvEdit1->setValue(amounts_.due());
+        hint.AdvEdit2->setValue(amounts_.received());
+        hint.AdvEdit3->setValue(amounts_.discount());
+        hint.AdvEdit4->setValue(amounts_.owed());
+        hint.AdvEdit5->setValue(amounts_.prepaymentUsed());
+        hint.setPostingAllowed(Rights::held(Rights::Sale, 9));
+        if (hint.exec() != QDialog::Accepted) return;
+        choice = hint.choice();
+    }
+    if (choice == 1) SaveTemp();
+    else if (choice == 2) SaveCK();
+}
+
+bool TF_S_XS::SaveTemp()
+{
+    WaitCursor wait;
+    const QString id = sheetId();
+    try {
+        asUnit(db(), [&] {
+            if (!orderId_.isEmpty())
+                db().execute(QStringLiteral("update TempSheet set Savezt = 1 where id = :v0 and Zt = 44"), {orderId_});
+            const QString tempId = !heldId_.isEmpty()
+                                       ? heldId_
+                                       : DocumentNumbers::nextStamped(db(), DocumentNumbers::Stamped::HeldSheet,
+                                                                      QDateTime(DateTimePicker1->date(), QTime::currentTime()));
+            db().run(QStringLiteral("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,"
+                                    ":Settlement,:Temp_id,:bz"),
+                     {id, AdvComboBox1->currentText(), customerId_, Edit1->text(), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")),
+                      Edit7->text(), AdvComboBox2->currentText(), 4, session().ChainID, QString(), Money(), AdvComboBox3->currentText(),
+                      tempId, Edit8->text()});
+            SheetLines::dropStaged(db(), id);
+        });
+    } catch (const std::exception& e) {
+        messages().saveFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+    NextSheet();
+    return true;
+}
+
+bool TF_S_XS::SaveCK()
+{
+    WaitCursor wait;
+    const Sales::SaleSheet sheet = sheetValues();
+    Sales::PostingSettings settings;
+    settings.Fkc = session().SysParameter.Fkc;
+    settings.CK_TS = session().SysParameter.CK_TS;
+    settings.P_MinimumPrice_TS = session().SysParameter.P_MinimumPrice_TS;
+    Sales::Answers answers;
+    try {
+        const Sales::Preparation p = Sales::prepareSale(db(), sheet, settings);
+        if (!p.ok()) {
+            messages().info(p.refusal);
+            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
+            return false;
+        }
+        for (const QString& q : p.questions)
+            if (!messages().question(q)) return false;
+        answers.confirmed = true;
+        for (const Sales::CostRequest& c : p.costs)
+            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
+    } catch (const std::exception& e) {
+        messages().saveFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+    const Sales::PostResult r = Sales::postSale(db(), sheet, settings, answers);
+    if (!r.posted) {
+        if (!r.refusal.isEmpty()) messages().info(r.refusal);
+        else if (!r.error.isEmpty()) messages().saveFailed(r.error);
+        return false;
+    }
+    // After the commit: print and message never undo the sale.
+    if (CheckBox2->isChecked()) {
+        try {
+            ReportHost host(window());
+            setUpReport(host);
+            if (!host.PrintReport(false)) qWarning() << "sale sheet: the print after posting did not print";
+        } catch (const std::exception& e) {
+            qWarning() << "sale sheet: the print after posting failed:" << e.what();
+        }
+    }
+    Sales::MessageSettings ms;
+    const auto& sms = session().SmsSetup;
+    ms.khxf = sms.khxf;
+    ms.khxf_nr = sms.khxf_nr;
+    ms.SMS_Name = sms.SMS_Name;
+    ms.SMS_Pass = sms.SMS_Pass;
+    ms.SMS_TX = session().SysParameter.SMS_TX;
+    Sales::sendSaleMessage(db(), sheet, ms);
+    NextSheet();
+    return true;
+}
+
+void TF_S_XS::setUpReport(ReportHost& host) const
+{
+    host.LoadFromFile(QStringLiteral("xsd"));
+    ReportRoutines::LoadReport(host.data());
+    host.bind(QStringLiteral("RMDBDataSet1"), lines());
+    const auto money = [](Money m) { return m.format(2); };
+    host.setVariable(QStringLiteral("客户"), Edit1->text());
+    host.setVariable(QStringLiteral("联系人"), Edit2->text());
+    host.setVariable(QStringLiteral("联系电话"), Edit3->text());
+    host.setVariable(QStringLiteral("联系地址"), customerAddress_);
+    host.setVariable(QStringLiteral("日期"), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    host.setVariable(QStringLiteral("单号"), sheetId());
+    host.setVariable(QStringLiteral("出货仓库"), AdvComboBox1->currentText());
+    host.setVariable(QStringLiteral("经办人"), AdvComboBox2->currentText());
+    host.setVariable(QStringLiteral("应收金额"), money(amounts_.due()));
+    host.setVariable(QStringLiteral("实收金额"), money(amounts_.received()));
+    host.setVariable(QStringLiteral("优惠金额"), money(amounts_.discount()));
+    host.setVariable(QStringLiteral("欠款金额"), money(amounts_.owed()));
+    const Money k = amounts_.prepaymentUsed();
+    host.setVariable(QStringLiteral("预付款扣除"), k.isZero() ? QString() : QStringLiteral("预付款扣除：") + money(k));
+    Money b = AdvEdit7->value();
+    if (BalanceLabel->text() == QStringLiteral("客户预付：")) b = -b;
+    b += amounts_.owed() + k;
+    host.setVariable(QStringLiteral("客户欠款"), b > Money() ? QStringLiteral("客户欠款：") + money(b) : QStringLiteral("客户预付：") + money(-b));
+    host.setVariable(QStringLiteral("备注"), Edit8->text());
+    host.setVariable(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    host.setVariable(QStringLiteral("操作员"), session().UseName);
+}
+
+void TF_S_XS::printSheet()
+{
+    if (!hasLines()) return;
+    ReportHost host(window());
+    setUpReport(host);
+    host.ShowReport();
+}
+
+void TF_S_XS::NextSheet()
+{
+    setSheetDate(QDate::currentDate());
+    DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
+    CheckBox1->setChecked(false);
+    const QString old = sheetId();
+    db().run(QStringLiteral("exec p_Delete_T_Table :id"), {old});
+    SheetLines::dropStaged(db(), old);
+    Sales::releaseSaleNumber(old);
+    setSheetId(GetCKid());
+    Edit7->clear();
+    Edit8->clear();
+    orderId_.clear();
+    heldId_.clear();
+    amounts_.reset();
+    OpenPJ();
+    SelectKH();
+}
+
+void TF_S_XS::sheetClosing()
+{
+    SheetLines::dropStaged(db(), sheetId());
+    Sales::releaseSaleNumber(sheetId());
+}
+
+void registerSalesScreens()
+{
+    screens().registerScreen(QStringLiteral("F_S_XS"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_S_XS(DM()->ADOConnection1(), q.parent); });
+    screens().registerScreen(QStringLiteral("F_S_DD"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_S_DD(DM()->ADOConnection1(), q.parent); });
+}

@@ -1,0 +1,367 @@
+// The sale posting service over a small shop: one warehouse, two customers,
+// goods of every kind the posting treats differently.
+
+#include "ProcFixture.h"
+
+#include "db/StockBatches.h"
+#include "sales/SalePosting.h"
+#include "devices/SmsGateway.h"
+
+using Sales::Answers;
+using Sales::PostingSettings;
+using Sales::SaleSheet;
+
+namespace {
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+
+class SalePostingTest : public ProcFixture {
+protected:
+    void SetUp() override
+    {
+        ProcFixture::SetUp();
+        db->execute("update Settlement set S_Money = :v0 where Settlement = '现金'", {Money(1000)});
+        db->execute("insert into WareBasic(id,W_Name,Chain_Name,Chain_ID) values('w1','W1','','')");
+        db->execute("insert into CustomerBasic(C_id,C_Name,C_Money,C_Stop) values('C1','C1',:v0,0)", {Money()});
+        db->execute("insert into CustomerBasic(C_id,C_Name,C_Money,C_Stop) values('C2','C2',:v0,0)", {Money(-300)});
+        goods("A", "个", "", Money(1), "加权平均法", 0, 2, Money(5));
+        goods("S", "台", "", Money(1), "加权平均法");
+        goods("S2", "台", "", Money(1), "加权平均法");
+        goods("V", "次", "", Money(1), "加权平均法", 1);
+        goods("F", "个", "", Money(1), "先进先出法");
+        goods("M", "个", "", Money(1), "手工指定法");
+        goods("B", "个", "盒", Money(10), "加权平均法");
+        purchase("RK1", {line("A", "10", "50"), line("S", "1", "1000", "SN1"), line("S", "1", "1100", "SN2"),
+                         line("S2", "1", "800", "SN1"), line("F", "1", "20"), line("B", "100", "2")},
+                 "W1");
+    }
+
+    void goods(const char* id, const char* unit, const char* aux, Money connec, const char* costing, int kcSp = 0, int tc = 0,
+               Money tcMoney = Money())
+    {
+        db->execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,tc,Tc_Money,"
+                    "P_StopUse) values(:v0,:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,0)",
+                    {id, unit, aux, connec, costing, Money(100), Money(60), kcSp, tc, tcMoney});
+    }
+
+    // A line written into the sheet's T_Table as the sheet writes it.
+    void add(const QString& id, const char* goods, const char* sl, const char* dj, const char* dzl = "1", const char* serial = "",
+             const char* unit = nullptr)
+    {
+        const QString u = unit ? QString::fromUtf8(unit) : db->scalar("select P_Unit from PartBasic where P_ID = :v0", {goods}).toString();
+        db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                {id, goods, m(sl), m(dj), "admin", QString(), u, QString(), QString(), m(dzl), QString::fromUtf8(serial), QString(),
+                 QString(), 0});
+    }
+
+    SaleSheet sheet(const QString& id, const char* customer = "C1")
+    {
+        SaleSheet s;
+        s.id = id;
+        s.date = QDate(2024, 5, 6);
+        s.customerId = s.customerName = QString::fromUtf8(customer);
+        s.warehouse = "W1";
+        s.handler = "张三";
+        s.settlement = "现金";
+        s.operatorName = "admin";
+        // Amounts as the sheet's boxes hold them after the lines loaded.
+        s.due = s.received = db->scalar("select mvalue(sum(mmul(mmul(DJ,SL),dzl))) from T_Table where id = :v0", {id}).toMoney().rounded(2);
+        return s;
+    }
+
+    Sales::PostResult post(const SaleSheet& s, PostingSettings st = {}, Answers a = {})
+    {
+        return Sales::postSale(*db, s, st, a);
+    }
+
+    Money stockIn(const char* goods) { return stockOf(goods, "W1"); }
+    int inStock(const char* serial, const char* goods)
+    {
+        return StockBatches::serialInStock(*db, serial, goods, "W1") ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(SalePostingTest, ASaleOfEveryKindOfGoodsPostsItsLinesHeaderPaymentAndLog)
+{
+    add("CK1", "A", "2", "100", "0.9");
+    add("CK1", "S", "1", "2000", "1", "SN1");
+    add("CK1", "V", "1", "30");
+    auto s = sheet("CK1");
+    ASSERT_EQ(s.due, Money(2210));
+    s.received = Money(2000);
+    s.discount = Money(10);
+    s.owed = Money(200);
+    const auto r = post(s);
+    ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+
+    EXPECT_EQ(stockIn("A"), Money(8));
+    EXPECT_EQ(db->scalar("select Part_CB from Stock where P_ID='A' and W_Name='W1'").toMoney(), Money(50));
+    EXPECT_EQ(stockIn("S"), Money(1));
+    EXPECT_EQ(db->scalar("select count(*) from Stock where P_ID='V'").toInt(), 0);
+    EXPECT_EQ(inStock("SN1", "S"), 0);
+    EXPECT_EQ(inStock("SN2", "S"), 1);
+    EXPECT_EQ(inStock("SN1", "S2"), 1);  // the same serial text on other goods stays
+
+    const ResultSet zt = db->select("select P_ID, Cb, tcje, KC_sl, T_SL, Sl from StockChange where id='CK1' and Zt=4 order by Auto_ID");
+    ASSERT_EQ(zt.rowCount(), 3);
+    EXPECT_EQ(zt.at(0, "Cb").toMoney(), Money(50));
+    EXPECT_EQ(zt.at(1, "Cb").toMoney(), Money(1000));
+    EXPECT_EQ(zt.at(2, "Cb").toMoney(), Money(0));
+    EXPECT_EQ(zt.at(0, "tcje").toMoney(), m("9"));
+    EXPECT_EQ(zt.at(0, "KC_sl").toMoney(), Money(8));
+    EXPECT_EQ(zt.at(2, "KC_sl").toMoney(), Money(-1));
+    EXPECT_EQ(db->scalar("select count(*) from StockChange where Zt=4").toInt(), 3);
+    EXPECT_EQ(db->scalar("select je from khxsje where C_id='C1' and P_id='A'").toMoney(), Money(100));
+    EXPECT_EQ(db->scalar("select dzl from khxsje where C_id='C1' and P_id='A'").toMoney(), m("0.9"));
+
+    const ResultSet h = db->select("select YS_je, SS_je, YH_je, XS_CB, sm, dqje, HK_Date_Time, YFK_JE from PJ_CK where id='CK1'");
+    ASSERT_EQ(h.rowCount(), 1);
+    EXPECT_EQ(h.at(0, "YS_je").toMoney(), Money(2210));
+    EXPECT_EQ(h.at(0, "SS_je").toMoney(), Money(2000));
+    EXPECT_EQ(h.at(0, "YH_je").toMoney(), Money(10));
+    EXPECT_EQ(h.at(0, "XS_CB").toMoney(), Money(1100));
+    EXPECT_EQ(h.at(0, "sm").toString(), "销售:[现金]收款于[C1]2000.00元");
+    EXPECT_EQ(h.at(0, "dqje").toMoney(), Money(3000));
+    EXPECT_EQ(h.at(0, "HK_Date_Time").toString(), "");
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(200));
+    const ResultSet fk = db->select("select Fk_je, zt from KhFk");
+    ASSERT_EQ(fk.rowCount(), 1);
+    EXPECT_EQ(fk.at(0, "Fk_je").toMoney(), Money(2000));
+    EXPECT_EQ(fk.at(0, "zt").toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
+    const QString log = "操作员:admin;商品销售;单据号:CK1;商品数:3销售数量:4应收金额:2210.00实收金额:2000.00优惠金额:10.00";
+    EXPECT_EQ(r.useLog, log);
+    EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc limit 1").toString(), log);
+}
+
+TEST_F(SalePostingTest, Variants)
+{
+    // Nothing received: no payment row, the balance rises by D - Y.
+    add("CK1", "A", "1", "100");
+    auto s = sheet("CK1");
+    s.received = Money();
+    s.owed = s.due;
+    s.repaymentDateTicked = true;
+    s.repaymentDate = QDate(2024, 6, 6);
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(db->scalar("select count(*) from KhFk").toInt(), 0);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(100));
+    EXPECT_EQ(db->scalar("select HK_Date_Time from PJ_CK where id='CK1'").toString(), "2024-06-06");
+
+    // A prepaid customer, the prepayment ticked: K 300 of D 500.
+    add("CK2", "A", "5", "100");
+    s = sheet("CK2", "C2");
+    s.received = Money(200);
+    s.prepaymentUsed = Money(300);
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(db->scalar("select YFK_JE from PJ_CK where id='CK2'").toMoney(), Money(300));
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C2'").toMoney(), Money(0));
+
+    // One box of B takes ten pieces; the line's cost is that of a box.
+    add("CK3", "B", "1", "30", "1", "", "盒");
+    ASSERT_TRUE(post(sheet("CK3")).posted);
+    EXPECT_EQ(stockIn("B"), Money(90));
+    const ResultSet b = db->select("select Sl, T_SL, Unit_SL, KC_sl, Cb from StockChange where id='CK3'");
+    EXPECT_EQ(b.at(0, "Sl").toMoney(), Money(1));
+    EXPECT_EQ(b.at(0, "Unit_SL").toMoney(), Money(10));
+    EXPECT_EQ(b.at(0, "KC_sl").toMoney(), Money(90));
+    EXPECT_EQ(b.at(0, "Cb").toMoney(), Money(20));
+    EXPECT_EQ(StockBatches::batchTotal(*db, "B", "W1"), Money(90));
+}
+
+TEST_F(SalePostingTest, TakenOverOrdersCountDown)
+{
+    auto order = [&](const QString& id, const char* goods, const char* sl) {
+        add(id, goods, sl, "100");
+        db->run("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,:Settlement,:Temp_id,:bz",
+                {id, "W1", "C1", "C1", "2024-05-06", QString(), "张三", 44, QString(), QString(), Money(), "现金", id, QString()});
+    };
+    auto openRest = [&](const QString& id) {
+        return std::make_pair(db->scalar("select mvalue(sum(sl)) from TempSheet where id=:v0", {id}).toMoney(),
+                              db->scalar("select max(Savezt) from TempSheet where id=:v0", {id}).toInt());
+    };
+    order("XD1", "A", "5");
+    add("CK1", "A", "3", "100");
+    auto s = sheet("CK1");
+    s.orderId = "XD1";
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(openRest("XD1"), std::make_pair(Money(2), int64_t(0)));
+    add("CK2", "A", "2", "100");
+    s = sheet("CK2");
+    s.orderId = "XD1";
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(openRest("XD1"), std::make_pair(Money(0), int64_t(1)));
+
+    // A serial line counts down the order's line of its goods without serial.
+    order("XD2", "S", "2");
+    add("CK3", "S", "1", "2000", "1", "SN1");
+    s = sheet("CK3");
+    s.orderId = "XD2";
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(openRest("XD2"), std::make_pair(Money(1), int64_t(0)));
+
+    // A fractional rest keeps the order open.
+    order("XD3", "A", "1.4");
+    add("CK4", "A", "1", "100");
+    s = sheet("CK4");
+    s.orderId = "XD3";
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(openRest("XD3"), std::make_pair(m("0.4"), int64_t(0)));
+}
+
+TEST_F(SalePostingTest, RefusalsChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> lines;
+        PostingSettings settings;
+        Answers answers;
+        QString refusal, error;
+        bool cancelled = false;
+    };
+    PostingSettings fkc;
+    fkc.Fkc = true;
+    PostingSettings ask = fkc;
+    ask.CK_TS = true;
+    PostingSettings minPrice = fkc;
+    minPrice.P_MinimumPrice_TS = true;
+    const Case cases[] = {
+        {"duplicate serial", [&] { add("CK9", "S", "1", "2000", "1", "SN1"); add("CK9", "A", "1", "100"); add("CK9", "S", "1", "2000", "1", "SN1"); },
+         {}, {}, "下列商品串号出现重复，请重新输入。\rSN1\r", ""},
+        {"short without Fkc", [&] { add("CK9", "A", "11", "100"); }, {}, {},
+         "下列商品库存数量小于销售数量。\r商品编码：A  库存数量：10  销售数量：11\r", ""},
+        {"no stock row without Fkc", [&] { add("CK9", "A", "1", "100"); add("CK9", "M", "1", "100"); }, {}, {}, "",
+         "[M]库存数量小于销售数量。"},
+        {"FIFO short with Fkc", [&] { add("CK9", "F", "2", "100"); }, fkc, {}, "", "[F]使用的是先进先出法，库存数量小于销售数量不能继续操作。"},
+        {"No to the stock question", [&] { add("CK9", "A", "11", "100"); }, ask, {}, "", "", true},
+        {"No to the minimum price", [&] { add("CK9", "A", "1", "50"); }, minPrice, {}, "", "", true},
+        {"cost Cancel", [&] { add("CK9", "A", "1", "100"); add("CK9", "M", "1", "100"); }, fkc, {}, "", "用户取消操作！"},
+        {"serial line of two", [&] { add("CK9", "S", "2", "2000", "1", "SN2"); }, {}, {}, "", "[S]串号[SN2]的数量只能是1。"},
+        {"serial not in stock", [&] { add("CK9", "S", "1", "2000", "1", "SN9"); }, fkc, {}, "", "[S]串号[SN9]已不在仓库[W1]的库存中，不能销售。"},
+    };
+    for (const Case& c : cases) {
+        db->execute("delete from T_Table");
+        c.lines();
+        const QString before = dump();
+        const auto r = post(sheet("CK9"), c.settings, c.answers);
+        EXPECT_FALSE(r.posted) << c.name;
+        EXPECT_EQ(r.refusal, c.refusal) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(r.cancelled, c.cancelled) << c.name;
+        EXPECT_EQ(dump(), before) << c.name;
+    }
+
+    // The preparation names the duplicate's first line and what it would ask.
+    db->execute("delete from T_Table");
+    add("CK9", "A", "1", "100");
+    add("CK9", "S", "1", "2000", "1", "SN1");
+    add("CK9", "S", "1", "2000", "1", "SN1");
+    EXPECT_EQ(Sales::prepareSale(*db, sheet("CK9"), {}).refusalLine, 1);
+    db->execute("delete from T_Table");
+    add("CK9", "A", "1", "50");
+    add("CK9", "M", "1", "80");
+    const auto p = Sales::prepareSale(*db, sheet("CK9"), minPrice);
+    ASSERT_EQ(p.questions.size(), 1);
+    EXPECT_EQ(p.questions[0], "下列商品销售价低于最低售价，请确认是否继续过帐？\r商品名称：A  最低售价：60元  本次售价：50元\r");
+    ASSERT_EQ(p.costs.size(), 1u);
+    EXPECT_EQ(p.costs[0].goods, "M");
+    EXPECT_EQ(p.costs[0].proposed, Money(80));
+    // Yes and a typed cost post it.
+    Answers yes;
+    yes.confirmed = true;
+    yes.costs.insert("M", Money(7));
+    ASSERT_TRUE(post(sheet("CK9"), minPrice, yes).posted);
+    EXPECT_EQ(db->scalar("select Part_CB from Stock where P_ID='M' and W_Name='W1'").toMoney(), Money(7));
+    EXPECT_EQ(stockIn("M"), Money(-1));
+}
+
+TEST_F(SalePostingTest, AHeldSerialSoldMeanwhileIsRefused)
+{
+    add("CK1", "S", "1", "2000", "1", "SN1");
+    add("CK2", "S", "1", "2100", "1", "SN1");
+    ASSERT_TRUE(post(sheet("CK2")).posted);
+    const QString before = dump();
+    const auto r = post(sheet("CK1"));
+    EXPECT_FALSE(r.posted);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(SalePostingTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
+{
+    add("CK1", "A", "2", "100", "0.9");
+    add("CK1", "S", "1", "2000", "1", "SN1");
+    add("CK1", "V", "1", "30");
+    add("CK1", "B", "1", "30", "1", "", "盒");
+    auto s = sheet("CK1");
+    s.received = Money(2000);
+    const QString before = dump();
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        db->failAtStatement(n);
+        const auto r = post(s);
+        db->failAtStatement(0);
+        if (r.posted) break;
+        ++failed;
+        ASSERT_FALSE(r.error.isEmpty()) << n;
+        ASSERT_EQ(dump(), before) << "statement " << n;
+        ASSERT_LT(n, 500);
+    }
+    EXPECT_GT(failed, 20);
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id='CK1'").toInt(), 1);
+}
+
+TEST(SaleMessageTest, TheTemplateFieldsAreReplaced)
+{
+    SaleSheet s;
+    s.customerName = " 张三 ";
+    s.due = Money(2210);
+    s.received = Money(2000);
+    s.discount = Money(10);
+    s.owed = Money(200);
+    EXPECT_EQ(Sales::saleMessage("<客户名称>您好，消费<消费金额>元，实收<实收金额>，优惠<优惠金额>，欠<欠款金额>，积分<本次积分>，<当前日期> <当前时间>",
+                                 s, "2024-05-06", "10:00:00"),
+              "张三您好，消费2210.00元，实收2000.00，优惠10.00，欠200.00，积分0，2024-05-06 10:00:00");
+}
+
+TEST_F(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
+{
+    auto gw = std::make_shared<LocalSmsGateway>();
+    gw->createAccount("shop01", "secret", 1000);
+    setSmsGateway(gw);
+    ASSERT_EQ(gw->SkInit("127.0.0.1:8080", "shop01", "secret"), SmsCode::Ok);
+    gw->addForbiddenWord("发票");
+    SaleSheet s;
+    s.customerName = "C1";
+    s.phone = " 13800000000 ";
+    s.due = Money(100);
+    s.operatorName = "admin";
+    Sales::MessageSettings ms;
+    ms.khxf = true;
+    ms.SMS_Name = "shop01";
+    ms.SMS_Pass = "secret";
+    ms.khxf_nr = "<客户名称>消费<消费金额>元，发票请到店领取";
+    EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
+    ResultSet r = db->select("select Tel, nr, zt, sl, bz from SMS_Record");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.at(0, "Tel").toString(), "13800000000");
+    EXPECT_TRUE(r.at(0, "zt").toString().contains("发票"));
+    EXPECT_EQ(r.at(0, "bz").toString(), "客户消费");
+    long long balance = 0;
+    gw->SkQueryAccu(balance);
+    EXPECT_EQ(balance, 1000);  // nothing went out
+
+    ms.khxf_nr = "<客户名称>消费<消费金额>元";
+    EXPECT_TRUE(Sales::sendSaleMessage(*db, s, ms));
+    r = db->select("select nr, zt from SMS_Record order by id");
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.at(1, "nr").toString(), "C1消费100.00元");
+    EXPECT_EQ(r.at(1, "zt").toString(), "发送完成！");
+    // No password, no message.
+    ms.SMS_Pass.clear();
+    EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
+    EXPECT_EQ(db->scalar("select count(*) from SMS_Record").toInt(), 2);
+    setSmsGateway(nullptr);
+}
