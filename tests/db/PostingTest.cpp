@@ -6,6 +6,9 @@
 #include "db/ProcedureObjects.h"
 #include "db/StockBatches.h"
 
+#include <latch>
+#include <thread>
+
 using ShopHistory::Line;
 
 namespace {
@@ -273,4 +276,55 @@ TEST_P(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
         EXPECT_GE(failures, 2) << c.what;
         EXPECT_NE(dump(), before) << c.what;
     }
+}
+
+// Two counters sell the same handset at the same moment, each on its own
+// connection: one sale is booked, the other gets the program's refusal, and
+// stock, batches and the customer's balance are those of the one sale.
+TEST_P(PostingTest, TwoCountersSellingTheSameSerialAtOnceGiveOneSaleAndOneRefusal)
+{
+    constexpr int kRounds = 4;
+    std::vector<Line> bought;
+    for (int r = 0; r < kRounds; ++r) bought.push_back(line("P000000", "1", "1500", QStringLiteral("SN-%1").arg(r).toUtf8().constData()));
+    purchase("RK1", bought);
+    const Money cashBefore = AccountBalance::Getdqje(*db, "现金");
+    for (int r = 0; r < kRounds; ++r) {
+        const QString serial = QStringLiteral("SN-%1").arg(r);
+        std::latch start(2);
+        QString outcome[2];
+        std::thread counters[2];
+        for (int k = 0; k < 2; ++k) {
+            counters[k] = std::thread([&, k] {
+                DbConnection counter(dbPath());
+                ShopHistory::Document d;
+                d.id = QStringLiteral("CK%1-%2").arg(r).arg(k);
+                d.dateTime = QStringLiteral("2024-03-05 11:00:00");
+                d.warehouse = QStringLiteral("仓库1");
+                d.partnerId = QStringLiteral("00001");
+                d.partnerName = QStringLiteral("客户1");
+                d.lines = {{QStringLiteral("P000000"), Money(1), Money(2000), Money(1), serial}};
+                d.paid = Money(1800);
+                start.arrive_and_wait();
+                try {
+                    ShopHistory::postSale(counter, d);
+                    outcome[k] = QStringLiteral("posted");
+                } catch (const std::exception& e) {
+                    outcome[k] = QString::fromUtf8(e.what());
+                }
+            });
+        }
+        for (auto& t : counters) t.join();
+        const int posted = int(outcome[0] == "posted") + int(outcome[1] == "posted");
+        ASSERT_EQ(posted, 1) << outcome[0].toStdString() << " / " << outcome[1].toStdString();
+        const QString refusal = outcome[0] == "posted" ? outcome[1] : outcome[0];
+        EXPECT_TRUE(refusal.contains(QStringLiteral("已不在仓库"))) << refusal.toStdString();
+        EXPECT_EQ(serialHits(serial), 0);
+    }
+    EXPECT_EQ(stockOf("P000000"), Money(0));
+    EXPECT_EQ(StockBatches::batchTotal(*db, "P000000", "仓库1"), Money(0));
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK").toInt(), kRounds);
+    EXPECT_EQ(db->scalar("select count(*) from StockChange where Zt = 4").toInt(), kRounds);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney(), Money(200 * kRounds));
+    EXPECT_EQ(AccountBalance::Getdqje(*db, "现金"), cashBefore + Money(1800 * kRounds));
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
 }
