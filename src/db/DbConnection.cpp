@@ -941,6 +941,9 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
 {
     std::shared_ptr<Statement> s = cache_.value(sql);
     if (!s) {
+        // One statement at a time, as on SQLite (the server would run a
+        // text of several).
+        if (PgDialect::splitScript(sql).size() > 1) throw DbError(QStringLiteral("一次只能执行一条语句"));
         s = std::make_shared<Statement>();
         const PgDialect::Text tx = PgDialect::translate(rowidAsKey(groupBareColumns(aliasSubqueries(sql))));
         s->pgSql = tx.sql;
@@ -1142,7 +1145,12 @@ DbOutcome DbConnection::executeScript(const QString& sql)
 }
 
 void DbConnection::begin() { run(QStringLiteral("BEGIN IMMEDIATE")); }
-void DbConnection::commit() { run(QStringLiteral("COMMIT")); }
+void DbConnection::commit()
+{
+    // The server only warns of a commit without a transaction; SQLite refuses it.
+    if (pg_ && !inTransaction()) throw DbError(QStringLiteral("cannot commit - no transaction is active"));
+    run(QStringLiteral("COMMIT"));
+}
 void DbConnection::rollback()
 {
     // A rollback must never be stopped by the test seam.

@@ -264,6 +264,12 @@ QStringList splitScript(const QString& script)
             while (i < n && script[i] != QLatin1Char('\n')) ++i;
             continue;
         }
+        if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
+            const qsizetype e = script.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            cur += QLatin1Char(' ');
+            continue;
+        }
         if (c == QLatin1Char(';') && inTrigger(cur)) {
             cur += c;
             ++i;
