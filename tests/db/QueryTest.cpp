@@ -392,3 +392,25 @@ TEST_P(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
     // Other columns and comparisons take any value.
     EXPECT_EQ(db->execute("update M set name = :v0, id = :v1 where id = 1 and (je = :v2 or sl > :v3)", {12, 1, 5, 0}), 1);
 }
+
+// The money functions give the money type's own results on both engines:
+// rounded half away from zero after each operation, a quotient by zero
+// refused.
+TEST_P(QueryTest, MoneyFunctionsRoundAsTheMoneyType)
+{
+    struct Case { const char* a; const char* b; };
+    const Case cases[] = {{"2.5", "0.0001"},  {"-2.5", "0.0001"}, {"0.0003", "0.5"}, {"-0.0003", "0.5"}, {"1.2345", "3"},
+                          {"10", "3"},        {"-10", "3"},       {"2", "-3"},       {"0.0001", "0.0002"}, {"123456.789", "0.3333"},
+                          {"99999999.9999", "1.0001"}, {"0", "7"}};
+    for (const Case& c : cases) {
+        const Money a = Money::parse(c.a), b = Money::parse(c.b);
+        const ResultSet rs = db->select("select mmul(:v0, :v1), mdiv(:v0, :v1), mround(:v0, 2), mround(:v0, 0), mvalue(:v0)", {a, b});
+        EXPECT_EQ(rs.at(0, 0), Value(a * b)) << c.a << " * " << c.b;
+        EXPECT_EQ(rs.at(0, 1), Value(a / b)) << c.a << " / " << c.b;
+        EXPECT_EQ(rs.at(0, 2), Value(a.rounded(2))) << c.a;
+        EXPECT_EQ(rs.at(0, 3), Value(a.rounded(0))) << c.a;
+        EXPECT_EQ(rs.at(0, 4), Value(a)) << c.a;
+    }
+    EXPECT_EQ(db->scalar("select mmul(:v0, null)", {Money(1)}), Value());
+    EXPECT_THROW(db->select("select mdiv(:v0, :v1)", {Money(1), Money(0)}), DbError);
+}
