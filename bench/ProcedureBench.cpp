@@ -1,16 +1,27 @@
-// Postings and lookups on a generated shop history: a 10-line sale with
-// serials at 10,000 and at 1,000,000 movements, the serial search, the
+// Postings and lookups on a generated shop history: a 10-line sale and a
+// 10-line purchase receipt with serials at 10,000 and at 1,000,000
+// movements, each beside the least work the database needs for it
+// (PostingBaseline) on the same copy, the serial search, the
 // stock list over all goods and one month's stock movement summary.
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
+#include "PostingBaseline.h"
 #include "ShopHistory.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <random>
+#include <time.h>
 
 namespace {
 
@@ -26,51 +37,201 @@ ShopHistory::Size sizeFor(int64_t movements)
     return s;
 }
 
-// A private working copy of the cached history, reused within one run.
+// A private working copy of the cached history, named after this process
+// and reused by every benchmark and repetition of the run; removed at exit.
+struct WorkingCopy {
+    QString path;
+    std::unique_ptr<DbConnection> db;
+    ~WorkingCopy()
+    {
+        if (db) PostingBaseline::release(db->handle());
+        db.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    }
+};
+
 DbConnection& workingCopy(int64_t movements)
 {
-    static std::map<int64_t, std::unique_ptr<DbConnection>> open;
-    auto& c = open[movements];
-    if (!c) {
+    static std::map<int64_t, WorkingCopy> open;
+    WorkingCopy& c = open[movements];
+    if (!c.db) {
         const QString cached = ShopHistory::cachedHistory(sizeFor(movements));
-        const QString work = QStringLiteral("/tmp/qutovu_bench_work_%1.db").arg(movements);
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
-        DbConnection(cached).backupTo(work);
-        c = std::make_unique<DbConnection>(work);
+        c.path = QStringLiteral("/tmp/qutovu_bench_work_%1_%2.db").arg(QCoreApplication::applicationPid()).arg(movements);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
+        DbConnection(cached).backupTo(c.path);
+        c.db = std::make_unique<DbConnection>(c.path);
         // What opening the account set does: the current indexes, totals and triggers.
-        Schema::upgrade(*c);
+        Schema::upgrade(*c.db);
         // The same page cache for every size, so that the figures compare.
-        c->execute("PRAGMA cache_size=-65536");
+        c.db->execute("PRAGMA cache_size=-65536");
     }
-    return *c;
+    return *c.db;
+}
+
+// The serial handsets in stock in 仓库1 of a working copy, drawn from at
+// random by the sale benchmarks and added to by the purchase benchmarks, and
+// the numbers that continue from one benchmark and repetition to the next.
+struct Shelf {
+    std::vector<std::pair<QString, QString>> serials;  // goods, serial
+    std::vector<QString> handsets;                     // goods with serials
+    std::mt19937 rng{7};
+    int sheet = 0;
+    int serial = 0;
+};
+
+const QString kWare = QStringLiteral("仓库1");
+const QString kWhen = QStringLiteral("2030-01-01 10:00:00");
+
+Shelf& shelf(DbConnection& db, int64_t movements)
+{
+    static std::map<int64_t, Shelf> shelves;
+    Shelf& s = shelves[movements];
+    if (s.handsets.empty()) {
+        const ResultSet rs = db.select(QStringLiteral("select P_ID, ch from StockChange where W_Name = :v0 and ")
+                                           + StockBatches::inStockSql() + QStringLiteral(" and ch <> '' order by Auto_ID"),
+                                       {kWare});
+        QSet<QString> goods;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            s.serials.emplace_back(rs.at(r, 0).toString(), rs.at(r, 1).toString());
+            goods.insert(rs.at(r, 0).toString());
+        }
+        s.handsets.assign(goods.begin(), goods.end());
+        std::sort(s.handsets.begin(), s.handsets.end());
+    }
+    return s;
+}
+
+ShopHistory::Document purchaseOf(Shelf& s, const QString& prefix)
+{
+    ShopHistory::Document d;
+    d.id = QStringLiteral("%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
+    d.dateTime = kWhen;
+    d.warehouse = kWare;
+    d.partnerId = QStringLiteral("00001");
+    d.partnerName = QStringLiteral("供货商1");
+    for (int i = 0; i < 10; ++i) {
+        const QString goods = s.handsets[s.rng() % s.handsets.size()];
+        d.lines.push_back({goods, Money(1), Money(1200), Money(1), QStringLiteral("99%1").arg(++s.serial, 13, 10, QLatin1Char('0'))});
+    }
+    d.paid = Money(1200 * 10 - 100);
+    return d;
+}
+
+// Ten serials taken from the shelf at random; buys more in (untimed) when
+// the shelf runs low.
+ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
+{
+    while (s.serials.size() < 40) {
+        const ShopHistory::Document p = purchaseOf(s, QStringLiteral("RKSHELF"));
+        ShopHistory::postPurchase(db, p);
+        for (const auto& l : p.lines) s.serials.emplace_back(l.goods, l.serial);
+    }
+    ShopHistory::Document d;
+    d.id = QStringLiteral("%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
+    d.dateTime = kWhen;
+    d.warehouse = kWare;
+    d.partnerId = QStringLiteral("00001");
+    d.partnerName = QStringLiteral("客户1");
+    for (int i = 0; i < 10; ++i) {
+        const size_t k = s.rng() % s.serials.size();
+        d.lines.push_back({s.serials[k].first, Money(1), Money(1999), Money(1), s.serials[k].second});
+        s.serials[k] = s.serials.back();
+        s.serials.pop_back();
+    }
+    d.paid = Money(1999 * 10 - 99);
+    return d;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[size_t(p * double(v.size() - 1) + 0.5)];
+}
+
+// Posts `kWarmUp` then `kMeasured` documents through our posting and as many
+// through the baseline, alternating which goes first, on the same copy;
+// reports the median and 90th percentile of each and their ratios.
+constexpr int kWarmUp = 20;
+constexpr int kMeasured = 200;
+
+template <typename Make, typename Ours, typename Base>
+void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    // The thread's processor time: the work without the waits for the disk,
+    // which other programs on the machine make uneven.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> a, b, ac, bc;
+    for (auto _ : state) {
+        a.clear();
+        b.clear();
+        ac.clear();
+        bc.clear();
+        for (int i = 0; i < kWarmUp + kMeasured; ++i) {
+            const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
+            const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
+            double tOurs = 0, tBase = 0, cOurs = 0, cBase = 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool oursNow = (k == 0) == (i % 2 == 0);
+                const double c0 = cpuMs();
+                const auto t0 = Clock::now();
+                if (oursNow) ours(ourDoc); else base(baseDoc);
+                (oursNow ? tOurs : tBase) = ms(Clock::now() - t0);
+                (oursNow ? cOurs : cBase) = cpuMs() - c0;
+            }
+            if (i < kWarmUp) continue;
+            a.push_back(tOurs);
+            b.push_back(tBase);
+            ac.push_back(cOurs);
+            bc.push_back(cBase);
+        }
+    }
+    const double am = percentile(a, 0.5), a90 = percentile(a, 0.9), bm = percentile(b, 0.5), b90 = percentile(b, 0.9);
+    state.counters["ours_cpu"] = percentile(ac, 0.5);
+    state.counters["base_cpu"] = percentile(bc, 0.5);
+    state.counters["ratio_cpu"] = percentile(ac, 0.5) / percentile(bc, 0.5);
+    state.counters["ours_ms"] = am;
+    state.counters["ours_p90"] = a90;
+    state.counters["base_ms"] = bm;
+    state.counters["base_p90"] = b90;
+    state.counters["ratio"] = am / bm;
+    state.counters["ratio_p90"] = a90 / b90;
+    state.counters["movements"] = double(db.scalar("select max(Auto_ID) from StockChange").toInt());
+    state.counters["stmt_flushes"] = double(db.cacheFlushes());
+    state.counters["checkpoints"] = double(db.walCheckpoints());
+    state.counters["in_commit"] = double(db.walCheckpointsInCommit());
+    state.counters["wal_MB"] = double(QFileInfo(db.path() + QStringLiteral("-wal")).size()) / 1e6;
 }
 
 void BM_SerialSale10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const ResultSet serials = db.select(
-            QStringLiteral("select P_ID, ch from StockChange where W_Name = '仓库1' and ") + StockBatches::inStockSql()
-            + QStringLiteral(" and ch <> '' order by Auto_ID desc limit 10"));
-        ShopHistory::Document d;
-        d.id = QStringLiteral("CKBENCH-%1").arg(++n, 4, 10, QLatin1Char('0'));
-        d.dateTime = QStringLiteral("2030-01-01 10:00:00");
-        d.warehouse = QStringLiteral("仓库1");
-        d.partnerId = QStringLiteral("00001");
-        d.partnerName = QStringLiteral("客户1");
-        for (int r = 0; r < serials.rowCount(); ++r)
-            d.lines.push_back({serials.at(r, 0).toString(), Money(1), Money(1999), Money(1), serials.at(r, 1).toString()});
-        d.paid = Money(1999 * serials.rowCount());
-        if (serials.rowCount() < 10) {
-            state.SkipWithError("not enough serials in stock");
-            break;
-        }
-        state.ResumeTiming();
-        ShopHistory::postSale(db, d);
-    }
-    state.counters["movements"] = double(db.scalar("select max(Auto_ID) from StockChange").toInt());
+    Shelf& s = shelf(db, state.range(0));
+    ourPostingAgainstBaseline(
+        state, db, [&](const QString& who) { return saleOf(db, s, QStringLiteral("CK") + who); },
+        [&](const ShopHistory::Document& d) { ShopHistory::postSale(db, d); },
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); });
+}
+
+void BM_SerialPurchase10Lines(benchmark::State& state)
+{
+    DbConnection& db = workingCopy(state.range(0));
+    Shelf& s = shelf(db, state.range(0));
+    ourPostingAgainstBaseline(
+        state, db, [&](const QString& who) { return purchaseOf(s, QStringLiteral("RK") + who); },
+        [&](const ShopHistory::Document& d) {
+            ShopHistory::postPurchase(db, d);
+            for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
+        },
+        [&](const ShopHistory::Document& d) {
+            PostingBaseline::serialPurchase(db.handle(), d);
+            for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
+        });
 }
 
 void BM_SerialSearch(benchmark::State& state)
@@ -113,7 +274,8 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SerialPurchase10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockListAllGoods)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MovementSummaryOneMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,6 +5,7 @@
 #include "db/StockBatches.h"
 #include "sales/SalePosting.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -410,7 +411,9 @@ QString cachedHistory(const Size& size)
                              .arg(size.warehouses)
                              .arg(kGeneratorVersion);
     if (QFile::exists(path)) return path;
-    const QString tmp = path + QStringLiteral(".part");
+    // Made under a name of this process's own, so that two runs at once
+    // cannot write into one file; the rename publishes it whole.
+    const QString tmp = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-wal"));
     QFile::remove(tmp + QStringLiteral("-shm"));

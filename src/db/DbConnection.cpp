@@ -5,9 +5,14 @@
 #include "PgEngine.h"
 #include "Procedures.h"
 
+#include "WalCheckpointer.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
+#include <malloc.h>
+#include <mutex>
 
 // What the money rules need to know of a statement besides its text: its
 // result columns, its parameters, and the tables' money columns. Each engine
@@ -665,12 +670,45 @@ void DbConnection::describeParams(Statement& stmt, const StatementFacts& f, cons
     }
 }
 
+namespace {
+
+// After a commit: the log is folded back on the checkpointer's thread once
+// it passes the bound. Setting this hook replaces SQLite's own checkpoint,
+// which would run inside the commit that passes 1000 pages.
+// The log is reused from its start only when a write begins after a fold
+// that copied all of it; writes that follow each other faster than the
+// thread's folds (an import, a generator) would keep it growing, so past
+// the limit the writer folds the rest (what the thread has not copied yet)
+// itself, as SQLite would.
+int walHook(void* checkpointer, sqlite3* db, const char* schema, int pages)
+{
+    if (std::strcmp(schema, "main") != 0) return SQLITE_OK;
+    static_cast<WalCheckpointer*>(checkpointer)->committed(db, pages);
+    return SQLITE_OK;
+}
+
+// Once for the process: the heap keeps what it has grown to instead of
+// giving the top back to the system after each statement (and growing it
+// again on the next), and large blocks stay on the heap.
+void settleHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    });
+}
+
+}  // namespace
+
 DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 {
     if (PgDialect::isServerPath(path)) {
         pg_ = std::make_unique<PgEngine>(path.mid(int(qstrlen(PgDialect::kPrefix))));
         return;
     }
+    settleHeap();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::OpenOrCreate) flags |= SQLITE_OPEN_CREATE;
     const QByteArray p = path.toUtf8();
@@ -693,13 +731,20 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
         db_ = nullptr;
         throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg));
     }
+    checkpointer_ = std::make_unique<WalCheckpointer>(path, kWalCheckpointPages, kWalLimitPages);
+    sqlite3_wal_hook(db_, walHook, checkpointer_.get());
 }
+
+int64_t DbConnection::walCheckpoints() const { return checkpointer_ ? checkpointer_->runs() : 0; }
+int64_t DbConnection::walCheckpointsInCommit() const { return checkpointer_ ? checkpointer_->foldsHere() : 0; }
 
 DbConnection::~DbConnection()
 {
     // Login markers live as long as the connection that claimed them.
     LoginMarker::releaseAll(*this);
     clearCache();
+    if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
+    checkpointer_.reset();  // waits for a fold under way
     if (db_) sqlite3_close_v2(db_);
     pg_.reset();
 }
@@ -901,14 +946,23 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
     return out;
 }
 
+// An exec text as parsed: the call and its distinct parameter names in
+// order of first appearance. Kept by text like the prepared statements, so
+// that a posting's calls are parsed once and not on every line.
+struct DbConnection::ParsedCall {
+    bool isCall = false;
+    ExecCall call;
+    QStringList order;
+};
+
 DbOutcome DbConnection::run(const QString& sql, const Params& positional, const NamedParams& named)
 {
     // Cheap test first: only texts that begin with "exec" can be calls.
     qsizetype k = 0;
     while (k < sql.size() && sql[k].isSpace()) ++k;
     if (k + 4 < sql.size() && (sql[k] == QLatin1Char('e') || sql[k] == QLatin1Char('E'))) {
-        ExecCall call;
-        if (parseExecCall(sql, call)) return runProcedure(call, sql, positional, named);
+        const ParsedCall& c = parsedCall(sql);
+        if (c.isCall) return runProcedure(c.call, c.order, positional, named);
     }
     if (pg_) return runOnServer(sql, positional, named);
     const std::shared_ptr<Statement> st = prepare(sql);
@@ -1070,7 +1124,18 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
     return out;
 }
 
-DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+const DbConnection::ParsedCall& DbConnection::parsedCall(const QString& sql)
+{
+    auto it = calls_.constFind(sql);
+    if (it != calls_.constEnd()) return *it.value();
+    auto p = std::make_shared<ParsedCall>();
+    p->isCall = parseExecCall(sql, p->call);  // a malformed call throws and is not kept
+    if (p->isCall) p->order = parseParamNames(sql);
+    if (calls_.size() >= kCacheLimit) calls_.clear();
+    return *calls_.insert(sql, p).value();
+}
+
+DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,
                                      const NamedParams& named)
 {
     const Procedure* proc = ProcedureRegistry::instance().find(call.procedure);
@@ -1083,7 +1148,6 @@ DbOutcome DbConnection::runProcedure(const ExecCall& call, const QString& sql, c
                           .arg(given));
     // Distinct parameter names in order of first appearance take the
     // positional values, as in a plain statement.
-    const QStringList order = parseParamNames(sql);
     Params args;
     args.reserve(size_t(proc->params.size()));
     for (const auto& a : call.args) {

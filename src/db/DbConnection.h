@@ -44,6 +44,7 @@ struct sqlite3_stmt;
 struct ExecCall;
 class PgEngine;
 class StatementFacts;
+class WalCheckpointer;
 
 class DbError : public std::runtime_error {
 public:
@@ -130,6 +131,16 @@ public:
     // Copies the whole database into another file (online backup API).
     void backupTo(const QString& targetPath);
 
+    // The write-ahead log is folded back into the database file on a thread
+    // of its own once a commit leaves it longer than this many pages, not
+    // inside the commit (WalCheckpointer); only when commits follow each
+    // other too fast for the thread to let the log be reused, the commit that
+    // passes the limit folds what is left itself. How many folds have run.
+    static constexpr int kWalCheckpointPages = 1000;
+    static constexpr int kWalLimitPages = 10000;
+    int64_t walCheckpoints() const;
+    int64_t walCheckpointsInCommit() const;
+
 private:
     struct Statement;
     std::shared_ptr<Statement> prepare(const QString& sql);
@@ -140,7 +151,9 @@ private:
     QString rowidAsKey(const QString& sql) const;
     void rawExec(const char* sql) noexcept;
     DbOutcome step(const Statement& s, const QString& sql);
-    DbOutcome runProcedure(const ExecCall& call, const QString& sql, const Params& positional,
+    struct ParsedCall;
+    const ParsedCall& parsedCall(const QString& sql);
+    DbOutcome runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,
                            const NamedParams& named);
     void bind(const Statement& s, const Params& positional, const NamedParams& named);
     void countStatement(const QString& sql);
@@ -152,10 +165,12 @@ private:
     std::unique_ptr<PgEngine> pg_;
     QString path_;
     QHash<QString, std::shared_ptr<Statement>> cache_;
+    QHash<QString, std::shared_ptr<const ParsedCall>> calls_;  // exec texts, parsed once
     int failAt_ = 0;
     int64_t statementCount_ = 0;
     int savepointDepth_ = 0;
     int64_t cacheFlushes_ = 0;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 // The exec syntax: "exec p_Name :a, :b, 'x', 12, null".

@@ -201,6 +201,39 @@ Text translate(const QString& sqlIn)
     s.replace(gbk, QStringLiteral("collate gbk"));
     s.replace(immediate, QStringLiteral("BEGIN"));
     s.replace(ifnull, QStringLiteral("coalesce("));
+    // In "on conflict ... do update set", a bare column is the stored row's
+    // (the server would not tell it from the new row's).
+    static const QRegularExpression upsert = rx("^\\s*insert\\s+into\\s+(\\w+)[\\s\\S]*?\\bdo\\s+update\\s+set\\b");
+    const QRegularExpressionMatch um = upsert.match(s);
+    if (um.hasMatch()) {
+        static const QRegularExpression word(QStringLiteral("(?<![\\w.$:'])([A-Za-z_]\\w*)(?![\\w.(])"));
+        static const QStringList keywords = {"excluded", "case", "when", "then", "else", "end", "null", "and", "or", "not",
+                                             "is", "in", "where", "true", "false", "between", "like", "cast", "as"};
+        const QString table = um.captured(1);
+        QString tail = s.mid(um.capturedEnd());
+        QString out;
+        qsizetype from = 0;
+        bool lhs = true;  // the column before '=' is the one assigned
+        auto it = word.globalMatch(tail);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch w = it.next();
+            out += tail.mid(from, w.capturedStart() - from);
+            const QString between = tail.mid(from, w.capturedStart() - from);
+            if (between.contains(QLatin1Char(','))) lhs = true;
+            const QString name = w.captured(1);
+            if (lhs) {
+                out += name;
+                lhs = false;
+            } else if (keywords.contains(name.toLower())) {
+                out += name;
+            } else {
+                out += table + QLatin1Char('.') + name;
+            }
+            from = w.capturedEnd();
+        }
+        out += tail.mid(from);
+        s = s.left(um.capturedEnd()) + out;
+    }
     if (orIgnore.match(s).hasMatch()) {
         s.replace(orIgnore, QStringLiteral("insert into"));
         s = s.trimmed();
@@ -383,6 +416,9 @@ create or replace view sqlite_master as
     from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'
     left join pg_index x on x.indexrelid = c.oid left join pg_class t on t.oid = x.indrelid
    where c.relkind in ('r','v','i','p') and c.relname not in ('sqlite_master', 'qutovu_spelling', 'qutovu_spelling_pkey')
+     -- an integer key is the row number itself on SQLite, without an index
+     and not exists (select 1 from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[0]
+                      where i.indexrelid = c.oid and i.indisprimary and i.indnatts = 1 and a.attidentity <> '')
   union all
   select 'trigger'::citext, qutovu_spelled(g.tgname)::citext, qutovu_spelled(c.relname)::citext, null::text
     from pg_trigger g join pg_class c on c.oid = g.tgrelid where not g.tgisinternal;
@@ -393,9 +429,9 @@ create or replace function public.substr(s text, start integer, len integer) ret
                                                     len + least(pg_catalog.length(s) + start, 0))
               when start = 0 then pg_catalog.substr(s, 1, greatest(len - 1, 0))
               else pg_catalog.substr(s, start, len) end $$;
-create or replace function qutovu_objects_version() returns integer language sql immutable as $$ select 2 $$;
+create or replace function qutovu_objects_version() returns integer language sql immutable as $$ select 3 $$;
 )SQL";
-constexpr const char* kObjectsVersion = "2";
+constexpr const char* kObjectsVersion = "3";
 
 constexpr unsigned kText = 25;
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,

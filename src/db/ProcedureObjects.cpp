@@ -48,12 +48,13 @@ const char* kTotals = R"SQL(
 create table if not exists Settlement_Total(Settlement varchar(100) collate nocase primary key, je MONEY not null default 0);
 )SQL";
 
+// One upsert on the primary key: no statement of a trigger reads the table
+// it inserts into, so none needs a temporary table for its rows.
 QString addTo(const QString& account, const QString& amount)
 {
     return QStringLiteral(
-               "insert into Settlement_Total(Settlement, je) select %1, 0 where %1 is not null"
-               " and not exists(select 1 from Settlement_Total where Settlement = %1);"
-               " update Settlement_Total set je = je + coalesce(%2, 0) where Settlement = %1;")
+               "insert into Settlement_Total(Settlement, je) select %1, coalesce(%2, 0) where %1 is not null"
+               " on conflict(Settlement) do update set je = je + excluded.je;")
         .arg(account, amount);
 }
 
@@ -143,32 +144,44 @@ void rebuildTotals(DbConnection& db)
 // 14 out by absolute value, 4 as stored). With them the summary of an early
 // period reads the movements up to the period instead of all after it.
 // Rows without goods or warehouse are kept under ''.
-const char* kMoveIn = "case when %1.Zt in (1,2,5,8,10,12,13) then abs(coalesce(%1.Sl,0)) else 0 end";
-const char* kMoveOut = "case when %1.Zt in (3,7,9,11,14) then abs(coalesce(%1.Sl,0)) when %1.Zt = 4 then coalesce(%1.Sl,0) else 0 end";
-const char* kMoveKinds = "(1,2,3,4,5,7,8,9,10,11,12,13,14)";
+// The kinds are compared one by one ("or"), not with "in (...)": SQLite
+// builds a temporary table for a longer list each time a trigger evaluates it.
+const char* kMoveIn = "case when %2 then abs(coalesce(%1.Sl,0)) else 0 end";
+const char* kMoveOut = "case when %2 then abs(coalesce(%1.Sl,0)) when %1.Zt = 4 then coalesce(%1.Sl,0) else 0 end";
+constexpr int kMoveInKinds[] = {1, 2, 5, 8, 10, 12, 13};
+constexpr int kMoveOutKinds[] = {3, 7, 9, 11, 14};
+constexpr int kMoveKinds[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14};
+
+template <size_t N>
+QString anyKind(const char* row, const int (&kinds)[N])
+{
+    QStringList terms;
+    for (int k : kinds) terms << QStringLiteral("%1.Zt = %2").arg(QString::fromLatin1(row)).arg(k);
+    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString moveIn(const char* row) { return QString::fromLatin1(kMoveIn).arg(QString::fromLatin1(row), anyKind(row, kMoveInKinds)); }
+QString moveOut(const char* row) { return QString::fromLatin1(kMoveOut).arg(QString::fromLatin1(row), anyKind(row, kMoveOutKinds)); }
 
 QString moveTotalsText()
 {
-    const auto in = [](const char* row) { return QString::fromLatin1(kMoveIn).arg(QString::fromLatin1(row)); };
-    const auto out = [](const char* row) { return QString::fromLatin1(kMoveOut).arg(QString::fromLatin1(row)); };
+    const auto in = [](const char* row) { return moveIn(row); };
+    const auto out = [](const char* row) { return moveOut(row); };
     const auto change = [&](const char* row, const char* sign) {
         return QStringLiteral(
-                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl) select coalesce(%1.P_ID,''), coalesce(%1.W_Name,''), 0, 0"
-                   " where not exists(select 1 from StockChange_Total where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,''));"
-                   " update StockChange_Total set rsl = rsl %2 (%3), csl = csl %2 (%4)"
-                   " where P_ID = coalesce(%1.P_ID,'') and W_Name = coalesce(%1.W_Name,'');")
+                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl) values(coalesce(%1.P_ID,''), coalesce(%1.W_Name,''), %2(%3), %2(%4))"
+                   " on conflict(P_ID, W_Name) do update set rsl = rsl + excluded.rsl, csl = csl + excluded.csl;")
             .arg(QString::fromLatin1(row), QString::fromLatin1(sign), in(row), out(row));
     };
-    const QString kinds = QString::fromLatin1(kMoveKinds);
     return QStringLiteral(
                "drop trigger if exists StockChange_total_insert;"
-               " create trigger StockChange_total_insert after insert on StockChange for each row when new.Zt in %1 begin %2 end;"
+               " create trigger StockChange_total_insert after insert on StockChange for each row when %1 begin %2 end;"
                "drop trigger if exists StockChange_total_delete;"
-               " create trigger StockChange_total_delete after delete on StockChange for each row when old.Zt in %1 begin %3 end;"
+               " create trigger StockChange_total_delete after delete on StockChange for each row when %4 begin %3 end;"
                "drop trigger if exists StockChange_total_update;"
                " create trigger StockChange_total_update after update of Zt, Sl, P_ID, W_Name on StockChange for each row"
                " begin %3 %2 end;")
-        .arg(kinds, change("new", "+"), change("old", "-"));
+        .arg(anyKind("new", kMoveKinds), change("new", "+"), change("old", "-"), anyKind("old", kMoveKinds));
 }
 
 void rebuildMoveTotals(DbConnection& db)
@@ -177,9 +190,8 @@ void rebuildMoveTotals(DbConnection& db)
                          "delete from StockChange_Total;"
                          "insert into StockChange_Total(P_ID, W_Name, rsl, csl)"
                          " select coalesce(s.P_ID,''), coalesce(s.W_Name,''), sum(%1), sum(%2) from StockChange s"
-                         " where s.Zt in %3 group by coalesce(s.P_ID,'') collate nocase, coalesce(s.W_Name,'') collate nocase;")
-                         .arg(QString::fromLatin1(kMoveIn).arg(QStringLiteral("s")), QString::fromLatin1(kMoveOut).arg(QStringLiteral("s")),
-                              QString::fromLatin1(kMoveKinds)));
+                         " where %3 group by coalesce(s.P_ID,'') collate nocase, coalesce(s.W_Name,'') collate nocase;")
+                         .arg(moveIn("s"), moveOut("s"), anyKind("s", kMoveKinds)));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The account-set schema: the tables in their current form, the tables as
-// they stood at data version 0, and the 48 numbered upgrade steps between
+// they stood at data version 0, and the 49 numbered upgrade steps between
 // the two.
 //
 // Column texts below write "V50" for "varchar(50) collate nocase" (names,
@@ -403,12 +403,9 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Del_StockChange_id on Del_StockChange(id)",
     "create index if not exists ix_Stock_W_Name_P_ID on Stock(W_Name, P_ID)",
     "create index if not exists ix_Stock_P_ID on Stock(P_ID)",
-    "create index if not exists ix_StockChange_P_ID on StockChange(P_ID, W_Name, Zt)",
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
-    "create index if not exists ix_StockChange_DW_ID on StockChange(DW_ID)",
-    "create index if not exists ix_StockChange_Settlement on StockChange(Settlement)",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
@@ -751,6 +748,41 @@ void runStep(Step& s, int v)
         if (s.add("TempSheet", "Temp_DateTime V50")) s.run(S("update TempSheet set Temp_DateTime=Date_Time"));
         break;
     case 49:
+        // Indexes on StockChange that no posting or lookup reads, each one
+        // more b-tree every movement writes and every commit syncs. Those
+        // that stay, with what they serve (ensureIndexes makes them):
+        //   ix_StockChange_id (id)                  the document's lines: cost
+        //       of a sale, reprint, deleting or editing a document
+        //   ix_StockChange_batch (P_ID, W_Name, Auto_ID), in stock only
+        //                                           first-in-first-out batches,
+        //       the batch total; a movement adds an entry only while in stock
+        //   ix_StockChange_instock (W_Name, ch), serials in stock only
+        //                                           the serial taken out by a
+        //       sale or transfer, the POS serial lookups (p_POSOpenCH,
+        //       p_S_SpTm)
+        //   ix_StockChange_ch (ch)                  a serial's history: the
+        //       sold line a return takes back, p_Select_Table_CH, opening
+        //       stock's serial check
+        //   ix_StockChange_goods_time (P_ID, Date_Time)  one goods' movements
+        //       (p_S_KcMx), the goods delete and opening stock checks
+        //   ix_StockChange_Date_Time (Date_Time)    period reads: p_S_Stock3,
+        //       the stock movement summary
+        //   ix_StockChange_user (U_Name, Zt, Date_Time)  the next sheet
+        //       number of an operator's day
+        //   ix_StockChange_dw (DW_Name, Zt)         a partner's goods lines
+        // Gone: (P_ID, W_Name, Zt), whose lookups the goods and batch
+        // indexes serve, and DW_ID, which no query filters on. Settlement
+        // stays for the account rename (step 50).
+        for (const char* ix : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        // The two partial indexes are made again (by ensureIndexes) with the
+        // in-stock condition as it is written now (kinds compared one by
+        // one), which the lookups through them must repeat word for word.
+        for (const char* ix : {"ix_StockChange_batch", "ix_StockChange_instock"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        break;
+    case 50:
+        // The columns the employee and account renames search by.
         renameIndexes(s.db());
         break;
     default:

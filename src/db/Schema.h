@@ -11,7 +11,7 @@
 
 namespace Schema {
 
-constexpr int kDataVersion = 49;
+constexpr int kDataVersion = 50;
 
 // The registry Tovu_DBSetStandard: table DBSet. Idempotent.
 void createRegistry(DbConnection& db);

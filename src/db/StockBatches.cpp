@@ -30,12 +30,16 @@ bool isBatchKind(int zt)
 
 bool inStock(int zt, Money remaining) { return remaining > Money() && isBatchKind(zt); }
 
+// Written as comparisons joined by "or" rather than "Zt in (...)": SQLite
+// builds a temporary table for a list of more than two values each time the
+// condition is evaluated, and this one is evaluated for the partial indexes
+// on every movement written.
 QString batchKindSql(const QString& alias)
 {
+    const QString column = (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QStringLiteral("Zt = ");
     QStringList kinds;
-    for (int k : kBatchKinds) kinds << QString::number(k);
-    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return prefix + QStringLiteral("Zt in (") + kinds.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (int k : kBatchKinds) kinds << column + QString::number(k);
+    return QLatin1Char('(') + kinds.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 QString inStockSql(const QString& alias)

@@ -20,10 +20,10 @@ namespace StockBatches {
 bool isBatchKind(int zt);
 bool inStock(int zt, Money remaining);
 // The same rule as SQL conditions on StockChange; `alias` qualifies the
-// columns ("s" gives "s.T_SL > 0 and s.Zt in (...)"). The partial indexes
+// columns ("s" gives "s.T_SL > 0 and (s.Zt = 1 or ...)"). The partial indexes
 // on the lines in stock are written with inStockSql() too, so that every
 // query through it can use them.
-QString batchKindSql(const QString& alias = QString());  // "Zt in (1,2,5,8,10,12,16)"
+QString batchKindSql(const QString& alias = QString());  // "(Zt = 1 or Zt = 2 or ... or Zt = 16)"
 QString inStockSql(const QString& alias = QString());    // "T_SL > 0 and " + batchKindSql()
 
 // Takes `quantity` out of the batches of the goods in the warehouse, oldest

@@ -87,8 +87,9 @@ TEST(InStockRule, BatchAndOutboundKindsSplitTheKnownKinds)
     }
     EXPECT_EQ(batch, QStringLiteral("1,2,5,8,10,12,16,"));
     EXPECT_EQ(out, QStringLiteral("3,4,6,7,9,11,14,15,"));  // 13 brings goods in without a batch
-    EXPECT_EQ(StockBatches::batchKindSql(), QStringLiteral("Zt in (1,2,5,8,10,12,16)"));
-    EXPECT_EQ(StockBatches::inStockSql(QStringLiteral("s")), QStringLiteral("s.T_SL > 0 and s.Zt in (1,2,5,8,10,12,16)"));
+    EXPECT_EQ(StockBatches::batchKindSql(), QStringLiteral("(Zt = 1 or Zt = 2 or Zt = 5 or Zt = 8 or Zt = 10 or Zt = 12 or Zt = 16)"));
+    EXPECT_EQ(StockBatches::inStockSql(QStringLiteral("s")),
+              QStringLiteral("s.T_SL > 0 and (s.Zt = 1 or s.Zt = 2 or s.Zt = 5 or s.Zt = 8 or s.Zt = 10 or s.Zt = 12 or s.Zt = 16)"));
 }
 
 TEST_P(BatchTest, TheSqlRuleSelectsExactlyTheLinesTheCppRuleHoldsInStock)

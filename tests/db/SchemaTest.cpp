@@ -2,6 +2,7 @@
 // re-run, and the template file.
 
 #include "db/Schema.h"
+#include "db/StockBatches.h"
 
 #include "Engines.h"
 #include "TestHome.h"
@@ -87,7 +88,7 @@ QList<int> versions(DbConnection& db)
     return out;
 }
 
-QList<int> oneToCurrent()
+QList<int> allSteps()
 {
     QList<int> v;
     for (int i = 1; i <= Schema::kDataVersion; ++i) v << i;
@@ -224,7 +225,7 @@ TEST_P(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     Schema::createAccountSet(*db);
     expectAccountSetShape(*db);
     EXPECT_EQ(Schema::accountSetTables().size(), 61);
-    EXPECT_EQ(versions(*db), oneToCurrent());
+    EXPECT_EQ(versions(*db), allSteps());
     EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
     EXPECT_EQ(integrity(*db), S("ok"));
 
@@ -277,8 +278,8 @@ TEST_P(AccountSet, BaseSchemaUpgradedEqualsNewSet)
     EXPECT_EQ(Schema::dataVersion(*old), 0);
     QList<int> seen;
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
-    EXPECT_EQ(seen, oneToCurrent());
-    EXPECT_EQ(versions(*old), oneToCurrent());
+    EXPECT_EQ(seen, allSteps());
+    EXPECT_EQ(versions(*old), allSteps());
 
     ASSERT_EQ(tables(*old), tables(*fresh));
     for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*old, t), columnSet(*fresh, t)) << t.toStdString();
@@ -289,7 +290,43 @@ TEST_P(AccountSet, BaseSchemaUpgradedEqualsNewSet)
     seen.clear();
     Schema::upgrade(*old, false, [&](int v) { seen << v; });
     EXPECT_TRUE(seen.isEmpty());
-    EXPECT_EQ(versions(*old), oneToCurrent());
+    EXPECT_EQ(versions(*old), allSteps());
+}
+
+// A set that had the movement indexes no lookup reads loses them at its
+// next login, and keeps those the postings and lookups use.
+TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
+{
+    TestHome home;
+    auto db = openDb(home, "a.db");
+    Schema::createAccountSet(*db);
+    db->executeScript(S("create index ix_StockChange_P_ID on StockChange(P_ID, W_Name, Zt);"
+                        "create index ix_StockChange_DW_ID on StockChange(DW_ID);"
+                        "drop index ix_StockChange_Personnel_Name;"
+                        "drop index ix_StockChange_Personnel_Name_wx;"
+                        "drop index ix_StockChange_batch;"
+                        "create index ix_StockChange_batch on StockChange(P_ID, W_Name, Auto_ID)"
+                        " where T_SL > 0 and Zt in (1,2,5,8,10,12,16);"
+                        "delete from Data_ver where D_VER >= 49;"));
+    Schema::upgrade(*db);
+    EXPECT_EQ(versions(*db), allSteps());
+    const auto has = [&](const char* ix) {
+        return db->scalar(S("select count(*) from sqlite_master where type='index' and name=:v0"), {S(ix)}).toInt() == 1;
+    };
+    for (const char* gone : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID"}) EXPECT_FALSE(has(gone)) << gone;
+    // The renames' indexes (step 50) stay beside those of the postings and lookups.
+    for (const char* kept : {"ix_StockChange_id", "ix_StockChange_batch", "ix_StockChange_instock", "ix_StockChange_ch",
+                             "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw",
+                             "ix_StockChange_Personnel_Name", "ix_StockChange_Personnel_Name_wx", "ix_StockChange_Settlement"})
+        EXPECT_TRUE(has(kept)) << kept;
+    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 11);
+    // The partial index is made again with the condition the lookups write
+    // (the server keeps no index texts).
+    if (!db->isServer()) {
+        EXPECT_TRUE(db->scalar(S("select sql from sqlite_master where name='ix_StockChange_batch'"))
+                        .toString()
+                        .endsWith(StockBatches::inStockSql()));
+    }
 }
 
 TEST_P(AccountSet, UpgradeConvertsOldData)
@@ -413,11 +450,11 @@ TEST_P(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
     Schema::upgrade(*db, true);
     // Step 12 was new to the set: it empties the recent screens, once.
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 0);
-    EXPECT_EQ(versions(*db), oneToCurrent());
+    EXPECT_EQ(versions(*db), allSteps());
     db->execute(S("insert into Often(Form,Sender,zt,Caption) values('a','b',2,'c')"));
     Schema::upgrade(*db, true);
     EXPECT_EQ(db->scalar(S("select count(*) from Often")).toInt(), 1);
-    EXPECT_EQ(versions(*db), oneToCurrent());
+    EXPECT_EQ(versions(*db), allSteps());
 }
 
 TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
@@ -436,7 +473,7 @@ TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
         EXPECT_LT(reached, Schema::kDataVersion);
         EXPECT_EQ(versions(*db).size(), reached);
         Schema::upgrade(*db);
-        EXPECT_EQ(versions(*db), oneToCurrent());
+        EXPECT_EQ(versions(*db), allSteps());
         for (const QString& t : tables(*fresh)) EXPECT_EQ(columnSet(*db, t), columnSet(*fresh, t)) << t.toStdString();
         // The customer-type tree was made exactly once.
         EXPECT_EQ(db->scalar(S("select count(*) from Customer_Type where Child_Num='00000001'")).toInt(), 1);
