@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
+root=$(pwd)
 pgdir=$(cat build/pg-test-dir)
-trap 'bash scripts/pg-test-server.sh stop "$pgdir"' EXIT
+trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
 cd build
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900
