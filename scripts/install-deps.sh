@@ -9,7 +9,8 @@ PACKAGES=(
   libgl-dev
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxlsxwriter-dev libfreexl-dev libzip-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libfreexl-dev libzip-dev libcurl4-openssl-dev libssl-dev
+  libpq-dev postgresql
   poppler-utils fonts-noto-cjk adwaita-icon-theme
   golang-github-mozillazg-go-pinyin-dev openssl
 )

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds, and runs every test headless. The
+# database tests run on both engines; ctest starts their private PostgreSQL
+# server (scripts/pg-test-server.sh) and stops it when they are done. The
+# trap stops it as well when the run is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
+root=$(pwd)
+pgdir=$(cat build/pg-test-dir)
+trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
 cd build
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "session/LoginMarker.h"
+#include "PgEngine.h"
 #include "Procedures.h"
 
 #include "WalCheckpointer.h"
@@ -12,6 +13,20 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+
+// What the money rules need to know of a statement besides its text: its
+// result columns, its parameters, and the tables' money columns. Each engine
+// answers from its own catalog; the rules themselves are the same.
+class StatementFacts {
+public:
+    virtual ~StatementFacts() = default;
+    virtual int columnCount() const = 0;
+    virtual bool plainColumn(int c) const = 0;  // a table's column, which keeps its own type
+    virtual int paramCount() const = 0;
+    virtual int paramIndex(const QString& token) const = 0;  // ":name" -> bind index, 0 when none
+    virtual bool isMoneyColumn(const QString& schema, const QString& table, const QString& col) const = 0;
+    virtual QStringList tableColumns(const QString& schema, const QString& table) const = 0;
+};
 
 namespace {
 
@@ -81,6 +96,7 @@ struct Tok {
     enum Kind { Word, Param, Punct, Literal } kind;
     QString text;
     int depth;  // parentheses around the token ('(' and ')' count as outside)
+    qsizetype at = 0, end = 0;  // where it stands in the text
     bool is(const char* w) const { return kind == Word && text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
     bool punct(char c) const { return kind == Punct && text.size() == 1 && text[0] == QLatin1Char(c); }
 };
@@ -90,7 +106,18 @@ std::vector<Tok> tokenize(const QString& sql)
     std::vector<Tok> out;
     const qsizetype n = sql.size();
     int depth = 0;
+    qsizetype start = 0;
+    size_t placed = 0;
+    auto place = [&](qsizetype i) {
+        if (out.size() > placed) {
+            out.back().at = start;
+            out.back().end = i;
+            placed = out.size();
+        }
+    };
     for (qsizetype i = 0; i < n;) {
+        place(i);
+        start = i;
         const QChar c = sql[i];
         if (c.isSpace()) { ++i; continue; }
         if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
@@ -147,6 +174,7 @@ std::vector<Tok> tokenize(const QString& sql)
         }
         ++i;
     }
+    place(n);
     return out;
 }
 
@@ -250,7 +278,7 @@ size_t firstWord(const Toks& t, std::initializer_list<const char*> words, size_t
 // prepared, so that it cannot be read as whole units: the statement writes it
 // as mvalue(...) (or mmul/mdiv/mround), or as cast(... as integer) when it
 // is a count or a flag.
-void refuseUnmarkedMoney(sqlite3* db, sqlite3_stmt* st, const Toks& t, const std::vector<Range>& items, size_t firstStar,
+void refuseUnmarkedMoney(const StatementFacts& f, const Toks& t, const std::vector<Range>& items, size_t firstStar,
                          size_t lastStar, const QString& sql)
 {
     QStringList tables;
@@ -258,22 +286,16 @@ void refuseUnmarkedMoney(sqlite3* db, sqlite3_stmt* st, const Toks& t, const std
         if ((t[k].is("from") || t[k].is("join")) && t[k + 1].kind == Tok::Word) tables << t[k + 1].text;
     if (tables.isEmpty()) return;
     auto isMoney = [&](const QString& col) {
-        const QByteArray cl = col.toUtf8();
-        for (const QString& table : std::as_const(tables)) {
-            const char* type = nullptr;
-            if (sqlite3_table_column_metadata(db, nullptr, table.toUtf8().constData(), cl.constData(), &type, nullptr, nullptr,
-                                              nullptr, nullptr) == SQLITE_OK &&
-                type && qstrnicmp(type, "MONEY", 6) == 0)
-                return true;
-        }
+        for (const QString& table : std::as_const(tables))
+            if (f.isMoneyColumn(QString(), table, col)) return true;
         return false;
     };
-    const int ncol = sqlite3_column_count(st);
+    const int ncol = f.columnCount();
     for (size_t i = 0; i < items.size(); ++i) {
         const Range r = items[i];
         if (isStarItem(t, r) || isMoneyItem(t, r) || (i > firstStar && i < lastStar)) continue;
         const int c = i < firstStar ? int(i) : ncol - int(items.size() - i);
-        if (c < 0 || c >= ncol || sqlite3_column_decltype(st, c)) continue;  // a plain column keeps its own type
+        if (c < 0 || c >= ncol || f.plainColumn(c)) continue;  // a plain column keeps its own type
         if (t[r.first].is("count") || t[r.first].is("cast") || t[r.first].is("exists") || t[r.first].is("length") ||
             t[r.first].is("typeof")) continue;
         for (size_t k = r.first; k < r.second; ++k) {
@@ -285,6 +307,205 @@ void refuseUnmarkedMoney(sqlite3* db, sqlite3_stmt* st, const Toks& t, const std
     }
 }
 
+// What the money rules ask of a prepared statement, from SQLite.
+class SqliteFacts : public StatementFacts {
+public:
+    SqliteFacts(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    int columnCount() const override { return sqlite3_column_count(st_); }
+    bool plainColumn(int c) const override { return sqlite3_column_decltype(st_, c) != nullptr; }
+    int paramCount() const override { return sqlite3_bind_parameter_count(st_); }
+    int paramIndex(const QString& token) const override { return sqlite3_bind_parameter_index(st_, token.toUtf8().constData()); }
+    bool isMoneyColumn(const QString& schema, const QString& table, const QString& col) const override
+    {
+        const char* type = nullptr;
+        const QByteArray sc = schema.toUtf8(), tb = table.toUtf8(), cl = col.toUtf8();
+        if (sqlite3_table_column_metadata(db_, schema.isEmpty() ? nullptr : sc.constData(), tb.constData(), cl.constData(), &type,
+                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        return type && QString::fromUtf8(type).compare(QLatin1String("MONEY"), Qt::CaseInsensitive) == 0;
+    }
+    QStringList tableColumns(const QString& schema, const QString& table) const override
+    {
+        QStringList cols;
+        sqlite3_stmt* info = nullptr;
+        auto quoted = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+        const QByteArray q = (QStringLiteral("pragma ") + (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) +
+                              QStringLiteral("table_info(") + quoted(table) + QLatin1Char(')')).toUtf8();
+        if (sqlite3_prepare_v2(db_, q.constData(), -1, &info, nullptr) == SQLITE_OK)
+            while (sqlite3_step(info) == SQLITE_ROW) cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+        sqlite3_finalize(info);
+        return cols;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+};
+
+// The same from the server's catalog: parameters are numbered in order of
+// first appearance, the result columns are known once the statement ran.
+class PgFacts : public StatementFacts {
+public:
+    PgFacts(const PgEngine& pg, const QStringList& params, const PgEngine::Outcome* result = nullptr)
+        : pg_(pg), params_(params), result_(result) {}
+    int columnCount() const override { return result_ ? result_->ncol : -1; }
+    bool plainColumn(int c) const override { return result_ && size_t(c) < result_->plain.size() && result_->plain[size_t(c)]; }
+    int paramCount() const override { return int(params_.size()); }
+    int paramIndex(const QString& token) const override
+    {
+        if (!token.startsWith(QLatin1Char(':'))) return 0;
+        const QString name = token.mid(1);
+        for (qsizetype k = 0; k < params_.size(); ++k)
+            if (params_[k].compare(name, Qt::CaseInsensitive) == 0) return int(k + 1);
+        return 0;
+    }
+    bool isMoneyColumn(const QString&, const QString& table, const QString& col) const override
+    {
+        return pg_.isMoneyColumn(table, col);
+    }
+    QStringList tableColumns(const QString&, const QString& table) const override { return pg_.columns(table); }
+
+private:
+    const PgEngine& pg_;
+    const QStringList& params_;
+    const PgEngine::Outcome* result_;
+};
+
+}  // namespace
+
+namespace {
+
+// The names SQLite gives the result columns of a select (the server folds
+// unquoted names to lower case and names an expression by its function):
+// an alias, a column's name as written, or the expression's text. Counted
+// from the start up to the first star and from the end after the last one.
+void resultNames(const Toks& t, const QString& sql, std::vector<QString>& head, std::vector<QString>& tail)
+{
+    head.clear();
+    tail.clear();
+    if (t.empty()) return;
+    size_t verb = 0;
+    if (t[0].is("with")) verb = firstWord(t, {"select", "insert", "update", "delete"});
+    if (verb >= t.size() || !t[verb].is("select")) return;
+    const std::vector<Range> items = selectList(t, verb);
+    size_t firstStar = items.size(), lastStar = items.size();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (isStarItem(t, items[i])) {
+            if (firstStar == items.size()) firstStar = i;
+            lastStar = i;
+        }
+    std::vector<QString> names(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Range r = items[i];
+        if (r.second <= r.first || isStarItem(t, r)) continue;
+        const Tok& last = t[r.second - 1];
+        if (r.second - r.first >= 2 && t[r.second - 2].is("as") && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first == 1 && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first == 3 && t[r.first + 1].punct('.') && last.kind == Tok::Word) names[i] = last.text;
+        else if (r.second - r.first >= 2 && last.kind == Tok::Word && !last.is("end") &&
+                 (t[r.second - 2].punct(')') || t[r.second - 2].kind == Tok::Word || t[r.second - 2].kind == Tok::Literal))
+            names[i] = last.text;  // an alias without "as"
+        else names[i] = sql.mid(t[r.first].at, t[r.second - 1].end - t[r.first].at);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i < firstStar) head.push_back(names[i]);
+        else if (i > lastStar) tail.insert(tail.begin(), names[i]);
+    }
+}
+
+// The names a table text defines: the table's and its columns'.
+QStringList definedNames(const Toks& t)
+{
+    QStringList out;
+    if (t.size() < 3) return out;
+    size_t i = 1;
+    while (i < t.size() && (t[i].is("temp") || t[i].is("temporary"))) ++i;
+    if (t[0].is("create") && i < t.size() && t[i].is("table")) {
+        ++i;
+        if (i + 2 < t.size() && t[i].is("if")) i += 3;  // if not exists
+        if (i >= t.size() || t[i].kind != Tok::Word) return out;
+        out << t[i].text;
+        if (i + 1 >= t.size() || !t[i + 1].punct('(')) return out;
+        const size_t close = closing(t, i + 1);
+        for (const Range& r : splitItems(t, i + 2, close, t[i + 1].depth + 1)) {
+            if (r.second <= r.first || t[r.first].kind != Tok::Word) continue;
+            const Tok& w = t[r.first];
+            if (w.is("constraint") || w.is("primary") || w.is("unique") || w.is("check") || w.is("foreign")) continue;
+            out << w.text;
+        }
+    } else if (t[0].is("alter") && t[1].is("table") && t.size() > 4) {
+        out << t[2].text;
+        size_t k = 3;
+        if (t[k].is("add")) ++k;
+        if (k < t.size() && t[k].is("column")) ++k;
+        if (k < t.size() && t[k].kind == Tok::Word) out << t[k].text;
+    }
+    return out;
+}
+
+// SQLite lets a grouped select show a column it does not group by (the
+// columns of the row a group joins to); the server wants them grouped too.
+QString groupBareColumns(const QString& sql)
+{
+    const Toks t = tokenize(sql);
+    if (t.empty() || !t[0].is("select")) return sql;
+    const size_t g = firstWord(t, {"group"});
+    if (g + 1 >= t.size() || !t[g + 1].is("by")) return sql;
+    const size_t end = firstWord(t, {"having", "order", "limit", "union", "window"}, g + 2);
+    QStringList grouped;
+    for (const Range& r : splitItems(t, g + 2, end, 0)) grouped << sql.mid(t[r.first].at, t[r.second - 1].end - t[r.first].at).simplified().toLower();
+    QStringList add;
+    for (const Range& r0 : selectList(t, 0)) {
+        Range r = r0;
+        if (r.second - r.first >= 3 && t[r.second - 2].is("as")) r.second -= 2;
+        QString col;
+        if (r.second == r.first + 1 && t[r.first].kind == Tok::Word) col = t[r.first].text;
+        else if (r.second == r.first + 3 && t[r.first].kind == Tok::Word && t[r.first + 1].punct('.') && t[r.first + 2].kind == Tok::Word)
+            col = t[r.first].text + QLatin1Char('.') + t[r.first + 2].text;
+        if (col.isEmpty() || grouped.contains(col.toLower()) || add.contains(col)) continue;
+        // A bare name equal to a grouped qualified one is the same column.
+        bool same = false;
+        for (const QString& gcol : std::as_const(grouped)) same = same || gcol.endsWith(QLatin1Char('.') + col.toLower());
+        if (!same) add << col;
+    }
+    if (add.isEmpty()) return sql;
+    QString out = sql;
+    out.insert(t[end - 1].end, QStringLiteral(", ") + add.join(QStringLiteral(", ")));
+    return out;
+}
+
+// The server wants a name for every subquery in a from clause.
+QString aliasSubqueries(const QString& sql)
+{
+    const Toks t = tokenize(sql);
+    std::vector<qsizetype> at;
+    for (size_t k = 0; k + 1 < t.size(); ++k) {
+        if (!((t[k].is("from") || t[k].is("join") || t[k].punct(',')) && t[k + 1].punct('('))) continue;
+        if (k + 2 >= t.size() || !(t[k + 2].is("select") || t[k + 2].is("with"))) continue;
+        if (t[k].punct(',')) {  // a comma counts only inside a from clause
+            bool inFrom = false;
+            for (size_t b = k; b-- > 0;) {
+                if (t[b].depth != t[k].depth) continue;
+                if (t[b].is("from")) { inFrom = true; break; }
+                if (t[b].is("select") || t[b].is("where")) break;
+            }
+            if (!inFrom) continue;
+        }
+        const size_t close = closing(t, k + 1);
+        if (close >= t.size()) continue;
+        const bool named = close + 1 < t.size() && (t[close + 1].is("as") ||
+            (t[close + 1].kind == Tok::Word && !t[close + 1].is("where") && !t[close + 1].is("group") &&
+             !t[close + 1].is("order") && !t[close + 1].is("limit") && !t[close + 1].is("join") &&
+             !t[close + 1].is("left") && !t[close + 1].is("inner") && !t[close + 1].is("cross") &&
+             !t[close + 1].is("union") && !t[close + 1].is("on") && !t[close + 1].is("having")));
+        if (!named) at.push_back(t[close].end);
+    }
+    if (at.empty()) return sql;
+    QString out = sql;
+    for (size_t k = at.size(); k-- > 0;) out.insert(at[k], QStringLiteral(" as qsub%1").arg(k + 1));
+    return out;
+}
+
 }  // namespace
 
 struct DbConnection::Statement {
@@ -294,6 +515,13 @@ struct DbConnection::Statement {
     std::vector<int> headMoney, tailMoney;
     // Parameters stored into money columns: bind index and "table.column".
     std::vector<std::pair<int, QString>> moneyParams;
+    // On the server: the translated text and its parameters in $n order.
+    QByteArray pgSql;
+    QStringList pgParams;
+    std::vector<QString> pgHeadNames, pgTailNames;  // result column names as SQLite gives them
+    QByteArray pgSyncKey;  // run after an insert that gave the identity column
+    bool pgHideRowid = false;  // a star that would show the server's row number
+    bool pgNoop = false, pgDdl = false, pgUtility = false, pgReturnsKey = false, pgColumnsDone = false;
     Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -310,13 +538,24 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
 {
     auto s = std::make_shared<Statement>();
     s->st = st;
+    const SqliteFacts f(db_, st);
+    describeColumns(*s, f, sql);
+    describeParams(*s, f, sql);
+    return s;
+}
+
+void DbConnection::describeColumns(Statement& stmt, const StatementFacts& f, const QString& sql)
+{
+    Statement* s = &stmt;
+    s->headMoney.clear();
+    s->tailMoney.clear();
     const Toks t = tokenize(sql);
-    if (t.empty()) return s;
+    if (t.empty()) return;
     size_t verb = 0;
     if (t[0].is("with")) verb = firstWord(t, {"select", "insert", "replace", "update", "delete"});
-    if (verb >= t.size()) return s;
+    if (verb >= t.size()) return;
 
-    if (sqlite3_column_count(st) > 0) {
+    if (f.columnCount() != 0) {  // below 0: not known before the statement ran
         const size_t sel = t[verb].is("select") ? verb : firstWord(t, {"select"}, verb);
         if (sel < t.size()) {
             const std::vector<Range> items = selectList(t, sel);
@@ -331,22 +570,26 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
                 if (i < firstStar) s->headMoney.push_back(int(i));
                 else if (i > lastStar) s->tailMoney.push_back(int(items.size() - 1 - i));
             }
-            refuseUnmarkedMoney(db_, st, t, items, firstStar, lastStar, sql);
+            if (f.columnCount() > 0) refuseUnmarkedMoney(f, t, items, firstStar, lastStar, sql);
         }
     }
+}
 
-    if (sqlite3_bind_parameter_count(st) == 0) return s;
+void DbConnection::describeParams(Statement& stmt, const StatementFacts& f, const QString& sql)
+{
+    Statement* s = &stmt;
+    if (f.paramCount() == 0) return;
+    const Toks t = tokenize(sql);
+    if (t.empty()) return;
+    size_t verb = 0;
+    if (t[0].is("with")) verb = firstWord(t, {"select", "insert", "replace", "update", "delete"});
+    if (verb >= t.size()) return;
     // Where the parameters are stored: the table and its target columns.
     auto isMoneyCol = [&](const QString& schema, const QString& table, const QString& col) {
-        const char* type = nullptr;
-        const QByteArray sc = schema.toUtf8(), tb = table.toUtf8(), cl = col.toUtf8();
-        if (sqlite3_table_column_metadata(db_, schema.isEmpty() ? nullptr : sc.constData(), tb.constData(), cl.constData(), &type,
-                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        return type && QString::fromUtf8(type).compare(QLatin1String("MONEY"), Qt::CaseInsensitive) == 0;
+        return f.isMoneyColumn(schema, table, col);
     };
     auto addParam = [&](const Tok& p, const QString& table, const QString& col) {
-        const int idx = sqlite3_bind_parameter_index(st, p.text.toUtf8().constData());
+        const int idx = f.paramIndex(p.text);
         if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额列 ") + table + QLatin1Char('.') + col});
     };
     // The arguments of the money functions are money wherever they stand
@@ -357,7 +600,7 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
         const std::vector<Range> args = splitItems(t, k + 2, closing(t, k + 1), t[k + 1].depth + 1);
         for (size_t n = 0; n < args.size() && (all || n == 0); ++n) {
             if (!single(t, args[n], Tok::Param)) continue;
-            const int idx = sqlite3_bind_parameter_index(st, inner(t, args[n]).text.toUtf8().constData());
+            const int idx = f.paramIndex(inner(t, args[n]).text);
             if (idx > 0) s->moneyParams.push_back({idx, QStringLiteral("金额函数 ") + t[k].text.toLower()});
         }
     }
@@ -377,7 +620,7 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
         ++i;
         if (i < t.size() && t[i].is("or")) i += 2;
         if (i < t.size() && t[i].is("into")) ++i;
-        if (!tableAt(i, schema, table)) return s;
+        if (!tableAt(i, schema, table)) return;
         if (i < t.size() && t[i].is("as")) i += 2;
         QStringList cols;
         if (i < t.size() && t[i].punct('(')) {
@@ -386,13 +629,7 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
                 cols << (single(t, r, Tok::Word) ? t[r.first].text : QString());
             i = close + 1;
         } else {
-            sqlite3_stmt* info = nullptr;
-            auto quoted = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
-            const QByteArray q = (QStringLiteral("pragma ") + (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) +
-                                  QStringLiteral("table_info(") + quoted(table) + QLatin1Char(')')).toUtf8();
-            if (sqlite3_prepare_v2(db_, q.constData(), -1, &info, nullptr) == SQLITE_OK)
-                while (sqlite3_step(info) == SQLITE_ROW) cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
-            sqlite3_finalize(info);
+            cols = f.tableColumns(schema, table);
         }
         std::vector<bool> money;
         for (const QString& c : std::as_const(cols)) money.push_back(!c.isEmpty() && isMoneyCol(schema, table, c));
@@ -413,9 +650,9 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
     } else if (t[i].is("update")) {
         ++i;
         if (i < t.size() && t[i].is("or")) i += 2;
-        if (!tableAt(i, schema, table)) return s;
+        if (!tableAt(i, schema, table)) return;
         if (i < t.size() && t[i].is("as")) i += 2;
-        if (i >= t.size() || !t[i].is("set")) return s;
+        if (i >= t.size() || !t[i].is("set")) return;
         const size_t end = firstWord(t, {"where", "from", "returning"}, i + 1);
         for (const Range& r : splitItems(t, i + 1, end, 0)) {
             if (r.second < r.first + 3 || t[r.first].kind != Tok::Word || !t[r.first + 1].punct('=')) continue;
@@ -431,7 +668,6 @@ std::shared_ptr<DbConnection::Statement> DbConnection::describe(sqlite3_stmt* st
             }
         }
     }
-    return s;
 }
 
 namespace {
@@ -468,6 +704,10 @@ void settleHeap()
 
 DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
 {
+    if (PgDialect::isServerPath(path)) {
+        pg_ = std::make_unique<PgEngine>(path.mid(int(qstrlen(PgDialect::kPrefix))));
+        return;
+    }
     settleHeap();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::OpenOrCreate) flags |= SQLITE_OPEN_CREATE;
@@ -506,6 +746,7 @@ DbConnection::~DbConnection()
     if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
     checkpointer_.reset();  // waits for a fold under way
     if (db_) sqlite3_close_v2(db_);
+    pg_.reset();
 }
 
 void DbConnection::registerFunctions()
@@ -723,11 +964,164 @@ DbOutcome DbConnection::run(const QString& sql, const Params& positional, const 
         const ParsedCall& c = parsedCall(sql);
         if (c.isCall) return runProcedure(c.call, c.order, positional, named);
     }
+    if (pg_) return runOnServer(sql, positional, named);
     const std::shared_ptr<Statement> st = prepare(sql);
     if (!st) return {};
     bind(*st, positional, named);
     countStatement(sql);
     return step(*st, sql);
+}
+
+// SQLite's rowid of a table with an integer key is that key: on the server
+// the table's identity column (the server's own row address otherwise).
+QString DbConnection::rowidAsKey(const QString& sql) const
+{
+    if (!sql.contains(QLatin1String("rowid"), Qt::CaseInsensitive)) return sql;
+    const Toks t = tokenize(sql);
+    QString key;
+    for (size_t k = 0; k + 1 < t.size(); ++k)
+        if ((t[k].is("update") || t[k].is("from") || t[k].is("into")) && t[k + 1].kind == Tok::Word) {
+            key = pg_->identityColumn(t[k + 1].text);  // the statement's own table
+            break;
+        }
+    if (key.isEmpty()) return sql;
+    QString out = sql;
+    for (size_t k = t.size(); k-- > 0;)
+        if (t[k].is("rowid") && t[k].end - t[k].at == 5) out.replace(t[k].at, 5, key);
+    return out;
+}
+
+DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional, const NamedParams& named)
+{
+    std::shared_ptr<Statement> s = cache_.value(sql);
+    if (!s) {
+        // One statement at a time, as on SQLite (the server would run a
+        // text of several).
+        if (PgDialect::splitScript(sql).size() > 1) throw DbError(QStringLiteral("一次只能执行一条语句"));
+        s = std::make_shared<Statement>();
+        const PgDialect::Text tx = PgDialect::translate(rowidAsKey(groupBareColumns(aliasSubqueries(sql))));
+        s->pgSql = tx.sql;
+        s->pgParams = tx.params;
+        s->pgNoop = tx.noop;
+        s->pgDdl = tx.ddl;
+        const Toks t = tokenize(sql);
+        if (!t.empty()) {
+            static const char* const utility[] = {"begin", "commit", "end", "rollback", "savepoint", "release",
+                                                  "create", "alter", "drop", "set", "vacuum", "analyze"};
+            for (const char* w : utility) s->pgUtility = s->pgUtility || t[0].is(w);
+            s->pgUtility = s->pgUtility && tx.params.isEmpty();
+            // Insert and return the new key: the identity column of the table.
+            if ((t[0].is("insert") || t[0].is("replace")) && firstWord(t, {"returning"}) == t.size()) {
+                size_t i = 1;
+                if (i < t.size() && t[i].is("or")) i += 2;
+                if (i < t.size() && t[i].is("into")) ++i;
+                if (i + 2 < t.size() && t[i].is("main") && t[i + 1].punct('.')) i += 2;
+                if (tx.replace && i < t.size() && t[i].kind == Tok::Word) {
+                    // "insert or replace": a row of the same key is overwritten.
+                    const QStringList key = pg_->primaryKey(t[i].text);
+                    QStringList cols;
+                    if (i + 1 < t.size() && t[i + 1].punct('(')) {
+                        const size_t close = closing(t, i + 1);
+                        for (const Range& r : splitItems(t, i + 2, close, t[i + 1].depth + 1))
+                            if (single(t, r, Tok::Word)) cols << t[r.first].text;
+                    } else {
+                        cols = pg_->columns(t[i].text);
+                    }
+                    if (!key.isEmpty()) {
+                        QStringList sets;
+                        for (const QString& c : std::as_const(cols))
+                            if (!key.contains(c, Qt::CaseInsensitive)) sets << c + QStringLiteral(" = excluded.") + c;
+                        s->pgSql += " on conflict (" + key.join(QLatin1Char(',')).toUtf8() + ") do " +
+                                    (sets.isEmpty() ? QByteArray("nothing") : "update set " + sets.join(QStringLiteral(", ")).toUtf8());
+                    }
+                }
+                if (i < t.size() && t[i].kind == Tok::Word) {
+                    const QString key = pg_->identityColumn(t[i].text);
+                    // A key given by the statement moves the counter past it,
+                    // as SQLite takes the highest key plus one.
+                    bool given = !key.isEmpty();
+                    if (given && i + 1 < t.size() && t[i + 1].punct('(')) {
+                        given = false;
+                        const size_t close = closing(t, i + 1);
+                        for (size_t k = i + 2; k < close; ++k)
+                            if (t[k].kind == Tok::Word && t[k].text.compare(key, Qt::CaseInsensitive) == 0) given = true;
+                    }
+                    if (given) {
+                        const QByteArray tb = t[i].text.toLower().toUtf8(), col = key.toLower().toUtf8();
+                        s->pgSyncKey = "select setval(pg_get_serial_sequence('" + tb + "', '" + col + "'), coalesce((select max(\"" +
+                                       col + "\") from \"" + tb + "\"), 0) + 1, false)";
+                    }
+                    if (!key.isEmpty()) {
+                        s->pgSql += " returning \"" + key.toLower().toUtf8() + '"';
+                        s->pgReturnsKey = true;
+                    }
+                }
+            }
+        }
+        if (!s->pgNoop && !s->pgUtility) describeParams(*s, PgFacts(*pg_, s->pgParams), sql);
+        if (!s->pgReturnsKey && !s->pgUtility) {
+            describeColumns(*s, PgFacts(*pg_, s->pgParams), sql);
+            resultNames(t, sql, s->pgHeadNames, s->pgTailNames);
+            bool star = false, named = false;
+            for (size_t k = 0; k < t.size(); ++k) {
+                star = star || (t[k].punct('*') && (k == 0 || !t[k - 1].punct('(')));
+                named = named || t[k].is("rowid");
+            }
+            s->pgHideRowid = star && !named;
+        }
+        if (cache_.size() >= kCacheLimit) {
+            clearCache();
+            ++cacheFlushes_;
+        }
+        cache_.insert(sql, s);
+    }
+    std::vector<const Value*> values(size_t(s->pgParams.size()), nullptr);
+    for (qsizetype k = 0; k < s->pgParams.size(); ++k) {
+        for (const auto& [name, val] : named)
+            if (name.compare(s->pgParams[k], Qt::CaseInsensitive) == 0) { values[size_t(k)] = &val; break; }
+        if (!values[size_t(k)] && size_t(k) < positional.size()) values[size_t(k)] = &positional[size_t(k)];
+    }
+    for (const auto& [i, target] : s->moneyParams) {
+        const Value* v = size_t(i - 1) < values.size() ? values[size_t(i - 1)] : nullptr;
+        if (v && !v->isNull() && v->type() != Value::Type::Money)
+            throw DbError(QStringLiteral("%1 只接受金额值: 参数 :%2 是%3 (%4)")
+                              .arg(target, s->pgParams[i - 1], QString::fromUtf8(typeName(v->type())), v->toString()));
+    }
+    countStatement(sql);
+    if (s->pgNoop) return {};
+    DbOutcome out;
+    if (s->pgUtility) {
+        if (s->pgDdl) {
+            pg_->ensureDomains(s->pgSql);
+            pg_->rememberSpelling(definedNames(tokenize(sql)));
+        }
+        pg_->simple(s->pgSql.constData());
+        if (s->pgDdl) {
+            pg_->reloadCatalog();
+            pg_->forgetPrepared();
+            clearCache();
+        }
+        return out;
+    }
+    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames, s->pgHideRowid);
+    if (!s->pgSyncKey.isEmpty()) {
+        const int64_t id = pg_->lastInsertId;
+        pg_->simple(s->pgSyncKey.constData());
+        pg_->lastInsertId = id;
+    }
+    if (s->pgReturnsKey) {
+        if (r.rows.rowCount() > 0) pg_->lastInsertId = r.rows.at(0, 0).toInt();
+        out.rowsAffected = r.affected;
+        return out;
+    }
+    if (r.hasRows && !s->pgColumnsDone) {
+        describeColumns(*s, PgFacts(*pg_, s->pgParams, &r), sql);
+        s->pgColumnsDone = true;
+    }
+    out.hasRows = r.hasRows;
+    out.rowsAffected = r.hasRows ? 0 : r.affected;
+    out.rows = std::move(r.rows);
+    return out;
 }
 
 const DbConnection::ParsedCall& DbConnection::parsedCall(const QString& sql)
@@ -790,6 +1184,11 @@ Value DbConnection::scalar(const QString& sql, const Params& params)
 
 DbOutcome DbConnection::executeScript(const QString& sql)
 {
+    if (pg_) {
+        DbOutcome last;
+        for (const QString& one : PgDialect::splitScript(sql)) last = run(one);
+        return last;
+    }
     const QByteArray utf8 = sql.toUtf8();
     const char* p = utf8.constData();
     const char* end = p + utf8.size();
@@ -810,11 +1209,20 @@ DbOutcome DbConnection::executeScript(const QString& sql)
 }
 
 void DbConnection::begin() { run(QStringLiteral("BEGIN IMMEDIATE")); }
-void DbConnection::commit() { run(QStringLiteral("COMMIT")); }
+void DbConnection::commit()
+{
+    // The server only warns of a commit without a transaction; SQLite refuses it.
+    if (pg_ && !inTransaction()) throw DbError(QStringLiteral("cannot commit - no transaction is active"));
+    run(QStringLiteral("COMMIT"));
+}
 void DbConnection::rollback()
 {
     // A rollback must never be stopped by the test seam.
-    if (sqlite3_get_autocommit(db_)) throw DbError(QStringLiteral("没有活动的事务"));
+    if (!inTransaction()) throw DbError(QStringLiteral("没有活动的事务"));
+    if (pg_) {
+        pg_->simple("ROLLBACK");
+        return;
+    }
     char* err = nullptr;
     if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "");
@@ -822,9 +1230,15 @@ void DbConnection::rollback()
         throw DbError(msg);
     }
 }
-bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
-int64_t DbConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int DbConnection::changes() const { return sqlite3_changes(db_); }
+bool DbConnection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
+int64_t DbConnection::lastInsertRowId() const { return pg_ ? pg_->lastInsertId : sqlite3_last_insert_rowid(db_); }
+int DbConnection::changes() const { return pg_ ? pg_->lastChanges : sqlite3_changes(db_); }
+
+void DbConnection::rawExec(const char* sql) noexcept
+{
+    if (pg_) pg_->quiet(sql);
+    else sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
 
 DbConnection::Savepoint::Savepoint(DbConnection& c) : c_(c)
 {
@@ -840,11 +1254,11 @@ DbConnection::Savepoint::~Savepoint()
 {
     if (done_) return;
     if (depth_ == 0) {
-        if (c_.inTransaction()) sqlite3_exec(c_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (c_.inTransaction()) c_.rawExec("ROLLBACK");
         return;
     }
     const QByteArray n = "sp" + QByteArray::number(depth_);
-    sqlite3_exec(c_.db_, ("ROLLBACK TO " + n + "; RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+    c_.rawExec(("ROLLBACK TO " + n + "; RELEASE " + n).constData());
     --c_.savepointDepth_;
 }
 
@@ -861,6 +1275,7 @@ void DbConnection::Savepoint::release()
 
 void DbConnection::backupTo(const QString& targetPath)
 {
+    if (pg_) throw DbError(QStringLiteral("服务器上的账套不能复制为文件，请用服务器的备份工具"));
     sqlite3* dst = nullptr;
     const QByteArray p = targetPath.toUtf8();
     if (sqlite3_open_v2(p.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {

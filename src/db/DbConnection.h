@@ -1,5 +1,7 @@
 #pragma once
-// The one database connection of the program, on the SQLite C API.
+// The one database connection of the program: on the SQLite C API, or on a
+// PostgreSQL server through libpq when the path is "postgresql:" followed
+// by a libpq connection text (see PgEngine.h, where the dialects differ).
 //
 // Statements carry positional (":v0", ":v1" ...) or named (":U_Name")
 // parameters. A text of the form "exec p_Name :a,:b" calls the stored
@@ -40,6 +42,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct ExecCall;
+class PgEngine;
+class StatementFacts;
 class WalCheckpointer;
 
 class DbError : public std::runtime_error {
@@ -72,7 +76,8 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     const QString& path() const { return path_; }
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_; }  // null on the server engine
+    bool isServer() const { return pg_ != nullptr; }
 
     // One statement. Positional values bind to the distinct parameters in
     // the order in which they first appear; named values bind by name
@@ -140,6 +145,11 @@ private:
     struct Statement;
     std::shared_ptr<Statement> prepare(const QString& sql);
     std::shared_ptr<Statement> describe(sqlite3_stmt* st, const QString& sql);
+    void describeColumns(Statement& s, const StatementFacts& f, const QString& sql);
+    void describeParams(Statement& s, const StatementFacts& f, const QString& sql);
+    DbOutcome runOnServer(const QString& sql, const Params& positional, const NamedParams& named);
+    QString rowidAsKey(const QString& sql) const;
+    void rawExec(const char* sql) noexcept;
     DbOutcome step(const Statement& s, const QString& sql);
     struct ParsedCall;
     const ParsedCall& parsedCall(const QString& sql);
@@ -152,6 +162,7 @@ private:
     void clearCache();
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<PgEngine> pg_;
     QString path_;
     QHash<QString, std::shared_ptr<Statement>> cache_;
     QHash<QString, std::shared_ptr<const ParsedCall>> calls_;  // exec texts, parsed once

@@ -3,7 +3,9 @@
 // set at most once at a time. The marker is a lock on a file beside the
 // account set, held by the running program for (account set, operator) and
 // released when the program ends or dies. The operator's name never becomes
-// part of a path or a statement: the file is named by a digest of it.
+// part of a path or a statement: the file is named by a digest of it. On the
+// server engine the marker is a session lock of the server keyed by that
+// digest, held by the connection.
 
 #include <QString>
 

@@ -1,11 +1,13 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/ProcSupport.h"
 #include "db/StockBatches.h"
 
 namespace {
 
-class BatchTest : public ProcFixture {
+class BatchTest : public ProcOnEngines {
 protected:
     // Batches of P000001 in 仓库1 with these quantities and prices, oldest first.
     void batches(std::vector<std::pair<int, int>> qtyPrice, const char* serial = "")
@@ -25,7 +27,9 @@ protected:
 
 }  // namespace
 
-TEST_F(BatchTest, ConsumptionTakesTheOldestBatchesFirst)
+INSTANTIATE_TEST_SUITE_P(Engines, BatchTest, QUTOVU_ENGINES);
+
+TEST_P(BatchTest, ConsumptionTakesTheOldestBatchesFirst)
 {
     batches({{3, 10}, {5, 12}, {4, 15}});
     EXPECT_EQ(StockBatches::UpdataStock(*db, "P000001", "仓库1", Money(6), Money()), Money(3 * 10 + 3 * 12));
@@ -39,13 +43,13 @@ TEST_F(BatchTest, ConsumptionTakesTheOldestBatchesFirst)
     EXPECT_EQ(remainders(), (std::vector<Money>{Money(0), Money(0), Money(0)}));
 }
 
-TEST_F(BatchTest, UnitFactorDividesThePrice)
+TEST_P(BatchTest, UnitFactorDividesThePrice)
 {
     batches({{24, 36}});  // a box of 12 for 36: 3 a piece
     EXPECT_EQ(StockBatches::UpdataStock(*db, "P000001", "仓库1", Money(5), Money(12)), Money(15));
 }
 
-TEST_F(BatchTest, RestoreFillsOldestFirstAndNeverAboveTheBatchQuantity)
+TEST_P(BatchTest, RestoreFillsOldestFirstAndNeverAboveTheBatchQuantity)
 {
     batches({{3, 10}, {5, 12}});
     StockBatches::UpdataStock(*db, "P000001", "仓库1", Money(7), Money());
@@ -62,7 +66,7 @@ TEST_F(BatchTest, RestoreFillsOldestFirstAndNeverAboveTheBatchQuantity)
     EXPECT_EQ(remainders(), (std::vector<Money>{Money(3), Money(5)}));
 }
 
-TEST_F(BatchTest, SerialRestoreBringsTheSerialBackIntoStock)
+TEST_P(BatchTest, SerialRestoreBringsTheSerialBackIntoStock)
 {
     purchase("RK1", {line("P000000", "1", "1500", "SN-9")});
     sale("CK1", {line("P000000", "1", "2000", "SN-9")}, Money(2000));
@@ -88,7 +92,7 @@ TEST(InStockRule, BatchAndOutboundKindsSplitTheKnownKinds)
               QStringLiteral("s.T_SL > 0 and (s.Zt = 1 or s.Zt = 2 or s.Zt = 5 or s.Zt = 8 or s.Zt = 10 or s.Zt = 12 or s.Zt = 16)"));
 }
 
-TEST_F(BatchTest, TheSqlRuleSelectsExactlyTheLinesTheCppRuleHoldsInStock)
+TEST_P(BatchTest, TheSqlRuleSelectsExactlyTheLinesTheCppRuleHoldsInStock)
 {
     // Every kind with a remainder below, at and above zero (and none).
     const Value remainders[] = {Value(Money(-1)), Value(Money()), Value(Money::parse(QStringLiteral("0.0001"))), Value(Money(3)), Value()};
@@ -108,20 +112,23 @@ TEST_F(BatchTest, TheSqlRuleSelectsExactlyTheLinesTheCppRuleHoldsInStock)
     EXPECT_EQ(rs.rowCount(), 14);  // 7 kinds x 2 remainders above zero
 }
 
-TEST_F(BatchTest, LookupsOfLinesInStockGoThroughThePartialIndexes)
+TEST_P(BatchTest, LookupsOfLinesInStockGoThroughThePartialIndexes)
 {
     // The partial indexes are written with the same rule as the queries: a
     // query with a different text of it would scan every movement.
+    // On the server, with scans made dear, as on a long history.
+    if (onServer()) db->execute(QStringLiteral("set enable_seqscan = off"));
     auto plan = [&](const QString& sql) {
         QString out;
-        const ResultSet rs = db->select(QStringLiteral("explain query plan ") + sql, {QStringLiteral("x"), QStringLiteral("y")});
+        const ResultSet rs = db->select(QString::fromLatin1(onServer() ? "explain " : "explain query plan ") + sql,
+                                        {QStringLiteral("x"), QStringLiteral("y")});
         for (int r = 0; r < rs.rowCount(); ++r) out += rs.at(r, rs.columnCount() - 1).toString() + QLatin1Char('\n');
-        return out;
+        return out.toLower();
     };
     EXPECT_TRUE(plan(QStringLiteral("select Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ") + StockBatches::inStockSql()
                      + QStringLiteral(" order by Auto_ID limit 1"))
-                    .contains(QLatin1String("ix_StockChange_batch")));
+                    .contains(QLatin1String("ix_stockchange_batch")));
     EXPECT_TRUE(plan(QStringLiteral("select s.ch from StockChange s where s.W_Name = :v0 and ") + StockBatches::inStockSql(QStringLiteral("s"))
                      + QStringLiteral(" and s.ch <> '' and s.ch like :v1"))
-                    .contains(QLatin1String("ix_StockChange_instock")));
+                    .contains(QLatin1String("ix_stockchange_instock")));
 }

@@ -1,6 +1,8 @@
 // Sales posted in a loop by a child process that is killed at random moments.
 
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/StockBatches.h"
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-class CrashTest : public ProcFixture {};
+class CrashTest : public ProcOnEngines {};
 
 [[noreturn]] void postForever(const QString& path)
 {
@@ -36,10 +38,12 @@ class CrashTest : public ProcFixture {};
 
 }  // namespace
 
-TEST_F(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
+INSTANTIATE_TEST_SUITE_P(Engines, CrashTest, QUTOVU_ENGINES);
+
+TEST_P(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
 {
     purchase("RK1", {line("P000001", "100000", "4"), line("P000002", "100000", "2")});
-    const QString path = home.file("set.db");
+    const QString path = dbPath();
     db.reset();
     std::mt19937 rng(42);
     for (int round = 0; round < 5; ++round) {
@@ -53,7 +57,7 @@ TEST_F(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the poster stopped by itself in round " << round;
     }
     db = std::make_unique<DbConnection>(path);
-    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+    if (!onServer()) EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
     const int64_t sales = db->scalar("select count(*) from PJ_CK").toInt();
     EXPECT_GT(sales, 0);
     // Every header has both its lines, every line its header.

@@ -1,6 +1,8 @@
 // The forms of document numbers.
 
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/DocumentNumbers.h"
 
@@ -29,9 +31,11 @@ TEST(DocumentNumbers, DailyNumbersFollowTheLargerTail)
     EXPECT_EQ(prefixes, QStringLiteral("CK XT RK CT HH JH HH XD CD DB BS BY CF KB "));
 }
 
-class DocumentNumbersTest : public ProcFixture {};
+class DocumentNumbersTest : public ProcOnEngines {};
 
-TEST_F(DocumentNumbersTest, TimestampFormsCarryTheirPrefixAndTheSecond)
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentNumbersTest, QUTOVU_ENGINES);
+
+TEST_P(DocumentNumbersTest, TimestampFormsCarryTheirPrefixAndTheSecond)
 {
     const QDateTime at(QDate(2024, 12, 3), QTime(8, 5, 9));
     struct Case {

@@ -1,4 +1,6 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
@@ -8,7 +10,7 @@
 // 10000, 银行 with 500000.
 namespace {
 
-class DqjeTest : public ProcFixture {
+class DqjeTest : public ProcOnEngines {
 protected:
     Money dqje(const char* table, const char* id)
     {
@@ -24,7 +26,9 @@ protected:
 
 }  // namespace
 
-TEST_F(DqjeTest, AnUpdateThatLeavesTheAmountAloneKeepsTheStoredBalance)
+INSTANTIATE_TEST_SUITE_P(Engines, DqjeTest, QUTOVU_ENGINES);
+
+TEST_P(DqjeTest, AnUpdateThatLeavesTheAmountAloneKeepsTheStoredBalance)
 {
     struct Header { const char* table; const char* amount; int sign; };
     for (const Header h : {Header{"PJ_CK", "SS", 1}, Header{"PJ_RK", "SF", -1}}) {
@@ -64,7 +68,7 @@ TEST_F(DqjeTest, AnUpdateThatLeavesTheAmountAloneKeepsTheStoredBalance)
     }
 }
 
-TEST_F(DqjeTest, EveryRowOfAMultiRowInsertGetsTheBalanceAfterIt)
+TEST_P(DqjeTest, EveryRowOfAMultiRowInsertGetsTheBalanceAfterIt)
 {
     db->execute("insert into PJ_CK(id,Settlement,SS) values('C1','现金',:v0),('C2','银行',:v1),('C3','现金',:v2),('C4',null,:v3)",
                 {Money(100), Money(7), Money::parse("50.5"), Money(9)});

@@ -1,4 +1,6 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include <QDate>
 #include <set>
@@ -11,7 +13,7 @@ namespace {
 
 using Ids = std::vector<QString>;
 
-class PosProcTest : public ProcFixture {
+class PosProcTest : public ProcOnEngines {
 protected:
     static Ids ids(const ResultSet& rs, const char* column = "P_ID")
     {
@@ -45,7 +47,9 @@ protected:
 
 }  // namespace
 
-TEST_F(PosProcTest, GoodsListFiltersByStateCategoryTextAndKind)
+INSTANTIATE_TEST_SUITE_P(Engines, PosProcTest, QUTOVU_ENGINES);
+
+TEST_P(PosProcTest, GoodsListFiltersByStateCategoryTextAndKind)
 {
     db->execute("update PartBasic set P_StopUse = 1 where P_ID = 'P000003'");
     db->execute("update PartBasic set Kc_SP = 1 where P_ID = 'P000004'");
@@ -78,7 +82,7 @@ TEST_F(PosProcTest, GoodsListFiltersByStateCategoryTextAndKind)
     EXPECT_TRUE(one.indexOf("P_Tm1_1") >= 0);
 }
 
-TEST_F(PosProcTest, PickerListsTheWarehousesStockAndTheSaleSideAddsServices)
+TEST_P(PosProcTest, PickerListsTheWarehousesStockAndTheSaleSideAddsServices)
 {
     stock("仓库1", "P000001", Money(20), Money(3));
     stock("仓库1", "P000002", Money(), Money(3));
@@ -121,7 +125,7 @@ TEST_F(PosProcTest, PickerListsTheWarehousesStockAndTheSaleSideAddsServices)
     EXPECT_EQ(db->select("exec p_S_SelectSP1 :P_Specifications,:P_ID,:W_Name,:yckc", {"", "", "仓库3", 1}).rowCount(), 0);
 }
 
-TEST_F(PosProcTest, MovementDetailCountsEachKindInOrOutAndFiltersByKindDayAndWarehouse)
+TEST_P(PosProcTest, MovementDetailCountsEachKindInOrOutAndFiltersByKindDayAndWarehouse)
 {
     // One movement of every kind on one day: in kinds 2 pieces, out kinds
     // 3 pieces stored negative (a sale as stored, 3), the split-out kind 15
@@ -171,7 +175,7 @@ TEST_F(PosProcTest, MovementDetailCountsEachKindInOrOutAndFiltersByKindDayAndWar
     EXPECT_EQ(kcmx("仓库1", 0, "2024-03-07", "2024-03-08").rowCount(), 0);
 }
 
-TEST_F(PosProcTest, SerialScanFindsOnlyTheBatchStillInStockInTheWarehouse)
+TEST_P(PosProcTest, SerialScanFindsOnlyTheBatchStillInStockInTheWarehouse)
 {
     db->execute("update PartBasic set P_StopUse = 1 where P_ID = 'P000005'");
     struct Batch { const char* ch; int zt; int tsl; const char* ware; const char* goods; bool found; };
@@ -199,7 +203,7 @@ TEST_F(PosProcTest, SerialScanFindsOnlyTheBatchStillInStockInTheWarehouse)
     EXPECT_EQ(a1.at(0, "P_tm").toString(), "6900000000000");
 }
 
-TEST_F(PosProcTest, TillGoodsSearchByTextOrByScannedCode)
+TEST_P(PosProcTest, TillGoodsSearchByTextOrByScannedCode)
 {
     stock("仓库1", "P000001", Money(20), Money(3));
     stock("仓库1", "P000002", Money(), Money(4));
@@ -230,7 +234,7 @@ TEST_F(PosProcTest, TillGoodsSearchByTextOrByScannedCode)
     EXPECT_EQ(one.at(0, "P_Member_Price").toMoney(), Money::parse("5.7"));
 }
 
-TEST_F(PosProcTest, MemberCardOpensOnlyAUsableMemberWithItsGrade)
+TEST_P(PosProcTest, MemberCardOpensOnlyAUsableMemberWithItsGrade)
 {
     db->execute("insert into Member_Type(M_T_Name,Dzl,M_T_Jf) values('金卡',:v0,:v1)", {Money::parse("0.9"), Money(2)});
     const char* ins = "insert into Member(M_ID,M_Name,M_NameShort,M_Type,M_Integral,M_Money,M_Consume,M_Pass,M_Tel,M_State)"
@@ -253,7 +257,7 @@ TEST_F(PosProcTest, MemberCardOpensOnlyAUsableMemberWithItsGrade)
     EXPECT_TRUE(db->select("exec p_OpenMember :M_ID", {"M3"}).at(0, "dzl").isNull());
 }
 
-TEST_F(PosProcTest, MemberPricesOnTheSheetsLines)
+TEST_P(PosProcTest, MemberPricesOnTheSheetsLines)
 {
     db->execute("update PartBasic set P_Member_Price = P_RetailPrice where P_ID = 'P000002'");
     db->execute("update PartBasic set P_Member_Price = null where P_ID = 'P000003'");
@@ -277,7 +281,7 @@ TEST_F(PosProcTest, MemberPricesOnTheSheetsLines)
     }
 }
 
-TEST_F(PosProcTest, PointsOfATillSale)
+TEST_P(PosProcTest, PointsOfATillSale)
 {
     // Category 00000003 (P000001) earns a point per 10; P000002 earns its
     // own fixed points; category 00000004 earns none.

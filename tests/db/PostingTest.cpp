@@ -1,18 +1,25 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
 #include "db/StockBatches.h"
 
+#include <latch>
+#include <thread>
+
 using ShopHistory::Line;
 
 namespace {
 
-class PostingTest : public ProcFixture {};
+class PostingTest : public ProcOnEngines {};
 
 }  // namespace
 
-TEST_F(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
+INSTANTIATE_TEST_SUITE_P(Engines, PostingTest, QUTOVU_ENGINES);
+
+TEST_P(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
 {
     purchase("RK2024030501-0001", {line("P000000", "1", "1500", "861234567890123"), line("P000001", "10", "4")});
     ASSERT_EQ(serialHits("4567"), 1);
@@ -49,7 +56,7 @@ TEST_F(PostingTest, SerialSaleTakesTheSerialOutAndBooksTheHeader)
     EXPECT_EQ(db->scalar("select count(*) from khxsje").toInt(), 2);
 }
 
-TEST_F(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehouseLeave)
+TEST_P(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehouseLeave)
 {
     // The same serial text on another goods and in another warehouse.
     purchase("RK1", {line("P000000", "1", "1500", "SN-1")});
@@ -63,7 +70,7 @@ TEST_F(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehous
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
+TEST_P(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
 {
     purchase("RK1", {line("P000000", "1", "1500", "SN-7"), line("P000001", "5", "4")});
     db->execute("update Stock set Part_CB = :v0 where P_ID = 'P000001' and W_Name = '仓库1'", {Money(4)});
@@ -85,7 +92,7 @@ TEST_F(PostingTest, SerialTransferLeavesTheSerialOnlyAtTheDestination)
     EXPECT_THROW(ShopHistory::postTransfer(*db, again, "仓库2"), DbError);
 }
 
-TEST_F(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
+TEST_P(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
 {
     purchase("RK1", {line("P000001", "3", "4"), line("P000002", "10", "2")});
     purchase("RK2", {line("P000001", "5", "5")});
@@ -105,7 +112,7 @@ TEST_F(PostingTest, BatchesFollowStockThroughPurchasesSalesReturnsAndTransfers)
     EXPECT_EQ(stockOf("P000001", "仓库2"), Money(2));
 }
 
-TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
+TEST_P(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
 {
     // An order with two lines of the same goods: 3 + 2 pieces.
     db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
@@ -134,7 +141,7 @@ TEST_F(PostingTest, OrderCountsDownByItsOwnLinesAndAFractionKeepsItOpen)
     EXPECT_EQ(db->scalar("select mvalue(sum(Temp_SL)) from TempSheet where id = 'XD20240305-0001'"), Value(Money(5)));
 }
 
-TEST_F(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
+TEST_P(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
 {
     // No movement yet: the opening amount plus the row's own amount.
     db->run("exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,:Personnel_Name,:bz,:dj_zt,"
@@ -164,7 +171,7 @@ TEST_F(PostingTest, BalanceOnEveryHeaderAgreesWithTheFullSums)
     EXPECT_EQ(AccountBalance::Getdqje(*db, "无此帐户", Money(5)), Money(5));
 }
 
-TEST_F(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
+TEST_P(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
 {
     db->execute("insert into Member(M_ID,M_Name,M_Type,M_Money,M_Integral,M_Consume,M_State,zdsj) values('M1','会员1','普通',:v0,0,:v1,0,1)",
                 {Money(100), Money(900)});
@@ -187,7 +194,7 @@ TEST_F(PostingTest, PosStoredValueBeyondTheBalanceIsRefused)
     EXPECT_EQ(db->scalar("select count(*) from KhFk").toInt(), 0);
 }
 
-TEST_F(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
+TEST_P(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
 {
     purchase("RK0", {line("P000000", "1", "1500", "SN-A"), line("P000000", "1", "1500", "SN-B"), line("P000001", "20", "4")});
     db->execute("insert into Member(M_ID,M_Name,M_Money,M_State,zdsj) values('M1','会员1',:v0,0,1)", {Money(100)});
@@ -269,4 +276,55 @@ TEST_F(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
         EXPECT_GE(failures, 2) << c.what;
         EXPECT_NE(dump(), before) << c.what;
     }
+}
+
+// Two counters sell the same handset at the same moment, each on its own
+// connection: one sale is booked, the other gets the program's refusal, and
+// stock, batches and the customer's balance are those of the one sale.
+TEST_P(PostingTest, TwoCountersSellingTheSameSerialAtOnceGiveOneSaleAndOneRefusal)
+{
+    constexpr int kRounds = 4;
+    std::vector<Line> bought;
+    for (int r = 0; r < kRounds; ++r) bought.push_back(line("P000000", "1", "1500", QStringLiteral("SN-%1").arg(r).toUtf8().constData()));
+    purchase("RK1", bought);
+    const Money cashBefore = AccountBalance::Getdqje(*db, "现金");
+    for (int r = 0; r < kRounds; ++r) {
+        const QString serial = QStringLiteral("SN-%1").arg(r);
+        std::latch start(2);
+        QString outcome[2];
+        std::thread counters[2];
+        for (int k = 0; k < 2; ++k) {
+            counters[k] = std::thread([&, k] {
+                DbConnection counter(dbPath());
+                ShopHistory::Document d;
+                d.id = QStringLiteral("CK%1-%2").arg(r).arg(k);
+                d.dateTime = QStringLiteral("2024-03-05 11:00:00");
+                d.warehouse = QStringLiteral("仓库1");
+                d.partnerId = QStringLiteral("00001");
+                d.partnerName = QStringLiteral("客户1");
+                d.lines = {{QStringLiteral("P000000"), Money(1), Money(2000), Money(1), serial}};
+                d.paid = Money(1800);
+                start.arrive_and_wait();
+                try {
+                    ShopHistory::postSale(counter, d);
+                    outcome[k] = QStringLiteral("posted");
+                } catch (const std::exception& e) {
+                    outcome[k] = QString::fromUtf8(e.what());
+                }
+            });
+        }
+        for (auto& t : counters) t.join();
+        const int posted = int(outcome[0] == "posted") + int(outcome[1] == "posted");
+        ASSERT_EQ(posted, 1) << outcome[0].toStdString() << " / " << outcome[1].toStdString();
+        const QString refusal = outcome[0] == "posted" ? outcome[1] : outcome[0];
+        EXPECT_TRUE(refusal.contains(QStringLiteral("已不在仓库"))) << refusal.toStdString();
+        EXPECT_EQ(serialHits(serial), 0);
+    }
+    EXPECT_EQ(stockOf("P000000"), Money(0));
+    EXPECT_EQ(StockBatches::batchTotal(*db, "P000000", "仓库1"), Money(0));
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK").toInt(), kRounds);
+    EXPECT_EQ(db->scalar("select count(*) from StockChange where Zt = 4").toInt(), kRounds);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney(), Money(200 * kRounds));
+    EXPECT_EQ(AccountBalance::Getdqje(*db, "现金"), cashBefore + Money(1800 * kRounds));
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
 }

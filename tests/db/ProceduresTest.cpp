@@ -1,11 +1,13 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/DocumentNumbers.h"
 #include "db/SerialList.h"
 
 namespace {
 
-class ProceduresTest : public ProcFixture {
+class ProceduresTest : public ProcOnEngines {
 protected:
     void header(const char* id, int djZt, const char* user, const char* when = "2024-03-05 10:00:00")
     {
@@ -20,7 +22,9 @@ protected:
 
 }  // namespace
 
-TEST_F(ProceduresTest, DailyNumbersCountPerOperatorKindAndDay)
+INSTANTIATE_TEST_SUITE_P(Engines, ProceduresTest, QUTOVU_ENGINES);
+
+TEST_P(ProceduresTest, DailyNumbersCountPerOperatorKindAndDay)
 {
     const QDate day(2024, 3, 5);
     EXPECT_EQ(getid(4, "admin"), std::make_pair(QString(), QString()));
@@ -36,7 +40,7 @@ TEST_F(ProceduresTest, DailyNumbersCountPerOperatorKindAndDay)
     EXPECT_EQ(DocumentNumbers::formatDaily("XT", day, "01", "0009", "0012"), "XT2024030501-0013");
 }
 
-TEST_F(ProceduresTest, TwoHoldsInTheSameSecondGetTwoNumbers)
+TEST_P(ProceduresTest, TwoHoldsInTheSameSecondGetTwoNumbers)
 {
     const QDateTime now(QDate(2024, 3, 5), QTime(10, 11, 12));
     const QString first = DocumentNumbers::nextStamped(*db, DocumentNumbers::Stamped::HeldSheet, now);
@@ -48,7 +52,7 @@ TEST_F(ProceduresTest, TwoHoldsInTheSameSecondGetTwoNumbers)
     EXPECT_EQ(DocumentNumbers::nextStamped(*db, DocumentNumbers::Stamped::HeldSheet, now), "T-20240305101113");
 }
 
-TEST_F(ProceduresTest, HoldingAgainReplacesAndChoosersSearchTypedTextLiterally)
+TEST_P(ProceduresTest, HoldingAgainReplacesAndChoosersSearchTypedTextLiterally)
 {
     auto hold = [&](const char* sheet, const char* tempId, const char* customer, Money q) {
         db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
@@ -77,7 +81,7 @@ TEST_F(ProceduresTest, HoldingAgainReplacesAndChoosersSearchTypedTextLiterally)
     EXPECT_EQ(db->scalar("select count(*) from TempSheet").toInt(), 2);  // nothing else changed
 }
 
-TEST_F(ProceduresTest, ChooserTakesOnlyThisOperatorsTickedLinesWithQuantityLeft)
+TEST_P(ProceduresTest, ChooserTakesOnlyThisOperatorsTickedLinesWithQuantityLeft)
 {
     const char* ins = "insert into T_OpenTempSP(id,P_ID,SL,DJ,dzl,U_Name,Select_zt,T_SL,CH) values('XD1',:v0,:v1,:v2,:v3,:v4,:v5,:v6,'')";
     db->execute(ins, {"P000001", Money(5), Money(9), Money(1), "admin", 1, Money(2)});
@@ -91,7 +95,7 @@ TEST_F(ProceduresTest, ChooserTakesOnlyThisOperatorsTickedLinesWithQuantityLeft)
     EXPECT_EQ(rs.at(0, "SL").toMoney(), Money(2));
 }
 
-TEST_F(ProceduresTest, StockListShowsBoxesAndPieces)
+TEST_P(ProceduresTest, StockListShowsBoxesAndPieces)
 {
     db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", "P000001", Money(20), Money(3)});
     db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库2", "P000001", Money(5), Money(4)});
@@ -110,7 +114,7 @@ TEST_F(ProceduresTest, StockListShowsBoxesAndPieces)
     EXPECT_EQ(one.at(0, "Unit_SL").toString(), "0箱5个");
 }
 
-TEST_F(ProceduresTest, SheetChecksAndSerialSearch)
+TEST_P(ProceduresTest, SheetChecksAndSerialSearch)
 {
     purchase("RK1", {line("P000000", "1", "1500", "86AB%12"), line("P000000", "1", "1500", "86AB912"), line("P000001", "2", "4")});
     EXPECT_EQ(serialHits("AB%1"), 1);  // typed % matches itself only
@@ -142,17 +146,17 @@ TEST_F(ProceduresTest, SheetChecksAndSerialSearch)
     EXPECT_EQ(list[0].dj, Money(1500));
 }
 
-TEST_F(ProceduresTest, LoginMarkerIsHeldUntilItsConnectionCloses)
+TEST_P(ProceduresTest, LoginMarkerIsHeldUntilItsConnectionCloses)
 {
     auto mark = [](DbConnection& c) { return c.select("exec p_LineData :U_Name", {"QuTovuadmin"}).at(0, "LineData").toInt(); };
     EXPECT_EQ(mark(*db), 0);
     EXPECT_EQ(mark(*db), 1);
     {
-        DbConnection other(home.file("set.db"));
+        DbConnection other(dbPath());
         EXPECT_EQ(mark(other), 1);
         EXPECT_EQ(other.select("exec p_LineData :U_Name", {"QuTovu张三"}).at(0, 0).toInt(), 0);
     }
     db.reset();
-    DbConnection again(home.file("set.db"));
+    DbConnection again(dbPath());
     EXPECT_EQ(mark(again), 0);
 }

@@ -1,5 +1,6 @@
 #include "db/MyADOQuery.h"
 #include "db/Procedures.h"
+#include "Engines.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,32 @@
 
 namespace {
 
-class QueryTest : public ::testing::Test {
+class QueryTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        db = std::make_unique<DbConnection>(home.file("q.db"));
+        base = std::make_unique<TestDatabase>(GetParam(), home, "q.db");
+        db = std::make_unique<DbConnection>(base->path());
         db->execute("create table Users(id text, U_Name text collate nocase, sl MONEY, n integer)");
         db->execute("insert into Users values('01','admin',1.5,1)");
         db->execute("insert into Users(id,U_Name,sl,n) values(:v0,:v1,:v2,:v3)", {"02", "张三", Money::parse("2.25"), 2});
     }
+    void TearDown() override
+    {
+        db.reset();
+        base.reset();
+    }
+    bool onServer() const { return GetParam() == Engine::PostgreSQL; }
     TestHome home;
+    std::unique_ptr<TestDatabase> base;
     std::unique_ptr<DbConnection> db;
 };
 
 }  // namespace
 
-TEST_F(QueryTest, PositionalAndNamedBinding)
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, QUTOVU_ENGINES);
+
+TEST_P(QueryTest, PositionalAndNamedBinding)
 {
     TMyADOQuery q(db.get());
     q.ResetQuery();
@@ -46,7 +57,7 @@ TEST_F(QueryTest, PositionalAndNamedBinding)
     EXPECT_EQ(db->scalar("select n from Users where id='01'").toInt(), 7);
 }
 
-TEST_F(QueryTest, UpdateMatchingNothingGivesZeroAndResetKeepsItReady)
+TEST_P(QueryTest, UpdateMatchingNothingGivesZeroAndResetKeepsItReady)
 {
     TMyADOQuery q(db.get());
     q.ResetQuery();
@@ -61,7 +72,7 @@ TEST_F(QueryTest, UpdateMatchingNothingGivesZeroAndResetKeepsItReady)
     EXPECT_EQ(q.Fields(0).toInt(), 2);
 }
 
-TEST_F(QueryTest, MasterRecordSuppliesParametersOfTheSameName)
+TEST_P(QueryTest, MasterRecordSuppliesParametersOfTheSameName)
 {
     TMyADOQuery master(db.get());
     master.setText("select id, U_Name from Users order by id");
@@ -75,7 +86,7 @@ TEST_F(QueryTest, MasterRecordSuppliesParametersOfTheSameName)
     EXPECT_EQ(detail.Fields(0).toInt(), 2);
 }
 
-TEST_F(QueryTest, CursorWalksRowsAndMissingFieldsRaise)
+TEST_P(QueryTest, CursorWalksRowsAndMissingFieldsRaise)
 {
     TMyADOQuery q(db.get());
     q.setText("select id from Users order by id");
@@ -89,7 +100,7 @@ TEST_F(QueryTest, CursorWalksRowsAndMissingFieldsRaise)
     EXPECT_THROW(q.OpenQuery(), DbError);
 }
 
-TEST_F(QueryTest, ProceduresAreCalledByExecTexts)
+TEST_P(QueryTest, ProceduresAreCalledByExecTexts)
 {
     ProcedureRegistry::instance().add({"p_TestAdd", {"a", "b"}, -1, [](DbConnection& c, const Params& a) {
         return rowsOutcome(c.select("select :v0 + :v1 as s", {a.at(0), a.at(1)}));
@@ -121,7 +132,7 @@ TEST_F(QueryTest, ProceduresAreCalledByExecTexts)
     }
 }
 
-TEST_F(QueryTest, ExeSqlRunsOnlyTheProgramsOwnTexts)
+TEST_P(QueryTest, ExeSqlRunsOnlyTheProgramsOwnTexts)
 {
     TMyADOQuery q(db.get());
     q.setText("exec p_exesql :sql");
@@ -133,7 +144,7 @@ TEST_F(QueryTest, ExeSqlRunsOnlyTheProgramsOwnTexts)
     EXPECT_EQ(db->scalar("select count(*) from T_admin_Sptj").toInt(), 1);
 }
 
-TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
+TEST_P(QueryTest, TypedTextNeverChangesTheStatement)
 {
     TMyADOQuery q(db.get());
     q.setText("select count(*) from Users where U_Name = :v0");
@@ -146,7 +157,7 @@ TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
     EXPECT_EQ(q.Fields(0).toInt(), 0);
 }
 
-TEST_F(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
+TEST_P(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
 {
     db->execute("create table n(name text)");
     for (const char* s : {"张三", "阿里", "李四", "Bob"}) db->execute("insert into n values(:v0)", {s});
@@ -156,7 +167,7 @@ TEST_F(QueryTest, GbkCollationOrdersChineseNamesByGbkCode)
     EXPECT_EQ(got, QStringList({"Bob", "阿里", "李四", "张三"}));
 }
 
-TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
+TEST_P(QueryTest, EditingTheRowsInMemoryWithHooks)
 {
     TMyADOQuery q(db.get());
     q.setText("select id,U_Name,n from Users order by id");
@@ -226,7 +237,7 @@ TEST_F(QueryTest, EditingTheRowsInMemoryWithHooks)
 // Every procedure call is one unit of work; the unit's statements are the
 // same few texts whatever the number of calls, so the statement cache keeps
 // the hot statements of a long session.
-TEST_F(QueryTest, StatementCacheKeepsHotStatementsOverTenThousandProcedureCalls)
+TEST_P(QueryTest, StatementCacheKeepsHotStatementsOverTenThousandProcedureCalls)
 {
     ProcedureRegistry::instance().add({"p_TestCount", {}, -1, [](DbConnection& c, const Params&) {
         return rowsOutcome(c.select("select count(*) as n from Users"));
@@ -246,10 +257,10 @@ TEST_F(QueryTest, StatementCacheKeepsHotStatementsOverTenThousandProcedureCalls)
     EXPECT_FALSE(db->inTransaction());
 }
 
-TEST_F(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySavepoints)
+TEST_P(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySavepoints)
 {
-    DbConnection other(home.file("q.db"));
-    sqlite3_busy_timeout(other.handle(), 0);
+    DbConnection other(base->path());
+    if (other.handle()) sqlite3_busy_timeout(other.handle(), 0);
     bool otherCouldWrite = true;
     ProcedureRegistry::instance().add({"p_TestLocked", {}, -1, [&](DbConnection& c, const Params&) {
         try {
@@ -261,7 +272,8 @@ TEST_F(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySav
         return rowsOutcome(c.select("select count(*) from Users"));
     }});
     db->select("exec p_TestLocked");
-    EXPECT_FALSE(otherCouldWrite) << "a read-only call must still run as one write unit";
+    // On the server a unit locks only the rows it changes.
+    if (!onServer()) EXPECT_FALSE(otherCouldWrite) << "a read-only call must still run as one write unit";
     EXPECT_FALSE(db->inTransaction());
 
     // A failing inner call undoes only itself; the caller's unit goes on.
@@ -283,7 +295,7 @@ TEST_F(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySav
 
 // Money expressions come back as Money whatever produced them; the rest
 // keeps its type, and an integer read as money is whole units.
-TEST_F(QueryTest, MoneyExpressionsComeBackAsMoney)
+TEST_P(QueryTest, MoneyExpressionsComeBackAsMoney)
 {
     db->execute("create table M(id integer, je MONEY)");
     db->execute("insert into M(id,je) values(1,:v0),(2,:v1)", {Money::parse("15.50"), Money::parse("4.50")});
@@ -331,7 +343,7 @@ TEST_F(QueryTest, MoneyExpressionsComeBackAsMoney)
     EXPECT_EQ(db->scalar("select mvalue(null)"), Value());
 }
 
-TEST_F(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
+TEST_P(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
 {
     db->execute("create table M(id integer, name text, je MONEY, sl MONEY)");
     db->execute("insert into M(id,name,je,sl) values(1,'a',:v0,:v1)", {Money(1), Money(1)});
@@ -379,4 +391,26 @@ TEST_F(QueryTest, OnlyMoneyIsBoundToAMoneyColumn)
     EXPECT_EQ(db->scalar("select je from M where id = 1"), Value(Money(5)));
     // Other columns and comparisons take any value.
     EXPECT_EQ(db->execute("update M set name = :v0, id = :v1 where id = 1 and (je = :v2 or sl > :v3)", {12, 1, 5, 0}), 1);
+}
+
+// The money functions give the money type's own results on both engines:
+// rounded half away from zero after each operation, a quotient by zero
+// refused.
+TEST_P(QueryTest, MoneyFunctionsRoundAsTheMoneyType)
+{
+    struct Case { const char* a; const char* b; };
+    const Case cases[] = {{"2.5", "0.0001"},  {"-2.5", "0.0001"}, {"0.0003", "0.5"}, {"-0.0003", "0.5"}, {"1.2345", "3"},
+                          {"10", "3"},        {"-10", "3"},       {"2", "-3"},       {"0.0001", "0.0002"}, {"123456.789", "0.3333"},
+                          {"99999999.9999", "1.0001"}, {"0", "7"}};
+    for (const Case& c : cases) {
+        const Money a = Money::parse(c.a), b = Money::parse(c.b);
+        const ResultSet rs = db->select("select mmul(:v0, :v1), mdiv(:v0, :v1), mround(:v0, 2), mround(:v0, 0), mvalue(:v0)", {a, b});
+        EXPECT_EQ(rs.at(0, 0), Value(a * b)) << c.a << " * " << c.b;
+        EXPECT_EQ(rs.at(0, 1), Value(a / b)) << c.a << " / " << c.b;
+        EXPECT_EQ(rs.at(0, 2), Value(a.rounded(2))) << c.a;
+        EXPECT_EQ(rs.at(0, 3), Value(a.rounded(0))) << c.a;
+        EXPECT_EQ(rs.at(0, 4), Value(a)) << c.a;
+    }
+    EXPECT_EQ(db->scalar("select mmul(:v0, null)", {Money(1)}), Value());
+    EXPECT_THROW(db->select("select mdiv(:v0, :v1)", {Money(1), Money(0)}), DbError);
 }

@@ -1,27 +1,37 @@
 #include "db/RmoHelper.h"
+#include "Engines.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RmoHelperTest : public ::testing::Test {
+class RmoHelperTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        db = std::make_unique<DbConnection>(home.file("r.db"));
+        base = std::make_unique<TestDatabase>(GetParam(), home, "r.db");
+        db = std::make_unique<DbConnection>(base->path());
         db->execute("create table a(x integer)");
         helper.Connection = db.get();
     }
     int count() { return int(db->scalar("select count(*) from a").toInt()); }
+    void TearDown() override
+    {
+        db.reset();
+        base.reset();
+    }
     TestHome home;
+    std::unique_ptr<TestDatabase> base;
     std::unique_ptr<DbConnection> db;
     TRmoHelper helper;
 };
 
 }  // namespace
 
-TEST_F(RmoHelperTest, SaveThatThrowsMidwayLeavesNothingAndNoOpenTransaction)
+INSTANTIATE_TEST_SUITE_P(Engines, RmoHelperTest, QUTOVU_ENGINES);
+
+TEST_P(RmoHelperTest, SaveThatThrowsMidwayLeavesNothingAndNoOpenTransaction)
 {
     auto save = [&](auto failure) {
         try {
@@ -36,7 +46,10 @@ TEST_F(RmoHelperTest, SaveThatThrowsMidwayLeavesNothingAndNoOpenTransaction)
             return exceptionText(std::current_exception());
         }
     };
-    EXPECT_EQ(save([&] { db->execute("insert into nosuch values(1)"); }), "no such table: nosuch");
+    // The engine's own text of the fault.
+    const QString missing = save([&] { db->execute("insert into nosuch values(1)"); });
+    if (GetParam() == Engine::SQLite) EXPECT_EQ(missing, "no such table: nosuch");
+    else EXPECT_TRUE(missing.contains("nosuch")) << missing.toStdString();
     EXPECT_EQ(save([] { throw std::runtime_error("用户取消操作！"); }), "用户取消操作！");
     EXPECT_EQ(save([] { throw 42; }), "未知错误");
     EXPECT_EQ(count(), 0);
@@ -45,7 +58,7 @@ TEST_F(RmoHelperTest, SaveThatThrowsMidwayLeavesNothingAndNoOpenTransaction)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(RmoHelperTest, TestSeamFailsTheNthStatement)
+TEST_P(RmoHelperTest, TestSeamFailsTheNthStatement)
 {
     for (int n = 1; n <= 3; ++n) {
         db->failAtStatement(n + 1);  // BEGIN is the first statement
@@ -60,7 +73,7 @@ TEST_F(RmoHelperTest, TestSeamFailsTheNthStatement)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(RmoHelperTest, BatchesSplitAtGoLinesOnly)
+TEST_P(RmoHelperTest, BatchesSplitAtGoLinesOnly)
 {
     TMyADOQuery q(db.get());
     // "go" in lower case, blank lines, spaces; the query stays open on the
@@ -78,7 +91,7 @@ TEST_F(RmoHelperTest, BatchesSplitAtGoLinesOnly)
     EXPECT_EQ(q.Fields(0).toInt(), 4);
 }
 
-TEST_F(RmoHelperTest, LocalExecReturns9999WhateverTheRows)
+TEST_P(RmoHelperTest, LocalExecReturns9999WhateverTheRows)
 {
     TMyADOQuery q(db.get());
     q.setText("update a set x = 0");

@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 
+#include "Engines.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -16,10 +17,24 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-std::unique_ptr<DbConnection> openDb(const TestHome& home, const char* name)
+std::unique_ptr<DbConnection> openFile(const TestHome& home, const char* name)
 {
     return std::make_unique<DbConnection>(home.file(S(name)));
 }
+
+// The schema on both engines: each database a test opens is a new one.
+class AccountSet : public ::testing::TestWithParam<Engine> {
+protected:
+    std::unique_ptr<DbConnection> openDb(const TestHome& home, const char* name)
+    {
+        bases_.push_back(std::make_unique<TestDatabase>(GetParam(), home, S(name)));
+        return std::make_unique<DbConnection>(bases_.back()->path());
+    }
+    void TearDown() override { bases_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TestDatabase>> bases_;
+};
 
 QStringList tables(DbConnection& db)
 {
@@ -80,7 +95,11 @@ QList<int> allSteps()
     return v;
 }
 
-QString integrity(DbConnection& db) { return db.scalar(S("PRAGMA integrity_check")).toString(); }
+// The server checks its own pages; only a file can be checked here.
+QString integrity(DbConnection& db)
+{
+    return db.isServer() ? S("ok") : db.scalar(S("PRAGMA integrity_check")).toString();
+}
 
 // Columns other code depends on, by table, as the schema documents them
 // ("$" marks a MONEY column, "#" an INTEGER, "!" a bit).
@@ -199,7 +218,7 @@ void expectAccountSetShape(DbConnection& db)
     }
 }
 
-TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
+TEST_P(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -249,7 +268,7 @@ TEST(AccountSet, NewSetHasEveryTableColumnAndBaseRow)
     EXPECT_EQ(db->scalar(S("select count(*) from Users")).toInt(), 1);
 }
 
-TEST(AccountSet, BaseSchemaUpgradedEqualsNewSet)
+TEST_P(AccountSet, BaseSchemaUpgradedEqualsNewSet)
 {
     TestHome home;
     auto fresh = openDb(home, "fresh.db");
@@ -276,7 +295,7 @@ TEST(AccountSet, BaseSchemaUpgradedEqualsNewSet)
 
 // A set that had the movement indexes no lookup reads loses them at its
 // next login, and keeps those the postings and lookups use.
-TEST(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
+TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -301,13 +320,16 @@ TEST(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
                              "ix_StockChange_Personnel_Name", "ix_StockChange_Personnel_Name_wx", "ix_StockChange_Settlement"})
         EXPECT_TRUE(has(kept)) << kept;
     EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 11);
-    // The partial index is made again with the condition the lookups write.
-    EXPECT_TRUE(db->scalar(S("select sql from sqlite_master where name='ix_StockChange_batch'"))
-                    .toString()
-                    .endsWith(StockBatches::inStockSql()));
+    // The partial index is made again with the condition the lookups write
+    // (the server keeps no index texts).
+    if (!db->isServer()) {
+        EXPECT_TRUE(db->scalar(S("select sql from sqlite_master where name='ix_StockChange_batch'"))
+                        .toString()
+                        .endsWith(StockBatches::inStockSql()));
+    }
 }
 
-TEST(AccountSet, UpgradeConvertsOldData)
+TEST_P(AccountSet, UpgradeConvertsOldData)
 {
     TestHome home;
     auto db = openDb(home, "old.db");
@@ -396,7 +418,7 @@ Snapshot snapshot(DbConnection& db)
     return s;
 }
 
-TEST(AccountSet, ManualUpgradeKeepsSettingsAndData)
+TEST_P(AccountSet, ManualUpgradeKeepsSettingsAndData)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -417,7 +439,7 @@ TEST(AccountSet, ManualUpgradeKeepsSettingsAndData)
     EXPECT_EQ(integrity(*db), S("ok"));
 }
 
-TEST(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
+TEST_P(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
 {
     TestHome home;
     auto db = openDb(home, "a.db");
@@ -435,7 +457,7 @@ TEST(AccountSet, ManualUpgradeOfAnOlderSetAppliesMissingStepsOnce)
     EXPECT_EQ(versions(*db), allSteps());
 }
 
-TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
+TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
 {
     TestHome home;
     auto fresh = openDb(home, "fresh.db");
@@ -458,7 +480,7 @@ TEST(AccountSet, FailedStepIsRolledBackAndRunsAgain)
     }
 }
 
-TEST(AccountSet, TemplateFileIsAValidAccountSet)
+TEST(AccountSetFile, TemplateFileIsAValidAccountSet)
 {
     TestHome home;
     const QString path = home.file(S("Tovu_DB"));
@@ -480,5 +502,7 @@ TEST(AccountSet, TemplateFileIsAValidAccountSet)
     }
     EXPECT_TRUE(Schema::templatePath().endsWith(S("/Tovu_DB")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountSet, QUTOVU_ENGINES);
 
 }  // namespace

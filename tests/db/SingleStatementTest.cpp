@@ -1,16 +1,24 @@
 #include "db/MyADOQuery.h"
 #include "db/Procedures.h"
+#include "Engines.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
+namespace {
+class SingleStatement : public ::testing::TestWithParam<Engine> {};
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, SingleStatement, QUTOVU_ENGINES);
+
 // A text reaches the engine as one statement or not at all: a second
 // statement behind the first is refused before anything runs, however the
 // text arrives (connection, query class, an exec call).
-TEST(SingleStatement, ATextWithASecondStatementIsRefusedAndRunsNothing)
+TEST_P(SingleStatement, ATextWithASecondStatementIsRefusedAndRunsNothing)
 {
     TestHome home;
-    DbConnection db(home.file("g.db"));
+    TestDatabase base(GetParam(), home, "g.db");
+    DbConnection db(base.path());
     db.execute("create table t(id integer primary key, name text)");
     db.execute("insert into t(name) values('a')");
     const char* refused[] = {

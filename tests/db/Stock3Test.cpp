@@ -1,8 +1,10 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 namespace {
 
-class Stock3Test : public ProcFixture {
+class Stock3Test : public ProcOnEngines {
 protected:
     void SetUp() override
     {
@@ -36,7 +38,9 @@ protected:
 
 }  // namespace
 
-TEST_F(Stock3Test, PeriodSumsAndStockDerivedBackwardsFromCurrentStock)
+INSTANTIATE_TEST_SUITE_P(Engines, Stock3Test, QUTOVU_ENGINES);
+
+TEST_P(Stock3Test, PeriodSumsAndStockDerivedBackwardsFromCurrentStock)
 {
     move("2024-02-29 18:00:00", 2, "100", "5");  // before the period: counted nowhere
     move("2024-03-01 00:00:00", 10, "1", "5");

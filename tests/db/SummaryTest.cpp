@@ -1,10 +1,12 @@
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/StockSummary.h"
 
 namespace {
 
-class SummaryTest : public ProcFixture {
+class SummaryTest : public ProcOnEngines {
 protected:
     const StockSummaryRow& row(const std::vector<StockSummaryRow>& rows, const char* goods)
     {
@@ -23,7 +25,9 @@ protected:
 
 }  // namespace
 
-TEST_F(SummaryTest, OpeningAndClosingAreDerivedBackwardsFromCurrentStock)
+INSTANTIATE_TEST_SUITE_P(Engines, SummaryTest, QUTOVU_ENGINES);
+
+TEST_P(SummaryTest, OpeningAndClosingAreDerivedBackwardsFromCurrentStock)
 {
     // March: bought 10 (4 each), sold 3 at 9 in the period; April: sold 2 more; a movement after today.
     at("2024-02-20 09:00:00", [&](auto& d) { d.lines = {line("P000001", "10", "4")}; d.partnerName = "供货商1"; ShopHistory::postPurchase(*db, d); });

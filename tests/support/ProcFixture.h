@@ -13,9 +13,15 @@
 
 class ProcFixture : public ::testing::Test {
 protected:
+    // The database the set is made in (the database tests make it on
+    // either engine).
+    virtual QString databasePath() { return home.file("set.db"); }
+    const QString& dbPath() const { return dbPath_; }
+
     void SetUp() override
     {
-        db = std::make_unique<DbConnection>(home.file("set.db"));
+        dbPath_ = databasePath();
+        db = std::make_unique<DbConnection>(dbPath_);
         ProcTables::create(*db);
         ShopHistory::Size s;
         s.goods = 10;
@@ -90,4 +96,5 @@ protected:
     TestHome home;
     std::unique_ptr<DbConnection> db;
     int seconds_ = 0;
+    QString dbPath_;
 };

@@ -1,0 +1,121 @@
+#pragma once
+// The server engine behind DbConnection: one libpq connection to a
+// PostgreSQL database, and the one place where the dialects differ.
+//
+// A connection is opened on the server when its path is
+// "postgresql:" followed by a libpq connection text
+// ("postgresql:host=... port=... user=... dbname=...").
+//
+// The statement texts of the program are written once; on this engine
+//   ":name" parameters become $1, $2 ... (distinct names in order of first
+//     appearance, as SQLite numbers them);
+//   "x collate nocase" compares x without regard to case (citext);
+//   "insert or ignore" becomes "insert ... on conflict do nothing";
+//   "BEGIN IMMEDIATE" is a plain BEGIN (a posting locks the rows it takes);
+//   ifnull() is coalesce();
+// and in table definitions MONEY is the domain qmoney over bigint (so that
+// the server knows a money column as such), INTEGER is bigint, bit is
+// integer, "varchar(n) collate nocase" is citext, and
+// "integer primary key autoincrement" is an identity column.
+// The money functions mmul, mdiv, mround and mvalue exist on the server with
+// the same rounding as the SQLite ones (half away from zero after each
+// operation); the GBK order is the ICU collation gbk.
+
+#include "core/Value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace PgDialect {
+
+constexpr const char* kPrefix = "postgresql:";
+bool isServerPath(const QString& path);
+
+struct Text {
+    QByteArray sql;
+    QStringList params;  // without the colon, in $n order
+    bool ddl = false;     // changes the tables (the column map is read again)
+    bool noop = false;    // nothing to do on the server (PRAGMA ...)
+    bool replace = false; // "insert or replace": the caller adds the conflict clause
+};
+Text translate(const QString& sql);
+
+// Splits a script of several statements at the ';' outside quotes, comments
+// and dollar-quoted bodies.
+QStringList splitScript(const QString& script);
+
+}  // namespace PgDialect
+
+class PgEngine {
+public:
+    explicit PgEngine(const QString& conninfo);
+    ~PgEngine();
+    PgEngine(const PgEngine&) = delete;
+    PgEngine& operator=(const PgEngine&) = delete;
+
+    pg_conn* handle() const { return conn_; }
+
+    // What a column of the tables is, read from the server's catalog.
+    bool isMoneyColumn(const QString& table, const QString& column) const;
+    bool isMoneyColumn(unsigned tableOid, int attnum) const;
+    QStringList columns(const QString& table) const;
+    QString identityColumn(const QString& table) const;
+    QStringList primaryKey(const QString& table) const;
+    // Creates the domains qvN (a name or code of up to N characters,
+    // compared without regard to case) that a table text uses.
+    void ensureDomains(const QByteArray& sql);
+    // Keeps the spelling of table and column names that a table text uses.
+    void rememberSpelling(const QStringList& names);
+    void reloadCatalog();
+    // Drops the server's prepared statements (their row types may have changed).
+    void forgetPrepared();
+
+    // One statement with its values (already ordered as $1, $2 ...). The
+    // result columns marked in `moneyCols` come back as Money, as do the
+    // plain money columns of the tables.
+    struct Outcome {
+        ResultSet rows;
+        int ncol = 0;
+        std::vector<bool> plain;  // a column of a table
+        int affected = 0;
+        bool hasRows = false;
+    };
+    // `headNames` and `tailNames` name the columns counted from the start
+    // and from the end (an empty name keeps the server's).
+    Outcome run(const QByteArray& sql, const std::vector<const Value*>& values, const std::vector<int>& headMoney,
+                const std::vector<int>& tailMoney, const std::vector<QString>& headNames = {},
+                const std::vector<QString>& tailNames = {}, bool hideRowid = false);
+    // A text of the program's own without parameters (transaction control,
+    // setup); errors raise DbError.
+    void simple(const char* sql);
+    // The same, errors ignored (rollback in a destructor).
+    void quiet(const char* sql) noexcept;
+    bool inTransaction() const;
+    bool inTransactionError() const;
+
+    int64_t lastInsertId = 0;
+    int lastChanges = 0;
+
+private:
+    void ensureServerObjects();
+    [[noreturn]] void fail(pg_result* r);
+
+    pg_conn* conn_ = nullptr;
+    QHash<QString, QStringList> columns_;         // table (lower case) -> columns in order
+    QHash<QString, QString> identity_;            // table -> identity column
+    QHash<QString, QStringList> key_;             // table -> primary key columns
+    QSet<int> domains_;
+    QSet<QString> spelled_;
+    QHash<QString, bool> money_;                  // "table.column" (lower case)
+    QHash<quint64, bool> moneyByOid_;             // (table oid << 16) | attnum
+    QHash<QByteArray, QByteArray> prepared_;      // text + types -> statement name
+    int nextName_ = 0;
+};
