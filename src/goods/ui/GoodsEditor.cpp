@@ -207,7 +207,11 @@ void GoodsCategoryTree::onItemChanged(QTreeWidgetItem* item, int)
         messages().show(QStringLiteral("修改类型失败!"), kInfoCaption, MessageService::Icon::Error);
         return;
     }
-    treeChanged(db_);
+    // The views are rebuilt once this change signal has returned: rebuilding
+    // now would delete the item whose edit is still on the stack.
+    Goods::reloadCategoryTree(db_);
+    QMetaObject::invokeMethod(
+        this, [] { for (GoodsCategoryTree* t : openTrees()) t->rebuild(); }, Qt::QueuedConnection);
 }
 
 void GoodsCategoryTree::deleteCurrent()

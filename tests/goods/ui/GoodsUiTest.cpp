@@ -114,9 +114,19 @@ TEST_F(GoodsUiTest, EditorTakesACategoryAndSavesTheGoods)
     ed.RzTreeView1->addChild();
     QTreeWidgetItem* node = ed.RzTreeView1->currentItem();
     ASSERT_TRUE(node);
-    QApplication::activeWindow();
+    const QString code = node->data(0, Qt::UserRole).toString();
+    // The edited item outlives its own change signal: the views are rebuilt
+    // only afterwards, and then show the new name.
+    bool rebuiltDuringEdit = false;
+    const auto watch = QObject::connect(ed.RzTreeView1->model(), &QAbstractItemModel::modelAboutToBeReset,
+                                        [&] { rebuiltDuringEdit = true; });
     node->setText(0, "手机");
-    EXPECT_EQ(db().scalar("select NoteName from Part_Class where Child_Num = :v0", {node->data(0, Qt::UserRole).toString()}).toString(), "手机");
+    QObject::disconnect(watch);
+    EXPECT_FALSE(rebuiltDuringEdit);
+    EXPECT_EQ(db().scalar("select NoteName from Part_Class where Child_Num = :v0", {code}).toString(), "手机");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ed.RzTreeView1->selectCode(code));
+    EXPECT_EQ(ed.RzTreeView1->currentName(), "手机");
     ed.takeCategory();
     EXPECT_FALSE(ed.Panel1->isVisible());
     EXPECT_EQ(ed.Edit3->text(), "手机");
