@@ -8,7 +8,7 @@
 #include "session/Session.h"
 #include "app/ui/LoginDialog.h"
 #include "app/ui/MainWindow.h"
-#include "AutoLogin.h"
+#include "StoredPasswordLogins.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ void BM_StartToMainWindow(benchmark::State& state)
     qputenv("QUTOVU_HOME", dir.path().toUtf8());
     AppPaths::reset();
     FirstSet chooser;
-    setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
+    useStoredPasswordLogins();
     {
         TDM dm;  // the registry and the demonstration set, once
         dm.DataModuleCreate(chooser);

@@ -8,3 +8,4 @@
 class TDM;
 
 bool loginWithStoredPassword(TDM& dm, const QString& name, bool operatorChange);
+

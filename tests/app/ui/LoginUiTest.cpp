@@ -1,6 +1,6 @@
 #include "StartupUiSupport.h"
 
-#include "AutoLogin.h"
+#include "StoredPasswordLogins.h"
 
 #include "core/IniFile.h"
 #include "session/Login.h"
@@ -46,7 +46,7 @@ struct RealLoginDialog {
     RealLoginDialog() { setLoginRunner({}); }
     ~RealLoginDialog()
     {
-        setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
+        useStoredPasswordLogins();
     }
 };
 

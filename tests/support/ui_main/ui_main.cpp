@@ -4,7 +4,7 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
-#include "AutoLogin.h"
+#include "StoredPasswordLogins.h"
 #include "app/ui/LoginDialog.h"
 
 int main(int argc, char** argv)
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QApplication::setFont(f);
     // Screens are tested logged in as admin unless a test runs the login
     // dialog itself.
-    setLoginRunner([](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, QStringLiteral("admin"), tag == 1); });
+    useStoredPasswordLogins();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

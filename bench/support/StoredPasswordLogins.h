@@ -1,0 +1,14 @@
+#pragma once
+// For benchmarks and screen tests only: the main window's logins without
+// the login dialog.
+
+#include "AutoLogin.h"
+#include "app/ui/LoginDialog.h"
+
+// Every login the main window asks for (start-up, shift handover, another
+// account set) logs `name` in with his stored password instead of showing
+// the dialog.
+inline void useStoredPasswordLogins(const QString& name = QStringLiteral("admin"))
+{
+    setLoginRunner([name](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, name, tag != 0); });
+}
