@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/SheetLines.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -485,4 +486,33 @@ bool SheetFrame::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     return QWidget::eventFilter(o, e);
+}
+
+void SheetFrame::deleteLine()
+{
+    if (!hasLines() || DBGridEh1->currentRow() < 0) return;
+    if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
+    SheetLines::deleteLine(db_, DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt());
+    OpenPJ();
+}
+
+void SheetFrame::scanSerial(Money discount)
+{
+    if (AdvComboBox1->currentText().isEmpty()) {
+        messages().info(QStringLiteral("请先选择仓库！"));
+        Edit6->clear();
+        AdvComboBox1->setFocus();
+        return;
+    }
+    const QString text = Edit6->text().trimmed();
+    if (text.isEmpty()) return;
+    if (!SheetLines::addScannedSerial(db_, sheetId(), text, AdvComboBox1->currentText(), session().UseName, discount)) {
+        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+        Edit6->clear();
+        Edit6->setFocus();
+        return;
+    }
+    Edit6->clear();
+    OpenPJ();
+    DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
 }

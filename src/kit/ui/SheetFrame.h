@@ -126,7 +126,8 @@ protected:
     // What the kind does.
     virtual void addGoods() {}
     virtual void editLine() {}
-    virtual void deleteLine() {}
+    // The current line goes after a question.
+    virtual void deleteLine();
     virtual void printSheet() {}
     virtual void saveSheet() {}
     virtual void openSheet() {}
@@ -143,6 +144,10 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    // The serial in the serial box becomes a line (quantity 1, the goods'
+    // retail price, `discount`) when it is in stock in the sheet's warehouse.
+    void scanSerial(Money discount);
 
 private:
     void build();

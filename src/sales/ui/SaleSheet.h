@@ -34,7 +34,6 @@ public:
 protected:
     void addGoods() override;
     void editLine() override;
-    void deleteLine() override;
     void printSheet() override;
     void saveSheet() override;
     void openSheet() override;

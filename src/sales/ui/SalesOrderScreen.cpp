@@ -1,5 +1,7 @@
 #include "SalesOrderScreen.h"
 
+#include "SaleLines.h"
+
 #include "SaleSheet.h"
 
 #include "core/Messages.h"
@@ -184,83 +186,12 @@ void TF_S_DD_Entry::addGoods()
         AdvComboBox1->setFocus();
         return;
     }
-    TF_SelectSPck picker(db(), this);
-    QString title = QStringLiteral("选择商品 当前仓库(") + AdvComboBox1->currentText() + QStringLiteral(")");
-    if (!Edit1->text().isEmpty()) title += QStringLiteral(" 客户：") + Edit1->text();
-    picker.setWindowTitle(title);
-    picker.DocID = sheetId();
-    picker.DwName = Edit1->text();
-    picker.WName = AdvComboBox1->currentText();
-    picker.PriceLevel = priceLevel_;
-    picker.DwID = customerId_;
-    picker.fields.UseName = session().UseName;
-    if (!priceRight()) picker.setPriceReadOnly(true, true);
-    picker.SpeedButton6Click();
-    picker.reloadStaged();
-    picker.setPartnerHistory(CustomerPicker::boughtGoods(db(), Edit1->text(), 4));
-    if (picker.exec() == QDialog::Accepted) OpenPJ();
+    pickSaleGoods(*this, {customerId_, Edit1->text(), Money(1), priceLevel_, priceRight()});
 }
 
-void TF_S_DD_Entry::editLine()
-{
-    if (!hasLines() || DBGridEh1->currentRow() < 0) return;
-    TF_XG_SL d(db(), this);
-    const auto v = [this](const char* f) { return DBGridEh1->currentValue(QString::fromLatin1(f)); };
-    d.Label4->setText(v("P_ID").toString());
-    d.Label5->setText(v("P_Name").toString());
-    d.Label6->setText(v("P_GN").toString());
-    d.AdvEdit1->setValue(v("dj").toMoney());
-    d.AdvEdit3->setValue(v("sl").toMoney());
-    d.AdvEdit2->setValue(v("dzl").toMoney());
-    d.Edit2->setText(v("CH").toString());
-    d.Edit2->setReadOnly(true);
-    d.Edit1->setText(v("bz").toString());
-    if (!priceRight()) {
-        d.AdvEdit1->setEnabled(false);
-        d.AdvEdit2->setEnabled(false);
-    }
-    if (d.exec() != QDialog::Accepted) return;
-    SheetLines::LineValues lv;
-    lv.dj = d.AdvEdit1->value();
-    lv.sl = d.AdvEdit3->value();
-    lv.dzl = v("dzl").toMoney();
-    lv.ch = v("CH").toString();
-    lv.ys = v("YS").toString();
-    lv.pz = v("PZ").toString();
-    lv.bz = d.Edit1->text();
-    const auto r = SheetLines::writeBack(db(), v("Auto_ID").toInt(), lv);
-    if (r.outcome == SheetLines::EditOutcome::Refused && !r.message.isEmpty()) messages().info(r.message);
-    OpenPJ();
-}
+void TF_S_DD_Entry::editLine() { editSaleLine(*this, priceRight()); }
 
-void TF_S_DD_Entry::deleteLine()
-{
-    if (!hasLines() || DBGridEh1->currentRow() < 0) return;
-    if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
-    SheetLines::deleteLine(db(), DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt());
-    OpenPJ();
-}
-
-void TF_S_DD_Entry::serialEntered()
-{
-    if (AdvComboBox1->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请先选择仓库！"));
-        Edit6->clear();
-        AdvComboBox1->setFocus();
-        return;
-    }
-    const QString text = Edit6->text().trimmed();
-    if (text.isEmpty()) return;
-    if (!SheetLines::addScannedSerial(db(), sheetId(), text, AdvComboBox1->currentText(), session().UseName, Money(1))) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
-        Edit6->clear();
-        Edit6->setFocus();
-        return;
-    }
-    Edit6->clear();
-    OpenPJ();
-    DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
-}
+void TF_S_DD_Entry::serialEntered() { scanSerial(Money(1)); }
 
 void TF_S_DD_Entry::saveSheet()
 {
