@@ -157,7 +157,7 @@ TEST_F(GoodsUiTest, EditorTakesACategoryAndSavesTheGoods)
     TF_PartBasic again(db(), nullptr, 0);
     again.Edit1->setText("00001");
     again.Edit2->setText("x");
-    again.ClassNum = node->data(0, Qt::UserRole).toString();
+    again.ClassNum = code;  // the item itself went with the rebuild
     EXPECT_FALSE(again.Button1Click());
     EXPECT_EQ(msgs.last(), "该商品编码已经存在，请重新输入！");
 
