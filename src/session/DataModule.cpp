@@ -52,9 +52,8 @@ DbConnection& TDM::ADObasicDB()
 
 void TDM::openRegistry()
 {
-    const QString path = AccountSets::registryFile();
-    const bool existed = QFileInfo::exists(path);
-    basic_ = std::make_unique<DbConnection>(path);
+    const bool existed = AccountSets::registryExists();
+    basic_ = AccountSets::openRegistryDatabase();
     if (existed) {
         // Registries made before the default flag existed get it once,
         // cleared on every row.
@@ -104,7 +103,7 @@ void TDM::DataModuleCreate(IAccountChooser& chooser)
     // registry without a row and without the demonstration set is one whose
     // first start did not finish: it is tried again.
     try {
-        const bool registryExisted = QFileInfo::exists(AccountSets::registryFile());
+        const bool registryExisted = AccountSets::registryExists();
         basic_.reset();
         openRegistry();
         if (!registryExisted || (AccountSets::list(*basic_).empty() &&
