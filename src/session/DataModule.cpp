@@ -7,6 +7,7 @@
 #include "devices/ProcessExit.h"
 #include "db/Schema.h"
 #include "Login.h"
+#include "ServerSettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 namespace {
 
 TDM* g_dm = nullptr;
+std::function<void()> g_serverPrompt;
 
 [[noreturn]] void fail(const QString& prefix, const std::exception& e)
 {
@@ -25,6 +27,8 @@ TDM* g_dm = nullptr;
 }  // namespace
 
 TDM* DM() { return g_dm; }
+
+void setServerPrompt(std::function<void()> prompt) { g_serverPrompt = std::move(prompt); }
 
 TDM::TDM() { g_dm = this; }
 
@@ -99,6 +103,15 @@ void TDM::connectTo(const QString& dataBaseName)
 void TDM::DataModuleCreate(IAccountChooser& chooser)
 {
     SessionState& s = session();
+    // On the server engine the server must answer first; when it refuses,
+    // the password dialog asks (it writes [Server] anew) and the road goes on.
+    if (ServerSettings::read().server && g_serverPrompt) {
+        try {
+            DbConnection probe(ServerSettings::read().maintenancePath(), DbConnection::Mode::OpenExisting);
+        } catch (const DbError&) {
+            g_serverPrompt();
+        }
+    }
     // The registry, and at the very first start the demonstration set. A
     // registry without a row and without the demonstration set is one whose
     // first start did not finish: it is tried again.

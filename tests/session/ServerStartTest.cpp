@@ -110,4 +110,23 @@ TEST_F(ServerStartTest, FirstStartMakesRegistryAndDemoSetOnTheServerLoginWorksAn
     AccountSets::remove(dm->ADObasicDB(), "Second_Set", "QuTovu");
     EXPECT_FALSE(AccountSets::databaseExists("Second_Set"));
     EXPECT_EQ(AccountSets::list(dm->ADObasicDB()).size(), 1u);
+    dm.reset();
+
+    // A server that refuses the connection brings up the password prompt,
+    // which writes [Server] anew; the road then goes on with that server.
+    resetSession();
+    ServerSettings wrong = server;
+    wrong.host = "127.0.0.1";
+    wrong.port = 1;
+    wrong.write();
+    int prompted = 0;
+    setServerPrompt([&] {
+        ++prompted;
+        server.write();
+    });
+    dm = start();
+    setServerPrompt({});
+    EXPECT_EQ(prompted, 1);
+    EXPECT_EQ(session().DataBaseName, "QuTovu");
+    EXPECT_TRUE(dm->ADOConnection1().isServer());
 }

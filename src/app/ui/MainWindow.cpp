@@ -20,6 +20,7 @@
 #include "core/Messages.h"
 #include "session/Often.h"
 #include "session/Session.h"
+#include "app/ui/SelectSqlDialog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -582,6 +583,7 @@ void TForm1::FormCreate()
     // settings stay as they are.
 
     dm_ = std::make_unique<TDM>();
+    setServerPrompt([this] { TF_SelectSQL(this).exec(); });
     dm_->DataModuleCreate(*chooser_);
 
     runLogin();
