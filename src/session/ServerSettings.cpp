@@ -4,6 +4,8 @@
 #include "core/SecretStore.h"
 #include "db/PgEngine.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kSection = QStringLiteral("Server");
 }
@@ -55,4 +57,13 @@ QString ServerSettings::path(const QString& dbname) const
     if (!password.isEmpty()) ci += QStringLiteral(" password=") + pgConnValue(password);
     ci += QStringLiteral(" connect_timeout=10 dbname=") + pgConnValue(dbname);
     return ci;
+}
+
+QString withoutPassword(const QString& path)
+{
+    if (!PgDialect::isServerPath(path)) return path;
+    static const QRegularExpression re(QStringLiteral("\\s*\\bpassword\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S*)"));
+    QString out = path;
+    out.remove(re);
+    return out;
 }

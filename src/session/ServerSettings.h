@@ -25,5 +25,9 @@ struct ServerSettings {
     QString maintenancePath() const { return path(QStringLiteral("postgres")); }
 };
 
+// A connection path as it may be handed on (a companion program's command
+// line): the server's password taken out.
+QString withoutPassword(const QString& path);
+
 // One value of a libpq connection text, quoted.
 QString pgConnValue(const QString& v);

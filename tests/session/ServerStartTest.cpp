@@ -130,3 +130,19 @@ TEST_F(ServerStartTest, FirstStartMakesRegistryAndDemoSetOnTheServerLoginWorksAn
     EXPECT_EQ(session().DataBaseName, "QuTovu");
     EXPECT_TRUE(dm->ADOConnection1().isServer());
 }
+
+TEST(ServerSettingsTest, ThePasswordIsTakenOutOfAPathThatIsHandedOn)
+{
+    ServerSettings s;
+    s.server = true;
+    s.host = "db host";
+    s.password = "p w'x\\y";
+    const QString path = s.path("qutovu");
+    EXPECT_TRUE(path.contains("password="));
+    const QString out = withoutPassword(path);
+    EXPECT_FALSE(out.contains("password")) << out.toStdString();
+    EXPECT_FALSE(out.contains("p w")) << out.toStdString();
+    EXPECT_TRUE(out.contains("host='db host'"));
+    EXPECT_TRUE(out.endsWith("dbname='qutovu'"));
+    EXPECT_EQ(withoutPassword("/x/SQLData/QuTovu.db"), "/x/SQLData/QuTovu.db");
+}
