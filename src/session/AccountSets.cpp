@@ -1,6 +1,7 @@
 #include "AccountSets.h"
 
 #include "Rights.h"
+#include "ServerSettings.h"
 
 #include "core/AppPaths.h"
 #include "core/Convert.h"
@@ -44,6 +45,10 @@ std::vector<AccountSetRow> rowsOf(const ResultSet& rs)
     return out;
 }
 
+// The server's database name of a set (a checked name, quoted).
+QString serverName(const QString& name) { return name.toLower(); }
+QString quoted(const QString& name) { return QLatin1Char('"') + serverName(name) + QLatin1Char('"'); }
+
 }  // namespace
 
 namespace AccountSets {
@@ -65,6 +70,8 @@ bool isValidDatabaseName(const QString& name)
 QString databaseFile(const QString& name)
 {
     if (!isValidDatabaseName(name)) throw DbError(invalidNameText());
+    const ServerSettings server = ServerSettings::read();
+    if (server.server) return server.path(serverName(name));
     return AppPaths::sqlDataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
 }
 
@@ -82,11 +89,29 @@ QString templateFile()
 bool databaseExists(const QString& name)
 {
     if (!isValidDatabaseName(name)) return false;
+    const ServerSettings server = ServerSettings::read();
+    if (server.server) {
+        DbConnection admin(server.maintenancePath());
+        return admin.select(QStringLiteral("select count(*) from pg_database where datname=:v0"), {serverName(name)})
+                   .at(0, 0).toInt() > 0;
+    }
     const QString wanted = name + QStringLiteral(".db");
     const QStringList files = QDir(AppPaths::sqlDataDir()).entryList(QDir::Files);
     for (const QString& f : files)
         if (f.compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+bool registryExists() { return databaseExists(QLatin1String(kRegistryName)); }
+
+std::unique_ptr<DbConnection> openRegistryDatabase()
+{
+    const ServerSettings server = ServerSettings::read();
+    if (server.server && !registryExists()) {
+        DbConnection admin(server.maintenancePath());
+        admin.execute(QStringLiteral("create database ") + quoted(QLatin1String(kRegistryName)));
+    }
+    return std::make_unique<DbConnection>(registryFile());
 }
 
 std::vector<AccountSetRow> list(DbConnection& registry)
@@ -103,6 +128,23 @@ void createDatabase(const QString& name)
 {
     const QString path = databaseFile(name);
     if (databaseExists(name)) throw DbError(QStringLiteral("数据库已经存在，请重新输入！"));
+    const ServerSettings server = ServerSettings::read();
+    if (server.server) {
+        DbConnection admin(server.maintenancePath());
+        admin.execute(QStringLiteral("create database ") + quoted(name));
+        try {
+            DbConnection db(path, DbConnection::Mode::OpenExisting);
+            Schema::createAccountSet(db);
+            Schema::addStarterRows(db);
+        } catch (...) {
+            try {
+                admin.execute(QStringLiteral("drop database if exists ") + quoted(name));
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        return;
+    }
     try {
         const QString tmpl = templateFile();
         if (!tmpl.isEmpty()) {
@@ -148,7 +190,11 @@ void remove(DbConnection& registry, const QString& S_Name, const QString& inUse)
     Rights::require(Rights::Other, Rights::kAccountSets);
     if (!inUse.isEmpty() && S_Name.trimmed().compare(inUse.trimmed(), Qt::CaseInsensitive) == 0)
         throw DbError(inUseText());
-    if (isValidDatabaseName(S_Name) && databaseExists(S_Name)) {
+    const ServerSettings server = ServerSettings::read();
+    if (server.server && isValidDatabaseName(S_Name) && databaseExists(S_Name)) {
+        DbConnection admin(server.maintenancePath());
+        admin.execute(QStringLiteral("drop database ") + quoted(S_Name));
+    } else if (!server.server && isValidDatabaseName(S_Name) && databaseExists(S_Name)) {
         const QString wanted = S_Name + QStringLiteral(".db");
         const QDir dir(AppPaths::sqlDataDir());
         for (const QString& f : dir.entryList(QDir::Files)) {

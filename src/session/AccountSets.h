@@ -1,12 +1,15 @@
 #pragma once
 // The account sets: the registry Tovu_DBSetStandard (table DBSet) and one
-// database file per set in SQLData/ of the program folder. A database name
+// database file per set in SQLData/ of the program folder, or with
+// SysSetup.ini [Server] Engine=postgresql one database of that server each
+// (named in lower case; a new set is built by the schema code). A database name
 // (DBSet.S_Name) becomes a file name only after isValidDatabaseName.
 
 #include "db/DbConnection.h"
 #include "core/Money.h"
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +53,11 @@ QString templateFile();
 
 // A database file of that name exists (the name compared without case).
 bool databaseExists(const QString& name);
+
+// The registry exists / opened (on the server its database is made when
+// missing).
+bool registryExists();
+std::unique_ptr<DbConnection> openRegistryDatabase();
 
 std::vector<AccountSetRow> list(DbConnection& registry);
 std::vector<AccountSetRow> defaults(DbConnection& registry);  // DB_ZT = 1

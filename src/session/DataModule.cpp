@@ -7,6 +7,7 @@
 #include "devices/ProcessExit.h"
 #include "db/Schema.h"
 #include "Login.h"
+#include "ServerSettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 namespace {
 
 TDM* g_dm = nullptr;
+std::function<void()> g_serverPrompt;
 
 [[noreturn]] void fail(const QString& prefix, const std::exception& e)
 {
@@ -25,6 +27,8 @@ TDM* g_dm = nullptr;
 }  // namespace
 
 TDM* DM() { return g_dm; }
+
+void setServerPrompt(std::function<void()> prompt) { g_serverPrompt = std::move(prompt); }
 
 TDM::TDM() { g_dm = this; }
 
@@ -52,9 +56,8 @@ DbConnection& TDM::ADObasicDB()
 
 void TDM::openRegistry()
 {
-    const QString path = AccountSets::registryFile();
-    const bool existed = QFileInfo::exists(path);
-    basic_ = std::make_unique<DbConnection>(path);
+    const bool existed = AccountSets::registryExists();
+    basic_ = AccountSets::openRegistryDatabase();
     if (existed) {
         // Registries made before the default flag existed get it once,
         // cleared on every row.
@@ -100,11 +103,20 @@ void TDM::connectTo(const QString& dataBaseName)
 void TDM::DataModuleCreate(IAccountChooser& chooser)
 {
     SessionState& s = session();
+    // On the server engine the server must answer first; when it refuses,
+    // the password dialog asks (it writes [Server] anew) and the road goes on.
+    if (ServerSettings::read().server && g_serverPrompt) {
+        try {
+            DbConnection probe(ServerSettings::read().maintenancePath(), DbConnection::Mode::OpenExisting);
+        } catch (const DbError&) {
+            g_serverPrompt();
+        }
+    }
     // The registry, and at the very first start the demonstration set. A
     // registry without a row and without the demonstration set is one whose
     // first start did not finish: it is tried again.
     try {
-        const bool registryExisted = QFileInfo::exists(AccountSets::registryFile());
+        const bool registryExisted = AccountSets::registryExists();
         basic_.reset();
         openRegistry();
         if (!registryExisted || (AccountSets::list(*basic_).empty() &&

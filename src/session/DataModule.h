@@ -94,5 +94,11 @@ private:
     std::unique_ptr<TRmoHelper> rmo_;
 };
 
+// Asked at start when SysSetup.ini chooses the server engine and the server
+// refuses the connection (the password dialog; it returns only once it has
+// written [Server] anew, every other way out ends the program). Unset, the
+// refusal ends the start with its message.
+void setServerPrompt(std::function<void()> prompt);
+
 // The data module of the running program; null before it exists.
 TDM* DM();

@@ -20,6 +20,8 @@
 #include "core/Messages.h"
 #include "session/Often.h"
 #include "session/Session.h"
+#include "app/ui/SelectSqlDialog.h"
+#include "session/ServerSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -532,12 +534,12 @@ void TForm1::registerOwnCommands()
     });
     action("Form1.Web", "访问网站", 0, 0, [](const OpenRequest&) { openPage(QUrl(kWebPage), QStringLiteral("网站")); });
     action("menu.N76", "移动助手服务", 0, 0, [this](const OpenRequest&) {
-        if (!companions_.running(kUploadTool) && !companions_.start(kUploadTool, {dm_->ADOConnection1().path()}))
+        if (!companions_.running(kUploadTool) && !companions_.start(kUploadTool, {withoutPassword(dm_->ADOConnection1().path())}))
             companionMissing(kUploadTool, QStringLiteral("移动助手服务"));
     });
     action("menu.N79", "移动数据服务", 0, 0, [this](const OpenRequest&) {
         if (!companions_.running(kMobileService) &&
-            !companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()}))
+            !companions_.start(kMobileService, {session().DataBaseName, withoutPassword(dm_->ADOConnection1().path())}))
             companionMissing(kMobileService, QStringLiteral("移动数据服务"));
     });
     action("menu.N78", "软件帮助", 0, 0, [](const OpenRequest&) {
@@ -582,6 +584,7 @@ void TForm1::FormCreate()
     // settings stay as they are.
 
     dm_ = std::make_unique<TDM>();
+    setServerPrompt([this] { TF_SelectSQL(this).exec(); });
     dm_->DataModuleCreate(*chooser_);
 
     runLogin();
@@ -622,9 +625,9 @@ void TForm1::startCompanions()
     if (session().OEMBrand) return;
     const IniFile ini = IniFile::sysSetup();
     if (ini.ReadBool(QStringLiteral("Android"), QStringLiteral("Run"), false))
-        companions_.start(kUploadTool, {dm_->ADOConnection1().path()});
+        companions_.start(kUploadTool, {withoutPassword(dm_->ADOConnection1().path())});
     if (ini.ReadBool(QStringLiteral("Computer"), QStringLiteral("Run"), false))
-        companions_.start(kMobileService, {session().DataBaseName, dm_->ADOConnection1().path()});
+        companions_.start(kMobileService, {session().DataBaseName, withoutPassword(dm_->ADOConnection1().path())});
 }
 
 void TForm1::Timer1Timer()
