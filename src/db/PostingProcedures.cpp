@@ -150,6 +150,7 @@ DbOutcome p_SaveCK(DbConnection& db, const Params& a)
          Value(integer(a, 11)), a.at(12), Value(money(a, 13)), a.at(14), a.at(15), Value(money(a, 16)), Value(money(a, 17)),
          a.at(21), Value(money(a, 22)), Value(text(a, 23)), Value(money(a, 18)), Value(money(a, 19)), Value(money(a, 20)),
          Value(yfk)});
+    const int64_t headerRow = db.lastInsertRowId();  // before the payment row's insert
     const Money owed = ys - ss - yh - yfk;
     if (!owed.isZero())
         db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) + :v0 where C_id = :v1"),
@@ -163,7 +164,7 @@ DbOutcome p_SaveCK(DbConnection& db, const Params& a)
                    {id, a.at(1), Value(ss), a.at(12), Value(integer(a, 11)), a.at(2), a.at(3), Value(yh), a.at(9)});
     db.execute(QStringLiteral("update PJ_CK set XS_CB = (select sum(mmul(Cb, Sl)) from StockChange where id = :v0)"
                               " where rowid = :v1"),
-               {id, Value(db.lastInsertRowId())});
+               {id, Value(headerRow)});
     countDown(db, id.toString(), text(a, 26));
     countDown(db, id.toString(), text(a, 27));
     if (!text(a, 24).isEmpty())

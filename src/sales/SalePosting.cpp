@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QTime>
+#include <optional>
 
 namespace Sales {
 
@@ -98,10 +99,9 @@ Money commission(const SaleLine& l, Money cost)
     }
 }
 
-Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const std::vector<SaleLine>& lines)
+// Serials entered twice: the refusal and the first line of the first one.
+bool refuseDuplicates(const std::vector<SaleLine>& lines, Preparation& p)
 {
-    Preparation p;
-    // Serials entered twice.
     QStringList dup;
     QHash<QString, int> seen;
     for (int i = 0; i < int(lines.size()); ++i) {
@@ -116,10 +116,15 @@ Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSetti
             }
         }
     }
-    if (!dup.isEmpty()) {
-        p.refusal = QStringLiteral("下列商品串号出现重复，请重新输入。") + kCr + dup.join(kCr) + kCr;
-        return p;
-    }
+    if (dup.isEmpty()) return false;
+    p.refusal = QStringLiteral("下列商品串号出现重复，请重新输入。") + kCr + dup.join(kCr) + kCr;
+    return true;
+}
+
+Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const std::vector<SaleLine>& lines)
+{
+    Preparation p;
+    if (refuseDuplicates(lines, p)) return p;
     // Goods kept in stock whose stock row holds less than the sheet takes
     // (in base units, a serial line counting 1).
     if (!settings.Fkc || settings.CK_TS) {
@@ -238,6 +243,117 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
     db.run(kInsertStockSP, {}, named);
 }
 
+
+// The sale line a returned serial comes back from: the oldest line of the
+// goods' sales carrying the serial and not yet returned.
+std::optional<Money> soldSerialCost(DbConnection& db, const QString& goods, const QString& serial)
+{
+    const ResultSet rs = db.select(QStringLiteral("select Cb from StockChange where Zt = 4 and P_ID = :v0 and ch = :v1 and T_SL > 0"
+                                                  " order by Auto_ID LIMIT 1"),
+                                   {goods, serial});
+    if (rs.isEmpty()) return std::nullopt;
+    return rs.at(0, 0).toMoney();
+}
+
+QString notSold(const QString& serial)
+{
+    return QStringLiteral("串号[%1]没有销售过，不能退货！").arg(serial);
+}
+
+Preparation prepareReturnLines(DbConnection& db, const SaleSheet& sheet, const std::vector<SaleLine>& lines)
+{
+    Preparation p;
+    if (refuseDuplicates(lines, p)) return p;
+    if (sheet.due - sheet.received - sheet.discount < Money()) {
+        p.refusal = QStringLiteral("欠款金额不能为负数，请调整后再保存！");
+        return p;
+    }
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const SaleLine& l = lines[size_t(i)];
+        if (l.isSerial() && !soldSerialCost(db, l.goods, l.serial)) {
+            p.refusal = notSold(l.serial);
+            p.refusalLine = i;
+            return p;
+        }
+    }
+    QStringList asked;
+    for (const SaleLine& l : lines) {
+        if (!l.keepsStock || l.isSerial() || l.costing != kManual || asked.contains(l.goods)) continue;
+        if (stockRow(db, l.goods, sheet.warehouse).exists) continue;
+        asked << l.goods;
+        p.costs.push_back({l.goods, l.name, l.unit, l.brand + QLatin1Char(' ') + l.type, l.net()});
+    }
+    return p;
+}
+
+void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& answers, const SaleLine& l, const QString& dateTime)
+{
+    if (l.isSerial() && l.sl != Money(1))
+        throw DbError(QStringLiteral("[%1]串号[%2]的数量只能是1。").arg(l.name, l.serial));
+    const Money q = l.baseQuantity();
+    const Money n = l.net();
+    Money c;
+    Money s;
+    if (l.keepsStock) {
+        const StockRow row = stockRow(db, l.goods, sheet.warehouse);
+        s = row.sl;
+        Money baseCost;
+        if (!row.exists) {
+            baseCost = n / l.factor();
+            if (l.costing == kManual && !l.isSerial()) {
+                if (!answers.costs.contains(l.goods)) throw DbError(QStringLiteral("用户取消操作！"));
+                baseCost = answers.costs.value(l.goods);
+            }
+            db.run(QStringLiteral("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {sheet.warehouse, l.goods, q, baseCost});
+        } else {
+            baseCost = row.cb;
+            db.run(QStringLiteral("exec p_Update_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {sheet.warehouse, l.goods, q, baseCost});
+        }
+        c = baseCost * l.factor();
+    }
+    if (l.isSerial()) {
+        // The serial comes back at what it was sold for; its sales of these
+        // goods count as returned.
+        const auto sold = soldSerialCost(db, l.goods, l.serial);
+        if (!sold) throw DbError(notSold(l.serial));
+        c = *sold;
+        db.execute(QStringLiteral("update StockChange set T_SL = :v0 where Zt = 4 and P_ID = :v1 and ch = :v2"),
+                   {Money(), l.goods, l.serial});
+    }
+    const NamedParams named{
+        {QStringLiteral("id"), sheet.id},
+        {QStringLiteral("Zt"), 5},
+        {QStringLiteral("Ztsm"), QStringLiteral("销售退货")},
+        {QStringLiteral("P_ID"), l.goods},
+        {QStringLiteral("Dj"), l.dj},
+        {QStringLiteral("Sl"), -l.sl},
+        {QStringLiteral("Cb"), c},
+        {QStringLiteral("Date_Time"), dateTime},
+        {QStringLiteral("U_Name"), sheet.operatorName},
+        {QStringLiteral("W_Name"), sheet.warehouse},
+        {QStringLiteral("DW_Name"), sheet.customerName},
+        {QStringLiteral("bz"), l.note},
+        {QStringLiteral("Settlement"), sheet.settlement},
+        {QStringLiteral("DW_ID"), sheet.customerId},
+        {QStringLiteral("Personnel_Name"), sheet.handler},
+        {QStringLiteral("KC_sl"), s + q},
+        {QStringLiteral("InvoiceNO"), sheet.invoice},
+        {QStringLiteral("T_P_Unit"), l.lineUnit},
+        {QStringLiteral("T_P_Tm"), l.barcode},
+        {QStringLiteral("Useful_Life"), QString()},
+        {QStringLiteral("T_SL"), q},
+        {QStringLiteral("Unit_SL"), -q},
+        {QStringLiteral("Chain_ID"), sheet.chainId},
+        {QStringLiteral("T_DJ"), n},
+        {QStringLiteral("tcje"), -commission(l, c)},
+        {QStringLiteral("dzl"), l.dzl},
+        {QStringLiteral("ch"), l.serial},
+        {QStringLiteral("ys"), l.colour},
+        {QStringLiteral("pz"), l.config},
+    };
+    db.run(kInsertStockSP, {}, named);
+}
+
 }  // namespace
 
 Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings)
@@ -312,6 +428,87 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
                 {QStringLiteral("YFK_JE"), sheet.prepaymentUsed},
                 {QStringLiteral("Temp_ID"), sheet.heldId},
                 {QStringLiteral("XSDD_ID"), sheet.orderId},
+            };
+            db.run(kSaveCK, {}, named);
+            db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+                       {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
+            SheetLines::dropStaged(db, sheet.id);
+        });
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    result.posted = true;
+    result.useLog = log;
+    return result;
+}
+
+Preparation prepareReturn(DbConnection& db, const SaleSheet& sheet)
+{
+    return prepareReturnLines(db, sheet, readLines(db, sheet.id));
+}
+
+PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& answers)
+{
+    PostResult result;
+    std::vector<SaleLine> lines;
+    try {
+        lines = readLines(db, sheet.id);
+        const Preparation p = prepareReturnLines(db, sheet, lines);
+        if (!p.ok()) {
+            result.refusal = p.refusal;
+            return result;
+        }
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    if (lines.empty()) {
+        result.refusal = QStringLiteral("请选择商品信息！");
+        return result;
+    }
+    const QString dateTime = sheet.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                             + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
+    Money quantities;
+    for (const SaleLine& l : lines) quantities += l.sl;
+    const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";销售退货;单据号:") + sheet.id
+                        + QStringLiteral(";商品数:") + QString::number(lines.size()) + QStringLiteral("退货数量:")
+                        + quantities.toString() + QStringLiteral("应付金额:") + sheet.due.format(2)
+                        + QStringLiteral("实付金额:") + sheet.received.format(2) + QStringLiteral("优惠金额:")
+                        + sheet.discount.format(2);
+    try {
+        asUnit(db, [&] {
+            for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime);
+            const NamedParams named{
+                {QStringLiteral("id"), sheet.id},
+                {QStringLiteral("Date_Time"), dateTime},
+                {QStringLiteral("C_id"), sheet.customerId},
+                {QStringLiteral("C_Name"), sheet.customerName},
+                {QStringLiteral("W_Name"), sheet.warehouse},
+                {QStringLiteral("InvoiceNO"), sheet.invoice},
+                {QStringLiteral("YS_je"), -sheet.due},
+                {QStringLiteral("SS_je"), -sheet.received},
+                {QStringLiteral("YH_je"), -sheet.discount},
+                {QStringLiteral("Personnel_Name"), sheet.handler},
+                {QStringLiteral("bz"), sheet.remark},
+                {QStringLiteral("dj_zt"), 2},
+                {QStringLiteral("Settlement"), sheet.settlement},
+                {QStringLiteral("SS"), -sheet.received},
+                {QStringLiteral("sm"), QStringLiteral("退货:[") + sheet.settlement + QStringLiteral("]付款给[") + sheet.customerName
+                                           + QStringLiteral("]") + sheet.received.format(2) + QStringLiteral("元")},
+                {QStringLiteral("HK_Date_Time"), QString()},
+                {QStringLiteral("YH"), -sheet.discount},
+                {QStringLiteral("FK_xj"), -sheet.received},
+                {QStringLiteral("FK_czk"), Money()},
+                {QStringLiteral("FK_xyk"), Money()},
+                {QStringLiteral("FK_djq"), Money()},
+                {QStringLiteral("U_Name"), sheet.operatorName},
+                {QStringLiteral("XS_CB"), Money()},
+                {QStringLiteral("Chain_ID"), sheet.chainId},
+                {QStringLiteral("th_id"), sheet.returnOf},
+                {QStringLiteral("YFK_JE"), Money()},
+                {QStringLiteral("Temp_ID"), sheet.heldId},
+                {QStringLiteral("XSDD_ID"), QString()},
             };
             db.run(kSaveCK, {}, named);
             db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),

@@ -32,6 +32,7 @@ struct SaleSheet {
     QDate repaymentDate;
     QString heldId;   // the held sheet it was opened from
     QString orderId;  // the sales order taken over
+    QString returnOf; // a return: the sale it was taken over from
     QString operatorName;
     QString chainId;
     QString phone;    // the customer's phone, for the message
@@ -77,6 +78,15 @@ Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingS
 // The checks again, then the unit of work (lines, header, log). The sheet's
 // lines are gone from T_Table when it returns posted.
 PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const Answers& answers);
+
+// The return direction: the sheet's lines come back into stock as kind 5
+// ("销售退货") with negative quantities, each a new batch; a returned
+// serial's sale lines of its own goods count as returned; the header (kind
+// 2) carries the amounts negated. prepareReturn reads only: duplicate
+// serials, serials not sold or already returned, a negative remainder, and
+// the manual costs to ask for.
+Preparation prepareReturn(DbConnection& db, const SaleSheet& sheet);
+PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& answers);
 
 // Holds the sheet in one unit of work: its lines go to TempSheet under the
 // held number it was opened from, else a new stamped one made of `stamp`;

@@ -5,9 +5,11 @@
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
 #include "db/StockBatches.h"
+#include "sales/SalePosting.h"
 
 #include <latch>
 #include <thread>
+#include <tuple>
 
 using ShopHistory::Line;
 
@@ -276,6 +278,51 @@ TEST_P(PostingTest, EveryPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
         EXPECT_GE(failures, 2) << c.what;
         EXPECT_NE(dump(), before) << c.what;
     }
+}
+
+// A handset sold and taken back through the return posting: each statement
+// failed in turn leaves the set as it was; the posted return puts the
+// serial back into stock and closes its sale line.
+TEST_P(PostingTest, ReturnPostingFailedAtEachStatementLeavesTheDatabaseAsItWas)
+{
+    purchase("RK0", {line("P000000", "1", "1500", "SN-A"), line("P000001", "20", "4")});
+    sale("CK1", {line("P000000", "1", "2000", "SN-A"), line("P000001", "2", "10")}, Money(2020));
+    for (const auto& [goods, sl, dj, ch] : {std::tuple{"P000000", 1, 2000, "SN-A"}, std::tuple{"P000001", 1, 10, ""}})
+        db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                {"XT1", goods, Money(sl), Money(dj), "admin", "", "", "", "", Money(1), ch, "", "", 0});
+    Sales::SaleSheet s;
+    s.id = "XT1";
+    s.date = QDate(2024, 3, 6);
+    s.customerId = "00001";
+    s.customerName = "客户1";
+    s.warehouse = "仓库1";
+    s.settlement = "现金";
+    s.operatorName = "admin";
+    s.due = s.received = Money(2010);
+    s.returnOf = "CK1";
+    const Money balance = db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney();
+    const QString before = dump();
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 400);
+        db->failAtStatement(n);
+        const auto r = Sales::postReturn(*db, s, {});
+        db->failAtStatement(0);
+        if (r.posted) break;
+        ++failed;
+        ASSERT_FALSE(r.error.isEmpty()) << n;
+        ASSERT_EQ(dump(), before) << "statement " << n;
+    }
+    EXPECT_GT(failed, 10);
+    EXPECT_EQ(stockOf("P000000"), Money(1));
+    EXPECT_EQ(stockOf("P000001"), Money(19));
+    EXPECT_EQ(serialHits("SN-A"), 1);
+    EXPECT_EQ(db->scalar("select T_SL from StockChange where id = 'CK1' and ch = 'SN-A'").toMoney(), Money());
+    EXPECT_EQ(db->scalar("select Cb from StockChange where id = 'XT1' and ch = 'SN-A'").toMoney(), Money(1500));
+    EXPECT_EQ(db->scalar("select XS_CB from PJ_CK where id = 'XT1'").toMoney(), Money(-1504));
+    EXPECT_EQ(db->scalar("select TH_Zt from PJ_CK where id = 'CK1'").toInt(), 1);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id = '00001'").toMoney(), balance);
+    EXPECT_EQ(db->scalar("select Fk_je from KhFk where Fk_ID = 'XT1'").toMoney(), Money(-2010));
 }
 
 // Two counters sell the same handset at the same moment, each on its own

@@ -313,6 +313,201 @@ TEST_F(SalePostingTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
     EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id='CK1'").toInt(), 1);
 }
 
+namespace {
+
+// Returns over the same shop after one sale to C1: two A at 90, SN1 of S at
+// 2000 (cost 1000), one V; C1 owes 200.
+class SaleReturnTest : public SalePostingTest {
+protected:
+    void SetUp() override
+    {
+        SalePostingTest::SetUp();
+        add("CK1", "A", "2", "100", "0.9");
+        add("CK1", "S", "1", "2000", "1", "SN1");
+        add("CK1", "V", "1", "30");
+        auto s = sheet("CK1");
+        s.received = Money(2000);
+        s.discount = Money(10);
+        ASSERT_TRUE(post(s).posted);
+    }
+    Sales::PostResult back(const SaleSheet& s, Answers a = {}) { return Sales::postReturn(*db, s, a); }
+    Money saleLineLeft(const char* serial)
+    {
+        return db->scalar("select T_SL from StockChange where Zt=4 and P_ID='S' and ch=:v0 order by Auto_ID desc limit 1", {serial})
+            .toMoney();
+    }
+};
+
+}  // namespace
+
+TEST_F(SaleReturnTest, AReturnBringsGoodsAndSerialBackAndRefundsTheCustomer)
+{
+    add("XT1", "S", "1", "2000", "1", "SN1");
+    add("XT1", "A", "1", "90");
+    auto s = sheet("XT1");
+    ASSERT_EQ(s.due, Money(2090));
+    s.returnOf = "CK1";
+    const auto r = back(s);
+    ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+
+    EXPECT_EQ(stockIn("A"), Money(9));
+    EXPECT_EQ(stockIn("S"), Money(2));
+    const ResultSet zt = db->select("select P_ID, Ztsm, Sl, T_SL, Unit_SL, Cb, tcje, KC_sl from StockChange where id='XT1' and Zt=5"
+                                    " order by Auto_ID");
+    ASSERT_EQ(zt.rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(zt.at(i, "Ztsm").toString(), "销售退货");
+        EXPECT_EQ(zt.at(i, "Sl").toMoney(), Money(-1));
+        EXPECT_EQ(zt.at(i, "Unit_SL").toMoney(), Money(-1));
+        EXPECT_EQ(zt.at(i, "T_SL").toMoney(), Money(1));
+    }
+    EXPECT_EQ(zt.at(0, "Cb").toMoney(), Money(1000));
+    EXPECT_EQ(zt.at(1, "Cb").toMoney(), Money(50));
+    EXPECT_EQ(zt.at(1, "tcje").toMoney(), m("-4.5"));
+    EXPECT_EQ(zt.at(1, "KC_sl").toMoney(), Money(9));
+    EXPECT_EQ(saleLineLeft("SN1"), Money());
+    EXPECT_EQ(inStock("SN1", "S"), 1);
+    EXPECT_EQ(db->scalar("select je from khxsthje where C_id='C1' and P_id='A'").toMoney(), Money(90));
+
+    const ResultSet h = db->select("select dj_zt, YS_je, SS_je, YH_je, XS_CB, sm from PJ_CK where id='XT1'");
+    ASSERT_EQ(h.rowCount(), 1);
+    EXPECT_EQ(h.at(0, "dj_zt").toInt(), 2);
+    EXPECT_EQ(h.at(0, "YS_je").toMoney(), Money(-2090));
+    EXPECT_EQ(h.at(0, "SS_je").toMoney(), Money(-2090));
+    EXPECT_EQ(h.at(0, "XS_CB").toMoney(), Money(-1050));
+    EXPECT_EQ(h.at(0, "sm").toString(), "退货:[现金]付款给[C1]2090.00元");
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(200));
+    const ResultSet fk = db->select("select Fk_je, zt from KhFk where Fk_ID='XT1'");
+    ASSERT_EQ(fk.rowCount(), 1);
+    EXPECT_EQ(fk.at(0, "Fk_je").toMoney(), Money(-2090));
+    EXPECT_EQ(fk.at(0, "zt").toInt(), 2);
+    EXPECT_EQ(db->scalar("select TH_Zt from PJ_CK where id='CK1'").toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
+    const QString log = "操作员:admin;销售退货;单据号:XT1;商品数:2退货数量:2应付金额:2090.00实付金额:2090.00优惠金额:0.00";
+    EXPECT_EQ(r.useLog, log);
+    EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc limit 1").toString(), log);
+
+    // The serial sells again from its return batch, at the cost it came
+    // back with, and can be returned again.
+    add("CK2", "S", "1", "2100", "1", "SN1");
+    ASSERT_TRUE(post(sheet("CK2")).posted);
+    EXPECT_EQ(db->scalar("select Cb from StockChange where id='CK2'").toMoney(), Money(1000));
+    add("XT2", "S", "1", "2100", "1", "SN1");
+    ASSERT_TRUE(back(sheet("XT2")).posted);
+    EXPECT_EQ(inStock("SN1", "S"), 1);
+    EXPECT_EQ(stockIn("S"), Money(2));
+}
+
+TEST_F(SaleReturnTest, Variants)
+{
+    // Nothing paid: no payment row, the balance falls by payable - discount.
+    add("XT1", "A", "2", "90");
+    auto s = sheet("XT1");
+    s.received = Money();
+    s.discount = Money(10);
+    ASSERT_TRUE(back(s).posted);
+    EXPECT_EQ(db->scalar("select count(*) from KhFk where Fk_ID='XT1'").toInt(), 0);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(30));
+
+    // No stock keeping: no stock row, cost 0, KC_sl the quantity. Goods
+    // without a stock row take the net price, hand-costed ones the typed
+    // cost; a box takes the stock cost of ten pieces.
+    goods("N", "个", "", Money(1), "加权平均法");
+    add("XT2", "V", "1", "30");
+    add("XT2", "N", "2", "40", "0.5");
+    add("XT2", "M", "1", "70");
+    add("XT2", "B", "1", "30", "1", "", "盒");
+    const auto p = Sales::prepareReturn(*db, sheet("XT2"));
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.costs.size(), 1u);
+    EXPECT_EQ(p.costs[0].goods, "M");
+    Answers a;
+    a.costs.insert("M", Money(6));
+    const auto r = back(sheet("XT2"), a);
+    ASSERT_TRUE(r.posted) << r.error.toStdString();
+    const ResultSet l = db->select("select P_ID, Cb, KC_sl, Sl, Unit_SL, T_SL from StockChange where id='XT2' order by Auto_ID");
+    ASSERT_EQ(l.rowCount(), 4);
+    EXPECT_EQ(l.at(0, "Cb").toMoney(), Money());
+    EXPECT_EQ(l.at(0, "KC_sl").toMoney(), Money(1));
+    EXPECT_EQ(db->scalar("select count(*) from Stock where P_ID='V'").toInt(), 0);
+    EXPECT_EQ(l.at(1, "Cb").toMoney(), Money(20));
+    EXPECT_EQ(stockOf("N", "W1"), Money(2));
+    EXPECT_EQ(l.at(2, "Cb").toMoney(), Money(6));
+    EXPECT_EQ(db->scalar("select Part_CB from Stock where P_ID='M' and W_Name='W1'").toMoney(), Money(6));
+    EXPECT_EQ(l.at(3, "Cb").toMoney(), Money(20));
+    EXPECT_EQ(l.at(3, "Sl").toMoney(), Money(-1));
+    EXPECT_EQ(l.at(3, "Unit_SL").toMoney(), Money(-10));
+    EXPECT_EQ(l.at(3, "T_SL").toMoney(), Money(10));
+    EXPECT_EQ(stockIn("B"), Money(110));
+}
+
+TEST_F(SaleReturnTest, RefusalsChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> lines;
+        Money received;  // paid; -1 keeps the payable
+        QString refusal, error;
+    };
+    const Case cases[] = {
+        {"duplicate serial", [&] { add("XT9", "S", "1", "2000", "1", "SN1"); add("XT9", "A", "1", "90"); add("XT9", "S", "1", "2000", "1", "SN1"); },
+         Money(-1), "下列商品串号出现重复，请重新输入。\rSN1\r", ""},
+        {"serial never sold", [&] { add("XT9", "S", "1", "2000", "1", "SN2"); }, Money(-1), "串号[SN2]没有销售过，不能退货！", ""},
+        {"serial sold on other goods only", [&] { add("XT9", "S2", "1", "800", "1", "SN1"); }, Money(-1), "串号[SN1]没有销售过，不能退货！", ""},
+        {"negative remainder", [&] { add("XT9", "A", "1", "90"); }, Money(91), "欠款金额不能为负数，请调整后再保存！", ""},
+        {"cost Cancel", [&] { add("XT9", "A", "1", "90"); add("XT9", "M", "1", "70"); }, Money(-1), "", "用户取消操作！"},
+        {"serial line of two", [&] { add("XT9", "S", "2", "2000", "1", "SN1"); }, Money(-1), "", "[S]串号[SN1]的数量只能是1。"},
+    };
+    for (const Case& c : cases) {
+        db->execute("delete from T_Table");
+        c.lines();
+        auto s = sheet("XT9");
+        if (c.received != Money(-1)) s.received = c.received;
+        const QString before = dump();
+        const auto r = back(s);
+        EXPECT_FALSE(r.posted) << c.name;
+        EXPECT_EQ(r.refusal, c.refusal) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(dump(), before) << c.name;
+    }
+
+    // A held return of SN1 posted after another return of it: refused.
+    db->execute("delete from T_Table");
+    add("XT1", "S", "1", "2000", "1", "SN1");
+    add("XT2", "S", "1", "2000", "1", "SN1");
+    ASSERT_TRUE(back(sheet("XT1")).posted);
+    const QString before = dump();
+    const auto r = back(sheet("XT2"));
+    EXPECT_FALSE(r.posted);
+    EXPECT_EQ(r.refusal, "串号[SN1]没有销售过，不能退货！");
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(stockIn("S"), Money(2));
+}
+
+TEST_F(SaleReturnTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
+{
+    add("XT1", "S", "1", "2000", "1", "SN1");
+    add("XT1", "A", "1", "90");
+    add("XT1", "V", "1", "30");
+    add("XT1", "B", "1", "30", "1", "", "盒");
+    auto s = sheet("XT1");
+    s.returnOf = "CK1";
+    const QString before = dump();
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        db->failAtStatement(n);
+        const auto r = back(s);
+        db->failAtStatement(0);
+        if (r.posted) break;
+        ++failed;
+        ASSERT_FALSE(r.error.isEmpty()) << n;
+        ASSERT_EQ(dump(), before) << "statement " << n;
+        ASSERT_LT(n, 500);
+    }
+    EXPECT_GT(failed, 15);
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id='XT1'").toInt(), 1);
+}
+
 TEST(SaleMessageTest, TheTemplateFieldsAreReplaced)
 {
     SaleSheet s;
