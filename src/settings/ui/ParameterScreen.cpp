@@ -1,4 +1,5 @@
 #include "ParameterScreen.h"
+#include "CompanyScreen.h"
 #include "ListEditor.h"
 
 #include "app/ui/ScreenRegistry.h"
@@ -174,6 +175,9 @@ void registerSettingsScreens()
 {
     screens().registerScreen(QStringLiteral("F_Set_Parameter"), [](const OpenRequest& q) -> QWidget* {
         return new TF_Set_Parameter(DM()->ADOConnection1(), q.parent);
+    });
+    screens().registerScreen(QStringLiteral("F_Company"), [](const OpenRequest& q) -> QWidget* {
+        return new TF_Company(DM()->ADOConnection1(), q.parent);
     });
     screens().registerScreen(QStringLiteral("F_Ys_Set"), [](const OpenRequest& q) -> QWidget* {
         auto* d = new TF_Ys_Set(DM()->ADOConnection1(), q.parent);
