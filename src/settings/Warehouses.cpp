@@ -30,7 +30,14 @@ SaveResult add(DbConnection& db, const QString& name)
             result = SaveResult::NameExists;
             return;
         }
-        const QString id = QDateTime::currentDateTime().toString(S("yyyyMMddhhmmss"));
+        // The creation time; a second add within the same second takes the
+        // next free second, so that an id names one warehouse.
+        QDateTime at = QDateTime::currentDateTime();
+        QString id = at.toString(S("yyyyMMddhhmmss"));
+        while (db.scalar(S("select count(*) from WareBasic where id = :v0"), {id}).toInt() > 0) {
+            at = at.addSecs(1);
+            id = at.toString(S("yyyyMMddhhmmss"));
+        }
         db.execute(S("insert into WareBasic(id, W_Name, Chain_ID, Chain_Name) values(:v0, :v1, :v2, :v2)"), {id, n, QString()});
         db.execute(S("insert into U_Ware(U_Name, W_Name) select U_Name, :v0 from Users"), {n});
     });

@@ -76,29 +76,23 @@ TEST_F(WarehousesTest, RenameMovesEveryTableAndTheFiguresFollow)
     const QString stock1 = stockOn(S("仓库1"));
     ASSERT_FALSE(stock1.isEmpty());
 
-    // Each statement failed once: nothing changes.
+    // Each statement failed once: nothing changes; then the rename goes through.
     const QString before = dump();
-    for (int n = 1; n <= 40; ++n) {
+    bool renamed = false;
+    for (int n = 1; n <= 60 && !renamed; ++n) {
         db->failAtStatement(n);
-        bool threw = false;
         try {
-            Warehouses::rename(*db, S("仓库1"), S("主仓"));
+            Warehouses::rename(*db, S("仓库1"), S(" 主仓 "));
+            renamed = true;
         } catch (const std::exception&) {
-            threw = true;
+            EXPECT_EQ(dump(), before) << n;
         }
         db->failAtStatement(0);
-        if (!threw) {
-            // Past the last statement: the rename went through; undo for the check below.
-            Warehouses::rename(*db, S("主仓"), S("仓库1"));
-            session().UseWareList = {S("仓库2"), S("仓库1")};
-            break;
-        }
-        EXPECT_EQ(dump(), before) << n;
     }
-
-    EXPECT_EQ(Warehouses::rename(*db, S("仓库1"), S("仓库2")), Warehouses::SaveResult::NameExists);
-    EXPECT_EQ(dump(), before);
-    EXPECT_EQ(Warehouses::rename(*db, S("仓库1"), S(" 主仓 ")), Warehouses::SaveResult::Saved);
+    ASSERT_TRUE(renamed);
+    const QString after = dump();
+    EXPECT_EQ(Warehouses::rename(*db, S("主仓"), S("仓库2")), Warehouses::SaveResult::NameExists);
+    EXPECT_EQ(dump(), after);
     for (const QString& t : Warehouses::nameTables()) {
         EXPECT_EQ(named(t, S("仓库1")), 0) << t.toStdString();
         EXPECT_GT(named(t, S("主仓")), 0) << t.toStdString();
@@ -135,6 +129,19 @@ TEST_F(WarehousesTest, AStockRowBlocksDeletionEvenAtZero)
     EXPECT_EQ(named("U_Ware", S("空仓")), 0);
     EXPECT_EQ(named("TempSheet", S("空仓")), 1);
     EXPECT_FALSE(session().UseWareList.contains(S("空仓")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WarehousesTest, AddsInOneSecondGetTheirOwnIds)
+{
+    for (const char* n : {"甲", "乙", "丙"}) Warehouses::add(*db, S(n));
+    EXPECT_EQ(db->scalar("select count(distinct id) from WareBasic").toInt(), db->scalar("select count(*) from WareBasic").toInt());
+    const QString id = db->scalar("select id from WareBasic where W_Name = :v0", {S("乙")}).toString();
+    EXPECT_TRUE(Warehouses::remove(*db, id));
+    EXPECT_EQ(named("WareBasic", S("甲")) + named("WareBasic", S("丙")), 2);
 }
 
 }  // namespace

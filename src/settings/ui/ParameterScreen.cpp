@@ -1,6 +1,7 @@
 #include "ParameterScreen.h"
 #include "CompanyScreen.h"
 #include "ListEditor.h"
+#include "WarehouseScreens.h"
 
 #include "app/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -178,6 +179,9 @@ void registerSettingsScreens()
     });
     screens().registerScreen(QStringLiteral("F_Company"), [](const OpenRequest& q) -> QWidget* {
         return new TF_Company(DM()->ADOConnection1(), q.parent);
+    });
+    screens().registerScreen(QStringLiteral("F_Set_WareHouse"), [](const OpenRequest& q) -> QWidget* {
+        return new TF_Set_WareHouse(DM()->ADOConnection1(), q.parent);
     });
     screens().registerScreen(QStringLiteral("F_Ys_Set"), [](const OpenRequest& q) -> QWidget* {
         auto* d = new TF_Ys_Set(DM()->ADOConnection1(), q.parent);
