@@ -90,7 +90,10 @@ TF_Set_WareHouse::TF_Set_WareHouse(DbConnection& db, QWidget* parent) : QDialog(
     lay->addLayout(bar);
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
-    DBGridEh1->setColumns({GridColumn::of("W_Name", "仓库名称", 260)});
+    GridColumn name = GridColumn::of("W_Name", "仓库名称", 330);
+    name.footer = GridColumn::Footer::Text;
+    name.footerText = S("记录数：");
+    DBGridEh1->setColumns({name});
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { editClick(); });
     lay->addWidget(DBGridEh1, 1);
     auto* status = new QLabel(S("  F2-添加仓库 F3-修改仓库 F4-删除仓库 Esc-退出"), this);
