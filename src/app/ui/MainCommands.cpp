@@ -4,6 +4,7 @@
 #include "goods/ui/GoodsScreens.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
+#include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
 namespace {
@@ -164,4 +165,5 @@ void registerMainCommands()
     registerGoodsScreens();
     registerSalesScreens();
     registerMoneyScreens();
+    registerSettingsScreens();
 }
