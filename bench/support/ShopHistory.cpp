@@ -1,5 +1,6 @@
 #include "ShopHistory.h"
 
+#include "db/ProcedureCalls.h"
 #include "ProcTables.h"
 #include "db/DocumentNumbers.h"
 #include "db/StockBatches.h"
@@ -16,24 +17,12 @@ namespace ShopHistory {
 
 namespace {
 
-const QString kInsertTable = QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj");
-const QString kInsertStockSP = QStringLiteral(
-    "exec p_Insert_StockSP :id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,:W_Name,:DW_Name,"
-    ":bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit"
-    ",:T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:ch,:ys,:pz");
-const QString kSaveCK = QStringLiteral(
-    "exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,"
-    ":Personnel_Name,:bz,:dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,"
-    ":U_Name,:XS_CB,:Chain_ID,:th_id,:YFK_JE,:Temp_ID,:XSDD_ID");
-const QString kSaveRK = QStringLiteral(
-    "exec p_SaveRK :id,:Date_Time,:Provide_id,:Provide_Name,:W_Name,:InvoiceNO,:YF_je,:SF_je,:YH_je,:Personnel_Name,:bz,"
-    ":dj_zt,:Settlement,:SF,:Sm,:YH,:U_Name,:Chain_ID,:TH_id,:YFK_JE,:Temp_ID,:CGDD_ID");
 
 
 void writeLines(DbConnection& db, const Document& doc, bool negative)
 {
     for (const Line& l : doc.lines)
-        db.run(kInsertTable, {doc.id, l.goods, negative ? -l.qty : l.qty, l.price, doc.operatorName, QString(), QString(),
+        db.run(ProcedureCalls::insertTable(), {doc.id, l.goods, negative ? -l.qty : l.qty, l.price, doc.operatorName, QString(), QString(),
                               QString(), QString(), l.dzl, l.serial, QString(), QString(), 0});
 }
 
@@ -61,7 +50,7 @@ void moveStock(DbConnection& db, const QString& ware, const QString& goods, cons
 void movement(DbConnection& db, const Document& doc, const Line& l, int zt, const QString& ztsm, Money sl, Money cb,
               Money kcSl, Money tsl, Money unitSl, Money tdj)
 {
-    db.run(kInsertStockSP, {doc.id, zt, ztsm, l.goods, l.price, sl, cb, doc.dateTime, doc.operatorName, doc.warehouse,
+    db.run(ProcedureCalls::insertStockSP(), {doc.id, zt, ztsm, l.goods, l.price, sl, cb, doc.dateTime, doc.operatorName, doc.warehouse,
                             doc.partnerName, QString(), doc.settlement, doc.partnerId, QString(), kcSl, QString(), QString(),
                             QString(), QString(), tsl, unitSl, QString(), tdj, Money(), l.dzl, l.serial, QString(), QString()});
 }
@@ -84,7 +73,7 @@ void saveCK(DbConnection& db, const Document& doc, int djZt, Money due)
 {
     const Money r = djZt == 2 ? -doc.paid : doc.paid;
     const Money y = djZt == 2 ? -doc.discount : doc.discount;
-    db.run(kSaveCK, {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, r, y, QString(),
+    db.run(ProcedureCalls::saveCK(), {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, r, y, QString(),
                      QString(), djZt, doc.settlement, r, QStringLiteral("销售:[%1]收款于[%2]%3元").arg(doc.settlement, doc.partnerName, r.format(2)),
                      QString(), y, r, Money(), Money(), Money(), doc.operatorName, Money(), QString(), QString(), Money(),
                      doc.heldId, QString()});
@@ -160,7 +149,7 @@ void postPurchase(DbConnection& db, const Document& doc)
             movement(db, doc, l, 2, QStringLiteral("商品进货"), l.qty, net, row.sl + q, q, q, net);
         }
         const Money due = amountOf(doc);
-        db.run(kSaveRK, {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, doc.paid,
+        db.run(ProcedureCalls::saveRK(), {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, doc.paid,
                          doc.discount, QString(), QString(), 1, doc.settlement, doc.paid, QString(), doc.discount,
                          doc.operatorName, QString(), QString(), Money(), doc.heldId, QString()});
         useLog(db, doc, QStringLiteral("商品进货"));

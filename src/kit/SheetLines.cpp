@@ -1,6 +1,7 @@
 #include "SheetLines.h"
 
 #include "core/Convert.h"
+#include "db/ProcedureCalls.h"
 
 #define S(x) QStringLiteral(x)
 
@@ -129,7 +130,7 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
     const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, warehouse});
     if (rs.isEmpty()) return false;
     const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
-    db.run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
+    db.run(ProcedureCalls::insertTable(),
            {docId, f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), userName, QString(), f("P_Unit"), f("P_Tm"), QString(),
             discount, f("ch"), f("ys"), f("pz"), 0});
     return true;

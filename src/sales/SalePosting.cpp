@@ -1,6 +1,7 @@
 #include "SalePosting.h"
 
 #include "db/DocumentNumbers.h"
+#include "db/ProcedureCalls.h"
 #include "db/StockBatches.h"
 #include "devices/SmsSend.h"
 #include "goods/OpenSheet.h"
@@ -18,14 +19,13 @@ const QString kCr = QStringLiteral("\r");
 const QString kFifo = QStringLiteral("先进先出法");
 const QString kManual = QStringLiteral("手工指定法");
 
-const QString kInsertStockSP = QStringLiteral(
-    "exec p_Insert_StockSP :id,:Zt,:Ztsm,:P_ID,:Dj,:Sl,:Cb,:Date_Time,:U_Name,:W_Name,:DW_Name,"
-    ":bz,:Settlement,:DW_ID,:Personnel_Name,:KC_sl,:InvoiceNO,:T_P_Unit"
-    ",:T_P_Tm,:Useful_Life,:T_SL,:Unit_SL,:Chain_ID,:T_DJ,:tcje,:dzl,:ch,:ys,:pz");
-const QString kSaveCK = QStringLiteral(
-    "exec p_SaveCK :id,:Date_Time,:C_id,:C_Name,:W_Name,:InvoiceNO,:YS_je,:SS_je,:YH_je,"
-    ":Personnel_Name,:bz,:dj_zt,:Settlement,:SS,:sm,:HK_Date_Time,:YH,:FK_xj,:FK_czk,:FK_xyk,:FK_djq,"
-    ":U_Name,:XS_CB,:Chain_ID,:th_id,:YFK_JE,:Temp_ID,:XSDD_ID");
+
+// The movements' date and time: the sheet's date with its time, or now.
+QString movementTime(const SaleSheet& sheet)
+{
+    return sheet.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+           + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
+}
 
 // One line of the sheet as the posting reads it.
 struct SaleLine {
@@ -240,7 +240,7 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
         {QStringLiteral("ys"), l.colour},
         {QStringLiteral("pz"), l.config},
     };
-    db.run(kInsertStockSP, {}, named);
+    db.run(ProcedureCalls::insertStockSP(), {}, named);
 }
 
 
@@ -351,7 +351,7 @@ void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& ans
         {QStringLiteral("ys"), l.colour},
         {QStringLiteral("pz"), l.config},
     };
-    db.run(kInsertStockSP, {}, named);
+    db.run(ProcedureCalls::insertStockSP(), {}, named);
 }
 
 }  // namespace
@@ -385,8 +385,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
         return result;
     }
 
-    const QString dateTime = sheet.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                             + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
+    const QString dateTime = movementTime(sheet);
     Money quantities;
     for (const SaleLine& l : lines) quantities += l.sl;
     const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";商品销售;单据号:") + sheet.id
@@ -429,7 +428,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
                 {QStringLiteral("Temp_ID"), sheet.heldId},
                 {QStringLiteral("XSDD_ID"), sheet.orderId},
             };
-            db.run(kSaveCK, {}, named);
+            db.run(ProcedureCalls::saveCK(), {}, named);
             db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
                        {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
             SheetLines::dropStaged(db, sheet.id);
@@ -467,8 +466,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
         result.refusal = QStringLiteral("请选择商品信息！");
         return result;
     }
-    const QString dateTime = sheet.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                             + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
+    const QString dateTime = movementTime(sheet);
     Money quantities;
     for (const SaleLine& l : lines) quantities += l.sl;
     const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";销售退货;单据号:") + sheet.id
@@ -510,7 +508,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
                 {QStringLiteral("Temp_ID"), sheet.heldId},
                 {QStringLiteral("XSDD_ID"), QString()},
             };
-            db.run(kSaveCK, {}, named);
+            db.run(ProcedureCalls::saveCK(), {}, named);
             db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
                        {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
             SheetLines::dropStaged(db, sheet.id);
