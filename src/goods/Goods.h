@@ -87,7 +87,7 @@ SaveResult saveRecord(DbConnection& db, const PartBasicRecord& r, bool adding, b
 
 // The goods list's query (p_SelectSpxx): all goods or only those not
 // disabled, filtered by a category list ("'00000002','00000005'") or by a
-// text contained in code, name, short name, specification or barcode.
+// text contained in code, name, short name, model (P_Type) or barcode.
 ResultSet listGoods(DbConnection& db, bool withDisabled, const QString& categoryList, const QString& search);
 // The category list of a node: its descendants' codes, then its own.
 QString categoryList(const CategoryNode& node);
