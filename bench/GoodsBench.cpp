@@ -26,33 +26,9 @@
 
 namespace {
 
-// The working copy of this process, removed when the run ends.
-struct WorkingCopy {
-    QString path;
-    std::unique_ptr<DbConnection> db;
-    ~WorkingCopy()
-    {
-        db.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-    }
-};
-
 DbConnection& history()
 {
-    static WorkingCopy w;
-    std::unique_ptr<DbConnection>& c = w.db;
-    if (!c) {
-        const QString cached = ShopHistory::cachedHistory(ShopHistory::Size());
-        w.path = QStringLiteral("/tmp/qutovu_goods_bench_%1.db").arg(QCoreApplication::applicationPid());
-        const QString& work = w.path;
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(work + QString::fromLatin1(suffix));
-        DbConnection(cached).backupTo(work);
-        c = std::make_unique<DbConnection>(work);
-        Schema::upgrade(*c);
-        c->execute("PRAGMA cache_size=-65536");
-        Goods::reloadCategoryTree(*c);
-    }
-    return *c;
+    return ShopHistory::workingCopy(QStringLiteral("goods"), [](DbConnection& db) { Goods::reloadCategoryTree(db); });
 }
 
 QApplication& app()

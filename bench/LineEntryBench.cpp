@@ -22,30 +22,11 @@ namespace {
 
 const char* kHandset = "P000005";
 
-// The working copy of this process, removed when the run ends; one handset
-// gets 1,000 serials in stock in 仓库1.
-struct WorkingCopy {
-    QString path;
-    std::unique_ptr<DbConnection> db;
-    ~WorkingCopy()
-    {
-        db.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-    }
-};
-
+// The working copy of this process; one handset gets 1,000 serials in stock
+// in 仓库1.
 DbConnection& history()
 {
-    static WorkingCopy w;
-    if (!w.db) {
-        const QString cached = ShopHistory::cachedHistory(ShopHistory::Size());
-        w.path = QStringLiteral("/tmp/qutovu_lineentry_bench_%1.db").arg(QCoreApplication::applicationPid());
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(w.path + QString::fromLatin1(suffix));
-        DbConnection(cached).backupTo(w.path);
-        w.db = std::make_unique<DbConnection>(w.path);
-        Schema::upgrade(*w.db);
-        w.db->execute("PRAGMA cache_size=-65536");
-        DbConnection& db = *w.db;
+    return ShopHistory::workingCopy(QStringLiteral("lineentry"), [](DbConnection& db) {
         const int inStock = db.select(QStringLiteral("select 1 from StockChange s where s.P_ID = :v0 and s.W_Name = '仓库1'"
                                                      " and coalesce(s.ch,'') <> '' and ")
                                           + StockBatches::inStockSql(QStringLiteral("s")),
@@ -60,8 +41,7 @@ DbConnection& history()
         for (int i = inStock; i < 1000; ++i)
             d.lines.push_back({QString::fromLatin1(kHandset), Money(1), Money(900), Money(1), QStringLiteral("BENCH%1").arg(i, 6, 10, QLatin1Char('0'))});
         if (!d.lines.empty()) ShopHistory::postPurchase(db, d);
-    }
-    return *w.db;
+    });
 }
 
 template <class F>

@@ -34,30 +34,7 @@ QApplication& saleApp()
     return *a;
 }
 
-struct SaleHistory {
-    QString path;
-    std::unique_ptr<DbConnection> db;
-    ~SaleHistory()
-    {
-        db.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-    }
-};
-
-DbConnection& saleHistory()
-{
-    static SaleHistory h;
-    if (!h.db) {
-        const QString cached = ShopHistory::cachedHistory(ShopHistory::Size());
-        h.path = QStringLiteral("/tmp/qutovu_sale_bench_%1.db").arg(QCoreApplication::applicationPid());
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(h.path + QString::fromLatin1(suffix));
-        DbConnection(cached).backupTo(h.path);
-        h.db = std::make_unique<DbConnection>(h.path);
-        Schema::upgrade(*h.db);
-        h.db->execute("PRAGMA cache_size=-65536");
-    }
-    return *h.db;
-}
+DbConnection& saleHistory() { return ShopHistory::workingCopy(QStringLiteral("sale")); }
 
 void saleSession()
 {

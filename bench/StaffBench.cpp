@@ -19,36 +19,16 @@
 
 namespace {
 
-struct WorkingCopy {
-    QString path;
-    std::unique_ptr<DbConnection> db;
-    ~WorkingCopy()
-    {
-        db.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-    }
-};
-
 DbConnection& history()
 {
-    static WorkingCopy w;
-    if (!w.db) {
-        const QString cached = ShopHistory::cachedHistory(ShopHistory::Size());
-        w.path = QStringLiteral("/tmp/qutovu_staff_bench_%1.db").arg(QCoreApplication::applicationPid());
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(w.path + QString::fromLatin1(suffix));
-        DbConnection(cached).backupTo(w.path);
-        w.db = std::make_unique<DbConnection>(w.path);
-        Schema::upgrade(*w.db);
-        DbConnection& db = *w.db;
-        db.execute("PRAGMA cache_size=-65536");
+    return ShopHistory::workingCopy(QStringLiteral("staff"), [](DbConnection& db) {
         // The names the renames move: every tenth movement line.
         db.execute("insert into PersonnelBasic(Personnel_id, Personnel_Name) values('90001', '员工甲')");
         db.execute("update StockChange set Personnel_Name = '员工甲' where rowid % 10 = 0");
         db.execute("insert into Settlement(Settlement, S_Money, dqje) values('账户甲', :v0, :v0)", {Money(100)});
         db.execute("update StockChange set Settlement = '账户甲' where rowid % 10 = 1");
         db.execute("update PJ_CK set Settlement = '账户甲' where rowid % 10 = 1");
-    }
-    return *w.db;
+    });
 }
 
 void report(benchmark::State& state, double oursMs, double baselineMs)

@@ -3,6 +3,7 @@
 #include "db/ProcedureCalls.h"
 #include "ProcTables.h"
 #include "db/DocumentNumbers.h"
+#include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "sales/SalePosting.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <map>
+#include <memory>
 #include <random>
 
 namespace ShopHistory {
@@ -416,6 +419,32 @@ QString cachedHistory(const Size& size)
     QFile::remove(tmp + QStringLiteral("-shm"));
     QFile::rename(tmp, path);
     return path;
+}
+
+DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare)
+{
+    struct Copy {
+        QString path;
+        std::unique_ptr<DbConnection> db;
+        ~Copy()
+        {
+            db.reset();
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+        }
+    };
+    static std::map<QString, Copy> copies;
+    Copy& c = copies[name];
+    if (!c.db) {
+        const QString cached = cachedHistory(Size());
+        c.path = QStringLiteral("/tmp/qutovu_%1_bench_%2.db").arg(name).arg(QCoreApplication::applicationPid());
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
+        DbConnection(cached).backupTo(c.path);
+        c.db = std::make_unique<DbConnection>(c.path);
+        Schema::upgrade(*c.db);
+        c.db->execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        if (prepare) prepare(*c.db);
+    }
+    return *c.db;
 }
 
 }  // namespace ShopHistory

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace ShopHistory {
@@ -71,5 +72,11 @@ void generate(DbConnection& db, const Size& size);
 // A file under /tmp holding the history of that size, generated on first
 // use and reused while the size and generator version stay the same.
 QString cachedHistory(const Size& size);
+
+// This process's working copy of the cached history of the default size,
+// named after `name` and the process id, upgraded to the current schema
+// and with a larger page cache; made on the first call, when `prepare`
+// runs on it, and removed when the process ends.
+DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare = {});
 
 }  // namespace ShopHistory

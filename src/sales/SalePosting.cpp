@@ -41,6 +41,26 @@ struct SaleLine {
     Money net() const { return dj * dzl; }
 };
 
+// The operation-log line of a posting: its kind, the lines, their quantity
+// and the amounts under the words of its direction.
+struct LogWords {
+    const char* kind;
+    const char* quantity;
+    const char* due;
+    const char* received;
+};
+
+QString postingLog(const SaleSheet& sheet, const std::vector<SaleLine>& lines, const LogWords& w)
+{
+    Money quantities;
+    for (const SaleLine& l : lines) quantities += l.sl;
+    return QStringLiteral("操作员:") + sheet.operatorName + QLatin1Char(';') + QString::fromUtf8(w.kind)
+           + QStringLiteral(";单据号:") + sheet.id + QStringLiteral(";商品数:") + QString::number(lines.size())
+           + QString::fromUtf8(w.quantity) + QLatin1Char(':') + quantities.toString() + QString::fromUtf8(w.due)
+           + QLatin1Char(':') + sheet.due.format(2) + QString::fromUtf8(w.received) + QLatin1Char(':')
+           + sheet.received.format(2) + QStringLiteral("优惠金额:") + sheet.discount.format(2);
+}
+
 std::vector<SaleLine> readLines(DbConnection& db, const QString& id)
 {
     const ResultSet rs = db.select(QStringLiteral("exec p_OpenSpxx :id"), {id});
@@ -386,13 +406,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     }
 
     const QString dateTime = movementTime(sheet);
-    Money quantities;
-    for (const SaleLine& l : lines) quantities += l.sl;
-    const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";商品销售;单据号:") + sheet.id
-                        + QStringLiteral(";商品数:") + QString::number(lines.size()) + QStringLiteral("销售数量:")
-                        + quantities.toString() + QStringLiteral("应收金额:") + sheet.due.format(2)
-                        + QStringLiteral("实收金额:") + sheet.received.format(2) + QStringLiteral("优惠金额:")
-                        + sheet.discount.format(2);
+    const QString log = postingLog(sheet, lines, {"商品销售", "销售数量", "应收金额", "实收金额"});
     try {
         asUnit(db, [&] {
             for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime);
@@ -467,13 +481,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
         return result;
     }
     const QString dateTime = movementTime(sheet);
-    Money quantities;
-    for (const SaleLine& l : lines) quantities += l.sl;
-    const QString log = QStringLiteral("操作员:") + sheet.operatorName + QStringLiteral(";销售退货;单据号:") + sheet.id
-                        + QStringLiteral(";商品数:") + QString::number(lines.size()) + QStringLiteral("退货数量:")
-                        + quantities.toString() + QStringLiteral("应付金额:") + sheet.due.format(2)
-                        + QStringLiteral("实付金额:") + sheet.received.format(2) + QStringLiteral("优惠金额:")
-                        + sheet.discount.format(2);
+    const QString log = postingLog(sheet, lines, {"销售退货", "退货数量", "应付金额", "实付金额"});
     try {
         asUnit(db, [&] {
             for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime);
