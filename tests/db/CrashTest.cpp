@@ -15,7 +15,11 @@ namespace {
 
 class CrashTest : public ProcOnEngines {};
 
-[[noreturn]] void postForever(const QString& path)
+// Posts sales until killed; after its first sale it writes one byte to
+// `ready`, so the parent kills it only once it is really posting (a slow
+// connection on a loaded machine would otherwise be killed before its first
+// commit and the run would prove nothing).
+[[noreturn]] void postForever(const QString& path, int ready)
 {
     try {
         DbConnection db(path);
@@ -30,6 +34,10 @@ class CrashTest : public ProcOnEngines {};
                        {QStringLiteral("P000002"), Money(2), Money(5), Money(1), QString()}};
             d.paid = Money(n % 2 ? 19 : 0);
             ShopHistory::postSale(db, d);
+            if (n == 0) {
+                const char one = 1;
+                if (write(ready, &one, 1) != 1) _exit(1);
+            }
         }
     } catch (...) {
     }
@@ -47,9 +55,22 @@ TEST_P(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
     db.reset();
     std::mt19937 rng(42);
     for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) postForever(path);
+        if (pid == 0) {
+            close(ready[0]);
+            postForever(path, ready[1]);
+        }
+        close(ready[1]);
+        char one = 0;
+        const bool posting = read(ready[0], &one, 1) == 1;
+        close(ready[0]);
+        if (!posting) {
+            waitpid(pid, nullptr, 0);
+            FAIL() << "the poster ended before its first sale in round " << round;
+        }
         usleep(useconds_t(30000 + rng() % 150000));
         kill(pid, SIGKILL);
         int status = 0;

@@ -40,6 +40,12 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> f)
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
+        // Keys reach a dialog's shortcuts only once its window is active,
+        // which on a loaded machine can come a little after it is shown.
+        if (w && w->objectName() == name && !w->isActiveWindow() && clock->elapsed() < 2000) {
+            w->activateWindow();
+            return;
+        }
         if (w && w->objectName() == name) {
             timer->stop();
             timer->deleteLater();
