@@ -201,7 +201,9 @@ void TF_Chain::addClick()
     dlg.onContinue = [this] { reopen(); };
     if (dlg.exec() != QDialog::Accepted) return;
     reopen();
-    if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
+    // The branch just added; the last row when it is not shown (stopped).
+    if (DBGridEh1->model()->findRow(S("Chain_ID"), Value(dlg.AdvEdit1->text().trimmed())) >= 0) goTo(dlg.AdvEdit1->text().trimmed());
+    else if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
 }
 
 void TF_Chain::editClick()
@@ -218,7 +220,7 @@ void TF_Chain::editClick()
     dlg.loadForEdit(r);
     if (dlg.exec() != QDialog::Accepted) return;
     reopen();
-    goTo(dlg.AdvEdit1->text());
+    goTo(dlg.AdvEdit1->text().trimmed());
 }
 
 void TF_Chain::deleteClick()

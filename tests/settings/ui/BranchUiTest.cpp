@@ -86,21 +86,21 @@ TEST_F(BranchUiTest, ThreeInARowAndTheBoxRemembered)
     EXPECT_EQ(count("select count(*) from Chain where Chain_id = '02'"), 1);
     EXPECT_FALSE(IniFile::sysSetup().ReadBool("F_ChainAdd", "CheckBox3", true));
 
-    // Unticked: one save closes the dialog and the list goes to its last row.
+    // Unticked: one save closes the dialog and the list goes to the new branch.
     whenModal("F_ChainAdd", [&](QWidget* w) {
         auto* d = static_cast<TF_ChainAdd*>(w);
         EXPECT_FALSE(d->CheckBox3->isChecked());
-        fill(d, "05", "南门店");
+        fill(d, "00", "南门店");
     });
     list.ToolButton[0]->click();
     EXPECT_EQ(list.DBGridEh1->rowCount(), 5);
-    EXPECT_EQ(list.DBGridEh1->currentValue("Chain_ID").toString(), "05");
+    EXPECT_EQ(list.DBGridEh1->currentValue("Chain_ID").toString(), "00");
     EXPECT_TRUE(saveScreenshot(&list, "TF_Chain.png"));
 
     // A duplicate id is refused and the dialog stays with its entries.
     whenModal("F_ChainAdd", [&](QWidget* w) {
         auto* d = static_cast<TF_ChainAdd*>(w);
-        fill(d, "05", "重复店");
+        fill(d, " 00", "重复店");
         EXPECT_EQ(msgs.last(), "分店编号已经存在，请重新输入！");
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->AdvEdit2->text(), "重复店");
