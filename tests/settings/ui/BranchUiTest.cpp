@@ -71,6 +71,7 @@ TEST_F(BranchUiTest, ThreeInARowAndTheBoxRemembered)
         auto* d = static_cast<TF_ChainAdd*>(w);
         EXPECT_TRUE(d->CheckBox3->isVisible());
         EXPECT_TRUE(d->CheckBox3->isChecked());
+        EXPECT_TRUE(saveScreenshot(d, "TF_ChainAdd.png"));
         fill(d, " 02 ", "东门店");
         fill(d, "03", "西门店");
         fill(d, "04", "北门店");
