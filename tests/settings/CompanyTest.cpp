@@ -3,6 +3,7 @@
 
 #include "ProcTables.h"
 #include "TestHome.h"
+#include "Engines.h"
 
 #include "session/Session.h"
 #include "settings/Company.h"
@@ -45,15 +46,21 @@ QByteArray tinyJpeg()
     return out;
 }
 
-class CompanyTest : public ::testing::Test {
+class CompanyTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
         resetSession();
-        db = std::make_unique<DbConnection>(home.file("set.db"));
+        base = std::make_unique<TestDatabase>(GetParam(), home, "set.db");
+        db = std::make_unique<DbConnection>(base->path());
         ProcTables::create(*db);
     }
-    void TearDown() override { resetSession(); }
+    void TearDown() override
+    {
+        resetSession();
+        db.reset();
+        base.reset();
+    }
     QString rows()
     {
         const ResultSet rs = db->select("select C_Name, C_Address, C_PostalCode, C_Tel, C_Fax, C_Net, C_Image is null from Company");
@@ -63,10 +70,13 @@ protected:
         return out;
     }
     TestHome home;
+    std::unique_ptr<TestDatabase> base;
     std::unique_ptr<DbConnection> db;
 };
 
-TEST_F(CompanyTest, SaveReplacesTheRowAndTheNextPrintFollows)
+INSTANTIATE_TEST_SUITE_P(Engines, CompanyTest, QUTOVU_ENGINES);
+
+TEST_P(CompanyTest, SaveReplacesTheRowAndTheNextPrintFollows)
 {
     db->execute("insert into Company(C_Name) values('旧一'), ('旧二')");
     Company::Record r;
@@ -102,7 +112,7 @@ TEST_F(CompanyTest, SaveReplacesTheRowAndTheNextPrintFollows)
     EXPECT_TRUE(session().CompanyLogo.isNull());
 }
 
-TEST_F(CompanyTest, FailedSaveKeepsRowAndSessionCopies)
+TEST_P(CompanyTest, FailedSaveKeepsRowAndSessionCopies)
 {
     Company::Record r;
     r.C_Name = QString::fromUtf8("老店");

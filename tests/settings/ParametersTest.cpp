@@ -4,6 +4,7 @@
 #include "ProcTables.h"
 #include "ShopHistory.h"
 #include "TestHome.h"
+#include "Engines.h"
 
 #include "session/Session.h"
 #include "settings/Parameters.h"
@@ -13,12 +14,13 @@
 
 namespace {
 
-class ParametersTest : public ::testing::Test {
+class ParametersTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
         resetSession();
-        db = std::make_unique<DbConnection>(home.file("set.db"));
+        base = std::make_unique<TestDatabase>(GetParam(), home, "set.db");
+        db = std::make_unique<DbConnection>(base->path());
         ProcTables::create(*db);
         ShopHistory::Size s;
         s.goods = 1;
@@ -28,7 +30,12 @@ protected:
         ShopHistory::createMasterData(*db, s);
         db->execute("update Sys_Setup set CarID = 'X1', SPidws = 8, SPid = 1, POSbz = 'keep', p_ys = 'red'");
     }
-    void TearDown() override { resetSession(); }
+    void TearDown() override
+    {
+        resetSession();
+        db.reset();
+        base.reset();
+    }
     QString row()
     {
         const ResultSet rs = db->select("select * from Sys_Setup");
@@ -37,10 +44,13 @@ protected:
         return out;
     }
     TestHome home;
+    std::unique_ptr<TestDatabase> base;
     std::unique_ptr<DbConnection> db;
 };
 
-TEST_F(ParametersTest, SaveWritesTheRowAndTheSessionFollows)
+INSTANTIATE_TEST_SUITE_P(Engines, ParametersTest, QUTOVU_ENGINES);
+
+TEST_P(ParametersTest, SaveWritesTheRowAndTheSessionFollows)
 {
     Parameters::Record r = Parameters::load(*db);
     EXPECT_EQ(r.CarID, "X1");
@@ -90,7 +100,7 @@ TEST_F(ParametersTest, SaveWritesTheRowAndTheSessionFollows)
     EXPECT_EQ(session().SysParameter.SPid, 5);
 }
 
-TEST_F(ParametersTest, FailedSaveChangesNeitherRowNorSession)
+TEST_P(ParametersTest, FailedSaveChangesNeitherRowNorSession)
 {
     const QString before = row();
     session().SysParameter.SPid = 5;
@@ -106,7 +116,7 @@ TEST_F(ParametersTest, FailedSaveChangesNeitherRowNorSession)
     EXPECT_FALSE(session().SysParameter.Fkc);
 }
 
-TEST_F(ParametersTest, AccountsInTableOrder)
+TEST_P(ParametersTest, AccountsInTableOrder)
 {
     EXPECT_EQ(Parameters::accounts(*db), QStringList({QString::fromUtf8("现金"), QString::fromUtf8("银行")}));
 }

@@ -3,6 +3,7 @@
 
 #include "ProcTables.h"
 #include "TestHome.h"
+#include "Engines.h"
 
 #include "settings/PhoneLists.h"
 
@@ -27,10 +28,15 @@ TEST(PhoneListsTest, StoredForm)
         EXPECT_EQ(PhoneLists::normalize(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored)) << c.typed;
 }
 
-TEST(PhoneListsTest, EachModeItsColumn)
+class PhoneListsOnEngines : public ::testing::TestWithParam<Engine> {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, PhoneListsOnEngines, QUTOVU_ENGINES);
+
+TEST_P(PhoneListsOnEngines, EachModeItsColumn)
 {
     TestHome home;
-    DbConnection db(home.file("set.db"));
+    TestDatabase base(GetParam(), home, "set.db");
+    DbConnection db(base.path());
     ProcTables::create(db);
     db.execute("update Sys_Setup set p_ys = 'a', p_pz = 'b', p_gn = 'c'");
     EXPECT_TRUE(PhoneLists::save(db, 1, QString::fromUtf8("白\n黑\n")));

@@ -3,6 +3,8 @@
 // name, and the deletion guard.
 
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/StockSummary.h"
 #include "session/Session.h"
@@ -12,16 +14,20 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-class WarehousesTest : public ProcFixture {
+class WarehousesTest : public ProcOnEngines {
 protected:
     void SetUp() override
     {
-        ProcFixture::SetUp();
+        ProcOnEngines::SetUp();
         resetSession();
         db->execute("delete from Users");
         db->execute("insert into Users(id, U_Name) values('01', 'admin'), ('02', :v0)", {S("小李")});
     }
-    void TearDown() override { resetSession(); }
+    void TearDown() override
+    {
+        resetSession();
+        ProcOnEngines::TearDown();
+    }
     int named(const QString& table, const QString& name)
     {
         return int(db->scalar(QStringLiteral("select count(*) from %1 where W_Name = :v0").arg(table), {name}).toInt());
@@ -47,7 +53,9 @@ protected:
     }
 };
 
-TEST_F(WarehousesTest, AddTrimsRefusesADuplicateAndGrantsToEveryOperator)
+INSTANTIATE_TEST_SUITE_P(Engines, WarehousesTest, QUTOVU_ENGINES);
+
+TEST_P(WarehousesTest, AddTrimsRefusesADuplicateAndGrantsToEveryOperator)
 {
     EXPECT_EQ(Warehouses::add(*db, S("  ")), Warehouses::SaveResult::Empty);
     EXPECT_EQ(Warehouses::add(*db, S(" 门店仓 ")), Warehouses::SaveResult::Saved);
@@ -62,7 +70,7 @@ TEST_F(WarehousesTest, AddTrimsRefusesADuplicateAndGrantsToEveryOperator)
     EXPECT_EQ(session().UseWareList, QStringList({S("门店仓"), S("后库")}));
 }
 
-TEST_F(WarehousesTest, RenameMovesEveryTableAndTheFiguresFollow)
+TEST_P(WarehousesTest, RenameMovesEveryTableAndTheFiguresFollow)
 {
     purchase("JH1", {line("P000001", "5", "10")});
     sale("XS1", {line("P000001", "2", "15")}, Money(30));
@@ -103,7 +111,7 @@ TEST_F(WarehousesTest, RenameMovesEveryTableAndTheFiguresFollow)
     EXPECT_EQ(session().UseWareList, QStringList({S("仓库2"), S("主仓")}));
 }
 
-TEST_F(WarehousesTest, RenameToItsOwnNameTouchesOnlyWareBasic)
+TEST_P(WarehousesTest, RenameToItsOwnNameTouchesOnlyWareBasic)
 {
     purchase("JH1", {line("P000001", "5", "10")});
     db->execute("update WareBasic set Chain_ID = '02', Chain_Name = :v0", {S("分店")});
@@ -114,7 +122,7 @@ TEST_F(WarehousesTest, RenameToItsOwnNameTouchesOnlyWareBasic)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(WarehousesTest, AStockRowBlocksDeletionEvenAtZero)
+TEST_P(WarehousesTest, AStockRowBlocksDeletionEvenAtZero)
 {
     Warehouses::add(*db, S("空仓"));
     const QString id = db->scalar("select id from WareBasic where W_Name = :v0", {S("空仓")}).toString();
@@ -135,7 +143,7 @@ TEST_F(WarehousesTest, AStockRowBlocksDeletionEvenAtZero)
 
 namespace {
 
-TEST_F(WarehousesTest, AddsInOneSecondGetTheirOwnIds)
+TEST_P(WarehousesTest, AddsInOneSecondGetTheirOwnIds)
 {
     for (const char* n : {"甲", "乙", "丙"}) Warehouses::add(*db, S(n));
     EXPECT_EQ(db->scalar("select count(distinct id) from WareBasic").toInt(), db->scalar("select count(*) from WareBasic").toInt());

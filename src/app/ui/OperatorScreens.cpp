@@ -12,6 +12,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
+#include "settings/ui/BranchScreens.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,12 +268,16 @@ void TF_Set_UseAdd::loadChains()
 
 void TF_Set_UseAdd::addChain()
 {
-    // The branch dialog belongs to the branch settings; a new branch is
-    // selected when it was added.
-    const int before = ComboBox1->count();
-    screens().run(QStringLiteral("menu.Chain"));
-    loadChains();
-    if (ComboBox1->count() > before) ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    // One branch: the dialog closes after its save; the new branch joins
+    // the list and is selected.
+    TF_ChainAdd dlg(dm_.ADOConnection1(), this);
+    dlg.CheckBox3->hide();
+    if (dlg.exec() != QDialog::Accepted) return;
+    const QString id = dlg.AdvEdit1->text().trimmed();
+    const QString name = dlg.AdvEdit2->text().trimmed();
+    ComboBox1->addItem(name);
+    chainIds_ << id;
+    ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
 }
 
 void TF_Set_UseAdd::save()

@@ -2,6 +2,7 @@
 #include "CompanyScreen.h"
 #include "ListEditor.h"
 #include "WarehouseScreens.h"
+#include "BranchScreens.h"
 
 #include "app/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -182,6 +183,9 @@ void registerSettingsScreens()
     });
     screens().registerScreen(QStringLiteral("F_Set_WareHouse"), [](const OpenRequest& q) -> QWidget* {
         return new TF_Set_WareHouse(DM()->ADOConnection1(), q.parent);
+    });
+    screens().registerScreen(QStringLiteral("F_Chain"), [](const OpenRequest& q) -> QWidget* {
+        return new TF_Chain(DM()->ADOConnection1(), q.parent);
     });
     screens().registerScreen(QStringLiteral("F_Ys_Set"), [](const OpenRequest& q) -> QWidget* {
         auto* d = new TF_Ys_Set(DM()->ADOConnection1(), q.parent);
