@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -192,6 +193,18 @@ void StockQueryScreen::printList()
     GridPrintOptions o;
     o.title = damage_ ? QStringLiteral("报损报溢查询") : QStringLiteral("库存调拔查询");
     GridPrinter::preview(*DBGridEh1, o, this);
+}
+
+void StockQueryScreen::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2: exportList(); break;
+    case Qt::Key_F3: printList(); break;
+    case Qt::Key_F4: viewDocument(); break;
+    case Qt::Key_Escape: close(); break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
 }
 
 void StockQueryScreen::closeEvent(QCloseEvent* e)

@@ -42,6 +42,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The keys the main window hands to the screen of the active tab.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     DbConnection& db_;

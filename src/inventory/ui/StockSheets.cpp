@@ -417,6 +417,22 @@ bool StockSheetScreen::eventFilter(QObject* o, QEvent* e)
     return SheetFrame::eventFilter(o, e);
 }
 
+void StockSheetScreen::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape: requestClose(); break;
+    case Qt::Key_F5: saveSheet(); break;
+    case Qt::Key_F8: addGoods(); break;
+    case Qt::Key_F9: editLine(); break;
+    case Qt::Key_F10: deleteLine(); break;
+    case Qt::Key_F2:
+        if (stockKind() != Kind::Overage) Edit6->setFocus();
+        break;
+    default: SheetFrame::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
 TF_KC_Change::TF_KC_Change(DbConnection& db, QWidget* parent) : StockSheetScreen(db, Kind::Transfer, parent) {}
 TF_Bsd::TF_Bsd(DbConnection& db, QWidget* parent) : StockSheetScreen(db, Kind::Damage, parent) {}
 TF_Byd::TF_Byd(DbConnection& db, QWidget* parent) : StockSheetScreen(db, Kind::Overage, parent) {}

@@ -34,6 +34,8 @@ protected:
     void serialEntered() override;
     bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The keys the main window hands to the screen of the active tab.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void focusOn(Inventory::Focus f);
