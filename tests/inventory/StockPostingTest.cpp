@@ -104,12 +104,13 @@ INSTANTIATE_TEST_SUITE_P(Engines, StockPostingTest, QUTOVU_ENGINES);
 
 TEST_P(StockPostingTest, ASerialTransferMovesItsBatchAndKeepsTheReceivingCost)
 {
-    buy("RK1", {line("S", "1", "1000", "SN1"), line("S2", "1", "800", "SN1"), line("A", "10", "50")});
+    buy("RK1", {line("S", "1", "1000", "SN1"), line("S2", "1", "800", "SN1"), line("A", "10", "50"), line("B", "30", "2")});
     buy("RK2", {line("S", "1", "900", "SN9")}, "W2");
     const int logs = count("select count(*) from UseLog");
     const int headers = count("select count(*) from PJ_CK") + count("select count(*) from PJ_RK");
     add("DB1", "S", "1", "0", "SN1");
     add("DB1", "A", "4", "0");
+    add("DB1", "B", "1", "0", "", "盒");  // 10 个
     const auto r = post(sheet(SheetKind::Transfer, "DB1"));
     ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
 
@@ -138,6 +139,15 @@ TEST_P(StockPostingTest, ASerialTransferMovesItsBatchAndKeepsTheReceivingCost)
     EXPECT_EQ(stock("A", "W2"), Money(4));
     EXPECT_EQ(cost("A", "W2"), Money(50));   // a new row takes the transfer cost
     EXPECT_EQ(remaining("RK1", "A"), Money(6));
+    EXPECT_EQ(stock("B", "W1"), Money(20));
+    EXPECT_EQ(stock("B", "W2"), Money(10));
+    EXPECT_EQ(cost("B", "W2"), Money(2));
+    const ResultSet b = db->select("select Sl, Unit_SL, T_SL, Dj from StockChange where id = 'DB1' and P_ID = 'B' order by Auto_ID");
+    ASSERT_EQ(b.rowCount(), 2);
+    EXPECT_EQ(b.at(0, "Sl").toMoney(), Money(-1));
+    EXPECT_EQ(b.at(0, "Unit_SL").toMoney(), Money(-10));
+    EXPECT_EQ(b.at(1, "T_SL").toMoney(), Money(10));
+    EXPECT_EQ(b.at(1, "Dj").toMoney(), Money(20));  // the cost of one 盒
     EXPECT_EQ(count("select count(*) from UseLog"), logs);
     EXPECT_EQ(count("select count(*) from PJ_CK") + count("select count(*) from PJ_RK"), headers);
     EXPECT_EQ(count("select count(*) from T_Table"), 0);
@@ -367,7 +377,9 @@ TEST_P(StockPostingTest, RefusalsChangeNothing)
         if (c.isError) {
             EXPECT_TRUE(r.refusal.isEmpty()) << c.what;
             EXPECT_FALSE(r.error.isEmpty()) << c.what;
-            if (!c.expect.isEmpty()) EXPECT_EQ(r.error, c.expect) << c.what;
+            if (!c.expect.isEmpty()) {
+                EXPECT_EQ(r.error, c.expect) << c.what;
+            }
         } else {
             EXPECT_EQ(r.refusal, c.expect) << c.what;
         }
