@@ -195,6 +195,8 @@ bool StockSheetScreen::dateChanged(const QDate&, const QDate& newDate)
     return true;
 }
 
+void StockSheetScreen::sheetClosing() { SheetLines::dropStaged(db(), sheetId()); }
+
 void StockSheetScreen::addGoods()
 {
     const QString ware = AdvComboBox1->currentText();

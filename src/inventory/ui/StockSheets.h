@@ -33,6 +33,7 @@ protected:
     void saveSheet() override;
     void serialEntered() override;
     bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
+    void sheetClosing() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     // The keys the main window hands to the screen of the active tab.
     void keyPressEvent(QKeyEvent* e) override;

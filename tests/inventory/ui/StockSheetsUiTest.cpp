@@ -15,6 +15,10 @@
 #include "session/Session.h"
 #include "settings/ui/ReportHost.h"
 #include "settings/ui/ReportPreview.h"
+#include "goods/ui/LineDialogs.h"
+#include <QTableWidget>
+#include <QPushButton>
+#include "kit/ui/EditBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,4 +230,35 @@ TEST_F(StockSheetsUiTest, DamageAndOverageSheetsAndTheirQuery)
     EXPECT_TRUE(text.contains(damageId)) << text.toStdString();
     EXPECT_TRUE(text.contains("破损")) << text.toStdString();
     EXPECT_TRUE(text.contains("张三")) << text.toStdString();
+}
+
+TEST_F(StockSheetsUiTest, ADamageLineInTheAuxiliaryUnitMovesItsBaseUnits)
+{
+    auto* bs = open<TF_Bsd>("AdvShapeButton2", "F_Bsd");
+    ASSERT_TRUE(bs);
+    bs->CheckBox2->setChecked(false);
+    choose(bs->AdvComboBox1, "仓库1");
+    choose(bs->AdvComboBox2, "张三");
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {bs->sheetId(), "P000001", Money(1), Money(8), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(),
+              QString(), 0});
+    bs->OpenPJ();
+    bs->DBGridEh1->setCurrent(0);
+    const Money connec = db().scalar("select Unit_Connec from PartBasic where P_ID = 'P000001'").toMoney();
+    const QString aux = db().scalar("select P_A_Unit from PartBasic where P_ID = 'P000001'").toString();
+    ASSERT_FALSE(aux.isEmpty());
+    whenModal("F_sl", [](QWidget* w) {
+        auto* d = static_cast<TF_sl*>(w);
+        EXPECT_EQ(d->PriceLabel->text(), "报损单价：");
+        ASSERT_EQ(d->UnitList->rowCount(), 2);
+        d->UnitList->setCurrentCell(1, 1);
+        d->AdvEdit2->setValue(Money(2));
+        d->Button1->click();
+    });
+    bs->SpeedButton2->click();
+    EXPECT_EQ(db().scalar("select T_P_Unit from T_Table where id = :v0", {bs->sheetId()}).toString(), aux);
+    EXPECT_EQ(db().scalar("select SL from T_Table where id = :v0", {bs->sheetId()}).toMoney(), Money(2));
+    const Money before = db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney();
+    ASSERT_TRUE(bs->SaveSheet());
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), before - Money(2) * connec);
 }
