@@ -420,3 +420,14 @@ TEST_P(StockPostingTest, EachPostingFailedAtEachStatementLeavesTheDatabaseAsItWa
         EXPECT_EQ(count("select count(*) from T_Table"), 0);
     }
 }
+
+TEST_P(StockPostingTest, ATransferOfGoodsWithoutAStockRowPassesTheCheckAndGoesNegative)
+{
+    add("DB1", "A", "2", "7");
+    const auto r = post(sheet(SheetKind::Transfer, "DB1"));
+    ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+    EXPECT_EQ(stock("A", "W1"), Money(-2));
+    EXPECT_EQ(cost("A", "W1"), Money(7));  // the line price when the sending row is new
+    EXPECT_EQ(stock("A", "W2"), Money(2));
+    EXPECT_EQ(cost("A", "W2"), Money(7));
+}
