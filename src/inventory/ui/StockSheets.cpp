@@ -92,6 +92,13 @@ std::vector<GridColumn> columnsOf(Kind k)
     return {};
 }
 
+// The picker's tab sheets of these captions are hidden.
+void hideTabs(QTabWidget* pages, const QStringList& captions)
+{
+    for (int i = 0; i < pages->count(); ++i)
+        if (captions.contains(pages->tabText(i))) pages->setTabVisible(i, false);
+}
+
 QString templateOf(Kind k)
 {
     switch (k) {
@@ -206,6 +213,10 @@ void StockSheetScreen::addGoods()
         picker.DwName.clear();
         picker.Tag = 1;
         picker.fields.UseName = session().UseName;
+        const QStringList hidden{QStringLiteral("该商品的详细库存"), QStringLiteral("该供货商进货记录"), QStringLiteral("该商品进货记录"),
+                                 QStringLiteral("该供货商供过货的商品")};
+        hideTabs(picker.PageControl1, hidden);
+        hideTabs(picker.PageControl2, hidden);
         picker.SpeedButton6Click();
         picker.reloadStaged();
         if (picker.exec() == QDialog::Accepted) OpenPJ();
@@ -222,7 +233,15 @@ void StockSheetScreen::addGoods()
     picker.WName = ware;
     picker.Tag = stock_ == Kind::Transfer ? 3 : 1;
     picker.fields.UseName = session().UseName;
-    if (stock_ == Kind::Transfer) picker.setPriceReadOnly(true, true);
+    hideTabs(picker.PageControl2, {QStringLiteral("该商品退货记录"), QStringLiteral("该供货商退货记录")});
+    if (stock_ == Kind::Transfer) {
+        picker.setPriceReadOnly(true, true);
+        // The chosen lines without "单价" and "总金额".
+        const auto& cols = picker.DBGridEh3->columns();
+        for (int c = 0; c < int(cols.size()); ++c)
+            if (cols[size_t(c)].title == QStringLiteral("单价") || cols[size_t(c)].title == QStringLiteral("总金额"))
+                picker.DBGridEh3->setColumnVisible(c, false);
+    }
     picker.SpeedButton6Click();
     picker.reloadStaged();
     if (picker.exec() != QDialog::Accepted) return;

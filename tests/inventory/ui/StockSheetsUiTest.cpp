@@ -16,6 +16,7 @@
 #include "settings/ui/ReportHost.h"
 #include "settings/ui/ReportPreview.h"
 #include "goods/ui/LineDialogs.h"
+#include "goods/ui/GoodsPickers.h"
 #include <QTableWidget>
 #include <QPushButton>
 #include "kit/ui/EditBoxes.h"
@@ -261,4 +262,29 @@ TEST_F(StockSheetsUiTest, ADamageLineInTheAuxiliaryUnitMovesItsBaseUnits)
     const Money before = db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney();
     ASSERT_TRUE(bs->SaveSheet());
     EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), before - Money(2) * connec);
+}
+
+TEST_F(StockSheetsUiTest, TheTransferPickerListsTheSendingWarehouseWithoutPrices)
+{
+    auto* sheet = open<TF_KC_Change>("AdvShapeButton1", "F_KC_Change");
+    ASSERT_TRUE(sheet);
+    sheet->SpeedButton1->click();
+    EXPECT_EQ(msgs.last(), "请选择发货仓库！");
+    choose(sheet->AdvComboBox1, "仓库1");
+    bool shown = false;
+    whenModal("F_SelectSP1", [&](QWidget* w) {
+        auto* p = static_cast<TF_SelectSP1*>(w);
+        shown = true;
+        EXPECT_EQ(p->windowTitle(), "选择商品 当前仓库(仓库1)");
+        EXPECT_EQ(p->Tag, 3);
+        for (int i = 0; i < p->PageControl2->count(); ++i)
+            if (p->PageControl2->tabText(i).contains("退货记录")) EXPECT_FALSE(p->PageControl2->isTabVisible(i));
+        const auto& cols = p->DBGridEh3->columns();
+        for (int c = 0; c < int(cols.size()); ++c)
+            if (cols[size_t(c)].title == "单价" || cols[size_t(c)].title == "总金额") EXPECT_FALSE(p->DBGridEh3->isColumnVisible(c));
+        p->SpeedButton3->click();
+    });
+    sheet->SpeedButton1->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(sheet->DBGridEh1->rowCount(), 0);
 }
