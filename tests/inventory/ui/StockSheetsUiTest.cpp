@@ -288,3 +288,22 @@ TEST_F(StockSheetsUiTest, TheTransferPickerListsTheSendingWarehouseWithoutPrices
     EXPECT_TRUE(shown);
     EXPECT_EQ(sheet->DBGridEh1->rowCount(), 0);
 }
+
+TEST_F(StockSheetsUiTest, ADateChangeRenumbersTheSheetAndKeepsItsLines)
+{
+    auto* bs = open<TF_Bsd>("AdvShapeButton2", "F_Bsd");
+    ASSERT_TRUE(bs);
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {bs->sheetId(), "P000001", Money(1), Money(8), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(),
+              QString(), 0});
+    bs->OpenPJ();
+    const QDate day = QDate::currentDate().addDays(-3);
+    bs->DateTimePicker1->setDate(day);
+    EXPECT_EQ(bs->sheetId(), "BS" + day.toString("yyyyMMdd") + "01-0001");
+    EXPECT_EQ(bs->DBGridEh1->rowCount(), 1);
+    // Closing with lines asks; Yes removes them.
+    msgs.answers.push_back(true);
+    EXPECT_TRUE(bs->close());
+    EXPECT_EQ(msgs.last(), "有商品正在进行报损是否确认要退出?");
+    EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
+}
