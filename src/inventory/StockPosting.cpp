@@ -103,7 +103,7 @@ bool headerRefusal(const StockSheet& sheet, const std::vector<StockLine>& lines,
     return false;
 }
 
-// A serial line moves exactly one piece.
+// A serial line moves exactly one handset.
 bool serialQuantityRefusal(const std::vector<StockLine>& lines, Preparation& p)
 {
     for (int i = 0; i < int(lines.size()); ++i) {
