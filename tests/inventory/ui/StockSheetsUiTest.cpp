@@ -307,3 +307,33 @@ TEST_F(StockSheetsUiTest, ADateChangeRenumbersTheSheetAndKeepsItsLines)
     EXPECT_EQ(msgs.last(), "有商品正在进行报损是否确认要退出?");
     EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
 }
+
+TEST_F(StockSheetsUiTest, AnOverageAsksTheManualCostBeforePostingAndACancelWritesNothing)
+{
+    db().execute("update PartBasic set P_Costing = '手工指定法' where P_ID = 'P000002'");
+    auto* by = open<TF_Byd>("AdvShapeButton3", "F_Byd");
+    ASSERT_TRUE(by);
+    by->CheckBox2->setChecked(false);
+    choose(by->AdvComboBox1, "仓库2");
+    choose(by->AdvComboBox2, "张三");
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {by->sheetId(), "P000002", Money(4), Money(6), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(),
+              QString(), 0});
+    by->OpenPJ();
+    const int moves = int(db().scalar("select count(*) from StockChange").toInt());
+    whenModal("F_Cbj", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_FALSE(by->SaveSheet());
+    EXPECT_EQ(msgs.last(), "用户取消操作！");
+    EXPECT_EQ(msgs.shown.back().caption, "保存失败");
+    EXPECT_EQ(db().scalar("select count(*) from StockChange").toInt(), moves);
+    EXPECT_EQ(by->DBGridEh1->rowCount(), 1);
+
+    whenModal("F_Cbj", [](QWidget* w) {
+        auto* d = static_cast<TF_Cbj*>(w);
+        EXPECT_EQ(d->AdvEdit1->value(), Money(6));
+        d->AdvEdit1->setValue(Money(5));
+        d->Button1->click();
+    });
+    EXPECT_TRUE(by->SaveSheet());
+    EXPECT_EQ(db().scalar("select Part_CB from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(5));
+}
