@@ -5,6 +5,7 @@
 #include "db/DocumentNumbers.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
+#include "inventory/StockPosting.h"
 #include "sales/SalePosting.h"
 
 #include <QCoreApplication>
@@ -159,15 +160,36 @@ void postPurchase(DbConnection& db, const Document& doc)
     });
 }
 
-void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse)
+namespace {
+
+void postStock(DbConnection& db, const Document& doc, Inventory::SheetKind kind, const QString& toWarehouse)
 {
+    Inventory::StockSheet sheet;
+    sheet.kind = kind;
+    sheet.id = doc.id;
+    sheet.date = QDate::fromString(doc.dateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    sheet.time = doc.dateTime.mid(11);
+    sheet.warehouse = doc.warehouse;
+    sheet.toWarehouse = toWarehouse;
+    sheet.handler = QStringLiteral("张三");
+    sheet.operatorName = doc.operatorName;
     asUnit(db, [&] {
         writeLines(db, doc, false);
-        db.run(QStringLiteral("exec p_SaveDB :id,:Date_Time,:W_Name_C,:W_Name_R,:Personnel_Name,:U_Name,:bz,:Chain_ID"),
-               {doc.id, doc.dateTime, doc.warehouse, toWarehouse, QString(), doc.operatorName, QString(), QString()});
-        useLog(db, doc, QStringLiteral("商品调拨"));
+        const Inventory::PostResult r = Inventory::post(db, sheet, {true, false}, {});
+        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
     });
 }
+
+}  // namespace
+
+void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse)
+{
+    postStock(db, doc, Inventory::SheetKind::Transfer, toWarehouse);
+}
+
+void postDamage(DbConnection& db, const Document& doc) { postStock(db, doc, Inventory::SheetKind::Damage, QString()); }
+
+void postOverage(DbConnection& db, const Document& doc) { postStock(db, doc, Inventory::SheetKind::Overage, QString()); }
 
 namespace {
 
@@ -349,6 +371,57 @@ void generate(DbConnection& db, const Size& size)
                 postSaleReturn(db, doc);
                 inStock[size_t(from)].push_back(s);
                 made = 1;
+            } else if (kind >= 96) {
+                // Damage (96, 97) and overage (98, 99) sheets of one or two lines.
+                const bool damage = kind < 98;
+                doc.id = number(damage ? QStringLiteral("BS") : QStringLiteral("BY"), d, op);
+                const int n = 1 + rnd(2);
+                for (int i = 0; i < n; ++i) {
+                    auto& ser = inStock[size_t(w)];
+                    auto& st = stocked[size_t(w)];
+                    if (damage) {
+                        if (!ser.empty() && rnd(2) == 0) {
+                            const int k = rnd(int(ser.size()));
+                            const Serial s = ser[size_t(k)];
+                            ser[size_t(k)] = ser.back();
+                            ser.pop_back();
+                            doc.lines.push_back({goodsId(s.goods), Money(1), Money::fromUnits(500), Money(1), s.ch});
+                        } else {
+                            if (st.empty()) continue;
+                            const int k = rnd(int(st.size()));
+                            const int g = st[size_t(k)];
+                            const int64_t take = std::min<int64_t>(qty[size_t(w)][size_t(g)], 1 + rnd(3));
+                            qty[size_t(w)][size_t(g)] -= take;
+                            if (qty[size_t(w)][size_t(g)] == 0) {
+                                st[size_t(k)] = st.back();
+                                st.pop_back();
+                            }
+                            doc.lines.push_back({goodsId(g), Money::fromUnits(take), Money::fromUnits(12), Money(1), QString()});
+                        }
+                    } else if (serialNo < size.serials && rnd(3) == 0) {
+                        Line l;
+                        l.goods = goodsId(rnd(handsets) * 5);
+                        l.serial = QStringLiteral("86%1").arg(serialNo++ * 7919LL % 10000000000000LL, 13, 10, QLatin1Char('0'));
+                        l.qty = Money(1);
+                        l.price = Money::fromUnits(600 + rnd(2000));
+                        ser.push_back({l.goods.mid(1).toInt(), l.serial});
+                        doc.lines.push_back(l);
+                    } else {
+                        int g = rnd(size.goods);
+                        if (isHandset(g)) g = (g + 1) % size.goods;
+                        bool dup = false;
+                        for (const Line& l : doc.lines) dup = dup || l.goods == goodsId(g);
+                        if (dup) continue;
+                        const int64_t add = 1 + rnd(5);
+                        if (qty[size_t(w)][size_t(g)] == 0) st.push_back(g);
+                        qty[size_t(w)][size_t(g)] += add;
+                        doc.lines.push_back({goodsId(g), Money::fromUnits(add), Money::fromUnits(3 + rnd(40)), Money(1), QString()});
+                    }
+                }
+                if (doc.lines.empty()) continue;
+                if (damage) postDamage(db, doc);
+                else postOverage(db, doc);
+                made = int64_t(doc.lines.size());
             } else {
                 if (W < 2) continue;
                 const int to = (w + 1 + rnd(W - 1)) % W;

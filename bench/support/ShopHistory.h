@@ -14,7 +14,7 @@
 namespace ShopHistory {
 
 // Bump when the generated data changes, so cached files are rebuilt.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 
 struct Size {
     int goods = 20000;
@@ -64,7 +64,12 @@ void postSale(DbConnection& db, const Document& doc);
 // those exist; no screen or procedure takes a rule from here.
 void postPurchase(DbConnection& db, const Document& doc);
 void postSaleReturn(DbConnection& db, const Document& doc);
+// The stock sheets through the product's inventory posting service (the
+// handler "张三", Fkc on and no stock question). Throw DbError when it
+// refuses.
 void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse);
+void postDamage(DbConnection& db, const Document& doc);
+void postOverage(DbConnection& db, const Document& doc);
 
 // Builds the whole history into an empty database (tables included).
 void generate(DbConnection& db, const Size& size);

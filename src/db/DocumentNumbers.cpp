@@ -34,7 +34,7 @@ QString formatDaily(const QString& prefix, const QDate& date, const QString& ope
            + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
 }
 
-QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName)
+QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName, const QString& operatorCode)
 {
     const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QString next = proc::dayAfter(d);
@@ -46,6 +46,18 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
         return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from StockChange where Zt = :v0"
                                         " and U_Name = :v1 and Date_Time >= :v2 and Date_Time < :v3"),
                          {zt, operatorName, d, next})
+            .toString();
+    };
+    // Movements whose number has the daily form of the sequence.
+    auto dailyMoves = [&](int zt) {
+        const QString head = prefixOf(s) + date.toString(QStringLiteral("yyyyMMdd")) + operatorCode + QLatin1Char('-');
+        // The lengths are the program's own numbers, not typed text.
+        return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from StockChange where Zt = :v0"
+                                        " and U_Name = :v1 and Date_Time >= :v2 and Date_Time < :v3 and substr(id,1,%1) = :v4"
+                                        " and length(id) = %2")
+                             .arg(head.size())
+                             .arg(head.size() + 4),
+                         {zt, operatorName, d, next, head})
             .toString();
     };
     auto held = [&](int zt) {
@@ -68,9 +80,9 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
             .toString();
     case Sequence::Loan: return moves(15);
     case Sequence::LoanReturn: return moves(16);
-    case Sequence::Transfer: return moves(7);
-    case Sequence::Damage: return moves(9);
-    case Sequence::Overage: return moves(10);
+    case Sequence::Transfer: return dailyMoves(7);
+    case Sequence::Damage: return dailyMoves(9);
+    case Sequence::Overage: return dailyMoves(10);
     case Sequence::SaleOrder: return held(44);
     case Sequence::PurchaseOrder: return held(22);
     }
@@ -79,7 +91,7 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
 
 QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName)
 {
-    return formatDaily(prefixOf(s), date, operatorCode, lastTail(db, s, date, operatorName));
+    return formatDaily(prefixOf(s), date, operatorCode, lastTail(db, s, date, operatorName, operatorCode));
 }
 
 QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now)

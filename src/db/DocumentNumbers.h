@@ -41,8 +41,12 @@ QString formatDaily(const QString& prefix, const QDate& date, const QString& ope
                     const QString& tail2 = QString());
 
 // The highest tail used for the sequence on that day (by that operator,
-// where the sequence counts per operator); '' when none.
-QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName);
+// where the sequence counts per operator); '' when none. The transfer,
+// damage and overage sequences count only numbers of their daily form
+// (prefix + date + `operatorCode` + "-"), so the stamped ids stocktaking
+// gives its corrections do not move them.
+QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString& operatorName,
+                 const QString& operatorCode = QString());
 
 // The next number of a daily sequence.
 QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName);

@@ -203,7 +203,11 @@ DbOutcome p_SaveRK(DbConnection& db, const Params& a)
     return countOutcome(1);
 }
 
-// A whole transfer from the sheet's lines.
+// A whole transfer from the sheet's lines. A line in the goods' auxiliary
+// unit moves quantity x Unit_Connec base units (stock, batches, KC_sl,
+// Unit_SL) at the cost of that many base units; Sl keeps the entered
+// quantity. A serial line moves its serial, from its batch of these goods in
+// the sending warehouse only.
 DbOutcome p_SaveDB(DbConnection& db, const Params& a)
 {
     // id, Date_Time, W_Name_C, W_Name_R, Personnel_Name, U_Name, bz, Chain_ID
@@ -212,27 +216,34 @@ DbOutcome p_SaveDB(DbConnection& db, const Params& a)
     if (from.compare(to, Qt::CaseInsensitive) == 0)
         throw DbError(QStringLiteral("调出仓库与调入仓库不能相同。"));
     const ResultSet lines = db.select(
-        QStringLiteral("select t.P_ID, t.SL, t.DJ, t.bz, coalesce(t.CH,''), coalesce(t.YS,''), coalesce(t.PZ,'')"
-                       " from T_Table t where t.id = :v0 and exists(select 1 from PartBasic b where b.P_ID = t.P_ID)"
+        QStringLiteral("select t.P_ID, t.SL, t.DJ, t.bz, coalesce(t.CH,''), coalesce(t.YS,''), coalesce(t.PZ,''),"
+                       " coalesce(t.T_P_Unit,''), coalesce(b.P_A_Unit,''), b.Unit_Connec, b.P_Name"
+                       " from T_Table t join PartBasic b on b.P_ID = t.P_ID where t.id = :v0"
                        " order by t.Auto_ID"),
         {id});
     for (int r = 0; r < lines.rowCount(); ++r) {
         const QString goods = lines.at(r, 0).toString();
-        const Money q = lines.at(r, 1).toMoney();
+        const Money sl = lines.at(r, 1).toMoney();
         const Money price = lines.at(r, 2).toMoney();
-        const QString serial = lines.at(r, 4).toString();
+        const QString serial = lines.at(r, 4).toString().trimmed();
+        const QString lineUnit = lines.at(r, 7).toString().trimmed(), aux = lines.at(r, 8).toString().trimmed();
+        const Money connec = lines.at(r, 9).toMoney();
+        const Money factor = !aux.isEmpty() && lineUnit == aux && connec >= Money(1) ? connec : Money(1);
         std::optional<StockBatches::SerialBatch> batch;
         if (!serial.isEmpty()) {
+            if (sl != Money(1))
+                throw DbError(QStringLiteral("[%1]串号[%2]的数量只能是1。").arg(lines.at(r, 10).toString(), serial));
             batch = StockBatches::serialInStock(db, serial, goods, from);
             if (!batch) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中，不能调拨。").arg(serial, from));
         }
-        Money c;
+        const Money q = serial.isEmpty() ? sl * factor : Money(1);  // base units
+        Money c;  // cost of one base unit
         const ResultSet src = db.select(QStringLiteral("select id, Part_SL, Part_CB from Stock where P_ID = :v0 and W_Name = :v1"),
                                         {goods, from});
         if (src.isEmpty()) {
+            c = price / factor;
             db.execute(QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL,Part_Costing) values(:v0,:v1,:v2,:v3,0,0)"),
-                       {from, goods, Value(-q), Value(price)});
-            c = price;
+                       {from, goods, Value(-q), Value(c)});
         } else {
             db.execute(QStringLiteral("update Stock set Part_SL = coalesce(Part_SL,0) - :v0 where id = :v1"), {Value(q), src.at(0, 0)});
             c = src.at(0, 2).toMoney();
@@ -245,11 +256,12 @@ DbOutcome p_SaveDB(DbConnection& db, const Params& a)
         else
             db.execute(QStringLiteral("update Stock set Part_SL = coalesce(Part_SL,0) + :v0 where id = :v1"), {Value(q), dst.at(0, 0)});
         const Money d = (dst.isEmpty() ? Money() : dst.at(0, 1).toMoney()) + q;
-        if (batch) c = batch->dj;
+        // The movements carry the cost of one entered unit.
+        const Money lineCost = batch ? batch->dj : c * factor;
         for (int dir = 0; dir < 2; ++dir) {
             const bool out = dir == 0;
-            Params p{id, Value(out ? 7 : 8), Value(out ? QStringLiteral("调拔出库") : QStringLiteral("调拔入库")), goods, Value(c),
-                     Value(out ? -q : q), Value(c), a.at(1), a.at(5), Value(out ? from : to), Value(QString()), lines.at(r, 3),
+            Params p{id, Value(out ? 7 : 8), Value(out ? QStringLiteral("调拔出库") : QStringLiteral("调拔入库")), goods, Value(lineCost),
+                     Value(out ? -sl : sl), Value(lineCost), a.at(1), a.at(5), Value(out ? from : to), Value(QString()), lines.at(r, 3),
                      Value(QString()), Value(QString()), a.at(4), Value(out ? s : d), a.at(6), Value(QString()),
                      Value(QString()), Value(QString()), Value(q), Value(out ? -q : q), Value(text(a, 7)), Value(price),
                      Value(Money()), Value(Money(1)), Value(serial), lines.at(r, 5), lines.at(r, 6)};

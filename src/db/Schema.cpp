@@ -406,6 +406,8 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
+    // The transfer query and the damage and overage query: a few kinds over a period.
+    "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",

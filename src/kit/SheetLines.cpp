@@ -124,16 +124,32 @@ void setSheetDiscount(DbConnection& db, const QString& docId, Money rate)
     db.execute(QStringLiteral("update T_Table set dzl = :v0 where id = :v1"), {rate, docId});
 }
 
-bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
-                      const QString& userName, Money discount)
+namespace {
+
+bool scanned(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse, const QString& userName,
+             Money discount, const Money* price)
 {
     const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, warehouse});
     if (rs.isEmpty()) return false;
     const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
     db.run(ProcedureCalls::insertTable(),
-           {docId, f("P_ID"), Money(1), f("P_RetailPrice").toMoney(), userName, QString(), f("P_Unit"), f("P_Tm"), QString(),
-            discount, f("ch"), f("ys"), f("pz"), 0});
+           {docId, f("P_ID"), Money(1), price ? *price : f("P_RetailPrice").toMoney(), userName, QString(), f("P_Unit"), f("P_Tm"),
+            QString(), discount, f("ch"), f("ys"), f("pz"), 0});
     return true;
+}
+
+}  // namespace
+
+bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
+                      const QString& userName, Money discount)
+{
+    return scanned(db, docId, serial, warehouse, userName, discount, nullptr);
+}
+
+bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
+                      const QString& userName, Money discount, Money price)
+{
+    return scanned(db, docId, serial, warehouse, userName, discount, &price);
 }
 
 }  // namespace SheetLines

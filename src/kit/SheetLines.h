@@ -81,5 +81,9 @@ void setSheetDiscount(DbConnection& db, const QString& docId, Money rate);
 // is in stock there (nothing written).
 bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
                       const QString& userName, Money discount);
+// The same at a given price (the transfer's lines carry price 0 however
+// they were entered).
+bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
+                      const QString& userName, Money discount, Money price);
 
 }  // namespace SheetLines

@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "settings/ui/ParameterScreen.h"
@@ -166,4 +167,5 @@ void registerMainCommands()
     registerSalesScreens();
     registerMoneyScreens();
     registerSettingsScreens();
+    registerInventoryScreens();
 }

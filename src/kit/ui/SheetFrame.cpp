@@ -121,6 +121,7 @@ void SheetFrame::build()
     HandlerAdd = makeButton(this, "HandlerAdd", QStringLiteral("+"));
     HandlerAdd->setFixedWidth(28);
     AdvComboBox3 = list(this, "AdvComboBox3");
+    AdvComboBox4 = list(this, "AdvComboBox4");
     SettlementAdd = makeButton(this, "SettlementAdd", QStringLiteral("+"));
     SettlementAdd->setFixedWidth(28);
     CheckBox1 = makeCheck(this, "CheckBox1", QStringLiteral("还款日期"));
@@ -135,7 +136,8 @@ void SheetFrame::build()
     auto* head = new QGridLayout;
     int c = 0;
     auto put = [&](int row, QWidget* w, int span = 1) { head->addWidget(w, row, c, 1, span); c += span; };
-    put(0, caption(this, kind_.partnerLabel));
+    QLabel* partnerCaption = caption(this, kind_.partnerLabel);
+    put(0, partnerCaption);
     {
         auto* box = new QHBoxLayout;
         box->setSpacing(0);
@@ -143,23 +145,32 @@ void SheetFrame::build()
         box->addWidget(SpeedButton8);
         head->addLayout(box, 0, c++);
     }
-    put(0, caption(this, QStringLiteral("联系人：")));
+    QLabel* contactCaption = caption(this, QStringLiteral("联系人："));
+    put(0, contactCaption);
     put(0, Edit2);
-    put(0, caption(this, QStringLiteral("联系电话：")));
+    QLabel* phoneCaption = caption(this, QStringLiteral("联系电话："));
+    put(0, phoneCaption);
     put(0, Edit3);
     put(0, BalanceLabel);
     put(0, AdvEdit7);
     put(0, DetailButton);
     c = 0;
-    put(1, caption(this, QStringLiteral("联系地址：")));
+    QLabel* addressCaption = caption(this, QStringLiteral("联系地址："));
+    put(1, addressCaption);
     put(1, Edit4, 3);
     put(1, caption(this, QStringLiteral("日期：")));
     put(1, DateTimePicker1);
     put(1, caption(this, QStringLiteral("单号：")));
     put(1, Edit5, 2);
     c = 0;
-    put(2, caption(this, QStringLiteral("仓库：")));
+    put(2, caption(this, kind_.warehouseLabel.isEmpty() ? QStringLiteral("仓库：") : kind_.warehouseLabel));
     put(2, AdvComboBox1);
+    QLabel* secondWarehouseCaption = caption(this, kind_.secondWarehouseLabel);
+    const bool secondWarehouse = !kind_.secondWarehouseLabel.isEmpty();
+    if (secondWarehouse) {
+        put(2, secondWarehouseCaption);
+        put(2, AdvComboBox4);
+    }
     put(2, caption(this, QStringLiteral("经办人：")));
     {
         auto* box = new QHBoxLayout;
@@ -168,7 +179,8 @@ void SheetFrame::build()
         box->addWidget(HandlerAdd);
         head->addLayout(box, 2, c++);
     }
-    put(2, caption(this, QStringLiteral("付款方式：")));
+    QLabel* paymentCaption = caption(this, QStringLiteral("付款方式："));
+    put(2, paymentCaption);
     {
         auto* box = new QHBoxLayout;
         box->setSpacing(0);
@@ -185,7 +197,8 @@ void SheetFrame::build()
     }
     put(2, DateTimePicker2, 2);
     c = 0;
-    put(3, caption(this, QStringLiteral("串号(F2)：")));
+    QLabel* serialCaption = caption(this, QStringLiteral("串号(F2)："));
+    put(3, serialCaption);
     put(3, Edit6, 3);
     QLabel* discountCaption = caption(this, QStringLiteral("本单折扣(F3)："));
     put(3, discountCaption);
@@ -280,9 +293,11 @@ void SheetFrame::build()
     Edit8->setMaxLength(250);
     CheckBox2 = makeCheck(this, "CheckBox2", QStringLiteral("保存后打印单据"));
     auto* foot = new QGridLayout;
-    foot->addWidget(caption(this, al[0]), 0, 0);
+    QLabel* amount1 = caption(this, al[0]);
+    QLabel* amount2 = caption(this, al[1]);
+    foot->addWidget(amount1, 0, 0);
     foot->addWidget(AdvEdit1, 0, 1);
-    foot->addWidget(caption(this, al[1]), 0, 2);
+    foot->addWidget(amount2, 0, 2);
     foot->addWidget(AdvEdit2, 0, 3);
     QLabel* amount3 = caption(this, al[2]);
     QLabel* amount4 = caption(this, al[3]);
@@ -314,6 +329,23 @@ void SheetFrame::build()
     Edit7->setVisible(kind_.invoice);
     SpeedButton6->setVisible(kind_.openButton);
     DetailButton->setVisible(kind_.customerMenu);
+    if (!kind_.title.isEmpty()) title->setText(kind_.title);
+    AdvComboBox4->setVisible(secondWarehouse);
+    secondWarehouseCaption->setVisible(secondWarehouse);
+    if (!kind_.partner) {
+        for (QWidget* w : std::initializer_list<QWidget*>{partnerCaption, Edit1, SpeedButton8, contactCaption, Edit2, phoneCaption, Edit3,
+                                                         BalanceLabel, AdvEdit7, DetailButton, addressCaption, Edit4})
+            w->setVisible(false);
+    }
+    if (!kind_.payment)
+        for (QWidget* w : std::initializer_list<QWidget*>{paymentCaption, AdvComboBox3, SettlementAdd, CheckBox1, SecondDateLabel, DateTimePicker2})
+            w->setVisible(false);
+    HandlerAdd->setVisible(kind_.handlerAdd);
+    if (!kind_.amounts)
+        for (QWidget* w : std::initializer_list<QWidget*>{amount1, amount2, amount3, amount4, AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, CheckBox3, AdvEdit5})
+            w->setVisible(false);
+    serialCaption->setVisible(kind_.serialEntry);
+    Edit6->setVisible(kind_.serialEntry);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(title);
     lay->addLayout(bar);
@@ -340,7 +372,7 @@ void SheetFrame::build()
     makeShortcut(this, Qt::Key_F5, [this] { saveSheet(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F4, [this] { openSheet(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_Escape, [this] { requestClose(); }, Qt::WidgetWithChildrenShortcut);
-    makeShortcut(this, Qt::Key_F2, [this] { Edit6->setFocus(); }, Qt::WidgetWithChildrenShortcut);
+    makeShortcut(this, Qt::Key_F2, [this] { if (kind_.serialEntry) Edit6->setFocus(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F3, [this] { AdvEdit6->setFocus(); AdvEdit6->selectAll(); }, Qt::WidgetWithChildrenShortcut);
     connect(Edit6, &QLineEdit::returnPressed, this, [this] { serialEntered(); });
     connect(AdvEdit6, &QLineEdit::returnPressed, this, [this] { discountEntered(); });

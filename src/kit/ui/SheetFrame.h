@@ -39,6 +39,17 @@ struct SheetKind {
     bool invoice = true;
     bool openButton = true;
     bool customerMenu = true;
+    // The stock sheets (transfer, damage, overage) have no partner, payment
+    // method or amounts; their warehouse has its own caption, the transfer
+    // a second (receiving) warehouse.
+    QString title;             // non-empty: the heading over the sheet instead of the caption
+    bool partner = true;       // the partner row with contact, phone, balance and address
+    bool payment = true;       // 付款方式
+    bool handlerAdd = true;    // the "+" beside the handler
+    bool amounts = true;       // the amount row
+    bool serialEntry = true;   // 串号(F2)
+    QString warehouseLabel;    // non-empty: the warehouse's caption instead of "仓库："
+    QString secondWarehouseLabel;  // non-empty: AdvComboBox4 under this caption
 };
 
 class SheetFrame : public QWidget {
@@ -66,6 +77,7 @@ public:
     QComboBox* AdvComboBox2 = nullptr;  // handler
     QPushButton* HandlerAdd = nullptr;
     QComboBox* AdvComboBox3 = nullptr;  // payment method
+    QComboBox* AdvComboBox4 = nullptr;  // second warehouse (shown when the kind names it)
     QPushButton* SettlementAdd = nullptr;
     QCheckBox* CheckBox1 = nullptr;        // 还款日期
     QLabel* SecondDateLabel = nullptr;     // the kind's own caption of the second date
