@@ -164,6 +164,8 @@ void registerMainCommands()
     }
     registerGoodsScreens();
     registerSalesScreens();
+    registerReturnScreens();
+    registerSalesQueryScreens();
     registerMoneyScreens();
     registerSettingsScreens();
 }

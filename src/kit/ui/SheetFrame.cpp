@@ -304,6 +304,11 @@ void SheetFrame::build()
     CheckBox1->setVisible(!second);
     SecondDateLabel->setVisible(second);
     if (second) DateTimePicker2->setEnabled(true);
+    if (!kind_.repaymentDate) {
+        CheckBox1->setVisible(false);
+        SecondDateLabel->setVisible(false);
+        DateTimePicker2->setVisible(false);
+    }
     AdvEdit6->setVisible(kind_.sheetDiscount);
     discountCaption->setVisible(kind_.sheetDiscount);
     invoiceCaption->setVisible(kind_.invoice);

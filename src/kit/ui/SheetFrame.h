@@ -39,6 +39,7 @@ struct SheetKind {
     bool invoice = true;
     bool openButton = true;
     bool customerMenu = true;
+    bool repaymentDate = true;  // false: no second date at all (the return)
 };
 
 class SheetFrame : public QWidget {
