@@ -823,3 +823,59 @@ TEST_P(SaleCorrectionTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
         EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id=:v0", {id}).toInt(), 0);
     }
 }
+
+#include "core/Periods.h"
+#include "sales/SalesQuery.h"
+
+TEST_P(SaleReturnTest, TheQueryNetsASaleAndItsReturnAndBindsItsFilters)
+{
+    add("XT1", "A", "1", "90");
+    ASSERT_TRUE(back(sheet("XT1")).posted);
+    Sales::SalesFilter f;
+    f.from = f.to = QDate(2024, 5, 6);
+    EXPECT_EQ(Sales::salesDocuments(*db, f).rowCount(), 2);
+    const ResultSet sum = Sales::salesSummary(*db, f);
+    int a = -1;
+    for (int r = 0; r < sum.rowCount(); ++r)
+        if (sum.at(r, "P_ID").toString() == "A") a = r;
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(sum.at(a, "xssl").toMoney(), Money(1));
+    EXPECT_EQ(sum.at(a, "xsje").toMoney(), Money(90));
+    EXPECT_EQ(sum.at(a, "xscb").toMoney(), Money(50));
+    EXPECT_EQ(sum.at(a, "lr").toMoney(), Money(40));
+    const auto cats = Sales::salesByCategory(*db, f);
+    ASSERT_EQ(cats.size(), 1u);
+    EXPECT_EQ(cats[0].xssl, 4);  // 2 A, SN1, V
+    EXPECT_EQ(cats[0].thsl, 1);
+    EXPECT_EQ(cats[0].thje, Money(90));
+    EXPECT_EQ(cats[0].zsl, 3);
+    EXPECT_EQ(cats[0].zje, Money(2210 - 90));
+    // A return line reads without sign in the document's lines.
+    EXPECT_EQ(Sales::salesDocumentLines(*db, "XT1").at(0, "sl").toMoney(), Money(1));
+
+    struct Case {
+        const char* what;
+        std::function<void(Sales::SalesFilter&)> set;
+        int documents, flow;
+    };
+    const Case cases[] = {
+        {"next day", [](Sales::SalesFilter& g) { g.from = g.to = QDate(2024, 5, 7); }, 0, 0},
+        {"all", [](Sales::SalesFilter& g) { g.from = periodRange(Period::All, QDate(2024, 5, 6)).from; }, 2, 4},
+        {"part of a name", [](Sales::SalesFilter& g) { g.partner = "C"; }, 0, 0},
+        {"whole name", [](Sales::SalesFilter& g) { g.partner = "C1"; }, 2, 4},
+        {"number", [](Sales::SalesFilter& g) { g.text = "CK1"; }, 1, 3},
+        {"percent is literal", [](Sales::SalesFilter& g) { g.text = "%"; }, 0, 0},
+        {"underscore is literal", [](Sales::SalesFilter& g) { g.text = "C_1"; }, 0, 0},
+        {"serial in the flow", [](Sales::SalesFilter& g) { g.text = "SN1"; }, 0, 1},
+        {"other warehouse", [](Sales::SalesFilter& g) { g.warehouse = "W2"; }, 0, 0},
+        {"handler", [](Sales::SalesFilter& g) { g.handler = "张三"; }, 2, 4},
+        {"quote in the text", [](Sales::SalesFilter& g) { g.text = "' or 1=1 --"; }, 0, 0},
+    };
+    EXPECT_EQ(periodRange(Period::All, QDate(2024, 5, 6)).from, QDate(2000, 1, 1));
+    for (const Case& c : cases) {
+        Sales::SalesFilter g = f;
+        c.set(g);
+        EXPECT_EQ(Sales::salesDocuments(*db, g).rowCount(), c.documents) << c.what;
+        EXPECT_EQ(Sales::salesFlow(*db, g).rowCount(), c.flow) << c.what;
+    }
+}

@@ -409,7 +409,7 @@ void SheetFrame::OpenPJ()
 {
     lines_ = SheetLines::lines(db_, sheetId());
     DBGridEh1->setResultSet(lines_);
-    AdvComboBox1->setEnabled(!hasLines());
+    AdvComboBox1->setEnabled(!kind_.lockWarehouseWithLines || !hasLines());
     linesLoaded();
 }
 

@@ -40,6 +40,7 @@ struct SheetKind {
     bool openButton = true;
     bool customerMenu = true;
     bool repaymentDate = true;  // false: no second date at all (the return)
+    bool lockWarehouseWithLines = true;  // lines taken from the warehouse's stock fix it
 };
 
 class SheetFrame : public QWidget {

@@ -51,6 +51,8 @@ SheetKind returnKind()
                       QStringLiteral("本单欠款金额：")};
     k.prepayment = false;
     k.repaymentDate = false;
+    // Lines come back from customers, not out of the warehouse's stock.
+    k.lockWarehouseWithLines = false;
     return k;
 }
 

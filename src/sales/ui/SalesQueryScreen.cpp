@@ -179,42 +179,46 @@ void TF_S_XS_TH::build()
     PartnerButton = button(this, "PartnerButton", S("▼"));
     SpeedButton7 = button(this, "SpeedButton7", S("查询"));
 
-    int c = 0;
-    filters->addWidget(new QLabel(S("查询日期："), this), 0, c++);
-    filters->addWidget(DateTimePicker1, 0, c++);
-    filters->addWidget(new QLabel(S("至"), this), 0, c++);
-    filters->addWidget(DateTimePicker2, 0, c++);
-    filters->addWidget(MoreButton, 0, c++);
-    filters->addWidget(new QLabel(S("单据号/商品："), this), 0, c++);
-    filters->addWidget(Edit1, 0, c++, 1, 2);
-    c++;
-    filters->addWidget(new QLabel(S("客户/会员："), this), 0, c++);
-    {
-        auto* box = new QHBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(Edit3, 1);
-        box->addWidget(PartnerButton);
-        filters->addLayout(box, 0, c++);
-    }
-    c = 0;
-    filters->addWidget(new QLabel(S("所属分店："), this), 1, c++);
-    filters->addWidget(ComboBox1, 1, c++);
-    filters->addWidget(new QLabel(S("仓库名称："), this), 1, c++);
-    filters->addWidget(ComboBox2, 1, c++, 1, 2);
-    c++;
-    filters->addWidget(new QLabel(S("经办人："), this), 1, c++);
-    filters->addWidget(ComboBox3, 1, c++);
-    filters->addWidget(new QLabel(S("商品类型："), this), 1, c++);
-    {
-        auto* box = new QHBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(Edit2, 1);
-        box->addWidget(CategoryButton);
-        filters->addLayout(box, 1, c++);
-    }
-    filters->addWidget(SpeedButton7, 1, c++);
-    filters->setColumnStretch(7, 1);
-    filters->setColumnStretch(9, 1);
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) d->setMinimumWidth(110);
+    MoreButton->setFixedWidth(36);
+    PartnerButton->setFixedWidth(28);
+    CategoryButton->setFixedWidth(28);
+    Edit1->setMinimumWidth(180);
+    Edit3->setMinimumWidth(140);
+    Edit2->setMinimumWidth(110);
+    for (QComboBox* b : {ComboBox1, ComboBox2, ComboBox3}) b->setMinimumWidth(110);
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(new QLabel(S("查询日期："), this));
+    row1->addWidget(DateTimePicker1);
+    row1->addWidget(new QLabel(S("至"), this));
+    row1->addWidget(DateTimePicker2);
+    row1->addWidget(MoreButton);
+    row1->addSpacing(12);
+    row1->addWidget(new QLabel(S("单据号/商品："), this));
+    row1->addWidget(Edit1, 2);
+    row1->addSpacing(12);
+    row1->addWidget(new QLabel(S("客户/会员："), this));
+    row1->addWidget(Edit3, 1);
+    row1->addWidget(PartnerButton);
+    row1->addStretch();
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(new QLabel(S("所属分店："), this));
+    row2->addWidget(ComboBox1);
+    row2->addSpacing(12);
+    row2->addWidget(new QLabel(S("仓库名称："), this));
+    row2->addWidget(ComboBox2);
+    row2->addSpacing(12);
+    row2->addWidget(new QLabel(S("经办人："), this));
+    row2->addWidget(ComboBox3);
+    row2->addSpacing(12);
+    row2->addWidget(new QLabel(S("商品类型："), this));
+    row2->addWidget(Edit2);
+    row2->addWidget(CategoryButton);
+    row2->addSpacing(12);
+    row2->addWidget(SpeedButton7);
+    row2->addStretch();
+    filters->addLayout(row1, 0, 0);
+    filters->addLayout(row2, 1, 0);
     lay->addLayout(filters);
 
     // The category panel and the customer/member list drop below the bar.
