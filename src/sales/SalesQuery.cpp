@@ -99,15 +99,45 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
 ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
 {
     Params p;
-    QString sql = QStringLiteral("select s.Auto_ID, s.id, s.Date_Time, s.DW_Name, s.W_Name, s.P_ID, b.P_Name, s.T_P_Unit, s.Dj, s.dzl,"
-                                 " s.Sl, mvalue(mmul(mmul(s.Dj, s.Sl), s.dzl)) as zje, mvalue(mmul(mmul(s.Dj, s.dzl) - s.Cb, s.Sl)) as lr,"
-                                 " s.ch, s.ys, s.pz, s.bz, s.U_Name, s.Zt, s.Ztsm")
-                  + kLineFrom + kKinds;
+    // Without a goods condition the goods' names come from one read of
+    // the goods table: joining each of a year's lines costs more than the
+    // lines themselves.
+    const bool byGoods = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    QString sql = QStringLiteral("select s.Auto_ID, s.id, s.Date_Time, s.DW_Name, s.W_Name, s.P_ID, ")
+                  + (byGoods ? QStringLiteral("b.P_Name") : QStringLiteral("'' as P_Name"))
+                  + QStringLiteral(", s.T_P_Unit, s.Dj, s.dzl, s.Sl, s.Cb, s.ch, s.ys, s.pz, s.bz, s.U_Name, s.Zt, s.Ztsm")
+                  + (byGoods ? kLineFrom : QStringLiteral(" from StockChange s")) + kKinds;
     addLineFilters(sql, p, f,
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm"), QStringLiteral("s.ch")});
     sql += QStringLiteral(" order by s.Auto_ID desc");
-    return db.select(sql, p);
+    ResultSet rs = db.select(sql, p);
+    // The line's total and profit are worked out here, with the same
+    // rounding as in SQL: a year's lines run to six figures.
+    std::vector<Column> cols = rs.columns();
+    for (const char* name : {"zje", "lr"}) {
+        Column c;
+        c.name = QString::fromLatin1(name);
+        c.declType = QStringLiteral("MONEY");
+        cols.push_back(c);
+    }
+    QHash<QString, QString> names;
+    if (!byGoods && !rs.isEmpty()) {
+        const ResultSet goods = db.select(QStringLiteral("select P_ID, P_Name from PartBasic"));
+        names.reserve(goods.rowCount());
+        for (int r = 0; r < goods.rowCount(); ++r) names.insert(goods.at(r, 0).toString(), goods.at(r, 1).toString());
+    }
+    ResultSet out(std::move(cols));
+    out.reserve(size_t(rs.rowCount()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        std::vector<Value>& row = rs.row(r);
+        if (!byGoods) row[6] = Value(names.value(row[5].toString()));
+        const Money dj = row[8].toMoney(), dzl = row[9].toMoney(), sl = row[10].toMoney(), cb = row[11].toMoney();
+        row.push_back(Value(dj * sl * dzl));
+        row.push_back(Value((dj * dzl - cb) * sl));
+        out.addRow(std::move(row));
+    }
+    return out;
 }
 
 std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)

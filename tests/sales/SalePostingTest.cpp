@@ -879,3 +879,50 @@ TEST_P(SaleReturnTest, TheQueryNetsASaleAndItsReturnAndBindsItsFilters)
         EXPECT_EQ(Sales::salesFlow(*db, g).rowCount(), c.flow) << c.what;
     }
 }
+
+#include "sales/SaleReturns.h"
+
+TEST_P(SaleReturnTest, AScannedSerialAHeldReturnAndASaleTakenOver)
+{
+    for (size_t g = 1; g < 8; ++g) session().Popedom[g] = QString(60, QLatin1Char('1'));
+    // The serial box: the sale line not returned, at the price paid.
+    EXPECT_FALSE(Sales::soldSerial(*db, "SN2").found);
+    const Sales::SoldSerial sold = Sales::soldSerial(*db, "SN1");
+    ASSERT_TRUE(sold.found);
+    EXPECT_EQ(sold.goods, "S");
+    EXPECT_EQ(sold.price, Money(2000));
+    EXPECT_EQ(sold.customerId, "C1");
+    EXPECT_EQ(sold.saleId, "CK1");
+    Sales::addReturnedSerial(*db, "XT1", "SN1", sold, "admin");
+    auto s = sheet("XT1");
+    EXPECT_EQ(s.due, Money(2000));
+
+    // Held as a return (kind 5) and offered by the open dialog's held tab.
+    Sales::holdReturn(*db, s, QDateTime(QDate(2024, 5, 6), QTime(11, 0)));
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet where id = 'T-20240506110000' and Zt = 5 and CH = 'SN1'").toInt(), 1);
+    const ResultSet held = OpenSheet::search(*db, OpenSheet::Tab::Held, 5, {});
+    ASSERT_EQ(held.rowCount(), 1);
+
+    // The whole sale taken over: each remark names it; posting marks it
+    // returned and the dialog refuses it afterwards.
+    const ResultSet sales = OpenSheet::search(*db, OpenSheet::Tab::Sales, 5, {});
+    ASSERT_EQ(sales.rowCount(), 1);
+    ASSERT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Sales, 5, sales, 0, "admin"), "");
+    Sales::takeOverSale(*db, "XT2", "CK1", "admin");
+    const ResultSet lines = db->select("select bz, SL from T_Table where id = 'XT2' order by Auto_ID");
+    ASSERT_EQ(lines.rowCount(), 3);
+    EXPECT_EQ(lines.at(0, "bz").toString(), "CK1;");
+    EXPECT_EQ(lines.at(0, "SL").toMoney(), Money(2));
+    auto s2 = sheet("XT2");
+    s2.returnOf = "CK1";
+    ASSERT_TRUE(back(s2).posted);
+    EXPECT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Sales, 5, OpenSheet::search(*db, OpenSheet::Tab::Sales, 5, {}), 0, "admin"),
+              "该单据已经退过货了，请选择其它单据！");
+    // The held return of SN1 can no longer post: SN1 came back already.
+    ASSERT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Held, 5, held, 0, "admin"), "");
+    Sales::openIntoSheet(*db, "XT3", held.at(0, "id").toString(), true, "admin");
+    auto s3 = sheet("XT3");
+    s3.heldId = held.at(0, "id").toString();
+    EXPECT_EQ(back(s3).refusal, "串号[SN1]没有销售过，不能退货！");
+}
