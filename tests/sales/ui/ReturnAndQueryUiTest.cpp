@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -241,6 +242,18 @@ TEST_F(ReturnAndQueryUiTest, TheQueryShowsSaleAndReturnInFourViewsAndReversesThe
     whenModal("F_Delete_dj", [](QWidget* w) { static_cast<TF_Delete_dj*>(w)->Button2->click(); });
     q.SpeedButton6->click();
     EXPECT_EQ(q.DBGridEh1->rowCount(), 1);
+    whenModal("F_Delete_dj", [](QWidget* w) {
+        auto* d = static_cast<TF_Delete_dj*>(w);
+        EXPECT_EQ(d->Label5->text(), "CK-UI-1");
+        d->Memo1->setPlainText("录错客户");
+        d->Button1->click();
+    });
+    q.SpeedButton6->click();
+    EXPECT_EQ(msgs.last(), "删除单据完成！");
+    EXPECT_EQ(q.DBGridEh1->rowCount(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from TempSheet where dj_bz = '删除单据:CK-UI-1' and Savezt = 1").toInt(), 2);
+    EXPECT_EQ(db().scalar("select Content from UseLog order by rowid desc limit 1").toString(),
+              "删除单据：单号[CK-UI-1],单据总额1250.00元,删除原因：录错客户");
 }
 
 TEST_F(ReturnAndQueryUiTest, APresetOpensTheFlowViewWithItsFilters)
