@@ -16,12 +16,14 @@
 #include "sales/ui/SalesQueryScreen.h"
 #include "session/Rights.h"
 #include "session/Session.h"
+#include "settings/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -124,6 +126,21 @@ TEST_F(ReturnAndQueryUiTest, ASoldSerialComesBackAtThePricePaidAndPosts)
     sheet.AdvComboBox2->setCurrentIndex(sheet.AdvComboBox2->findText("张三"));
     sheet.AdvComboBox3->setCurrentIndex(sheet.AdvComboBox3->findText("现金"));
     EXPECT_TRUE(saveScreenshot(&sheet, "F_S_XSTH.png"));
+
+    // The print shows the number, the customer and the line.
+    {
+        ReportHost host;
+        sheet.setUpReport(host);
+        const QString pdf = home.file("xsthd.pdf");
+        ASSERT_TRUE(host.exportPdf(pdf));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(first)) << text.toStdString();
+        EXPECT_TRUE(text.contains("华强商店")) << text.toStdString();
+        EXPECT_TRUE(text.contains("SN1")) << text.toStdString();
+    }
 
     // Paying back more than the return is refused before the prompt.
     sheet.AdvEdit2->setValue(Money(1300));
