@@ -581,6 +581,12 @@ protected:
         SalePostingTest::SetUp();
         for (size_t g = 1; g < 8; ++g) session().Popedom[g] = QString(60, QLatin1Char('1'));
     }
+    void TearDown() override
+    {
+        // The rights are the process's: no other test inherits them.
+        for (size_t g = 1; g < 8; ++g) session().Popedom[g].clear();
+        SalePostingTest::TearDown();
+    }
     const QDateTime now{QDate(2024, 5, 7), QTime(9, 30, 0)};
 
     // What a posting leaves: stock rows, every batch's remainder, balances
@@ -885,6 +891,12 @@ TEST_P(SaleReturnTest, TheQueryNetsASaleAndItsReturnAndBindsItsFilters)
 TEST_P(SaleReturnTest, AScannedSerialAHeldReturnAndASaleTakenOver)
 {
     for (size_t g = 1; g < 8; ++g) session().Popedom[g] = QString(60, QLatin1Char('1'));
+    struct Rights {
+        ~Rights()
+        {
+            for (size_t g = 1; g < 8; ++g) session().Popedom[g].clear();
+        }
+    } rights;
     // The serial box: the sale line not returned, at the price paid.
     EXPECT_FALSE(Sales::soldSerial(*db, "SN2").found);
     const Sales::SoldSerial sold = Sales::soldSerial(*db, "SN1");
