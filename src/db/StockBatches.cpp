@@ -104,8 +104,21 @@ void UpateStockChange(DbConnection& db, const QString& documentId)
         const int zt = int(rs.at(r, 6).toInt());
         if (rs.at(r, 7).toInt() == 1) continue;  // labour lines carry no stock
         if (proc::isOutboundKind(zt)) {
-            restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), rs.at(r, 4).toString(),
-                    baseQuantity(rs.at(r, 3), rs.at(r, 2)));
+            const QString serial = rs.at(r, 4).toString();
+            if (!serial.trimmed().isEmpty()) {
+                // A serial goes back to the batch it left: the latest one
+                // carrying it before the outbound line (a serial returned
+                // and sold again came from the return's batch).
+                const ResultSet from = db.select(
+                    QStringLiteral("select Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ch = :v2 and Auto_ID < :v3"
+                                   " and ") + batchKindSql() + QStringLiteral(" order by Auto_ID desc limit 1"),
+                    {rs.at(r, 1), rs.at(r, 5), serial, rs.at(r, 0)});
+                if (!from.isEmpty()) {
+                    db.execute(QStringLiteral("update StockChange set T_SL = :v0 where Auto_ID = :v1"), {Money(1), from.at(0, 0)});
+                    continue;
+                }
+            }
+            restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), serial, baseQuantity(rs.at(r, 3), rs.at(r, 2)));
         } else if (isBatchKind(zt)) {
             db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rs.at(r, 0)});
         }

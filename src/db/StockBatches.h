@@ -35,7 +35,8 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
 // Gives back what the movement lines of a document took: an outbound line
 // returns its quantity to the batches of its goods and warehouse (a serial
 // line to the batch of its serial), oldest first and each up to its own
-// quantity; an inbound batch line of the document no longer holds stock.
+// quantity; a serial line to the latest batch of its serial before it, the
+// one it left; an inbound batch line of the document no longer holds stock.
 void UpateStockChange(DbConnection& db, const QString& documentId);
 
 // Gives `quantity` back to the batches (serial '' = goods without serial),

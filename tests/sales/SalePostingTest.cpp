@@ -2,6 +2,8 @@
 // goods of every kind the posting treats differently.
 
 #include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
 
 #include "db/StockBatches.h"
 #include "sales/SalePosting.h"
@@ -15,11 +17,11 @@ namespace {
 
 Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
 
-class SalePostingTest : public ProcFixture {
+class SalePostingTest : public ProcOnEngines {
 protected:
     void SetUp() override
     {
-        ProcFixture::SetUp();
+        ProcOnEngines::SetUp();
         db->execute("update Settlement set S_Money = :v0 where Settlement = '现金'", {Money(1000)});
         db->execute("insert into WareBasic(id,W_Name,Chain_Name,Chain_ID) values('w1','W1','','')");
         db->execute("insert into CustomerBasic(C_id,C_Name,C_Money,C_Stop) values('C1','C1',:v0,0)", {Money()});
@@ -83,7 +85,9 @@ protected:
 
 }  // namespace
 
-TEST_F(SalePostingTest, ASaleOfEveryKindOfGoodsPostsItsLinesHeaderPaymentAndLog)
+INSTANTIATE_TEST_SUITE_P(Engines, SalePostingTest, QUTOVU_ENGINES);
+
+TEST_P(SalePostingTest, ASaleOfEveryKindOfGoodsPostsItsLinesHeaderPaymentAndLog)
 {
     add("CK1", "A", "2", "100", "0.9");
     add("CK1", "S", "1", "2000", "1", "SN1");
@@ -136,7 +140,7 @@ TEST_F(SalePostingTest, ASaleOfEveryKindOfGoodsPostsItsLinesHeaderPaymentAndLog)
     EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc limit 1").toString(), log);
 }
 
-TEST_F(SalePostingTest, Variants)
+TEST_P(SalePostingTest, Variants)
 {
     // Nothing received: no payment row, the balance rises by D - Y.
     add("CK1", "A", "1", "100");
@@ -171,7 +175,7 @@ TEST_F(SalePostingTest, Variants)
     EXPECT_EQ(StockBatches::batchTotal(*db, "B", "W1"), Money(90));
 }
 
-TEST_F(SalePostingTest, TakenOverOrdersCountDown)
+TEST_P(SalePostingTest, TakenOverOrdersCountDown)
 {
     auto order = [&](const QString& id, const char* goods, const char* sl) {
         add(id, goods, sl, "100");
@@ -211,7 +215,7 @@ TEST_F(SalePostingTest, TakenOverOrdersCountDown)
     EXPECT_EQ(openRest("XD3"), std::make_pair(m("0.4"), int64_t(0)));
 }
 
-TEST_F(SalePostingTest, RefusalsChangeNothing)
+TEST_P(SalePostingTest, RefusalsChangeNothing)
 {
     struct Case {
         const char* name;
@@ -277,7 +281,7 @@ TEST_F(SalePostingTest, RefusalsChangeNothing)
     EXPECT_EQ(stockIn("M"), Money(-1));
 }
 
-TEST_F(SalePostingTest, AHeldSerialSoldMeanwhileIsRefused)
+TEST_P(SalePostingTest, AHeldSerialSoldMeanwhileIsRefused)
 {
     add("CK1", "S", "1", "2000", "1", "SN1");
     add("CK2", "S", "1", "2100", "1", "SN1");
@@ -289,7 +293,7 @@ TEST_F(SalePostingTest, AHeldSerialSoldMeanwhileIsRefused)
     EXPECT_EQ(dump(), before);
 }
 
-TEST_F(SalePostingTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
+TEST_P(SalePostingTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
 {
     add("CK1", "A", "2", "100", "0.9");
     add("CK1", "S", "1", "2000", "1", "SN1");
@@ -340,7 +344,9 @@ protected:
 
 }  // namespace
 
-TEST_F(SaleReturnTest, AReturnBringsGoodsAndSerialBackAndRefundsTheCustomer)
+INSTANTIATE_TEST_SUITE_P(Engines, SaleReturnTest, QUTOVU_ENGINES);
+
+TEST_P(SaleReturnTest, AReturnBringsGoodsAndSerialBackAndRefundsTheCustomer)
 {
     add("XT1", "S", "1", "2000", "1", "SN1");
     add("XT1", "A", "1", "90");
@@ -398,7 +404,7 @@ TEST_F(SaleReturnTest, AReturnBringsGoodsAndSerialBackAndRefundsTheCustomer)
     EXPECT_EQ(stockIn("S"), Money(2));
 }
 
-TEST_F(SaleReturnTest, Variants)
+TEST_P(SaleReturnTest, Variants)
 {
     // Nothing paid: no payment row, the balance falls by payable - discount.
     add("XT1", "A", "2", "90");
@@ -441,7 +447,7 @@ TEST_F(SaleReturnTest, Variants)
     EXPECT_EQ(stockIn("B"), Money(110));
 }
 
-TEST_F(SaleReturnTest, RefusalsChangeNothing)
+TEST_P(SaleReturnTest, RefusalsChangeNothing)
 {
     struct Case {
         const char* name;
@@ -484,7 +490,7 @@ TEST_F(SaleReturnTest, RefusalsChangeNothing)
     EXPECT_EQ(stockIn("S"), Money(2));
 }
 
-TEST_F(SaleReturnTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
+TEST_P(SaleReturnTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
 {
     add("XT1", "S", "1", "2000", "1", "SN1");
     add("XT1", "A", "1", "90");
@@ -521,7 +527,7 @@ TEST(SaleMessageTest, TheTemplateFieldsAreReplaced)
               "张三您好，消费2210.00元，实收2000.00，优惠10.00，欠200.00，积分0，2024-05-06 10:00:00");
 }
 
-TEST_F(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
+TEST_P(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
 {
     auto gw = std::make_shared<LocalSmsGateway>();
     gw->createAccount("shop01", "secret", 1000);
@@ -559,4 +565,376 @@ TEST_F(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
     EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
     EXPECT_EQ(db->scalar("select count(*) from SMS_Record").toInt(), 2);
     setSmsGateway(nullptr);
+}
+
+// Reverse posting and deletion over the same shop.
+#include "goods/OpenSheet.h"
+#include "sales/SaleCorrections.h"
+#include "session/Session.h"
+
+namespace {
+
+class SaleCorrectionTest : public SalePostingTest {
+protected:
+    void SetUp() override
+    {
+        SalePostingTest::SetUp();
+        for (size_t g = 1; g < 8; ++g) session().Popedom[g] = QString(60, QLatin1Char('1'));
+    }
+    void TearDown() override
+    {
+        // The rights are the process's: no other test inherits them.
+        for (size_t g = 1; g < 8; ++g) session().Popedom[g].clear();
+        SalePostingTest::TearDown();
+    }
+    const QDateTime now{QDate(2024, 5, 7), QTime(9, 30, 0)};
+
+    // What a posting leaves: stock rows, every batch's remainder, balances
+    // and payments.
+    QString books()
+    {
+        QString out;
+        const auto add = [&](const ResultSet& rs) {
+            for (int r = 0; r < rs.rowCount(); ++r) {
+                for (int c = 0; c < rs.columnCount(); ++c) out += rs.at(r, c).toString() + QLatin1Char('|');
+                out += QLatin1Char('\n');
+            }
+        };
+        add(db->select("select P_ID, W_Name, Part_SL, Part_CB from Stock order by P_ID, W_Name"));
+        add(db->select("select id, P_ID, coalesce(ch,''), T_SL from StockChange where id like 'RK%' order by Auto_ID"));
+        add(db->select("select C_id, C_Money from CustomerBasic order by C_id"));
+        add(db->select("select count(*), mvalue(coalesce(sum(Fk_je),0)) from KhFk"));
+        return out;
+    }
+
+    void saleOf(const QString& id, const char* customer, Money received, Money prepaid)
+    {
+        add(id, "A", "2", "100", "0.9");
+        add(id, "S", "1", "2000", "1", "SN1");
+        add(id, "B", "1", "30", "1", "", "盒");
+        add(id, "V", "1", "30");
+        auto s = sheet(id, customer);
+        s.received = received;
+        s.prepaymentUsed = prepaid;
+        const auto r = post(s);
+        ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+    }
+
+    // The open dialog's held tab offers the record; it is opened into a new
+    // sheet as the sheet does it.
+    bool reopen(const QString& record, const QString& sheetId, int docZt)
+    {
+        const ResultSet list = OpenSheet::search(*db, OpenSheet::Tab::Held, docZt, {});
+        int row = -1;
+        for (int r = 0; r < list.rowCount(); ++r)
+            if (list.at(r, "id").toString() == record) row = r;
+        if (row < 0) return false;
+        EXPECT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Held, docZt, list, row, "admin"), "");
+        Sales::openIntoSheet(*db, sheetId, record, true, "admin");
+        return true;
+    }
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaleCorrectionTest, QUTOVU_ENGINES);
+
+TEST_P(SaleCorrectionTest, ASaleReversedAndPostedAgainEndsAsOnePosting)
+{
+    // C2 holds 300 prepaid; the sale uses it and leaves a debt.
+    const QString before = books();
+    saleOf("CK1", "C2", Money(1000), Money(300));
+    const QString once = books();
+
+    const auto r = Sales::reversePosting(*db, "CK1", "admin", now);
+    ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+    EXPECT_EQ(r.recordId, "T-20240507093000");
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(db->scalar("select count(*) from StockChange where id='CK1'").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id='CK1'").toInt(), 0);
+    EXPECT_EQ(inStock("SN1", "S"), 1);
+    const ResultSet t = db->select("select P_ID, sl, Temp_SL, Zt, Savezt, Provide_id, Provide_Name, dj_bz, u_name, Temp_DateTime, CH,"
+                                   " T_P_Unit, dzl from TempSheet where id=:v0 order by P_ID",
+                                   {r.recordId});
+    ASSERT_EQ(t.rowCount(), 4);
+    EXPECT_EQ(t.at(0, "P_ID").toString(), "A");
+    EXPECT_EQ(t.at(0, "sl").toMoney(), Money(2));
+    EXPECT_EQ(t.at(0, "Temp_SL").toMoney(), Money(2));
+    EXPECT_EQ(t.at(0, "dzl").toMoney(), m("0.9"));
+    EXPECT_EQ(t.at(1, "T_P_Unit").toString(), "盒");
+    EXPECT_EQ(t.at(2, "CH").toString(), "SN1");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.at(i, "Zt").toInt(), 4);
+        EXPECT_EQ(t.at(i, "Savezt").toInt(), 0);
+        EXPECT_EQ(t.at(i, "Provide_id").toString(), "C2");
+        EXPECT_EQ(t.at(i, "dj_bz").toString(), "反结帐单据:CK1");
+        EXPECT_EQ(t.at(i, "u_name").toString(), "admin");
+        EXPECT_EQ(t.at(i, "Temp_DateTime").toString(), "2024-05-07 09:30:00");
+    }
+    const QString log = "反结账：单号[CK1],单据总额2240.00元";
+    EXPECT_EQ(r.useLog, log);
+    EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc limit 1").toString(), log);
+
+    // Reopened and posted again under a new number: the books as after one
+    // posting; the record is consumed.
+    ASSERT_TRUE(reopen(r.recordId, "CK2", 4));
+    EXPECT_EQ(db->scalar("select mvalue(sum(mmul(mmul(DJ,SL),dzl))) from T_Table where id='CK2'").toMoney(), Money(2240));
+    auto s = sheet("CK2", "C2");
+    s.received = Money(1000);
+    s.prepaymentUsed = Money(300);
+    s.heldId = r.recordId;
+    ASSERT_TRUE(post(s).posted);
+    EXPECT_EQ(books(), once);
+    EXPECT_FALSE(reopen(r.recordId, "CK3", 4));
+
+    // A second reversal the same second takes the next free second.
+    const auto again = Sales::reversePosting(*db, "CK2", "admin", now);
+    ASSERT_TRUE(again.done);
+    EXPECT_EQ(again.recordId, "T-20240507093001");
+    EXPECT_EQ(books(), before);
+}
+
+TEST_P(SaleCorrectionTest, ADeletionLeavesAClosedRecordTheOpenDialogDoesNotOffer)
+{
+    saleOf("CK1", "C1", Money(2000), Money());
+    const auto r = Sales::deleteDocument(*db, "CK1", "录错客户", "admin", now);
+    ASSERT_TRUE(r.done) << r.error.toStdString();
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet where id=:v0 and Savezt=1 and dj_bz='删除单据:CK1'", {r.recordId}).toInt(), 4);
+    EXPECT_FALSE(reopen(r.recordId, "CK2", 4));
+    EXPECT_EQ(r.useLog, "删除单据：单号[CK1],单据总额2240.00元,删除原因：录错客户");
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money());
+    EXPECT_EQ(db->scalar("select count(*) from KhFk").toInt(), 0);
+    EXPECT_EQ(stockIn("A"), Money(10));
+    EXPECT_EQ(stockIn("B"), Money(100));
+}
+
+TEST_P(SaleCorrectionTest, AReversedReturnTakesItsGoodsOutAgainAndTheSerialCanBeReturnedAgain)
+{
+    saleOf("CK1", "C1", Money(2000), Money());
+    const QString sold = books();
+    add("XT1", "S", "1", "2000", "1", "SN1");
+    add("XT1", "A", "1", "90");
+    auto s = sheet("XT1");
+    s.received = Money(1000);
+    ASSERT_TRUE(Sales::postReturn(*db, s, {}).posted);
+    EXPECT_EQ(stockIn("S"), Money(2));
+
+    const auto r = Sales::reversePosting(*db, "XT1", "admin", now);
+    ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+    EXPECT_EQ(books(), sold);
+    EXPECT_EQ(db->scalar("select T_SL from StockChange where id='CK1' and ch='SN1'").toMoney(), Money(1));
+    EXPECT_EQ(inStock("SN1", "S"), 0);
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet where id=:v0 and Zt=5 and Savezt=0", {r.recordId}).toInt(), 2);
+    EXPECT_EQ(db->scalar("select sl from TempSheet where id=:v0 and P_ID='A'", {r.recordId}).toMoney(), Money(-1));
+
+    // The held return reopens (quantities positive) and posts again.
+    ASSERT_TRUE(reopen(r.recordId, "XT2", 5));
+    EXPECT_EQ(db->scalar("select mvalue(sum(SL)) from T_Table where id='XT2'").toMoney(), Money(2));
+    auto s2 = sheet("XT2");
+    s2.received = Money(1000);
+    s2.heldId = r.recordId;
+    const auto p = Sales::postReturn(*db, s2, {});
+    ASSERT_TRUE(p.posted) << p.refusal.toStdString() << p.error.toStdString();
+    EXPECT_EQ(inStock("SN1", "S"), 1);
+    EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(240 - 1090));
+}
+
+TEST_P(SaleCorrectionTest, RefusalsChangeNothing)
+{
+    using Sales::Correction;
+    auto sell = [&](const QString& id, const char* goods, const char* sl, const char* serial = "") {
+        add(id, goods, sl, "100", "1", serial);
+        ASSERT_TRUE(post(sheet(id)).posted) << id.toStdString();
+    };
+    auto giveBack = [&](const QString& id, const char* goods, const char* sl, const char* serial = "", const char* of = "") {
+        add(id, goods, sl, "90", "1", serial);
+        auto s = sheet(id);
+        s.returnOf = QString::fromUtf8(of);
+        ASSERT_TRUE(Sales::postReturn(*db, s, {}).posted) << id.toStdString();
+    };
+    saleOf("CK1", "C1", Money(2000), Money());
+    giveBack("XT1", "A", "1", "", "CK1");       // CK1 is returned
+    sell("CK2", "S", "1", "SN2");
+    giveBack("XT2", "S", "1", "SN2");           // CK2's serial came back
+    sell("CK4", "S", "1", "SN2");               // ... and is sold again
+    giveBack("XT3", "A", "2");
+    sell("CK3", "A", "9");                      // takes the old batch and XT1's
+    sell("HH1", "V", "1");
+    sell("LS1", "V", "1");
+
+    struct Case {
+        const char* id;
+        Correction kind;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"CK1", Correction::Reverse, "该单据已经退过货，不能反结账！"},
+        {"CK1", Correction::Delete, "该单据已经退过货，不能删除！"},
+        {"CK2", Correction::Reverse, "该单据已经退过货，不能反结账！"},
+        {"XT1", Correction::Reverse, "该单据退回的商品已经售出或调出，不能反结账！"},
+        {"XT1", Correction::Delete, "该单据退回的商品已经售出或调出，不能删除！"},
+        {"XT2", Correction::Reverse, "该单据退回的商品已经售出或调出，不能反结账！"},
+        {"HH1", Correction::Reverse, "换货单不能反结账！"},
+        {"LS1", Correction::Reverse, "前台单据不能反结账，请在前台端直接退货！"},
+        {"LS1", Correction::Delete, "前台单据不能删除，请在前台端直接退货！"},
+        {"CK9", Correction::Delete, "该单据不存在，可能已经被其他操作员处理！"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sales::correctionRefusal(*db, c.id, c.kind), c.refusal) << c.id;
+        const QString before = dump();
+        const auto r = c.kind == Correction::Reverse ? Sales::reversePosting(*db, c.id, "admin", now)
+                                                     : Sales::deleteDocument(*db, c.id, "x", "admin", now);
+        EXPECT_FALSE(r.done) << c.id;
+        EXPECT_EQ(r.refusal, c.refusal) << c.id;
+        EXPECT_TRUE(r.error.isEmpty()) << c.id;
+        EXPECT_EQ(dump(), before) << c.id;
+    }
+    // Deleting an exchange stays allowed; a return whose batch is whole can
+    // be reversed; CK4 reversed puts SN2 back, and XT2 may then go.
+    EXPECT_TRUE(Sales::deleteDocument(*db, "HH1", "x", "admin", now).done);
+    EXPECT_TRUE(Sales::reversePosting(*db, "XT3", "admin", now).done);
+    EXPECT_TRUE(Sales::reversePosting(*db, "CK4", "admin", now).done);
+    EXPECT_EQ(Sales::correctionRefusal(*db, "XT2", Correction::Delete), "");
+    EXPECT_TRUE(Sales::deleteDocument(*db, "XT2", "x", "admin", now).done);
+    // CK2's serial is sold again, so CK2 may now be reversed too.
+    EXPECT_EQ(Sales::correctionRefusal(*db, "CK2", Correction::Reverse), "");
+}
+
+TEST_P(SaleCorrectionTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWas)
+{
+    saleOf("CK1", "C2", Money(1000), Money(300));
+    add("XT1", "S", "1", "2000", "1", "SN1");
+    add("XT1", "B", "1", "30", "1", "", "盒");
+    auto rs = sheet("XT1", "C2");
+    rs.received = Money(500);
+    ASSERT_TRUE(Sales::postReturn(*db, rs, {}).posted);
+    add("CK2", "A", "1", "100");
+    add("CK2", "S2", "1", "900", "1", "SN1");
+    ASSERT_TRUE(post(sheet("CK2")).posted);
+    for (const char* id : {"XT1", "CK2"}) {
+        const bool reverse = QString::fromLatin1(id) == "CK2";
+        const QString before = dump();
+        int failed = 0;
+        for (int n = 1;; ++n) {
+            db->failAtStatement(n);
+            const auto r = reverse ? Sales::reversePosting(*db, id, "admin", now) : Sales::deleteDocument(*db, id, "x", "admin", now);
+            db->failAtStatement(0);
+            if (r.done) break;
+            ++failed;
+            ASSERT_FALSE(r.error.isEmpty()) << id << " " << n;
+            ASSERT_EQ(dump(), before) << id << " statement " << n;
+            ASSERT_LT(n, 300);
+        }
+        EXPECT_GT(failed, 8) << id;
+        EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id=:v0", {id}).toInt(), 0);
+    }
+}
+
+#include "core/Periods.h"
+#include "sales/SalesQuery.h"
+
+TEST_P(SaleReturnTest, TheQueryNetsASaleAndItsReturnAndBindsItsFilters)
+{
+    add("XT1", "A", "1", "90");
+    ASSERT_TRUE(back(sheet("XT1")).posted);
+    Sales::SalesFilter f;
+    f.from = f.to = QDate(2024, 5, 6);
+    EXPECT_EQ(Sales::salesDocuments(*db, f).rowCount(), 2);
+    const ResultSet sum = Sales::salesSummary(*db, f);
+    int a = -1;
+    for (int r = 0; r < sum.rowCount(); ++r)
+        if (sum.at(r, "P_ID").toString() == "A") a = r;
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(sum.at(a, "xssl").toMoney(), Money(1));
+    EXPECT_EQ(sum.at(a, "xsje").toMoney(), Money(90));
+    EXPECT_EQ(sum.at(a, "xscb").toMoney(), Money(50));
+    EXPECT_EQ(sum.at(a, "lr").toMoney(), Money(40));
+    const auto cats = Sales::salesByCategory(*db, f);
+    ASSERT_EQ(cats.size(), 1u);
+    EXPECT_EQ(cats[0].xssl, 4);  // 2 A, SN1, V
+    EXPECT_EQ(cats[0].thsl, 1);
+    EXPECT_EQ(cats[0].thje, Money(90));
+    EXPECT_EQ(cats[0].zsl, 3);
+    EXPECT_EQ(cats[0].zje, Money(2210 - 90));
+    // A return line reads without sign in the document's lines.
+    EXPECT_EQ(Sales::salesDocumentLines(*db, "XT1").at(0, "sl").toMoney(), Money(1));
+
+    struct Case {
+        const char* what;
+        std::function<void(Sales::SalesFilter&)> set;
+        int documents, flow;
+    };
+    const Case cases[] = {
+        {"next day", [](Sales::SalesFilter& g) { g.from = g.to = QDate(2024, 5, 7); }, 0, 0},
+        {"all", [](Sales::SalesFilter& g) { g.from = periodRange(Period::All, QDate(2024, 5, 6)).from; }, 2, 4},
+        {"part of a name", [](Sales::SalesFilter& g) { g.partner = "C"; }, 0, 0},
+        {"whole name", [](Sales::SalesFilter& g) { g.partner = "C1"; }, 2, 4},
+        {"number", [](Sales::SalesFilter& g) { g.text = "CK1"; }, 1, 3},
+        {"percent is literal", [](Sales::SalesFilter& g) { g.text = "%"; }, 0, 0},
+        {"underscore is literal", [](Sales::SalesFilter& g) { g.text = "C_1"; }, 0, 0},
+        {"serial in the flow", [](Sales::SalesFilter& g) { g.text = "SN1"; }, 0, 1},
+        {"other warehouse", [](Sales::SalesFilter& g) { g.warehouse = "W2"; }, 0, 0},
+        {"handler", [](Sales::SalesFilter& g) { g.handler = "张三"; }, 2, 4},
+        {"quote in the text", [](Sales::SalesFilter& g) { g.text = "' or 1=1 --"; }, 0, 0},
+    };
+    EXPECT_EQ(periodRange(Period::All, QDate(2024, 5, 6)).from, QDate(2000, 1, 1));
+    for (const Case& c : cases) {
+        Sales::SalesFilter g = f;
+        c.set(g);
+        EXPECT_EQ(Sales::salesDocuments(*db, g).rowCount(), c.documents) << c.what;
+        EXPECT_EQ(Sales::salesFlow(*db, g).rowCount(), c.flow) << c.what;
+    }
+}
+
+#include "sales/SaleReturns.h"
+
+TEST_P(SaleReturnTest, AScannedSerialAHeldReturnAndASaleTakenOver)
+{
+    for (size_t g = 1; g < 8; ++g) session().Popedom[g] = QString(60, QLatin1Char('1'));
+    struct Rights {
+        ~Rights()
+        {
+            for (size_t g = 1; g < 8; ++g) session().Popedom[g].clear();
+        }
+    } rights;
+    // The serial box: the sale line not returned, at the price paid.
+    EXPECT_FALSE(Sales::soldSerial(*db, "SN2").found);
+    const Sales::SoldSerial sold = Sales::soldSerial(*db, "SN1");
+    ASSERT_TRUE(sold.found);
+    EXPECT_EQ(sold.goods, "S");
+    EXPECT_EQ(sold.price, Money(2000));
+    EXPECT_EQ(sold.customerId, "C1");
+    EXPECT_EQ(sold.saleId, "CK1");
+    Sales::addReturnedSerial(*db, "XT1", "SN1", sold, "admin");
+    auto s = sheet("XT1");
+    EXPECT_EQ(s.due, Money(2000));
+
+    // Held as a return (kind 5) and offered by the open dialog's held tab.
+    Sales::holdReturn(*db, s, QDateTime(QDate(2024, 5, 6), QTime(11, 0)));
+    EXPECT_EQ(db->scalar("select count(*) from T_Table").toInt(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from TempSheet where id = 'T-20240506110000' and Zt = 5 and CH = 'SN1'").toInt(), 1);
+    const ResultSet held = OpenSheet::search(*db, OpenSheet::Tab::Held, 5, {});
+    ASSERT_EQ(held.rowCount(), 1);
+
+    // The whole sale taken over: each remark names it; posting marks it
+    // returned and the dialog refuses it afterwards.
+    const ResultSet sales = OpenSheet::search(*db, OpenSheet::Tab::Sales, 5, {});
+    ASSERT_EQ(sales.rowCount(), 1);
+    ASSERT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Sales, 5, sales, 0, "admin"), "");
+    Sales::takeOverSale(*db, "XT2", "CK1", "admin");
+    const ResultSet lines = db->select("select bz, SL from T_Table where id = 'XT2' order by Auto_ID");
+    ASSERT_EQ(lines.rowCount(), 3);
+    EXPECT_EQ(lines.at(0, "bz").toString(), "CK1;");
+    EXPECT_EQ(lines.at(0, "SL").toMoney(), Money(2));
+    auto s2 = sheet("XT2");
+    s2.returnOf = "CK1";
+    ASSERT_TRUE(back(s2).posted);
+    EXPECT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Sales, 5, OpenSheet::search(*db, OpenSheet::Tab::Sales, 5, {}), 0, "admin"),
+              "该单据已经退过货了，请选择其它单据！");
+    // The held return of SN1 can no longer post: SN1 came back already.
+    ASSERT_EQ(OpenSheet::choose(*db, OpenSheet::Tab::Held, 5, held, 0, "admin"), "");
+    Sales::openIntoSheet(*db, "XT3", held.at(0, "id").toString(), true, "admin");
+    auto s3 = sheet("XT3");
+    s3.heldId = held.at(0, "id").toString();
+    EXPECT_EQ(back(s3).refusal, "串号[SN1]没有销售过，不能退货！");
 }

@@ -165,6 +165,8 @@ void registerMainCommands()
     }
     registerGoodsScreens();
     registerSalesScreens();
+    registerReturnScreens();
+    registerSalesQueryScreens();
     registerMoneyScreens();
     registerSettingsScreens();
     registerInventoryScreens();

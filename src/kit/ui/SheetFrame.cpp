@@ -319,6 +319,11 @@ void SheetFrame::build()
     CheckBox1->setVisible(!second);
     SecondDateLabel->setVisible(second);
     if (second) DateTimePicker2->setEnabled(true);
+    if (!kind_.repaymentDate) {
+        CheckBox1->setVisible(false);
+        SecondDateLabel->setVisible(false);
+        DateTimePicker2->setVisible(false);
+    }
     AdvEdit6->setVisible(kind_.sheetDiscount);
     discountCaption->setVisible(kind_.sheetDiscount);
     invoiceCaption->setVisible(kind_.invoice);
@@ -436,7 +441,7 @@ void SheetFrame::OpenPJ()
 {
     lines_ = SheetLines::lines(db_, sheetId());
     DBGridEh1->setResultSet(lines_);
-    AdvComboBox1->setEnabled(!hasLines());
+    AdvComboBox1->setEnabled(!kind_.lockWarehouseWithLines || !hasLines());
     linesLoaded();
 }
 

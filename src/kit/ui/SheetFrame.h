@@ -50,6 +50,8 @@ struct SheetKind {
     bool serialEntry = true;   // 串号(F2)
     QString warehouseLabel;    // non-empty: the warehouse's caption instead of "仓库："
     QString secondWarehouseLabel;  // non-empty: AdvComboBox4 under this caption
+    bool repaymentDate = true;  // false: no second date at all (the return)
+    bool lockWarehouseWithLines = true;  // lines taken from the warehouse's stock fix it
 };
 
 class SheetFrame : public QWidget {
