@@ -86,6 +86,22 @@ DbFileFacts inspect(const QString& path)
     return f;
 }
 
+bool heldOpen(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return false;
+    Handle h;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return true;
+    // In exclusive locking mode the first read takes an exclusive lock on
+    // the file (WAL mode: before the log is opened), which fails at once
+    // while any other connection has the file open.
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h.db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; ROLLBACK;",
+                                nullptr, nullptr, &err);
+    sqlite3_free(err);
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 void copyWithPageSize(const QString& source, const QString& target, int pageSize)
 {
     for (const char* s : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + QLatin1String(s));

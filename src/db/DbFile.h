@@ -25,6 +25,11 @@ DbFileFacts inspect(const QString& path);
 // in rollback-journal mode. Throws DbError.
 void copyWithPageSize(const QString& source, const QString& target, int pageSize);
 
+// True when a connection of this or another program holds the database
+// file open (in WAL mode every open connection keeps a shared lock on it):
+// an exclusive lock on it cannot be had at once.
+bool heldOpen(const QString& path);
+
 // The "file:" text that opens `path` read-only without locking or side files.
 QByteArray readOnlyUri(const QString& path);
 
