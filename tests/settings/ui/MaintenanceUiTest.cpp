@@ -6,6 +6,7 @@
 #include "StartupUiSupport.h"
 #include "SmtpTestServer.h"
 
+#include "app/ui/AccountDialogs.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -258,4 +260,26 @@ TEST_F(MaintenanceUiTest, InitialisationWindow)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(db().scalar("select count(*) from UseLog").toInt(), 1);
     EXPECT_EQ(db().scalar("select Content from UseLog").toString(), "清除所有信息，只保留基本信息");
+}
+
+TEST_F(MaintenanceUiTest, EscInTheSwitchChooserOnlyClosesIt)
+{
+    dm.reset();
+    AccountChooserDialog real;
+    TForm1 w(&real);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    DbConnection* before = &w.dm()->ADOConnection1();
+    const QString pane = w.RzStatusPane2->text();
+    bool shown = false;
+    whenModal("F_Account", [&](QWidget* m) {
+        shown = true;
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    w.Label1Click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(&w.dm()->ADOConnection1(), before);
+    EXPECT_EQ(w.RzStatusPane2->text(), pane);
+    EXPECT_EQ(w.dm()->ADOConnection1().scalar("select count(*) from Sys_Setup").toInt(), 1);
 }
