@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
+#include "db/PgTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,9 @@ void backupDatabase(DbConnection& db, const QString& file)
     const QString temp = target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     try {
-        db.backupTo(temp);
+        // On the server engine the server's own tool writes the file.
+        if (db.isServer()) PgTools::dump(db.path(), temp);
+        else db.backupTo(temp);
     } catch (...) {
         QFile::remove(temp);
         throw;

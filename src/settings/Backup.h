@@ -14,7 +14,8 @@
 // "2024_3_5_9_7": year, month, day, hour and minute without leading zeros.
 QString backupNameStamp(const QDateTime& now);
 
-// Online backup of the open database into `file`. The copy is written under
+// Online backup of the open database into `file` (on the server engine a
+// pg_dump of the set's database in its custom format). The copy is written under
 // a temporary name beside it and renamed when complete, so that a failed
 // backup never leaves a broken file under the final name; an existing file
 // of that name is replaced. Throws DbError on failure.

@@ -1,6 +1,9 @@
 #include "db/DbConnection.h"
 #include "core/IniFile.h"
 #include "settings/Backup.h"
+#include "settings/Restore.h"
+#include "db/PgTools.h"
+#include "Engines.h"
 #include "core/SecretStore.h"
 #include "TestHome.h"
 #include "SmtpTestServer.h"
@@ -335,4 +338,30 @@ TEST_F(MailFixture, TheTimedBackupLogsInWithTheProtectedPassword)
     EXPECT_TRUE(seen.tlsAtAuth);
     EXPECT_EQ(seen.password, "mail-secret");
     EXPECT_TRUE(seen.data.contains("2024_3_5_9_8.Dat.zipx"));
+}
+
+TEST(ServerBackup, PgDumpWithAnArgumentListAndThePasswordInTheEnvironmentOnly)
+{
+    const PgTools::ToolCall c =
+        PgTools::dumpCall("postgresql:host=/tmp/s port=5433 user=shop password='p w\\'x' dbname=qutovu", "/tmp/a b.Dat");
+    EXPECT_EQ(c.program, "pg_dump");
+    EXPECT_TRUE(c.arguments.contains("--format=custom"));
+    EXPECT_TRUE(c.arguments.contains("--file=/tmp/a b.Dat"));
+    for (const QString& a : c.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
+    EXPECT_EQ(c.environment.value("PGPASSWORD"), "p w'x");
+    EXPECT_FALSE(PgTools::listCall("x").environment.contains("PGPASSWORD"));
+
+    TestHome home;
+    TestDatabase base(Engine::PostgreSQL, home);
+    const QString file = home.file("2024_3_5_9_7.Dat");
+    {
+        DbConnection db(base.path());
+        fillDatabase(db);
+        backupDatabase(db, file);
+    }
+    EXPECT_TRUE(readAll(file).startsWith("PGDMP"));
+    EXPECT_TRUE(PgTools::isServerBackup(file));
+    EXPECT_FALSE(PgTools::isServerBackup(home.file("none.Dat")));
+    // Such a file is no backup a set of the embedded engine restores.
+    EXPECT_EQ(Restore::checkCandidate(file), Restore::notOursText());
 }
