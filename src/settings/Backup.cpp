@@ -319,7 +319,10 @@ QString runTimedBackup(const QDateTime& now, const IniFile& ini, DbConnection& d
 {
     const QString file = timedBackupFileName(ini, now);
     try {
-        backupDatabase(db, file);
+        // Through a connection of its own: the copy holds committed data
+        // only, also when the timer comes while the program's connection
+        // is in a transaction.
+        backupSetFile(db.path(), file);
     } catch (const std::exception& e) {
         if (writeUseLog) writeUseLog(QStringLiteral("自动备份数据库失败：") + QString::fromUtf8(e.what()));
     }

@@ -111,7 +111,8 @@ int timedBackupInterval(const IniFile& sysSetup);
 // the program folder.
 QString timedBackupFileName(const IniFile& sysSetup, const QDateTime& now);
 
-// One tick of the timed backup: the backup file; a failure goes to
+// One tick of the timed backup: the backup file (read through a connection
+// of its own on the set of `db`); a failure goes to
 // `writeUseLog` as "自动备份数据库失败：" + the error. Then, when [F_Bf]
 // CheckBox3 is set, the backup e-mail starts (also after a failed backup)
 // with `mailFailed` as its failure callback. Returns the file name.

@@ -365,3 +365,18 @@ TEST(ServerBackup, PgDumpWithAnArgumentListAndThePasswordInTheEnvironmentOnly)
     // Such a file is no backup a set of the embedded engine restores.
     EXPECT_EQ(Restore::checkCandidate(file), Restore::notOursText());
 }
+
+TEST(Backup, TheTimedBackupDuringAnOpenTransactionCopiesOnlyCommittedRows)
+{
+    TestHome home;
+    DbConnection db(home.file("set.db"));
+    fillDatabase(db);
+    IniFile ini = IniFile::sysSetup();
+    ini.WriteString("F_Bf", "AdvEdit2", home.path() + "/");
+    db.begin();
+    db.execute("delete from Goods");
+    const QString file = runTimedBackup(QDateTime(QDate(2024, 3, 5), QTime(9, 7)), ini, db, {});
+    db.rollback();
+    DbConnection copy(file, DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(copy.scalar("select count(*) from Goods").toInt(), 50);
+}

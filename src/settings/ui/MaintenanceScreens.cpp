@@ -37,12 +37,16 @@ QLabel* note(QWidget* parent, const QString& text, bool red = false)
 }
 
 // Progress of work inside a unit of work: the main window's status bar (no
-// dialog opens while a transaction is open); the window keeps repainting.
+// dialog opens while a transaction is open). It is painted at once; the
+// event loop does not run, so that no timer's work (the timed backup, the
+// reminders) gets into the open transaction.
 void showStatus(const QString& text)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mw = qobject_cast<QMainWindow*>(w)) mw->statusBar()->showMessage(text, 5000);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (auto* mw = qobject_cast<QMainWindow*>(w)) {
+            mw->statusBar()->showMessage(text, 5000);
+            mw->statusBar()->repaint();
+        }
 }
 
 QString pickFolder(QWidget* parent, const QString& start)
