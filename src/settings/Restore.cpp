@@ -16,10 +16,11 @@ QString damagedText() { return QStringLiteral("备份文件已损坏。"); }
 QString newerText() { return QStringLiteral("备份文件的数据版本高于本程序。"); }
 QString doneText() { return QStringLiteral("恢复完成，请重新启动软件，以免造成数据丢失！"); }
 
-QString checkCandidate(const QString& file)
+namespace {
+
+QString refusalFor(const QString& file, const DbFileFacts& f)
 {
     if (file.isEmpty()) return QStringLiteral("请选择恢复的文件。");
-    const DbFileFacts f = DbFile::inspect(file);
     if (!f.exists) return QStringLiteral("文件不存在：") + file;
     if (!f.isSqlite) return notOursText();
     if (!f.intact) return damagedText();
@@ -29,6 +30,10 @@ QString checkCandidate(const QString& file)
     if (f.dataVersion > Schema::kDataVersion) return newerText();
     return {};
 }
+
+}  // namespace
+
+QString checkCandidate(const QString& file) { return refusalFor(file, file.isEmpty() ? DbFileFacts() : DbFile::inspect(file)); }
 
 namespace {
 
@@ -59,7 +64,8 @@ void run(DbConnection& db, const QString& fieldText, const std::function<void(co
             refuse(QString::fromUtf8(e.what()));
         }
     }
-    const QString why = checkCandidate(file);
+    const DbFileFacts facts = file.isEmpty() ? DbFileFacts() : DbFile::inspect(file);
+    const QString why = refusalFor(file, facts);
     if (!why.isEmpty()) refuse(why);
     if (QFileInfo(file).canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath())
         refuse(QStringLiteral("不能用正在使用的账套文件恢复。"));
@@ -68,7 +74,7 @@ void run(DbConnection& db, const QString& fieldText, const std::function<void(co
         const int pageSize = int(db.scalar(QStringLiteral("PRAGMA page_size")).toInt());
         TempFile temp;
         QString source = file;
-        if (DbFile::inspect(file).pageSize != pageSize) {
+        if (facts.pageSize != pageSize) {
             temp.path = QFileInfo(db.path()).absolutePath() + QStringLiteral("/.restore-") +
                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
             DbFile::copyWithPageSize(file, temp.path, pageSize);
