@@ -2,8 +2,9 @@
 // backup, the restore, the initialisation that keeps the basics, and the
 // initialisation of one month. Each prints our figure beside a baseline of
 // the same run: the raw SQLite API doing the least work the job needs (the
-// backup API straight into the file, the same deletes without the unit of
-// work, the rights test and the log line).
+// backup API straight into the file, without the checks and the upgrade;
+// the same deletes without the unit of work, the rights test and the log
+// line, whole tables without their triggers and with the totals cleared).
 
 #include "ShopHistory.h"
 #include "db/Schema.h"
@@ -111,9 +112,20 @@ void BM_Restore(benchmark::State& state)
     removeDb(file);
 }
 
-void rawDeletes(sqlite3* h, const QStringList& statements)
+void rawDeletes(sqlite3* h, const QStringList& statements, bool dropTriggers)
 {
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    if (dropTriggers) {
+        // Tables emptied whole: their triggers go, the totals are cleared.
+        QStringList drops;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "select name from sqlite_master where type='trigger'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            drops << QStringLiteral("drop trigger %1").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        for (const QString& d : drops) sqlite3_exec(h, d.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "delete from Settlement_Total; delete from StockChange_Total;", nullptr, nullptr, nullptr);
+    }
     for (const QString& s : statements) sqlite3_exec(h, s.toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
@@ -135,7 +147,7 @@ void initialisation(benchmark::State& state, Initialization::Mode mode, const QD
         state.PauseTiming();
         db = freshCopy(path);
         clock.start();
-        rawDeletes(db->handle(), baseline);
+        rawDeletes(db->handle(), baseline, mode != Initialization::Mode::Period);
         base += clock.nsecsElapsed() / 1e6;
         db.reset();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "Initialization.h"
 
 #include "core/Convert.h"
+#include "db/ProcedureObjects.h"
 #include "session/Rights.h"
 
 #include <QDateTime>
@@ -95,16 +96,20 @@ void run(DbConnection& db, Mode mode, const QDate& from, const QDate& to, const 
                 if (progress) progress(++done, int(list.size()));
             }
         } else {
-            for (const QString& t : list) {
-                if (mode == Mode::KeepAdmin && (t == QLatin1String("Customer_Type") || t == QLatin1String("Part_Class")))
-                    db.execute(QStringLiteral("delete from %1 where Child_Num <> :v0 or Child_Num is null").arg(t),
-                               {QString::fromLatin1(kRoot)});
-                else if (mode == Mode::KeepAdmin && t == QLatin1String("Users"))
-                    db.execute(QStringLiteral("delete from Users where U_Name <> :v0 or U_Name is null"), {QStringLiteral("admin")});
-                else
-                    db.execute(QStringLiteral("delete from %1").arg(t));
-                if (progress) progress(++done, int(list.size()));
-            }
+            // Every movement table is emptied whole: without the running-total
+            // triggers, which are rebuilt from what is left.
+            ProcedureObjects::withoutTotalTriggers(db, [&] {
+                for (const QString& t : list) {
+                    if (mode == Mode::KeepAdmin && (t == QLatin1String("Customer_Type") || t == QLatin1String("Part_Class")))
+                        db.execute(QStringLiteral("delete from %1 where Child_Num <> :v0 or Child_Num is null").arg(t),
+                                   {QString::fromLatin1(kRoot)});
+                    else if (mode == Mode::KeepAdmin && t == QLatin1String("Users"))
+                        db.execute(QStringLiteral("delete from Users where U_Name <> :v0 or U_Name is null"), {QStringLiteral("admin")});
+                    else
+                        db.execute(QStringLiteral("delete from %1").arg(t));
+                    if (progress) progress(++done, int(list.size()));
+                }
+            });
             if (mode == Mode::KeepBasics) {
                 db.execute(QStringLiteral("update ProvideBasic set Provide_Money = :v0, Provide_Qcje = :v0"), {Money()});
                 db.execute(QStringLiteral("update CustomerBasic set C_Money = :v0, Customer_Qcje = :v0"), {Money()});
