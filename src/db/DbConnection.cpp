@@ -6,6 +6,7 @@
 #include "Procedures.h"
 
 #include "WalCheckpointer.h"
+#include "DbFile.h"
 
 #include <sqlite3.h>
 
@@ -1298,6 +1299,56 @@ void DbConnection::backupTo(const QString& targetPath)
     const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
     sqlite3_close(dst);
     if (rc != SQLITE_DONE) throw DbError(QStringLiteral("备份失败: %1").arg(msg), rc);
+}
+
+void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress)
+{
+    if (pg_) throw DbError(QStringLiteral("服务器上的账套不能从文件恢复"));
+    if (inTransaction()) throw DbError(QStringLiteral("事务进行中，不能恢复数据库"));
+    sqlite3* src = nullptr;
+    const QByteArray uri = DbFile::readOnlyUri(sourcePath);
+    if (sqlite3_open_v2(uri.constData(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const QString msg = src ? QString::fromUtf8(sqlite3_errmsg(src)) : QString();
+        if (src) sqlite3_close(src);
+        throw DbError(msg);
+    }
+    sqlite3_backup* b = sqlite3_backup_init(db_, "main", src, "main");
+    if (!b) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_close(src);
+        throw DbError(msg);
+    }
+    int rc = SQLITE_OK;
+    int busy = 0;
+    bool stopped = false;
+    for (;;) {
+        rc = sqlite3_backup_step(b, pagesPerStep > 0 ? pagesPerStep : -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // Another connection writes: the busy timeout has passed once;
+            // wait a little longer before giving up.
+            if (++busy > 3) break;
+            sqlite3_sleep(200);
+            continue;
+        }
+        if (rc != SQLITE_OK) break;
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(b);
+            if (!progress(total - sqlite3_backup_remaining(b), total)) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    QString msg = QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE && !stopped) msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    // Finishing an unfinished copy rolls this connection's write back.
+    sqlite3_backup_finish(b);
+    sqlite3_close(src);
+    clearCache();
+    if (stopped) throw DbError(QStringLiteral("恢复已中止"));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw DbError(QStringLiteral("账套正被其他程序写入，请稍后再试"), rc);
+    if (rc != SQLITE_DONE) throw DbError(msg, rc);
+    if (progress) progress(1, 1);
 }
 
 QStringList parseParamNames(const QString& sql)

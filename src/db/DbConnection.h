@@ -130,6 +130,15 @@ public:
 
     // Copies the whole database into another file (online backup API).
     void backupTo(const QString& targetPath);
+    // Replaces the whole database with the content of another file of the
+    // same page size (online backup API, the other way round): one write
+    // transaction of this connection, committed only when every page is
+    // copied, so other connections see the old or the new content and a
+    // failure or a killed process leaves the old database. `pagesPerStep`
+    // pages are copied at a time; `progress(copied, total)` is told after
+    // each step and stops the copy (rolled back, DbError) by returning false.
+    void replaceFrom(const QString& sourcePath, int pagesPerStep = 1024,
+                     const std::function<bool(int, int)>& progress = {});
 
     // The write-ahead log is folded back into the database file on a thread
     // of its own once a commit leaves it longer than this many pages, not

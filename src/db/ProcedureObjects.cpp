@@ -213,6 +213,31 @@ void ensure(DbConnection& db)
     if (fresh) rebuildTotals(db);
 }
 
+void withoutTotalTriggers(DbConnection& db, const std::function<void()>& body)
+{
+    QString drop;
+    for (const Mover& m : kMovers) {
+        const QString t = QString::fromLatin1(m.table);
+        const QString ins = t == QLatin1String("PJ_CK")   ? QStringLiteral("insert_CK_dqje")
+                            : t == QLatin1String("PJ_RK") ? QStringLiteral("insert_RK_dqje")
+                                                          : QStringLiteral("%1_total_insert").arg(t);
+        const QString upd = t == QLatin1String("PJ_CK")   ? QStringLiteral("update_CK_dqje")
+                            : t == QLatin1String("PJ_RK") ? QStringLiteral("update_RK_dqje")
+                                                          : QStringLiteral("%1_total_update").arg(t);
+        drop += QStringLiteral("drop trigger if exists %1; drop trigger if exists %2; drop trigger if exists %3_total_delete;")
+                    .arg(ins, upd, t);
+    }
+    drop += QStringLiteral(
+        "drop trigger if exists StockChange_total_insert; drop trigger if exists StockChange_total_delete;"
+        " drop trigger if exists StockChange_total_update;");
+    db.executeScript(drop);
+    body();
+    createTriggers(db);
+    db.executeScript(moveTotalsText());
+    rebuildTotals(db);
+    rebuildMoveTotals(db);
+}
+
 Money fullBalance(DbConnection& db, const QString& account, Money base)
 {
     const ResultSet rs = db.select(QStringLiteral(

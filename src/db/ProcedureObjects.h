@@ -12,10 +12,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ProcedureObjects {
 
 void ensure(DbConnection& db);
+
+// Runs `body`, which empties tables that move money or stock wholesale,
+// without the running-total triggers, so that a delete of all rows is not
+// one trigger call per row; then puts the triggers back and rebuilds both
+// running totals from what is left. For the caller's unit of work.
+void withoutTotalTriggers(DbConnection& db, const std::function<void()>& body);
 
 // The tables these objects add to an account set.
 QStringList ownTables();

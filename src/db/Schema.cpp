@@ -442,6 +442,17 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Xj_Yh_jl_mc on Xj_Yh_jl(mc)",
     "create index if not exists ix_Xj_Yh_jl_rq on Xj_Yh_jl(rq)",
     "create index if not exists ix_UseLog_Date_Time on UseLog(Date_Time)",
+    // The initialisation of a period deletes by date.
+    "create index if not exists ix_CB_Change_Date_Time on CB_Change(Date_Time)",
+    "create index if not exists ix_Del_pj_Date_Time on Del_pj(Date_Time)",
+    "create index if not exists ix_Del_StockChange_Date_Time on Del_StockChange(Date_Time)",
+    "create index if not exists ix_GhsFk_Date_Time on GhsFk(Date_Time)",
+    "create index if not exists ix_KhFk_Date_Time on KhFk(Date_Time)",
+    "create index if not exists ix_PJ_CK_Date_Time on PJ_CK(Date_Time)",
+    "create index if not exists ix_PJ_RK_Date_Time on PJ_RK(Date_Time)",
+    "create index if not exists ix_Quotations_Date_Time on Quotations(Date_Time)",
+    "create index if not exists ix_StockPD_Date_Time on StockPD(Date_Time)",
+    "create index if not exists ix_TempSheet_Date_Time on TempSheet(Date_Time)",
 };
 
 QString createText(const TableDef& t)

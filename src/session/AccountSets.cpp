@@ -1,5 +1,7 @@
 #include "AccountSets.h"
 
+#include "db/DbFile.h"
+
 #include "Rights.h"
 #include "ServerSettings.h"
 
@@ -200,6 +202,8 @@ void remove(DbConnection& registry, const QString& S_Name, const QString& inUse)
         for (const QString& f : dir.entryList(QDir::Files)) {
             if (f.compare(wanted, Qt::CaseInsensitive) != 0) continue;
             const QString path = dir.filePath(f);
+            // Another program or instance working in it: refused like the set in use.
+            if (DbFile::heldOpen(path)) throw DbError(inUseText());
             if (!QFile::remove(path)) throw DbError(QStringLiteral("无法删除数据库文件 %1").arg(path));
             removeDatabaseFiles(path);
         }

@@ -162,8 +162,10 @@ TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchL
         fail(QStringLiteral("打开系统错误："), e);
     }
 
-    if (!chosen || db.trimmed().compare(s.DataBaseName.trimmed(), Qt::CaseInsensitive) == 0) {
-        if (chosen) s.AccountName = name;
+    // A cancelled chooser (Esc, 退出) only closes: the connection stays.
+    if (!chosen) return SwitchOutcome::Kept;
+    if (db.trimmed().compare(s.DataBaseName.trimmed(), Qt::CaseInsensitive) == 0) {
+        s.AccountName = name;
         try {
             // The old connection closes before the new one opens; the
             // operator's marker closes with it and is claimed again.

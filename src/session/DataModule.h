@@ -44,13 +44,14 @@ public:
     // previous set; true when an operator logged in.
     using SwitchLogin = std::function<bool(TDM&)>;
     enum class SwitchOutcome {
-        Reconnected,  // cancelled or the set in use chosen: the same set again
+        Reconnected,  // the set in use chosen: the same set again
         Switched,     // the chosen set is open, its operator logged in
-        Kept,         // the login was given up or refused: nothing changed
+        Kept,         // cancelled, or the login was given up or refused: nothing changed
     };
 
-    // The status-bar switch: the chooser with tag 1. A cancel or the set in
-    // use reconnects to that set (its operator keeps his login marker).
+    // The status-bar switch: the chooser with tag 1. A cancel only closes the
+    // chooser; the set in use chosen reconnects to it (its operator keeps his
+    // login marker).
     // Another set is opened beside the one in use and asks for a login; only
     // when that succeeds does the program take the chosen set's state as at
     // start-up (schema, marker, rights, trees, warehouses, SMS settings,

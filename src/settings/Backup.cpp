@@ -1,11 +1,14 @@
 #include "Backup.h"
 
 #include "core/AppPaths.h"
+#include "core/SecretStore.h"
+#include "db/PgTools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <curl/curl.h>
@@ -29,7 +32,9 @@ void backupDatabase(DbConnection& db, const QString& file)
     const QString temp = target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     try {
-        db.backupTo(temp);
+        // On the server engine the server's own tool writes the file.
+        if (db.isServer()) PgTools::dump(db.path(), temp);
+        else db.backupTo(temp);
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -95,9 +100,82 @@ MailSettings backupMailSettings(const IniFile& ini)
     m.host = ini.ReadString(s, QStringLiteral("SmtpHost"));
     m.port = ini.ReadInteger(s, QStringLiteral("SmtpPort"), 25);
     m.user = ini.ReadString(s, QStringLiteral("SmtpUser"));
-    m.password = ini.ReadString(s, QStringLiteral("SmtpPass"));
+    try {
+        m.password = SecretStore::read(ini, s, QStringLiteral("SmtpPass"));
+    } catch (const SecretError&) {
+        m.password.clear();  // an altered value or another key: no login
+    }
     m.caFile = ini.ReadString(s, QStringLiteral("SmtpCaFile"));
     return m;
+}
+
+BackupSettings readBackupSettings(const IniFile& ini)
+{
+    const QString s = QStringLiteral("F_Bf");
+    BackupSettings b;
+    b.CheckBox1 = ini.ReadBool(s, QStringLiteral("CheckBox1"), false);
+    b.AdvEdit2 = ini.ReadString(s, QStringLiteral("AdvEdit2"));
+    b.AdvEdit3 = ini.ReadInteger(s, QStringLiteral("AdvEdit3"), 0);
+    b.CheckBox3 = ini.ReadBool(s, QStringLiteral("CheckBox3"), false);
+    b.AdvEdit8 = ini.ReadString(s, QStringLiteral("AdvEdit8"));
+    b.CheckBox2 = ini.ReadBool(s, QStringLiteral("CheckBox2"), false);
+    b.mail = backupMailSettings(ini);
+    return b;
+}
+
+QString checkRecipients(const QString& recipients)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s<>\"]+@[^@\\s<>\"]+$"));
+    if (recipients.contains(QLatin1Char('\r')) || recipients.contains(QLatin1Char('\n')))
+        return QStringLiteral("接收邮箱地址不能换行！");
+    const QStringList parts = QString(recipients).replace(QLatin1Char(','), QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        const QString a = p.trimmed();
+        if (a.isEmpty()) continue;
+        const int at = int(a.indexOf(QLatin1Char('@')));
+        if (!address.match(a).hasMatch() || at == 0 || at == a.size() - 1) return QStringLiteral("接收邮箱地址不正确：") + a;
+    }
+    return {};
+}
+
+void saveBackupSettings(IniFile& ini, const BackupSettings& b)
+{
+    if (b.CheckBox3) {
+        const QString why = checkRecipients(b.AdvEdit8);
+        if (!why.isEmpty()) throw std::invalid_argument(why.toStdString());
+    }
+    if (b.mail.host.contains(QLatin1Char('\n')) || b.mail.user.contains(QLatin1Char('\n')) ||
+        b.mail.host.contains(QLatin1Char('\r')) || b.mail.user.contains(QLatin1Char('\r')))
+        throw std::invalid_argument("邮件服务器和邮箱账号不能换行！");
+    const QString s = QStringLiteral("F_Bf");
+    ini.WriteBool(s, QStringLiteral("CheckBox1"), b.CheckBox1);
+    ini.WriteString(s, QStringLiteral("AdvEdit2"), b.AdvEdit2);
+    ini.WriteInteger(s, QStringLiteral("AdvEdit3"), b.AdvEdit3);
+    ini.WriteBool(s, QStringLiteral("CheckBox3"), b.CheckBox3);
+    if (b.CheckBox3) ini.WriteString(s, QStringLiteral("AdvEdit8"), b.AdvEdit8);
+    ini.WriteString(s, QStringLiteral("SmtpHost"), b.mail.host.trimmed());
+    ini.WriteInteger(s, QStringLiteral("SmtpPort"), b.mail.port);
+    ini.WriteString(s, QStringLiteral("SmtpUser"), b.mail.user.trimmed());
+    SecretStore::write(ini, s, QStringLiteral("SmtpPass"), b.mail.password);
+}
+
+void setExitBackupOffer(IniFile& ini, bool on) { ini.WriteBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox2"), on); }
+
+QString manualBackupFile(const QString& folder, const QDateTime& now)
+{
+    QString dir = folder.trimmed();
+    if (dir.isEmpty()) throw std::invalid_argument("请选择备份的路径！");
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir + backupNameStamp(now) + QStringLiteral(".Dat");
+}
+
+QString exitBackupFile(const QString& chosen) { return chosen + QStringLiteral(".Dat"); }
+
+void backupSetFile(const QString& setPath, const QString& file)
+{
+    DbConnection own(setPath, DbConnection::Mode::OpenExisting);
+    backupDatabase(own, file);
 }
 
 namespace {
@@ -120,14 +198,28 @@ bool TEmail::Execute()
         fail(QStringLiteral("备份邮件发送失败：没有设置邮件服务器"));
         return false;
     }
-    QString sendFile;
-    PackFileZipx(file_, sendFile);
-    const bool packed = sendFile != file_;
+    // Each send packs in a folder of its own, so that two sends of one
+    // backup never share (or delete) one packed file.
+    const QFileInfo source(file_);
+    const QString folder = source.absolutePath() + QStringLiteral("/.send-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString sendFile = file_;
+    if (source.isFile() && QDir().mkpath(folder)) {
+        const QString link = folder + QLatin1Char('/') + source.fileName();
+        if (QFile::link(source.absoluteFilePath(), link)) {
+            QString result;
+            PackFileZipx(link, result);
+            if (result != link) sendFile = result;
+        }
+    }
+    const auto cleanUp = [&] {
+        if (!QFileInfo(folder).exists()) return;
+        QDir(folder).removeRecursively();
+    };
 
     CURL* curl = curl_easy_init();
     if (!curl) {
         fail(QStringLiteral("备份邮件发送失败：无法初始化邮件组件"));
-        if (packed) QFile::remove(sendFile);
+        cleanUp();
         return false;
     }
     const bool smtps = port_ == 465;
@@ -189,7 +281,7 @@ bool TEmail::Execute()
     curl_slist_free_all(headers);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
-    if (packed) QFile::remove(sendFile);
+    cleanUp();
     if (rc != CURLE_OK) {
         fail(QStringLiteral("备份邮件发送失败：") + QString::fromUtf8(err[0] ? err : curl_easy_strerror(rc)));
         return false;
@@ -227,7 +319,10 @@ QString runTimedBackup(const QDateTime& now, const IniFile& ini, DbConnection& d
 {
     const QString file = timedBackupFileName(ini, now);
     try {
-        backupDatabase(db, file);
+        // Through a connection of its own: the copy holds committed data
+        // only, also when the timer comes while the program's connection
+        // is in a transaction.
+        backupSetFile(db.path(), file);
     } catch (const std::exception& e) {
         if (writeUseLog) writeUseLog(QStringLiteral("自动备份数据库失败：") + QString::fromUtf8(e.what()));
     }

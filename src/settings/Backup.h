@@ -14,7 +14,8 @@
 // "2024_3_5_9_7": year, month, day, hour and minute without leading zeros.
 QString backupNameStamp(const QDateTime& now);
 
-// Online backup of the open database into `file`. The copy is written under
+// Online backup of the open database into `file` (on the server engine a
+// pg_dump of the set's database in its custom format). The copy is written under
 // a temporary name beside it and renamed when complete, so that a failed
 // backup never leaves a broken file under the final name; an existing file
 // of that name is replaced. Throws DbError on failure.
@@ -36,7 +37,39 @@ struct MailSettings {
     QString password;  // sent only over TLS
     QString caFile;    // certificates to trust besides the system's (SmtpCaFile)
 };
+// The password is read through the secret store (a clear value written
+// before it was protected is read as it stands).
 MailSettings backupMailSettings(const IniFile& sysSetup);
+
+// What the backup window reads and its "保存" writes ([F_Bf]).
+struct BackupSettings {
+    bool CheckBox1 = false;  // timed backup on
+    QString AdvEdit2;        // folder of the timed backups
+    int AdvEdit3 = 0;        // hours between them
+    bool CheckBox3 = false;  // e-mail each timed backup
+    QString AdvEdit8;        // recipients, ';'-separated
+    bool CheckBox2 = false;  // offer the exit backup
+    MailSettings mail;
+};
+BackupSettings readBackupSettings(const IniFile& sysSetup);
+// Empty when every recipient (split at ';' and ',') has the form
+// name@domain and none holds a line break; else the refusal's text.
+QString checkRecipients(const QString& recipients);
+// "保存": CheckBox1, AdvEdit2, AdvEdit3, CheckBox3 and the mail settings
+// (the password protected); AdvEdit8 only while CheckBox3 is ticked.
+// Throws std::invalid_argument (nothing written) for bad recipients.
+void saveBackupSettings(IniFile& sysSetup, const BackupSettings& s);
+// Written at once when the tick box is clicked in either window.
+void setExitBackupOffer(IniFile& sysSetup, bool on);
+
+// The manual backup's file: folder + "/" + stamp + ".Dat". An empty folder
+// is refused with "请选择备份的路径！" (std::invalid_argument).
+QString manualBackupFile(const QString& folder, const QDateTime& now);
+// The exit backup's file: the chosen name + ".Dat", always appended.
+QString exitBackupFile(const QString& chosen);
+// A backup of the set at `setPath` through a connection of its own, so
+// that the copy holds the committed data of one moment while others write.
+void backupSetFile(const QString& setPath, const QString& file);
 
 // The backup e-mail thread: given its fields through the setters, started,
 // it packs the file, sends it (STARTTLS required, or SMTPS on port 465; a
@@ -78,7 +111,8 @@ int timedBackupInterval(const IniFile& sysSetup);
 // the program folder.
 QString timedBackupFileName(const IniFile& sysSetup, const QDateTime& now);
 
-// One tick of the timed backup: the backup file; a failure goes to
+// One tick of the timed backup: the backup file (read through a connection
+// of its own on the set of `db`); a failure goes to
 // `writeUseLog` as "自动备份数据库失败：" + the error. Then, when [F_Bf]
 // CheckBox3 is set, the backup e-mail starts (also after a failed backup)
 // with `mailFailed` as its failure callback. Returns the file name.

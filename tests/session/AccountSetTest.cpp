@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 class AccountSetTest : public StartupFixture {
 protected:
     void SetUp() override
@@ -136,4 +139,71 @@ TEST_F(AccountSetTest, DeleteRemovesFileAndRowButNeverTheSetInUse)
     EXPECT_EQ(rows[0].S_Name, "QuTovu");
     // The program still works on its set.
     EXPECT_EQ(dm->ADOConnection1().scalar("select count(*) from Sys_Setup").toInt(), 1);
+}
+
+TEST_F(AccountSetTest, ASetAnotherProcessHoldsOpenIsNotDeleted)
+{
+    NewAccountSetParams p;
+    p.DB_Name = "三";
+    p.S_Name = "Three";
+    AccountSets::create(reg(), p);
+    const QString file = home.file("SQLData/Three.db");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another instance working in the set until the parent lets go.
+        close(ready[0]);
+        close(done[1]);
+        try {
+            DbConnection other(file, DbConnection::Mode::OpenExisting);
+            other.scalar("select count(*) from Sys_Setup");
+            char c = 1;
+            if (write(ready[1], &c, 1) != 1) _exit(2);
+            if (read(done[0], &c, 1) < 0) _exit(2);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    try {
+        AccountSets::remove(reg(), "Three", session().DataBaseName);
+        ADD_FAILURE() << "a set open in another process was deleted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), AccountSets::inUseText());
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(AccountSets::list(reg()).size(), 2u);
+    close(done[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    // Once closed there it goes.
+    AccountSets::remove(reg(), "Three", session().DataBaseName);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(AccountSetTest, TheWizardsChoicesLeaveTheSettingsOfTheSetInUse)
+{
+    const TSysParameter before = session().SysParameter;
+    NewAccountSetParams p;
+    p.DB_Name = "四";
+    p.S_Name = "Four";
+    p.PurchasePrice_TS = Money::parse("9");
+    p.P_MinimumPrice_TS = p.Fkc = p.CK_TS = p.SPid = p.MemberID = true;
+    AccountSets::create(reg(), p);
+    const TSysParameter& now = session().SysParameter;
+    EXPECT_EQ(now.PurchasePrice_TS, before.PurchasePrice_TS);
+    EXPECT_EQ(now.P_MinimumPrice_TS, before.P_MinimumPrice_TS);
+    EXPECT_EQ(now.Fkc, before.Fkc);
+    EXPECT_EQ(now.CK_TS, before.CK_TS);
+    EXPECT_EQ(now.SPid, before.SPid);
+    EXPECT_EQ(now.MemberID, before.MemberID);
 }

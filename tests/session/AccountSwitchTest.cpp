@@ -191,7 +191,7 @@ TEST_F(AccountSwitchTest, AGivenUpRefusedOrFailingLoginLeavesTheSetInUseUnchange
     }
 }
 
-TEST_F(AccountSwitchTest, CancelOrTheSetInUseOnlyReconnectsAndKeepsTheMarker)
+TEST_F(AccountSwitchTest, CancelOnlyClosesTheChooserAndTheSetInUseReconnects)
 {
     bool asked = false;
     const auto login = [&](TDM&) { return asked = true; };
@@ -200,10 +200,12 @@ TEST_F(AccountSwitchTest, CancelOrTheSetInUseOnlyReconnectsAndKeepsTheMarker)
         if (cancel) chooser.pick = [](const auto&) { return -1; };
         else choose("QuTovu");
         DbConnection* before = &dm->ADOConnection1();
-        EXPECT_EQ(dm->SwitchAccountSet(chooser, login), TDM::SwitchOutcome::Reconnected);
+        EXPECT_EQ(dm->SwitchAccountSet(chooser, login),
+                  cancel ? TDM::SwitchOutcome::Kept : TDM::SwitchOutcome::Reconnected);
         EXPECT_FALSE(asked);
         EXPECT_EQ(chooser.lastTag, 1);
-        EXPECT_NE(&dm->ADOConnection1(), before);  // a new connection
+        if (cancel) EXPECT_EQ(&dm->ADOConnection1(), before);  // nothing touched
+        else EXPECT_NE(&dm->ADOConnection1(), before);        // a new connection
         expectStillInTheSetInUse();
     }
     EXPECT_TRUE(msgs.shown.empty());

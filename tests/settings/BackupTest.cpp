@@ -1,8 +1,14 @@
 #include "db/DbConnection.h"
 #include "core/IniFile.h"
 #include "settings/Backup.h"
+#include "settings/Restore.h"
+#include "db/PgTools.h"
+#include "Engines.h"
+#include "core/SecretStore.h"
 #include "TestHome.h"
+#include "SmtpTestServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -130,122 +136,6 @@ TEST(Backup, ZipxRoundTripAndFormat)
 
 namespace {
 
-// A minimal SMTP server on 127.0.0.1 for one session, run on its own thread:
-// EHLO, optional STARTTLS, AUTH LOGIN, MAIL, RCPT, DATA, QUIT.
-class SmtpServer {
-public:
-    struct Seen {
-        bool tlsAtAuth = false;
-        bool authSeen = false;
-        QByteArray user, password, data;
-        QStringList recipients;
-    };
-
-    SmtpServer(bool offerStartTls, QString cert, QString key) : tls_(offerStartTls), cert_(cert), key_(key)
-    {
-        std::promise<quint16> port;
-        auto f = port.get_future();
-        thread_ = std::thread([this, p = std::move(port)]() mutable { serve(p); });
-        port_ = f.get();
-    }
-    ~SmtpServer()
-    {
-        if (thread_.joinable()) thread_.join();
-    }
-    quint16 port() const { return port_; }
-    Seen wait()
-    {
-        thread_.join();
-        return seen_;
-    }
-
-private:
-    class Server : public QTcpServer {
-    protected:
-        void incomingConnection(qintptr d) override
-        {
-            auto* s = new QSslSocket(this);
-            s->setSocketDescriptor(d);
-            addPendingConnection(s);
-        }
-    };
-
-    static QByteArray line(QSslSocket& s)
-    {
-        while (!s.canReadLine())
-            if (!s.waitForReadyRead(10000)) return QByteArray();
-        return s.readLine().trimmed();
-    }
-    static void say(QSslSocket& s, const QByteArray& text)
-    {
-        s.write(text + "\r\n");
-        s.waitForBytesWritten(5000);
-    }
-
-    void serve(std::promise<quint16>& port)
-    {
-        Server server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port.set_value(server.serverPort());
-        if (!server.waitForNewConnection(20000)) return;
-        auto* s = static_cast<QSslSocket*>(server.nextPendingConnection());
-        say(*s, "220 localhost ESMTP test");
-        for (;;) {
-            const QByteArray l = line(*s);
-            if (l.isEmpty() && s->state() != QAbstractSocket::ConnectedState) break;
-            const QByteArray cmd = l.left(4).toUpper();
-            if (cmd == "EHLO" || cmd == "HELO") {
-                if (tls_ && !s->isEncrypted()) say(*s, "250-localhost\r\n250-STARTTLS\r\n250 AUTH LOGIN PLAIN");
-                else say(*s, "250-localhost\r\n250 AUTH LOGIN PLAIN");
-            } else if (l.toUpper() == "STARTTLS" && tls_) {
-                say(*s, "220 go ahead");
-                s->setLocalCertificate(QSslCertificate(readAll(cert_)));
-                s->setPrivateKey(QSslKey(readAll(key_), QSsl::Rsa));
-                s->startServerEncryption();
-                if (!s->waitForEncrypted(10000)) break;
-            } else if (l.toUpper().startsWith("AUTH LOGIN")) {
-                seen_.authSeen = true;
-                seen_.tlsAtAuth = s->isEncrypted();
-                const QList<QByteArray> parts = l.split(' ');
-                if (parts.size() > 2) {
-                    seen_.user = QByteArray::fromBase64(parts[2]);
-                } else {
-                    say(*s, "334 VXNlcm5hbWU6");
-                    seen_.user = QByteArray::fromBase64(line(*s));
-                }
-                say(*s, "334 UGFzc3dvcmQ6");
-                seen_.password = QByteArray::fromBase64(line(*s));
-                say(*s, "235 ok");
-            } else if (cmd == "MAIL") {
-                say(*s, "250 ok");
-            } else if (cmd == "RCPT") {
-                seen_.recipients << QString::fromUtf8(l.mid(8));
-                say(*s, "250 ok");
-            } else if (cmd == "DATA") {
-                say(*s, "354 go");
-                for (;;) {
-                    const QByteArray d = line(*s);
-                    if (d == "." || (d.isEmpty() && s->state() != QAbstractSocket::ConnectedState)) break;
-                    seen_.data += d + "\n";
-                }
-                say(*s, "250 queued");
-            } else if (cmd == "QUIT") {
-                say(*s, "221 bye");
-                break;
-            } else {
-                say(*s, "502 no");
-            }
-        }
-        s->disconnectFromHost();
-    }
-
-    bool tls_;
-    QString cert_, key_;
-    quint16 port_ = 0;
-    Seen seen_;
-    std::thread thread_;
-};
-
 struct MailFixture : ::testing::Test {
     TestHome home;
     QString cert, key, file;
@@ -253,10 +143,7 @@ struct MailFixture : ::testing::Test {
     {
         cert = home.file("cert.pem");
         key = home.file("key.pem");
-        const int rc = QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-                                                     cert, "-days", "2", "-subj", "/CN=localhost", "-addext",
-                                                     "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        ASSERT_EQ(rc, 0) << "openssl is needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(SmtpServer::makeCertificate(cert, key)) << "openssl is needed (scripts/install-deps.sh)";
         file = home.file("2024_3_5_9_7.Dat");
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -321,4 +208,175 @@ TEST_F(MailFixture, ServerWithoutStartTlsGetsNoPassword)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].startsWith("备份邮件发送失败："));
     EXPECT_FALSE(QFile::exists(file + ".zipx"));
+}
+
+TEST(BackupSettings, SaveKeepsRecipientsProtectsThePasswordAndChecksAddresses)
+{
+    TestHome home;
+    IniFile ini = IniFile::sysSetup();
+    BackupSettings b;
+    b.CheckBox3 = true;
+    b.AdvEdit8 = "boss@example.com; keeper@shop.cn";
+    b.mail.host = "smtp.example.com";
+    b.mail.port = 587;
+    b.mail.user = "shop@example.com";
+    b.mail.password = "mail-secret";
+    saveBackupSettings(ini, b);
+    // Unticked: the stored recipients stay.
+    b.CheckBox3 = false;
+    b.AdvEdit8 = "other@example.com";
+    saveBackupSettings(ini, b);
+    EXPECT_EQ(ini.ReadString("F_Bf", "AdvEdit8"), "boss@example.com; keeper@shop.cn");
+    EXPECT_FALSE(readBackupSettings(ini).CheckBox3);
+    // The password is stored protected only.
+    EXPECT_FALSE(readAll(home.file("SysSetup.ini")).contains("mail-secret"));
+    EXPECT_TRUE(SecretStore::isProtected(ini.ReadString("F_Bf", "SmtpPass")));
+    EXPECT_EQ(backupMailSettings(ini).password, "mail-secret");
+    EXPECT_EQ(backupMailSettings(ini).port, 587);
+
+    // Refused recipients change nothing.
+    b.CheckBox3 = true;
+    for (const char* bad : {"boss", "boss@", "@example.com", "a@b.cn\r\nRCPT TO:<x@y.cn>", "a@b.cn;c d@e.cn", "a@b@c.cn"}) {
+        b.AdvEdit8 = QString::fromUtf8(bad);
+        EXPECT_FALSE(checkRecipients(b.AdvEdit8).isEmpty()) << bad;
+        EXPECT_THROW(saveBackupSettings(ini, b), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(ini.ReadString("F_Bf", "AdvEdit8"), "boss@example.com; keeper@shop.cn");
+    EXPECT_TRUE(checkRecipients("a@b.cn,c@d.cn;").isEmpty());
+
+    // A clear value of an older file is read and rewritten protected.
+    ini.WriteString("F_Bf", "SmtpPass", "old-clear");
+    EXPECT_EQ(backupMailSettings(ini).password, "old-clear");
+    b = readBackupSettings(ini);
+    saveBackupSettings(ini, b);
+    EXPECT_TRUE(SecretStore::isProtected(ini.ReadString("F_Bf", "SmtpPass")));
+    EXPECT_FALSE(readAll(home.file("SysSetup.ini")).contains("old-clear"));
+}
+
+TEST(Backup, ManualAndExitFileNames)
+{
+    const QDateTime at(QDate(2024, 3, 5), QTime(9, 7));
+    EXPECT_THROW(manualBackupFile("   ", at), std::invalid_argument);
+    EXPECT_EQ(manualBackupFile(" /tmp/bak ", at), "/tmp/bak/2024_3_5_9_7.Dat");
+    EXPECT_EQ(exitBackupFile("/tmp/a.Dat"), "/tmp/a.Dat.Dat");
+}
+
+TEST(Backup, HoldsTheRowsCommittedWhenItBegan)
+{
+    TestHome home;
+    const QString set = home.file("set.db");
+    {
+        DbConnection db(set);
+        fillDatabase(db);
+        // Enough pages that the copy takes a while.
+        db.executeScript("create table Filler(b text);");
+        for (int i = 0; i < 3000; ++i) db.execute("insert into Filler(b) values(:v0)", {QString(1000, QChar('a' + i % 26))});
+    }
+    DbConnection writer(set);
+    writer.begin();
+    writer.execute("insert into Goods(name,price) values('未提交',:v0)", {Money(1)});
+    writer.execute("delete from Filler where rowid % 3 = 0");
+    // The open write transaction is not in the copy.
+    backupSetFile(set, home.file("a.Dat"));
+    {
+        DbConnection copy(home.file("a.Dat"), DbConnection::Mode::OpenExisting);
+        EXPECT_EQ(copy.scalar("PRAGMA quick_check").toString(), "ok");
+        EXPECT_EQ(copy.scalar("select count(*) from Goods").toInt(), 50);
+        EXPECT_EQ(copy.scalar("select count(*) from Filler").toInt(), 3000);
+    }
+    // It commits while a copy runs: the copy holds one moment, before or
+    // after the commit, never a mix.
+    std::thread backup([&] { backupSetFile(set, home.file("b.Dat")); });
+    writer.commit();
+    backup.join();
+    DbConnection copy(home.file("b.Dat"), DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(copy.scalar("PRAGMA quick_check").toString(), "ok");
+    const int goods = int(copy.scalar("select count(*) from Goods").toInt());
+    const int filler = int(copy.scalar("select count(*) from Filler").toInt());
+    EXPECT_TRUE((goods == 50 && filler == 3000) || (goods == 51 && filler == 2000)) << goods << " " << filler;
+}
+
+TEST_F(MailFixture, TwoOverlappingSendsOfOneBackupBothArrive)
+{
+    SmtpServer server(true, cert, key, 2);
+    QStringList failures;
+    auto a = mail(server.port(), &failures);
+    auto b = mail(server.port(), &failures);
+    std::thread ta([&] { a->Execute(); });
+    std::thread tb([&] { b->Execute(); });
+    ta.join();
+    tb.join();
+    const auto seen = server.waitAll();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& s : seen) EXPECT_TRUE(s.data.contains("filename=\"2024_3_5_9_7.Dat.zipx\""));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    // No packed file or send folder is left.
+    EXPECT_EQ(QDir(home.path()).entryList({"*.zipx", ".send-*"}, QDir::AllEntries | QDir::Hidden).size(), 0);
+}
+
+TEST_F(MailFixture, TheTimedBackupLogsInWithTheProtectedPassword)
+{
+    SmtpServer server(true, cert, key);
+    DbConnection db(home.file("set.db"));
+    fillDatabase(db);
+    IniFile ini = IniFile::sysSetup();
+    BackupSettings b;
+    b.CheckBox1 = true;
+    b.AdvEdit2 = home.path();
+    b.AdvEdit3 = 1;
+    b.CheckBox3 = true;
+    b.AdvEdit8 = "boss@example.com";
+    b.mail = {"127.0.0.1", server.port(), "shop@example.com", "mail-secret", cert};
+    saveBackupSettings(ini, b);
+    ini.WriteString("F_Bf", "SmtpCaFile", cert);
+    ASSERT_FALSE(readAll(home.file("SysSetup.ini")).contains("mail-secret"));
+    QStringList log;
+    runTimedBackup(QDateTime(QDate(2024, 3, 5), QTime(9, 8)), ini, db, [&](const QString& t) { log << t; });
+    const SmtpServer::Seen seen = server.wait();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(seen.tlsAtAuth);
+    EXPECT_EQ(seen.password, "mail-secret");
+    EXPECT_TRUE(seen.data.contains("2024_3_5_9_8.Dat.zipx"));
+}
+
+TEST(ServerBackup, PgDumpWithAnArgumentListAndThePasswordInTheEnvironmentOnly)
+{
+    const PgTools::ToolCall c =
+        PgTools::dumpCall("postgresql:host=/tmp/s port=5433 user=shop password='p w\\'x' dbname=qutovu", "/tmp/a b.Dat");
+    EXPECT_EQ(c.program, "pg_dump");
+    EXPECT_TRUE(c.arguments.contains("--format=custom"));
+    EXPECT_TRUE(c.arguments.contains("--file=/tmp/a b.Dat"));
+    for (const QString& a : c.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
+    EXPECT_EQ(c.environment.value("PGPASSWORD"), "p w'x");
+    EXPECT_FALSE(PgTools::listCall("x").environment.contains("PGPASSWORD"));
+
+    TestHome home;
+    TestDatabase base(Engine::PostgreSQL, home);
+    const QString file = home.file("2024_3_5_9_7.Dat");
+    {
+        DbConnection db(base.path());
+        fillDatabase(db);
+        backupDatabase(db, file);
+    }
+    EXPECT_TRUE(readAll(file).startsWith("PGDMP"));
+    EXPECT_TRUE(PgTools::isServerBackup(file));
+    EXPECT_FALSE(PgTools::isServerBackup(home.file("none.Dat")));
+    // Such a file is no backup a set of the embedded engine restores.
+    EXPECT_EQ(Restore::checkCandidate(file), Restore::notOursText());
+}
+
+TEST(Backup, TheTimedBackupDuringAnOpenTransactionCopiesOnlyCommittedRows)
+{
+    TestHome home;
+    DbConnection db(home.file("set.db"));
+    fillDatabase(db);
+    IniFile ini = IniFile::sysSetup();
+    ini.WriteString("F_Bf", "AdvEdit2", home.path() + "/");
+    db.begin();
+    db.execute("delete from Goods");
+    const QString file = runTimedBackup(QDateTime(QDate(2024, 3, 5), QTime(9, 7)), ini, db, {});
+    db.rollback();
+    DbConnection copy(file, DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(copy.scalar("select count(*) from Goods").toInt(), 50);
 }

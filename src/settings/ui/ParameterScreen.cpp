@@ -1,4 +1,5 @@
 #include "ParameterScreen.h"
+#include "MaintenanceScreens.h"
 #include "CompanyScreen.h"
 #include "ListEditor.h"
 #include "WarehouseScreens.h"
@@ -192,4 +193,5 @@ void registerSettingsScreens()
         d->setMode(q.variant);
         return d;
     });
+    registerMaintenanceScreens();
 }

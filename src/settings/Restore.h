@@ -1,0 +1,41 @@
+#pragma once
+// The restore of the open account set from a backup file (a ".Dat" of the
+// backup or a ".zipx" of the backup e-mail).
+
+#include "db/DbConnection.h"
+
+#include <QString>
+#include <functional>
+
+struct RestoreOptions {
+    int pagesPerStep = 1024;
+    // Told the pages copied and their total between the steps of the copy
+    // (the screen shows it in the status bar); returning false stops the
+    // copy, which is then rolled back.
+    std::function<bool(int, int)> progress;
+};
+
+namespace Restore {
+
+// The refusals, each after failurePrefix().
+QString failurePrefix();     // "恢复数据库失败："
+QString notOursText();       // "所选文件不是本系统的数据备份文件。"
+QString damagedText();       // "备份文件已损坏。"
+QString newerText();         // "备份文件的数据版本高于本程序。"
+QString doneText();          // "恢复完成，请重新启动软件，以免造成数据丢失！"
+
+// The checks made before anything changes: empty when `file` may be
+// restored, else the reason (one of the texts above, or a missing file).
+QString checkCandidate(const QString& file);
+
+// "开始恢复" with the file field's text: a name ending in ".zipx" (that
+// case only) is first unpacked beside itself (the unpacked file stays);
+// the candidate is checked; then it replaces the open set in one write
+// transaction (a file of another page size through a temporary copy of the
+// set's page size), an older set is brought to the program's version, and
+// `writeUseLog` gets "恢复数据库。" + the field's text on the restored set.
+// Throws DbError with failurePrefix() + the reason; then the set is as it was.
+void run(DbConnection& db, const QString& fieldText, const std::function<void(const QString&)>& writeUseLog,
+         const RestoreOptions& options = {});
+
+}  // namespace Restore

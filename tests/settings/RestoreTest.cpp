@@ -1,0 +1,213 @@
+#include "ProcFixture.h"
+
+#include "db/DbFile.h"
+#include "db/Schema.h"
+#include "settings/Backup.h"
+#include "settings/Restore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class RestoreTest : public ProcFixture {
+protected:
+    void SetUp() override
+    {
+        ProcFixture::SetUp();
+        purchase("R1", {line("P000001", "10", "5")});
+        // Enough pages that the copy runs in many steps and spills to the log.
+        db->executeScript("create table Filler(b blob);");
+        QByteArray chunk(2000, '\0');
+        for (int i = 0; i < 800; ++i) {
+            for (char& c : chunk) c = char(QRandomGenerator::global()->generate());
+            db->execute("insert into Filler(b) values(:v0)", {QString::fromLatin1(chunk.toHex())});
+        }
+        backupFile = home.file("x.Dat");
+        backupDatabase(*db, backupFile);
+        // The change a restore takes back.
+        sale("S1", {line("P000001", "3", "9")}, Money::parse("27"));
+        db->execute("delete from Filler where rowid % 2 = 0");
+    }
+    void log(const QString& text)
+    {
+        db->execute("insert into UseLog(Date_Time,U_Name,Content) values('2024-03-05 10:00:00','admin',:v0)", {text});
+    }
+    void restore(const QString& field, const RestoreOptions& o = {})
+    {
+        Restore::run(*db, field, [this](const QString& t) { log(t); }, o);
+    }
+    QString integrity() { return db->scalar("PRAGMA integrity_check").toString(); }
+    int sales() { return int(db->scalar("select count(*) from PJ_CK").toInt()); }
+
+    QString backupFile;
+};
+
+}  // namespace
+
+TEST_F(RestoreTest, ZipxOverAChangedSet)
+{
+    QString zipx;
+    PackFileZipx(backupFile, zipx);
+    ASSERT_EQ(zipx, backupFile + ".zipx");
+    QFile::remove(backupFile);
+    ASSERT_EQ(sales(), 1);
+    restore(zipx);
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(db->scalar("select count(*) from Filler").toInt(), 800);
+    EXPECT_TRUE(QFile::exists(zipx));
+    EXPECT_TRUE(QFile::exists(backupFile));
+    EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc").toString(), "恢复数据库。" + zipx);
+    EXPECT_EQ(integrity(), "ok");
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
+    // The set still posts after it.
+    sale("S2", {line("P000001", "1", "9")}, Money::parse("9"));
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(RestoreTest, RefusalsChangeNothing)
+{
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return home.file(name);
+    };
+    QFile in(backupFile);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray set = in.readAll();
+    QString zipx;
+    PackFileZipx(backupFile, zipx);
+    QFile::copy(zipx, home.file("y.Dat.ZIPX"));
+    const QString newer = home.file("newer.Dat");
+    QFile::copy(backupFile, newer);
+    {
+        DbConnection n(newer, DbConnection::Mode::OpenExisting);
+        n.execute("insert into Data_ver(D_VER) values(:v0)", {Schema::kDataVersion + 1});
+    }
+    const QString other = home.file("other.Dat");
+    {
+        DbConnection o(other);
+        o.executeScript("create table Goods(id integer);");
+    }
+    struct Case {
+        QString field;
+        QString message;
+    } cases[] = {
+        {home.file("y.Dat.ZIPX"), Restore::notOursText()},  // capitals are not unpacked
+        {"  ", "请选择恢复的文件。"},
+        {write("notes.txt", "这不是备份\n"), Restore::notOursText()},
+        {write("half.Dat", set.left(set.size() / 2)), Restore::damagedText()},
+        {newer, Restore::newerText()},
+        {other, Restore::notOursText()},
+        {write("dump.Dat", QByteArray("PGDMP\x01\x0e\x00", 8) + QByteArray(200, 'x')), Restore::notOursText()},
+        {write("bad.Dat.zipx", QByteArray("\x10\x00\x00\x00garbage", 11)), QString()},
+    };
+    const QString before = dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        try {
+            restore(c.field);
+            ADD_FAILURE() << "restored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(Restore::failurePrefix())) << e.text().toStdString();
+            if (!c.message.isEmpty()) EXPECT_EQ(e.text(), Restore::failurePrefix() + c.message);
+        }
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+TEST_F(RestoreTest, ACopyStoppedMidwayLeavesTheOldSet)
+{
+    const QString before = dump();
+    int steps = 0;
+    int seenByOther = -1;
+    RestoreOptions o;
+    o.pagesPerStep = 16;
+    o.progress = [&](int copied, int total) {
+        if (++steps == 20) {
+            // Another connection reads the old content while the copy runs.
+            DbConnection other(dbPath());
+            seenByOther = int(other.scalar("select count(*) from PJ_CK").toInt());
+        }
+        return steps < 40 && copied < total;
+    };
+    EXPECT_THROW(restore(backupFile, o), DbError);
+    EXPECT_EQ(steps, 40);
+    EXPECT_EQ(seenByOther, 1);
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(integrity(), "ok");
+    DbConnection other(dbPath());
+    EXPECT_EQ(other.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(other.scalar("select count(*) from PJ_CK").toInt(), 1);
+}
+
+TEST_F(RestoreTest, AKilledRestoreLeavesTheOldSet)
+{
+    const QString before = dump();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child restores through a connection of its own and dies
+        // halfway, without any chance to clean up.
+        try {
+            DbConnection own(dbPath(), DbConnection::Mode::OpenExisting);
+            own.executeScript("PRAGMA cache_size=-64;");
+            RestoreOptions o;
+            o.pagesPerStep = 32;
+            o.progress = [](int copied, int total) {
+                if (copied > total / 2) raise(SIGKILL);
+                return true;
+            };
+            Restore::run(own, backupFile, {}, o);
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    DbConnection other(dbPath());
+    EXPECT_EQ(other.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(other.scalar("select count(*) from PJ_CK").toInt(), 1);
+    EXPECT_EQ(dump(), before);
+    // And a restore afterwards goes through.
+    restore(backupFile);
+    EXPECT_EQ(sales(), 0);
+}
+
+TEST_F(RestoreTest, AnyPageSizeAndJournalMode)
+{
+    const QString big = home.file("big.Dat");
+    DbFile::copyWithPageSize(backupFile, big, 16384);
+    ASSERT_EQ(DbFile::inspect(big).pageSize, 16384);
+    const int pageSize = int(db->scalar("PRAGMA page_size").toInt());
+    restore(big);
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(db->scalar("PRAGMA page_size").toInt(), pageSize);
+    EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(integrity(), "ok");
+    // No temporary copy is left behind.
+    for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(f.startsWith(".restore-")) << f.toStdString();
+}
+
+TEST_F(RestoreTest, AnOlderSetIsBroughtToTheProgramsVersion)
+{
+    const QString old = home.file("old.Dat");
+    {
+        DbConnection o(old);
+        Schema::createBaseSchema(o);
+    }
+    ASSERT_EQ(DbFile::inspect(old).dataVersion, 0);
+    restore(old);
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
+    EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc").toString(), "恢复数据库。" + old);
+    EXPECT_EQ(integrity(), "ok");
+}
