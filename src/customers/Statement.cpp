@@ -20,7 +20,9 @@ void addPeriod(QString& sql, Params& p, const Filter& f, const char* column)
 {
     const QString from = f.from.toString(S("yyyy-MM-dd"));
     const QString to = proc::dayAfter(f.to.toString(S("yyyy-MM-dd")));
-    sql += S(" and ") + S(column) + S(" >= ") + param(p, from) + S(" and ") + S(column) + S(" < ") + param(p, to);
+    const QString a = param(p, from);
+    const QString b = param(p, to);
+    sql += S(" and ") + S(column) + S(" >= ") + a + S(" and ") + S(column) + S(" < ") + b;
 }
 
 // The name, handler and type conditions of the top panel.
