@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "customers/ui/CustomerScreens.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "settings/ui/ParameterScreen.h"
@@ -165,5 +166,6 @@ void registerMainCommands()
     registerGoodsScreens();
     registerSalesScreens();
     registerMoneyScreens();
+    registerCustomerScreens();
     registerSettingsScreens();
 }
