@@ -1210,6 +1210,22 @@ void TF_SK::showProcedure()
 
 // ---------------------------------------------------------------------------
 
+void openCustomerAccounts(DbConnection& db, QWidget* parent, const QString& customerName)
+{
+    QDialog box(parent);
+    box.setObjectName(S("F_SK"));
+    auto* sk = new TF_SK(db, &box);
+    box.setWindowTitle(sk->windowTitle());
+    auto* lay = new QVBoxLayout(&box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(sk);
+    sk->AdvEditBtn1->setText(customerName.trimmed());
+    sk->CheckBox1->setChecked(true);
+    sk->BitBtn1Click();
+    box.resize(sk->size());
+    box.exec();
+}
+
 void registerCustomerScreens()
 {
     ScreenRegistry& r = screens();

@@ -24,6 +24,10 @@ class QTreeWidget;
 
 void registerCustomerScreens();
 
+// The statement as a sheet opens it ("客户账务信息"): modal, the customer's
+// name in its customer box, "显示所有账务" ticked and its query run.
+void openCustomerAccounts(DbConnection& db, QWidget* parent, const QString& customerName);
+
 // Reads the customer-type tree again from its table.
 void reloadCustomerTypes(DbConnection& db);
 

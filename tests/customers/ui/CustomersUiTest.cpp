@@ -187,4 +187,15 @@ TEST_F(CustomersUiTest, StatementAndVoucher)
     EXPECT_EQ(db().scalar("select C_Money from CustomerBasic where C_id='00001'").toMoney(), m("650"));
     EXPECT_EQ(db().scalar("select count(*) from KhFk where zt=3").toInt(), 2);
     EXPECT_EQ(sk.Grid0->currentValue("je").toMoney(), m("650"));
+
+    // From a sheet: modal, for the sheet's customer, all accounts.
+    int rows = -1;
+    whenModal("F_SK", [&](QWidget* w) {
+        auto* inner = w->findChild<TF_SK*>();
+        rows = inner ? inner->Grid0->rowCount() : -1;
+        if (inner) EXPECT_TRUE(inner->CheckBox1->isChecked());
+        static_cast<QDialog*>(w)->reject();
+    });
+    openCustomerAccounts(db(), nullptr, "王先生");
+    EXPECT_EQ(rows, 1);
 }
