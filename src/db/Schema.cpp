@@ -406,7 +406,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
-    "create index if not exists ix_StockChange_DW_ID on StockChange(DW_ID)",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",

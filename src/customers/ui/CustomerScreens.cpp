@@ -232,6 +232,8 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(DbConnection& db, QWidget* parent) : QDia
     });
     connect(Button1, &QPushButton::clicked, this, &TF_Set_CustomerAdd::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter moves on; a disabled opening balance is passed over.
+    new EnterChain({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvComboBox1, AdvComboBox2, AdvEdit6, AdvEdit5, AdvEdit7}, nullptr, this);
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_F5, [this] { Button1Click(); });
     keys->bind(Qt::Key_Escape, [this] { reject(); });
