@@ -165,6 +165,13 @@ TEST_F(CustomersUiTest, StatementAndVoucher)
         ASSERT_EQ(v->DBGridEh1->rowCount(), 2);
         v->AdvEdit8->setValue(m("250"));
         emit v->AdvEdit8->editingFinished();
+        // Ticking the later document in the grid pays it first.
+        GridModel* gm = v->DBGridEh1->model();
+        EXPECT_TRUE(gm->setData(gm->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->CountLabel->text(), "共选择了1个单据");
+        EXPECT_EQ(v->model().documents()[1].shareReceived, m("200"));
+        EXPECT_EQ(v->model().unallocatedReceipt(), m("50"));
         v->CheckBox3->click();
         EXPECT_EQ(v->CountLabel->text(), "共选择了2个单据");
         EXPECT_EQ(v->TotalLabel->text(), "400.00元");
