@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "customers/ui/CustomerScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
@@ -168,6 +169,7 @@ void registerMainCommands()
     registerReturnScreens();
     registerSalesQueryScreens();
     registerMoneyScreens();
+    registerCustomerScreens();
     registerSettingsScreens();
     registerInventoryScreens();
 }

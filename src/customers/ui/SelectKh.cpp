@@ -1,5 +1,7 @@
 #include "SelectKh.h"
 
+#include "CustomerScreens.h"
+
 #include "app/ui/ScreenRegistry.h"
 #include "customers/CustomerPicker.h"
 #include "goods/Goods.h"
@@ -150,20 +152,22 @@ void TF_SelectKh::reopen(const QString& current)
     if (r >= 0) DBGridEh1->setCurrent(r);
 }
 
-// The customer editor comes with the customer screens; until they register
-// it the registry says "该功能尚未提供".
 void TF_SelectKh::addCustomer()
 {
-    EditedID.clear();
-    if (!ScreenRegistry::instance().run(S("SelectKh.CustomerAdd"))) return;
-    reopen(EditedID.trimmed());
+    TF_Set_CustomerAdd dlg(db_, this);
+    dlg.CheckBox3->hide();
+    if (dlg.exec() != QDialog::Accepted) return;
+    EditedID = dlg.AdvEdit1->text().trimmed();
+    reopen(EditedID);
 }
 
 void TF_SelectKh::editCustomer()
 {
-    if (DBGridEh1->rowCount() == 0) return;
-    EditedID = DBGridEh1->currentValue(S("C_ID")).toString();
-    if (!ScreenRegistry::instance().run(S("SelectKh.CustomerEdit"))) return;
+    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
+    TF_Set_CustomerAdd dlg(db_, this);
+    dlg.loadForEdit(*DBGridEh1->model()->resultSet(), DBGridEh1->model()->sourceRow(DBGridEh1->currentRow()));
+    if (dlg.exec() != QDialog::Accepted) return;
+    EditedID = dlg.AdvEdit1->text().trimmed();
     reopen(EditedID);
 }
 

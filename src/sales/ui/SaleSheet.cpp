@@ -2,6 +2,7 @@
 
 #include "app/ui/ScreenRegistry.h"
 #include "core/Messages.h"
+#include "customers/ui/CustomerScreens.h"
 #include "customers/ui/SelectKh.h"
 #include "db/DocumentNumbers.h"
 #include "SaleLines.h"
@@ -98,11 +99,7 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
     DetailMenu->addAction(QStringLiteral("客户详细信息"), this, [this] { DetailStrip->show(); });
     DetailMenu->addAction(QStringLiteral("客户账务信息"), this, [this] {
         if (!CheckPopedom(Rights::Sale, 6)) return;
-        if (!screens().hasScreen(QStringLiteral("F_SK"))) {
-            messages().info(QStringLiteral("该功能尚未提供"));
-            return;
-        }
-        screens().run(QStringLiteral("Sale.AdvShapeButton4"));
+        openCustomerAccounts(this->db(), this, Edit1->text());
     });
     // Adding an employee or a payment method: the dialogs of the staff and
     // accounts screens; what was saved is added to its list and selected.

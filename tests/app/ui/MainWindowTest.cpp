@@ -232,8 +232,9 @@ TEST_F(MainWindowTest, RecentOperationsKeepTheLatestAndNeverStopTheScreen)
 
 TEST_F(MainWindowTest, KeysGoToTheActiveScreenElseToTheMainWindow)
 {
-    screen("F_Set_Customer");
     auto w = shownWindow();
+    // Over the real customer list, which the window registered.
+    screen("F_Set_Customer");
     w->dm()->ADOConnection1().execute(
         "create table if not exists UseLog(Date_Time varchar(50), U_Name varchar(50), Content varchar(250))");
 

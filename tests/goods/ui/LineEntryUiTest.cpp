@@ -365,8 +365,15 @@ TEST_F(LineEntryUiTest, CustomerPickerClosesOnOneMatchAndEscChangesNothing)
         EXPECT_EQ(kh.AdvEdit1->selectedText(), "00003");
         QTest::keyClick(kh.AdvEdit1, Qt::Key_Escape);
         EXPECT_EQ(kh.result(), QDialog::Rejected);
+        // "新增" opens the customer editor; cancelled, the list stays as it was.
+        bool editor = false;
+        whenModal("F_Set_CustomerAdd", [&](QWidget* d) {
+            editor = true;
+            static_cast<QDialog*>(d)->reject();
+        });
         kh.addCustomer();
-        EXPECT_EQ(msgs.last(), "该功能尚未提供");
+        EXPECT_TRUE(editor);
+        EXPECT_TRUE(kh.EditedID.isEmpty());
     }
 }
 

@@ -1,0 +1,208 @@
+// The customer screens: the list with its types and the editor, the
+// receivables statement and the receipt voucher driven through their
+// controls, with screenshots.
+
+#include "StartupUiSupport.h"
+
+#include "app/ui/MainCommands.h"
+#include "app/ui/ScreenRegistry.h"
+#include "customers/Customers.h"
+#include "customers/ui/CustomerScreens.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "session/Rights.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+void shot(QWidget* w, const char* name) { EXPECT_TRUE(saveScreenshot(w, QString::fromLatin1(name))); }
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+
+}  // namespace
+
+class CustomersUiTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        dm = start();
+        SessionState& s = session();
+        const QStringList all = Rights::allRights();
+        for (int i = 0; i < 7; ++i) s.Popedom[size_t(i + 1)] = all[i];
+        s.UseName = "admin";
+        DbConnection& d = db();
+        d.execute("delete from CustomerBasic");
+        d.execute("delete from PJ_CK");
+        d.execute("delete from Customer_Type where Child_Num <> '00000001'");
+        d.execute("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values('00000001','00000002','批发客户',0,0),"
+                  "('00000001','00000003','零售客户',0,0)");
+        d.execute("delete from PersonnelBasic");
+        d.execute("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('00001','张小明',0),('00002','李华',0)");
+        reloadCustomerTypes(d);
+        const QDateTime now(QDate(2024, 5, 1), QTime(9, 0, 0));
+        struct C {
+            const char *id, *name, *type, *tel, *opening;
+        };
+        const C cs[] = {{"00001", "华强通讯", "00000002", "13800000001", "500"}, {"00002", "明珠手机店", "00000002", "13900000002", "0"},
+                        {"00003", "王先生", "00000003", "13700000003", "-80"}};
+        for (const C& c : cs) {
+            Customers::CustomerRecord r;
+            r.id = c.id;
+            r.name = QString::fromUtf8(c.name);
+            r.type = c.type;
+            r.typeName = "x";
+            r.tel = c.tel;
+            r.linkman = "联系人";
+            r.salesman = "张小明";
+            r.opening = m(c.opening);
+            ASSERT_TRUE(Customers::saveCustomer(d, r, true, false, {}, "admin", now).saved);
+        }
+        // Two sales of 00001 still owing.
+        for (const char* id : {"CK20240502-0001", "CK20240503-0001"}) {
+            d.execute("insert into PJ_CK(id,Date_Time,C_id,C_Name,dj_zt,YS_je,SS_je,YH_je,YFK_JE,Personnel_Name,Settlement)"
+                      " values(:v0,:v1,'00001','华强通讯',1,:v2,:v3,:v4,:v4,'张小明','现金')",
+                      {id, QString(id).mid(2, 4) + "-" + QString(id).mid(6, 2) + "-" + QString(id).mid(8, 2) + " 10:00:00", m("300"), m("100"),
+                       Money()});
+            d.execute("update CustomerBasic set C_Money = C_Money + :v0 where C_id='00001'", {m("200")});
+        }
+        d.execute("insert into Settlement(Settlement,S_Money,dqje) select '现金',:v0,0 where not exists(select 1 from Settlement where Settlement='现金')",
+                  {Money()});
+    }
+    DbConnection& db() { return dm->ADOConnection1(); }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(CustomersUiTest, CustomerListTypesAndEditor)
+{
+    TF_Set_Customer list(db());
+    list.show();
+    // The type branch: 批发客户 lists its two customers.
+    for (QTreeWidgetItemIterator it(list.RzTreeView1); *it; ++it)
+        if ((*it)->text(0) == "批发客户") list.RzTreeView1->setCurrentItem(*it);
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 2);
+    list.SpeedButton6Click();
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 3);
+
+    // Adding through the editor: the type panel, a name, an opening of -50.
+    bool done = false;
+    whenModal("F_Set_CustomerAdd", [&](QWidget* w) {
+        auto* dlg = static_cast<TF_Set_CustomerAdd*>(w);
+        EXPECT_EQ(dlg->AdvEdit1->text(), "00004");
+        dlg->CheckBox3->setChecked(false);
+        typeText(dlg->AdvEdit2, "新客户");
+        dlg->TypeButton->click();
+        for (QTreeWidgetItemIterator it(dlg->TypeTree); *it; ++it)
+            if ((*it)->text(0) == "零售客户") dlg->TypeTree->setCurrentItem(*it);
+        dlg->findChild<QPushButton*>("BitBtn3")->click();
+        EXPECT_EQ(dlg->AdvEditBtn1->text(), "零售客户");
+        dlg->AdvEdit6->setValue(m("-50"));
+        saveScreenshot(dlg, "F_Set_CustomerAdd.png");
+        dlg->Button1->click();
+        done = dlg->result() == QDialog::Accepted;
+        if (!done) dlg->reject();
+    });
+    list.addClick();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(db().scalar("select C_Money from CustomerBasic where C_id='00004'").toMoney(), m("-50"));
+    EXPECT_EQ(db().scalar("select SS_je from PJ_CK where C_id='00004'").toMoney(), m("50"));
+    EXPECT_EQ(list.DBGridEh1->currentValue("C_ID").toString(), "00004");
+
+    // Editing a customer with business: the opening is shown disabled.
+    list.DBGridEh1->setCurrent(list.DBGridEh1->model()->findRow("C_ID", Value("00001")));
+    bool disabled = false;
+    whenModal("F_Set_CustomerAdd", [&](QWidget* w) {
+        auto* dlg = static_cast<TF_Set_CustomerAdd*>(w);
+        disabled = !dlg->AdvEdit6->isEnabled();
+        EXPECT_EQ(dlg->windowTitle(), "修改客户");
+        EXPECT_EQ(dlg->AdvComboBox1->currentText(), "张小明");
+        dlg->reject();
+    });
+    list.editClick();
+    EXPECT_TRUE(disabled);
+
+    // Deleting it is refused.
+    list.deleteClick();
+    EXPECT_EQ(msgs.last(), "该客户已经有往来账务，不能删除！");
+    list.DBGridEh1->setCurrent(0);
+    list.resize(1000, 560);
+    shot(&list, "F_Set_Customer.png");
+}
+
+TEST_F(CustomersUiTest, StatementAndVoucher)
+{
+    TF_SK sk(db());
+    sk.show();
+    sk.CheckBox1->setChecked(true);
+    sk.BitBtn1Click();
+    ASSERT_EQ(sk.Grid0->rowCount(), 2);  // 00002 has no header
+    for (int r = 0; r < sk.Grid0->rowCount(); ++r) {
+        sk.Grid0->setCurrent(r);
+        const QString id = sk.Grid0->currentValue("C_id").toString();
+        EXPECT_EQ(sk.Grid0->currentValue("je").toMoney(), db().scalar("select C_Money from CustomerBasic where C_id=:v0", {id}).toMoney());
+    }
+    sk.Grid0->setCurrent(0);
+    EXPECT_EQ(sk.Detail0->rowCount(), 3);
+    EXPECT_EQ(sk.DetailCaption->text(), "华强通讯  查询时间：所有时间");
+    sk.resize(1100, 640);
+    shot(&sk, "F_SK.png");
+
+    // "收款" on the first customer: 250 over the two sales, ticked in turn.
+    bool saved = false;
+    whenModal("F_SK_SKD", [&](QWidget* w) {
+        auto* v = static_cast<TF_SK_SKD*>(w);
+        EXPECT_EQ(v->AdvEdit1->text(), "华强通讯");
+        EXPECT_EQ(v->BalanceLabel->text(), "客户欠款：");
+        EXPECT_EQ(v->AdvEdit7->text(), "900.00");
+        ASSERT_EQ(v->DBGridEh1->rowCount(), 2);
+        v->AdvEdit8->setValue(m("250"));
+        emit v->AdvEdit8->editingFinished();
+        // Ticking the later document in the grid pays it first.
+        GridModel* gm = v->DBGridEh1->model();
+        EXPECT_TRUE(gm->setData(gm->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->CountLabel->text(), "共选择了1个单据");
+        EXPECT_EQ(v->model().documents()[1].shareReceived, m("200"));
+        EXPECT_EQ(v->model().unallocatedReceipt(), m("50"));
+        v->CheckBox3->click();
+        EXPECT_EQ(v->CountLabel->text(), "共选择了2个单据");
+        EXPECT_EQ(v->TotalLabel->text(), "400.00元");
+        EXPECT_EQ(v->DBGridEh1->footerText(7), "150.00");
+        v->AdvComboBox3->setCurrentText("现金");
+        v->AdvComboBox2->setCurrentIndex(1);
+        v->CheckBox1->setChecked(false);
+        v->resize(900, 600);
+        saveScreenshot(v, "F_SK_SKD.png");
+        msgs.answers.push_back(true);
+        v->Button2Click();
+        saved = v->result() == QDialog::Accepted;
+        if (!saved) {
+            ADD_FAILURE() << msgs.last().toStdString();
+            v->reject();
+        }
+    });
+    sk.SpeedButton2Click();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(db().scalar("select C_Money from CustomerBasic where C_id='00001'").toMoney(), m("650"));
+    EXPECT_EQ(db().scalar("select count(*) from KhFk where zt=3").toInt(), 2);
+    EXPECT_EQ(sk.Grid0->currentValue("je").toMoney(), m("650"));
+
+    // From a sheet: modal, for the sheet's customer, all accounts.
+    int rows = -1;
+    whenModal("F_SK", [&](QWidget* w) {
+        auto* inner = w->findChild<TF_SK*>();
+        rows = inner ? inner->Grid0->rowCount() : -1;
+        if (inner) EXPECT_TRUE(inner->CheckBox1->isChecked());
+        static_cast<QDialog*>(w)->reject();
+    });
+    openCustomerAccounts(db(), nullptr, "王先生");
+    EXPECT_EQ(rows, 1);
+}
