@@ -5,6 +5,7 @@
 #include "db/DocumentNumbers.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
+#include "purchasing/PurchasePosting.h"
 #include "sales/SalePosting.h"
 
 #include <QCoreApplication>
@@ -139,23 +140,24 @@ void postSaleReturn(DbConnection& db, const Document& doc)
 
 void postPurchase(DbConnection& db, const Document& doc)
 {
+    Purchasing::PurchaseSheet sheet;
+    sheet.id = doc.id;
+    sheet.date = QDate::fromString(doc.dateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    sheet.time = doc.dateTime.mid(11);
+    sheet.supplierId = doc.partnerId;
+    sheet.supplierName = doc.partnerName;
+    sheet.warehouse = doc.warehouse;
+    sheet.settlement = doc.settlement;
+    sheet.operatorName = doc.operatorName;
+    sheet.payable = amountOf(doc);
+    sheet.paid = doc.paid;
+    sheet.discount = doc.discount;
+    sheet.owed = sheet.payable - sheet.paid - sheet.discount;
+    sheet.heldId = doc.heldId;
     asUnit(db, [&] {
         writeLines(db, doc, false);
-        for (const Line& l : doc.lines) {
-            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
-            const StockRow row = stockRow(db, l.goods, doc.warehouse);
-            const Money net = l.price * l.dzl;
-            // Weighted average cost.
-            Money cost = net;
-            if (row.exists && row.sl + q > Money() && row.sl > Money()) cost = (row.sl * row.cb + q * net) / (row.sl + q);
-            moveStock(db, doc.warehouse, l.goods, row, q, cost);
-            movement(db, doc, l, 2, QStringLiteral("商品进货"), l.qty, net, row.sl + q, q, q, net);
-        }
-        const Money due = amountOf(doc);
-        db.run(ProcedureCalls::saveRK(), {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, doc.paid,
-                         doc.discount, QString(), QString(), 1, doc.settlement, doc.paid, QString(), doc.discount,
-                         doc.operatorName, QString(), QString(), Money(), doc.heldId, QString()});
-        useLog(db, doc, QStringLiteral("商品进货"));
+        const Purchasing::PostResult r = Purchasing::postReceipt(db, sheet, {}, {});
+        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "goods/ui/GoodsScreens.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
+#include "purchasing/ui/PurchasingScreens.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
@@ -164,6 +165,7 @@ void registerMainCommands()
     }
     registerGoodsScreens();
     registerSalesScreens();
+    registerPurchasingScreens();
     registerMoneyScreens();
     registerSettingsScreens();
 }

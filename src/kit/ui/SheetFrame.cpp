@@ -185,7 +185,8 @@ void SheetFrame::build()
     }
     put(2, DateTimePicker2, 2);
     c = 0;
-    put(3, caption(this, QStringLiteral("串号(F2)：")));
+    QLabel* serialCaption = caption(this, QStringLiteral("串号(F2)："));
+    put(3, serialCaption);
     put(3, Edit6, 3);
     QLabel* discountCaption = caption(this, QStringLiteral("本单折扣(F3)："));
     put(3, discountCaption);
@@ -242,6 +243,8 @@ void SheetFrame::build()
     DBGridEh1->model()->setKeyField(QStringLiteral("Auto_ID"));
     DBGridEh1->setCommitHandler([this](const GridEdit& e) {
         const int64_t key = e.autoId.toInt();
+        bool written = false;
+        if (commitCell(e, written)) return written;
         if (e.field.compare(QStringLiteral("bz"), Qt::CaseInsensitive) == 0) {
             SheetLines::setLineText(db_, SheetLines::Table::Sheet, key, SheetLines::TextField::Note, e.text);
             return true;
@@ -301,7 +304,10 @@ void SheetFrame::build()
 
     // What the kind leaves out.
     const bool second = !kind_.secondDateLabel.isEmpty();
-    CheckBox1->setVisible(!second);
+    CheckBox1->setVisible(!second && kind_.repaymentDate);
+    DateTimePicker2->setVisible(second || kind_.repaymentDate);
+    serialCaption->setVisible(kind_.serialBox);
+    Edit6->setVisible(kind_.serialBox);
     SecondDateLabel->setVisible(second);
     if (second) DateTimePicker2->setEnabled(true);
     AdvEdit6->setVisible(kind_.sheetDiscount);

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class DataGrid;
+struct GridEdit;
 class MoneyEdit;
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,8 @@ struct SheetKind {
     bool invoice = true;
     bool openButton = true;
     bool customerMenu = true;
+    bool serialBox = true;      // the "串号(F2)：" box
+    bool repaymentDate = true;  // "还款日期" and its date (when no second date replaces them)
 };
 
 class SheetFrame : public QWidget {
@@ -137,6 +140,9 @@ protected:
     // False: the change failed and the sheet keeps its old date.
     virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
     virtual void linesLoaded() {}  // after every reload of the lines
+    // A typed cell the kind writes itself (colour, serial ...); true when
+    // it took the edit (`written` says whether it was written).
+    virtual bool commitCell(const GridEdit& e, bool& written) { (void)e; (void)written; return false; }
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the
     // screen it is a page of).
