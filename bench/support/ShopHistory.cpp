@@ -161,6 +161,28 @@ void postPurchase(DbConnection& db, const Document& doc)
     });
 }
 
+void postPurchaseDirect(DbConnection& db, const Document& doc)
+{
+    asUnit(db, [&] {
+        writeLines(db, doc, false);
+        for (const Line& l : doc.lines) {
+            const Money q = l.serial.isEmpty() ? l.qty : Money(1);
+            const StockRow row = stockRow(db, l.goods, doc.warehouse);
+            const Money net = l.price * l.dzl;
+            // Weighted average cost.
+            Money cost = net;
+            if (row.exists && row.sl + q > Money() && row.sl > Money()) cost = (row.sl * row.cb + q * net) / (row.sl + q);
+            moveStock(db, doc.warehouse, l.goods, row, q, cost);
+            movement(db, doc, l, 2, QStringLiteral("商品进货"), l.qty, net, row.sl + q, q, q, net);
+        }
+        const Money due = amountOf(doc);
+        db.run(ProcedureCalls::saveRK(), {doc.id, doc.dateTime, doc.partnerId, doc.partnerName, doc.warehouse, QString(), due, doc.paid,
+                         doc.discount, QString(), QString(), 1, doc.settlement, doc.paid, QString(), doc.discount,
+                         doc.operatorName, QString(), QString(), Money(), doc.heldId, QString()});
+        useLog(db, doc, QStringLiteral("商品进货"));
+    });
+}
+
 void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse)
 {
     asUnit(db, [&] {

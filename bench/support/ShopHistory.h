@@ -61,6 +61,10 @@ void postSale(DbConnection& db, const Document& doc);
 // A purchase receipt through the product's purchase posting service, the
 // same way (no price prompt; goods costed by hand must have a stock row).
 void postPurchase(DbConnection& db, const Document& doc);
+// A receipt's rows written directly (stock row, movement, header), without
+// the posting's checks: for fixtures that need stock a receipt refuses, such
+// as one serial text on two goods or in two warehouses.
+void postPurchaseDirect(DbConnection& db, const Document& doc);
 // The generator's own postings of the other kinds: the lines go through
 // T_Table, every line through the stock row and p_Insert_StockSP, then the
 // header procedure. They stand in for the product's posting services until
