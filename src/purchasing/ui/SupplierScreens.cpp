@@ -226,6 +226,7 @@ TF_Set_Provide::TF_Set_Provide(DbConnection& db, QWidget* parent) : QWidget(pare
     bar->addWidget(new QLabel(S("供货商编号或名称："), this));
     Edit1 = makeEdit(this, "Edit1");
     Edit1->setMaxLength(50);
+    Edit1->setMinimumWidth(180);
     bar->addWidget(Edit1);
     CheckBox1 = makeCheck(this, "CheckBox1", S("显示禁用供货商"));
     bar->addWidget(CheckBox1);

@@ -18,6 +18,7 @@
 #include "purchasing/ui/SupplierScreens.h"
 #include "session/Rights.h"
 #include "session/Session.h"
+#include "settings/ui/ReportHost.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -295,4 +296,58 @@ TEST_F(PurchaseScreensUiTest, TheSupplierListDialogAndPicker)
     QTest::keyClick(picker.AdvEdit1, Qt::Key_Return);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.chosenValue("Provide_id").toString(), "00003");
+}
+
+TEST_F(PurchaseScreensUiTest, APrepaidSupplierIsDeductedAndThePrintShowsTheBalanceAfter)
+{
+    db().execute("update ProvideBasic set Provide_Money = :v0 where Provide_id = '00001'", {Money(-150)});
+    TF_P_Purchase sheet(db());
+    sheet.CheckBox2->setChecked(false);
+    sheet.SelectGhs("00001");
+    EXPECT_EQ(sheet.BalanceLabel->text(), "我方预付：");
+    EXPECT_EQ(sheet.AdvEdit7->value(), Money(150));
+    EXPECT_TRUE(sheet.CheckBox3->isEnabled());
+    EXPECT_TRUE(sheet.CheckBox3->isChecked());
+    fillHeader(sheet);
+    addLine(db(), sheet.sheetId(), "P000001", "20", "5");
+    sheet.OpenPJ();
+    EXPECT_EQ(sheet.AdvEdit2->value(), Money());
+    EXPECT_EQ(sheet.AdvEdit5->value(), Money(100));
+    EXPECT_EQ(sheet.AdvEdit4->value(), Money());
+    {
+        ReportHost host;
+        sheet.setUpReport(host);
+        const auto var = [&](const char* n) {
+            const QString* v = host.data().variable(QString::fromUtf8(n));
+            return v ? *v : QString();
+        };
+        EXPECT_EQ(var("供货商欠款"), "我方预付：50.00");
+        EXPECT_EQ(var("预付款扣除"), "预付款扣除：100.00");
+    }
+    // Unticked: the whole payable is paid now.
+    sheet.CheckBox3->click();
+    EXPECT_EQ(sheet.AdvEdit2->value(), Money(100));
+    EXPECT_EQ(sheet.AdvEdit5->value(), Money());
+    sheet.CheckBox3->click();
+    ASSERT_TRUE(sheet.SaveRK()) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select YFK_JE from PJ_RK").toMoney(), Money(100));
+    EXPECT_EQ(db().scalar("select Provide_Money from ProvideBasic where Provide_id = '00001'").toMoney(), Money(-50));
+    // The next sheet loads the default supplier again.
+    EXPECT_EQ(sheet.ProvideID, "00002");
+}
+
+TEST_F(PurchaseScreensUiTest, ADateChangeMovesTheLinesAndClosingWithLinesAsks)
+{
+    auto* sheet = new TF_P_Purchase(db());
+    addLine(db(), sheet->sheetId(), "P000001", "2", "5");
+    sheet->OpenPJ();
+    sheet->DateTimePicker1->setDate(QDate(2024, 5, 7));
+    EXPECT_EQ(sheet->sheetId(), "RK2024050701-0001");
+    EXPECT_EQ(sheet->DBGridEh1->rowCount(), 1);
+    EXPECT_FALSE(sheet->close());  // No
+    EXPECT_EQ(msgs.last(), "有商品正在入库是否确认要退出?");
+    msgs.answers.push_back(true);
+    EXPECT_TRUE(sheet->close());
+    EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
+    delete sheet;
 }
