@@ -351,3 +351,43 @@ TEST_F(PurchaseScreensUiTest, ADateChangeMovesTheLinesAndClosingWithLinesAsks)
     EXPECT_EQ(db().scalar("select count(*) from T_Table").toInt(), 0);
     delete sheet;
 }
+
+TEST_F(PurchaseScreensUiTest, F4TakesAPurchaseOrderIntoTheReceipt)
+{
+    Purchasing::OrderSheet o;
+    o.id = "CD2024030501-0001";
+    o.date = o.deliveryDate = QDate(2024, 3, 5);
+    o.supplierId = "00001";
+    o.supplierName = "供货商1";
+    o.warehouse = "仓库2";
+    o.handler = "张三";
+    o.settlement = "现金";
+    o.deposit = Money(20);
+    addLine(db(), o.id, "P000001", "10", "5");
+    addLine(db(), o.id, "P000002", "3", "7");
+    Purchasing::storeOrder(db(), o);
+
+    TF_P_Purchase sheet(db());
+    sheet.CheckBox2->setChecked(false);
+    TF_OpenTempSheet::setChooserHook([](QDialog& d) { d.accept(); });
+    whenModal("F_OpenTempSheet", [](QWidget* dlg) {
+        auto* d = static_cast<TF_OpenTempSheet*>(dlg);
+        d->CheckBox1->setChecked(false);
+        d->PageControl1->setCurrentIndex(TF_OpenTempSheet::PurchaseOrders);
+        d->SpeedButton6Click();
+        ASSERT_EQ(d->currentList()->rowCount(), 1);
+        d->currentList()->setCurrent(0);
+        d->choose();
+    });
+    sheet.SpeedButton6->click();
+    TF_OpenTempSheet::setChooserHook({});
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 2);
+    EXPECT_EQ(sheet.CgddID, o.id);
+    EXPECT_EQ(sheet.ProvideID, "00001");
+    EXPECT_EQ(sheet.AdvComboBox1->currentText(), "仓库2");
+    EXPECT_EQ(sheet.AdvEdit1->value(), Money(71));
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0 and dzl = :v1", {sheet.sheetId(), Money(1)}).toInt(), 2);
+    ASSERT_TRUE(sheet.SaveRK()) << msgs.last().toStdString();
+    EXPECT_EQ(Purchasing::orderState(db(), o.id), 1);
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(3));
+}
