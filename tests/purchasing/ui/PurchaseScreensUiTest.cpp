@@ -391,3 +391,37 @@ TEST_F(PurchaseScreensUiTest, F4TakesAPurchaseOrderIntoTheReceipt)
     EXPECT_EQ(Purchasing::orderState(db(), o.id), 1);
     EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(3));
 }
+
+TEST_F(PurchaseScreensUiTest, F4StartsAReturnFromAPostedReceipt)
+{
+    TF_P_Purchase receipt(db());
+    receipt.CheckBox2->setChecked(false);
+    fillHeader(receipt);
+    addLine(db(), receipt.sheetId(), "P000001", "10", "5");
+    receipt.OpenPJ();
+    const QString rk = receipt.sheetId();
+    ASSERT_TRUE(receipt.SaveRK()) << msgs.last().toStdString();
+
+    TF_P_TH sheet(db());
+    sheet.CheckBox2->setChecked(false);
+    fillHeader(sheet);
+    TF_OpenTempSheet::setChooserHook([](QDialog& d) { d.accept(); });
+    whenModal("F_OpenTempSheet", [](QWidget* dlg) {
+        auto* d = static_cast<TF_OpenTempSheet*>(dlg);
+        d->PageControl1->setCurrentIndex(TF_OpenTempSheet::Receipts);
+        d->SpeedButton6Click();
+        ASSERT_EQ(d->currentList()->rowCount(), 1);
+        d->currentList()->setCurrent(0);
+        d->choose();
+    });
+    sheet.SpeedButton6->click();
+    TF_OpenTempSheet::setChooserHook({});
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(sheet.Edit8->text(), "采购单：" + rk);
+    EXPECT_EQ(db().scalar("select bz from T_Table where id = :v0", {sheet.sheetId()}).toString(), rk + ";");
+    db().execute("update T_Table set SL = :v0 where id = :v1", {Money(4), sheet.sheetId()});
+    sheet.OpenPJ();
+    ASSERT_TRUE(sheet.SaveTH()) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select TH_Zt from PJ_RK where id = :v0", {rk}).toInt(), 1);
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(6));
+}
