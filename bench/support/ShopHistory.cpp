@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "inventory/StockPosting.h"
+#include "purchasing/PurchasePosting.h"
 #include "sales/SalePosting.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,29 @@ void postSaleReturn(DbConnection& db, const Document& doc)
 }
 
 void postPurchase(DbConnection& db, const Document& doc)
+{
+    Purchasing::PurchaseSheet sheet;
+    sheet.id = doc.id;
+    sheet.date = QDate::fromString(doc.dateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    sheet.time = doc.dateTime.mid(11);
+    sheet.supplierId = doc.partnerId;
+    sheet.supplierName = doc.partnerName;
+    sheet.warehouse = doc.warehouse;
+    sheet.settlement = doc.settlement;
+    sheet.operatorName = doc.operatorName;
+    sheet.payable = amountOf(doc);
+    sheet.paid = doc.paid;
+    sheet.discount = doc.discount;
+    sheet.owed = sheet.payable - sheet.paid - sheet.discount;
+    sheet.heldId = doc.heldId;
+    asUnit(db, [&] {
+        writeLines(db, doc, false);
+        const Purchasing::PostResult r = Purchasing::postReceipt(db, sheet, {}, {});
+        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+    });
+}
+
+void postPurchaseDirect(DbConnection& db, const Document& doc)
 {
     asUnit(db, [&] {
         writeLines(db, doc, false);

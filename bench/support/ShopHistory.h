@@ -14,7 +14,7 @@
 namespace ShopHistory {
 
 // Bump when the generated data changes, so cached files are rebuilt.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 
 struct Size {
     int goods = 20000;
@@ -58,11 +58,17 @@ void createMasterData(DbConnection& db, const Size& size);
 // T_Table under the document's number and the service posts them (each in
 // its own transaction unless one is open). Throws DbError when it refuses.
 void postSale(DbConnection& db, const Document& doc);
+// A purchase receipt through the product's purchase posting service, the
+// same way (no price prompt; goods costed by hand must have a stock row).
+void postPurchase(DbConnection& db, const Document& doc);
+// A receipt's rows written directly (stock row, movement, header), without
+// the posting's checks: for fixtures that need stock a receipt refuses, such
+// as one serial text on two goods or in two warehouses.
+void postPurchaseDirect(DbConnection& db, const Document& doc);
 // The generator's own postings of the other kinds: the lines go through
 // T_Table, every line through the stock row and p_Insert_StockSP, then the
 // header procedure. They stand in for the product's posting services until
 // those exist; no screen or procedure takes a rule from here.
-void postPurchase(DbConnection& db, const Document& doc);
 void postSaleReturn(DbConnection& db, const Document& doc);
 // The stock sheets through the product's inventory posting service (the
 // handler "张三", Fkc on and no stock question). Throw DbError when it

@@ -62,8 +62,8 @@ TEST_P(PostingTest, ASerialNoLongerInStockIsRefusedAndOnlyItsOwnGoodsAndWarehous
 {
     // The same serial text on another goods and in another warehouse.
     purchase("RK1", {line("P000000", "1", "1500", "SN-1")});
-    purchase("RK2", {line("P000005", "1", "900", "SN-1")});
-    purchase("RK3", {line("P000000", "1", "1400", "SN-1")}, "仓库2");
+    purchaseDirect("RK2", {line("P000005", "1", "900", "SN-1")});
+    purchaseDirect("RK3", {line("P000000", "1", "1400", "SN-1")}, "仓库2");
     sale("CK1", {line("P000000", "1", "2000", "SN-1")}, Money(2000));
     EXPECT_EQ(serialHits("SN-1"), 1);  // P000005's serial stays
     EXPECT_EQ(serialHits("SN-1", "仓库2"), 1);

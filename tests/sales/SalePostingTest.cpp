@@ -33,9 +33,9 @@ protected:
         goods("F", "个", "", Money(1), "先进先出法");
         goods("M", "个", "", Money(1), "手工指定法");
         goods("B", "个", "盒", Money(10), "加权平均法");
-        purchase("RK1", {line("A", "10", "50"), line("S", "1", "1000", "SN1"), line("S", "1", "1100", "SN2"),
-                         line("S2", "1", "800", "SN1"), line("F", "1", "20"), line("B", "100", "2")},
-                 "W1");
+        purchaseDirect("RK1", {line("A", "10", "50"), line("S", "1", "1000", "SN1"), line("S", "1", "1100", "SN2"),
+                               line("S2", "1", "800", "SN1"), line("F", "1", "20"), line("B", "100", "2")},
+                       "W1");
     }
 
     void goods(const char* id, const char* unit, const char* aux, Money connec, const char* costing, int kcSp = 0, int tc = 0,

@@ -54,6 +54,17 @@ protected:
         ShopHistory::postPurchase(*db, d);
         return d;
     }
+    // The same written without the receipt's checks (one serial on two goods).
+    ShopHistory::Document purchaseDirect(const QString& id, std::vector<ShopHistory::Line> lines,
+                                         const QString& ware = QStringLiteral("仓库1"))
+    {
+        auto d = doc(id, ware);
+        d.partnerId = QStringLiteral("00001");
+        d.partnerName = QStringLiteral("供货商1");
+        d.lines = std::move(lines);
+        ShopHistory::postPurchaseDirect(*db, d);
+        return d;
+    }
     ShopHistory::Document sale(const QString& id, std::vector<ShopHistory::Line> lines, Money paid,
                                const QString& ware = QStringLiteral("仓库1"))
     {

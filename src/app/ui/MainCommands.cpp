@@ -6,6 +6,7 @@
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
+#include "purchasing/ui/PurchasingScreens.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
@@ -168,6 +169,7 @@ void registerMainCommands()
     registerSalesScreens();
     registerReturnScreens();
     registerSalesQueryScreens();
+    registerPurchasingScreens();
     registerMoneyScreens();
     registerCustomerScreens();
     registerSettingsScreens();

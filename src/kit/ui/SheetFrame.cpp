@@ -255,6 +255,8 @@ void SheetFrame::build()
     DBGridEh1->model()->setKeyField(QStringLiteral("Auto_ID"));
     DBGridEh1->setCommitHandler([this](const GridEdit& e) {
         const int64_t key = e.autoId.toInt();
+        bool written = false;
+        if (commitCell(e, written)) return written;
         if (e.field.compare(QStringLiteral("bz"), Qt::CaseInsensitive) == 0) {
             SheetLines::setLineText(db_, SheetLines::Table::Sheet, key, SheetLines::TextField::Note, e.text);
             return true;
@@ -316,7 +318,8 @@ void SheetFrame::build()
 
     // What the kind leaves out.
     const bool second = !kind_.secondDateLabel.isEmpty();
-    CheckBox1->setVisible(!second);
+    CheckBox1->setVisible(!second && kind_.repaymentDate);
+    DateTimePicker2->setVisible(second || kind_.repaymentDate);
     SecondDateLabel->setVisible(second);
     if (second) DateTimePicker2->setEnabled(true);
     if (!kind_.repaymentDate) {

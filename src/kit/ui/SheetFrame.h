@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class DataGrid;
+struct GridEdit;
 class MoneyEdit;
 class QCheckBox;
 class QComboBox;
@@ -151,6 +152,9 @@ protected:
     // False: the change failed and the sheet keeps its old date.
     virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
     virtual void linesLoaded() {}  // after every reload of the lines
+    // A typed cell the kind writes itself (colour, serial ...); true when
+    // it took the edit (`written` says whether it was written).
+    virtual bool commitCell(const GridEdit& e, bool& written) { (void)e; (void)written; return false; }
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the
     // screen it is a page of).

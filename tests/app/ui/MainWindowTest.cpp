@@ -158,9 +158,10 @@ TEST_F(MainWindowTest, NavigationBringsEachHubToTheFront)
 
 TEST_F(MainWindowTest, HubButtonsCheckRightsRecordAndOpenOneTab)
 {
+    auto w = shownWindow();
+    // Test screens in place of the registered sheets.
     screen("F_P_Purchase");
     screen("F_P_TH");
-    auto w = shownWindow();
     QAbstractButton* receipt = w->F_Purchase1->control("AdvShapeButton1");
     ASSERT_TRUE(receipt);
 

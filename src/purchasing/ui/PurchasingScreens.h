@@ -1,0 +1,4 @@
+#pragma once
+// Registers the purchasing screens by their form names.
+
+void registerPurchasingScreens();
