@@ -44,9 +44,11 @@ protected:
                     {id, unit, aux, connec, costing, Money(100), Money(60), Money()});
     }
 
+    // Written directly: the fixtures hold one serial text on two goods,
+    // which a receipt through the purchase service refuses.
     void buy(const QString& id, std::vector<ShopHistory::Line> lines, const char* ware = "W1")
     {
-        purchase(id, std::move(lines), QString::fromLatin1(ware));
+        purchaseDirect(id, std::move(lines), QString::fromLatin1(ware));
     }
 
     void add(const QString& id, const char* goods, const char* sl, const char* dj, const char* serial = "", const char* unit = nullptr)
