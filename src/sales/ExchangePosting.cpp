@@ -148,6 +148,22 @@ ExchangeTotals exchangeTotals(DbConnection& db, const QString& id)
     return totalsOf(readSides(db, id));
 }
 
+ResultSet exchangeLines(DbConnection& db, const QString& id, bool returned)
+{
+    const QString sl = returned ? QStringLiteral("mvalue(abs(t.SL))") : QStringLiteral("t.SL");
+    return db.select(
+        QStringLiteral("select t.Auto_ID, t.P_ID, b.P_Name, t.T_P_Unit, t.T_P_Tm, b.P_Type, b.P_Unit, b.P_Tm, b.P_Tm1, b.Tc,"
+                       " b.Tc_Money, b.P_RetailPrice, mmul(t.DJ, t.dzl) as zhj, t.Part_SL, b.P_Specifications, b.P_Brand,"
+                       " b.P_Address, t.DJ as dj, ")
+            + sl + QStringLiteral(" as sl, t.dzl, mmul(mmul(t.DJ, ") + sl
+            + QStringLiteral("), t.dzl) as zje, t.bz, b.Lately_PurchasePrice, b.P_TradePrice1, b.P_TradePrice2,"
+                             " b.P_TradePrice3, b.Unit_Connec, b.P_A_Unit, b.Unit_Connec_BZ, b.P_PurchasePrice1, b.P_PurchasePrice2,"
+                             " b.P_PurchasePrice3, b.P_Costing, b.P_Useful_Life, t.Useful_Life, t.CH, t.YS, t.PZ, b.p_gn as P_GN"
+                             " from T_Table t join PartBasic b on b.P_ID = t.P_ID where t.id = :v0 and ")
+            + (returned ? QStringLiteral("t.SL < 0") : QStringLiteral("t.SL >= 0")) + QStringLiteral(" order by t.Auto_ID"),
+        {id});
+}
+
 QString nextExchangeId(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
 {
     return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::Exchange, date, operatorCode, operatorName);

@@ -35,6 +35,10 @@ struct ExchangeTotals {
 };
 ExchangeTotals exchangeTotals(DbConnection& db, const QString& id);
 
+// One side's lines for its grid, in Auto_ID order: the given-out lines
+// (sl >= 0) as stored, or the returned lines with sl and zje made positive.
+ResultSet exchangeLines(DbConnection& db, const QString& id, bool returned);
+
 // The next exchange number of the day: exchanges and returns of lent goods
 // share the "HH" numbers.
 QString nextExchangeId(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);

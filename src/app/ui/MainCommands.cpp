@@ -4,6 +4,7 @@
 #include "goods/ui/GoodsScreens.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
+#include "sales/ui/ExchangeSheet.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
@@ -164,6 +165,7 @@ void registerMainCommands()
     }
     registerGoodsScreens();
     registerSalesScreens();
+    registerExchangeScreens();
     registerMoneyScreens();
     registerSettingsScreens();
 }

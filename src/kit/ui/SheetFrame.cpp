@@ -158,7 +158,7 @@ void SheetFrame::build()
     put(1, caption(this, QStringLiteral("单号：")));
     put(1, Edit5, 2);
     c = 0;
-    put(2, caption(this, QStringLiteral("仓库：")));
+    put(2, caption(this, kind_.warehouseLabel));
     put(2, AdvComboBox1);
     put(2, caption(this, QStringLiteral("经办人：")));
     {
@@ -185,7 +185,7 @@ void SheetFrame::build()
     }
     put(2, DateTimePicker2, 2);
     c = 0;
-    put(3, caption(this, QStringLiteral("串号(F2)：")));
+    put(3, caption(this, kind_.serialLabel));
     put(3, Edit6, 3);
     QLabel* discountCaption = caption(this, QStringLiteral("本单折扣(F3)："));
     put(3, discountCaption);
@@ -402,11 +402,13 @@ void SheetFrame::setSheetId(const QString& id) { Edit5->setText(id); }
 
 void SheetFrame::OpenPJ()
 {
-    lines_ = SheetLines::lines(db_, sheetId());
+    lines_ = loadLines();
     DBGridEh1->setResultSet(lines_);
     AdvComboBox1->setEnabled(!hasLines());
     linesLoaded();
 }
+
+ResultSet SheetFrame::loadLines() { return SheetLines::lines(db_, sheetId()); }
 
 void SheetFrame::setColumnsReadOnly(const QStringList& titles)
 {

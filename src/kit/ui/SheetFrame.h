@@ -39,6 +39,8 @@ struct SheetKind {
     bool invoice = true;
     bool openButton = true;
     bool customerMenu = true;
+    QString warehouseLabel = QStringLiteral("仓库：");
+    QString serialLabel = QStringLiteral("串号(F2)：");
 };
 
 class SheetFrame : public QWidget {
@@ -137,6 +139,8 @@ protected:
     // False: the change failed and the sheet keeps its old date.
     virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
     virtual void linesLoaded() {}  // after every reload of the lines
+    // The lines the grid shows (the sheet's T_Table lines by default).
+    virtual ResultSet loadLines();
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the
     // screen it is a page of).
