@@ -130,4 +130,19 @@ ResultSet employees(DbConnection& db, const QDate& from, const QDate& to, const 
                      w.values);
 }
 
+ResultSet treeNodes(DbConnection& db, bool customerTypes)
+{
+    return db.select(customerTypes ? S("select Child_Num, NoteName, Father_Num from Customer_Type order by id")
+                                   : S("select Child_Num, NoteName, Father_Num from Part_Class order by ID"));
+}
+
+QStringList withDescendants(const ResultSet& nodes, const QString& code)
+{
+    QStringList out{code};
+    for (int i = 0; i < out.size(); ++i)
+        for (int r = 0; r < nodes.rowCount(); ++r)
+            if (nodes.at(r, 2).toString() == out[i] && !out.contains(nodes.at(r, 0).toString())) out << nodes.at(r, 0).toString();
+    return out;
+}
+
 }  // namespace SalesRanking

@@ -40,4 +40,10 @@ ResultSet customerTypes(DbConnection& db, const CustomerFilter& f);
 // id, name or short name contains it. Sorted by quantity, highest first.
 ResultSet employees(DbConnection& db, const QDate& from, const QDate& to, const QString& text);
 
+// The nodes of the goods category tree (Part_Class) or the customer type
+// tree (Customer_Type): Child_Num, NoteName, Father_Num in table order.
+ResultSet treeNodes(DbConnection& db, bool customerTypes);
+// A node's code followed by the codes of all its descendants.
+QStringList withDescendants(const ResultSet& nodes, const QString& code);
+
 }  // namespace SalesRanking

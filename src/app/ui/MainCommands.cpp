@@ -5,6 +5,7 @@
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "sales/ui/ExchangeSheet.h"
+#include "sales/ui/SalesRankingScreen.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
@@ -166,6 +167,7 @@ void registerMainCommands()
     registerGoodsScreens();
     registerSalesScreens();
     registerExchangeScreens();
+    registerRankingScreens();
     registerMoneyScreens();
     registerSettingsScreens();
 }
