@@ -91,6 +91,19 @@ void updateRow(DbConnection& db, const QString& useId, const QString& goods, con
     db.execute(S("update ") + t + S(" set ") + sets.join(S(", ")) + S(" where P_id = :v9"), p);
 }
 
+void updatePrice(DbConnection& db, const QString& useId, const QString& goods, const QString& column, Money value)
+{
+    const QString t = workTable(useId);
+    const int i = int(priceColumns().indexOf(column));
+    if (i < 0) throw DbError(S("没有这个价格：") + column);
+    db.execute(S("update ") + t + S(" set ") + priceColumns()[i] + S(" = :v0 where P_id = :v1"), {value, goods});
+}
+
+ResultSet categories(DbConnection& db)
+{
+    return db.select(S("select Child_Num, NoteName, Father_Num from Part_Class order by ID"));
+}
+
 void save(DbConnection& db, const QString& useId, const QStringList& goods)
 {
     const QString t = workTable(useId);

@@ -38,6 +38,12 @@ ResultSet inCategories(DbConnection& db, const QString& useId, const QStringList
 // An edited row into the work table.
 void updateRow(DbConnection& db, const QString& useId, const QString& goods, const Prices& prices);
 
+// One price of a row (column one of priceColumns(), else DbError).
+void updatePrice(DbConnection& db, const QString& useId, const QString& goods, const QString& column, Money value);
+
+// The goods category tree's nodes: Child_Num, NoteName, Father_Num.
+ResultSet categories(DbConnection& db);
+
 // The prices of the given goods' work-table rows into PartBasic, in one
 // unit of work; errors reach the caller and nothing is written.
 void save(DbConnection& db, const QString& useId, const QStringList& goods);

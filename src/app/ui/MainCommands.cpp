@@ -2,6 +2,7 @@
 
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
+#include "goods/ui/PriceSheetDialog.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "sales/ui/ExchangeSheet.h"
@@ -165,6 +166,7 @@ void registerMainCommands()
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
     registerGoodsScreens();
+    registerPriceScreens();
     registerSalesScreens();
     registerExchangeScreens();
     registerRankingScreens();
