@@ -438,7 +438,7 @@ Money SheetFrame::quantityTotal() const
 bool SheetFrame::mayClose()
 {
     if (closed_) return true;
-    if (hasLines() && !closingWithOk_) {
+    if (hasAnyLines() && !closingWithOk_) {
         if (!messages().question(kind_.closeQuestion)) return false;
         SheetLines::clearLines(db_, sheetId());
     }

@@ -141,6 +141,8 @@ protected:
     virtual void linesLoaded() {}  // after every reload of the lines
     // The lines the grid shows (the sheet's T_Table lines by default).
     virtual ResultSet loadLines();
+    // Whether the sheet holds lines anywhere (the close question).
+    virtual bool hasAnyLines() const { return hasLines(); }
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the
     // screen it is a page of).

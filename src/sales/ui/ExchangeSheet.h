@@ -52,6 +52,7 @@ public:
 
 protected:
     ResultSet loadLines() override;
+    bool hasAnyLines() const override { return hasLines() || returned_.rowCount() > 0; }
     void linesLoaded() override;
     void addGoods() override;
     void editLine() override;

@@ -103,3 +103,42 @@ TEST_F(ExchangeSheetUiTest, ASerialBackAnotherOutAndTheDifferenceCollected)
     EXPECT_NE(sheet.Edit5->text(), id);
     EXPECT_EQ(sheet.returnedLines().rowCount(), 0);
 }
+
+TEST_F(ExchangeSheetUiTest, ClosingWithOnlyReturnedLinesAsksFirst)
+{
+    auto* sheet = new TF_S_HH(db());
+    sheet->show();
+    typeText(sheet->Edit9, "SN1");
+    QTest::keyClick(sheet->Edit9, Qt::Key_Return);
+    ASSERT_EQ(sheet->returnedLines().rowCount(), 1);
+    const QString id = sheet->Edit5->text();
+    msgs.answers = {false};
+    EXPECT_FALSE(sheet->mayClose());
+    EXPECT_EQ(msgs.last(), "有商品正在换货是否确认要退出?");
+    msgs.answers = {true};
+    EXPECT_TRUE(sheet->mayClose());
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {id}).toInt(), 0);
+    delete sheet;
+}
+
+TEST_F(ExchangeSheetUiTest, AQuantityTypedOnTheReturnedSideIsStoredNegated)
+{
+    TF_S_HH sheet(db());
+    sheet.show();
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {sheet.sheetId(), "P000001", Money(-1), Money(5), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(),
+              QString(), 0});
+    sheet.OpenPJ();
+    ASSERT_EQ(sheet.returnedLines().rowCount(), 1);
+    int col = -1;
+    const auto cols = sheet.DBGridEh2->columns();
+    for (int c = 0; c < int(cols.size()); ++c)
+        if (cols[size_t(c)].field == "sl") col = c;
+    QAbstractItemModel* model = sheet.DBGridEh2->model();
+    ASSERT_TRUE(model->setData(model->index(0, col), QStringLiteral("2"), Qt::EditRole));
+    EXPECT_EQ(db().scalar("select SL from T_Table where id = :v0", {sheet.sheetId()}).toMoney(), Money(-2));
+    EXPECT_EQ(sheet.returnedLines().at(0, "sl").toMoney(), Money(2));
+    EXPECT_EQ(sheet.BackTotal->value(), Money(10));
+    EXPECT_EQ(sheet.PaidLabel->text(), "实退金额：");
+    EXPECT_EQ(sheet.amounts().due(), Money(10));
+}
