@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,6 +210,16 @@ TF_S_HH::TF_S_HH(DbConnection& db, QWidget* parent) : SheetFrame(db, exchangeKin
     GridMenu->addAction(QStringLiteral("删除商品"), this, [this] { deleteLine(); });
     GridMenu->addAction(QStringLiteral("保    存"), this, [this] { saveSheet(); });
     PriceButton->hide();
+    // F2 reaches the returned side's serial box, F3 the given-out side's.
+    for (QShortcut* sc : findChildren<QShortcut*>()) {
+        if (sc->key() == QKeySequence(Qt::Key_F2)) {
+            disconnect(sc, &QShortcut::activated, nullptr, nullptr);
+            connect(sc, &QShortcut::activated, this, [this] { Edit9->setFocus(); });
+        } else if (sc->key() == QKeySequence(Qt::Key_F3)) {
+            disconnect(sc, &QShortcut::activated, nullptr, nullptr);
+            connect(sc, &QShortcut::activated, this, [this] { Edit6->setFocus(); });
+        }
+    }
 
     // The price button of a "单价" cell on either side.
     auto priceChoice = [this](DataGrid* grid, int row) {

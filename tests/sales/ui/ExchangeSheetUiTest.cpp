@@ -71,6 +71,15 @@ TEST_F(ExchangeSheetUiTest, ASerialBackAnotherOutAndTheDifferenceCollected)
     EXPECT_TRUE(sheet.Edit5->text().startsWith("HH")) << sheet.Edit5->text().toStdString();
     EXPECT_TRUE(sheet.Edit5->text().endsWith("01-0001"));
 
+    // F2 and F3 reach the two serial boxes.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.Edit1->setFocus();
+    QTest::keyClick(sheet.Edit1, Qt::Key_F3);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.Edit6);
+    QTest::keyClick(sheet.Edit1, Qt::Key_F2);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.Edit9);
+
     // Back: the sold serial; a serial never sold is refused.
     typeText(sheet.Edit9, "NOSUCH");
     QTest::keyClick(sheet.Edit9, Qt::Key_Return);
