@@ -2,6 +2,7 @@
 
 #include "SaleLines.h"
 #include "app/ui/ScreenRegistry.h"
+#include "core/IniFile.h"
 #include "core/Messages.h"
 #include "customers/CustomerPicker.h"
 #include "customers/ui/SelectKh.h"
@@ -150,6 +151,13 @@ TF_S_HH::TF_S_HH(DbConnection& db, QWidget* parent) : SheetFrame(db, exchangeKin
     Edit6->clear();
     SelectKH();
     restoreChoices();
+    // The return warehouse is remembered beside the frame's choices.
+    selectText(ReturnWarehouse, IniFile::sysSetup().ReadString(kind().formName, ReturnWarehouse->objectName()));
+    connect(ReturnWarehouse, &QComboBox::activated, this, [this](int) {
+        IniFile ini = IniFile::sysSetup();
+        ini.WriteString(kind().formName, ReturnWarehouse->objectName(), ReturnWarehouse->currentText());
+        ini.save();
+    });
     setSheetDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
     setSheetId(GetHHid());
