@@ -13,6 +13,8 @@
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QtTest>
+#include "app/ui/ScreenRegistry.h"
+#include <QDialog>
 
 class SalesRankingUiTest : public StartupFixture {
 protected:
@@ -86,4 +88,38 @@ TEST_F(SalesRankingUiTest, TheGoodsAndCustomerRankingsOfADay)
     screen.queryCustomers();
     EXPECT_EQ(screen.CustomerGrid->model()->rowCount(), 1);
     EXPECT_EQ(screen.gridOnView(), screen.TypeGrid);
+}
+
+TEST_F(SalesRankingUiTest, TheDetailOpensTheSalesQueryWithThePeriodAndTheRow)
+{
+    TF_S_XSPH screen(db());
+    screen.show();
+    screen.GoodsFrom->setDate(QDate(2024, 3, 6));
+    screen.GoodsTo->setDate(QDate(2024, 3, 6));
+    screen.queryGoods();
+    screen.GoodsPages->setCurrentIndex(1);
+    screen.GoodsGrid->setCurrent(0);
+    // Without the sales query there is nothing to open.
+    screens().unregisterScreen("F_S_XS_TH");
+    screen.showDetail();
+    EXPECT_EQ(msgs.last(), "该功能尚未提供");
+
+    // A registered query gets the period and the goods of the row.
+    screens().registerScreen("F_S_XS_TH", [](const OpenRequest& r) -> QWidget* {
+        auto* d = new QDialog(r.parent);
+        d->setObjectName("F_S_XS_TH");
+        d->setProperty("page", r.variant);
+        return d;
+    });
+    QVariantMap seen;
+    whenModal("F_S_XS_TH", [&](QWidget* w) {
+        for (const char* p : {"periodFrom", "periodTo", "goodsText", "page"}) seen[p] = w->property(p);
+        static_cast<QDialog*>(w)->reject();
+    });
+    screen.showDetail();
+    screens().unregisterScreen("F_S_XS_TH");
+    EXPECT_EQ(seen.value("periodFrom").toDate(), QDate(2024, 3, 6));
+    EXPECT_EQ(seen.value("periodTo").toDate(), QDate(2024, 3, 6));
+    EXPECT_EQ(seen.value("goodsText").toString(), "华为手机0");
+    EXPECT_EQ(seen.value("page").toInt(), 2);
 }
