@@ -77,15 +77,16 @@ Where customerWhere(const CustomerFilter& f, bool withText)
 
 ResultSet goods(DbConnection& db, const GoodsFilter& f)
 {
-    // Marks number in the order they appear in the text.
+    // Marks number in the order they appear in the text; the margin is
+    // worked out once over the grouped sums.
     Where first;
     const QString hundred = first.mark(Money(100));
     const Where w = goodsWhere(f, first);
-    return db.select(S("select s.P_ID, b.P_Name, s.T_P_Unit, b.P_Type, c.NoteName, ") + kSums
-                         + S(", mvalue(case when sum(mmul(mmul(s.Sl, s.Dj), s.dzl)) = 0 then 0 else"
-                             " mdiv(mmul(sum(mmul(mmul(s.Dj, s.dzl) - s.Cb, s.Sl)), ")
-                         + hundred + S("), sum(mmul(mmul(s.Sl, s.Dj), s.dzl))) end) as ll") + kGoodsFrom + w.text()
-                         + S(" group by s.P_ID, b.P_Name, b.P_Type, c.NoteName, s.T_P_Unit"),
+    return db.select(S("select q.P_ID, q.P_Name, q.T_P_Unit, q.P_Type, q.NoteName, mvalue(q.xssl) as xssl, mvalue(q.xsje) as xsje,"
+                       " mvalue(q.xscb) as xscb, mvalue(q.lr) as lr,"
+                       " mvalue(case when q.xsje = 0 then 0 else mdiv(mmul(q.lr, ")
+                         + hundred + S("), q.xsje) end) as ll from (select s.P_ID, b.P_Name, s.T_P_Unit, b.P_Type, c.NoteName, ")
+                         + kSums + kGoodsFrom + w.text() + S(" group by s.P_ID, b.P_Name, b.P_Type, c.NoteName, s.T_P_Unit) q"),
                      w.values);
 }
 
