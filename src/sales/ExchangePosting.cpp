@@ -1,6 +1,6 @@
 #include "ExchangePosting.h"
 
-#include "PostingParts.h"
+#include "PostingShared.h"
 #include "db/DocumentNumbers.h"
 #include "db/ProcedureCalls.h"
 #include "kit/SheetLines.h"
@@ -11,7 +11,7 @@ namespace Sales {
 
 namespace {
 
-using parts::SaleLine;
+using shared::SaleLine;
 
 const QString kCr = QStringLiteral("\r");
 const QString kManual = QStringLiteral("手工指定法");
@@ -31,7 +31,7 @@ struct Sides {
 Sides readSides(DbConnection& db, const QString& id)
 {
     Sides s;
-    for (SaleLine& l : parts::readLines(db, id)) {
+    for (SaleLine& l : shared::readLines(db, id)) {
         if (l.sl < Money()) {
             l.sl = -l.sl;
             l.zje = -l.zje;
@@ -71,7 +71,7 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
     Preparation p;
     std::vector<SaleLine> all = sides.back;
     all.insert(all.end(), sides.out.begin(), sides.out.end());
-    if (parts::refuseDuplicates(all, p)) return p;
+    if (shared::refuseDuplicates(all, p)) return p;
     if (!sides.out.empty() && sheet.outWarehouse.trimmed().isEmpty()) {
         p.refusal = QStringLiteral("请选择换出仓库！");
         return p;
@@ -83,8 +83,8 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
         }
     }
     for (const SaleLine& l : sides.back) {
-        if (l.isSerial() && !parts::soldSerialCost(db, l.goods, l.serial)) {
-            p.refusal = parts::notSold(l.serial);
+        if (l.isSerial() && !shared::soldSerialCost(db, l.goods, l.serial)) {
+            p.refusal = shared::notSold(l.serial);
             return p;
         }
     }
@@ -104,7 +104,7 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
         order.sort();
         QString list;
         for (const QString& g : order) {
-            const parts::StockRow row = parts::stockRow(db, g, sheet.outWarehouse);
+            const shared::StockRow row = shared::stockRow(db, g, sheet.outWarehouse);
             if (row.exists && row.sl < total.value(g))
                 list += QStringLiteral("商品编码：") + g + QStringLiteral("  库存数量：") + row.sl.toString()
                         + QStringLiteral("  销售数量：") + total.value(g).toString() + kCr;
@@ -131,7 +131,7 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
     QStringList asked;
     auto ask = [&](const SaleLine& l, const QString& ware) {
         if (!l.keepsStock || l.costing != kManual || asked.contains(l.goods)) return;
-        if (parts::stockRow(db, l.goods, ware).exists) return;
+        if (shared::stockRow(db, l.goods, ware).exists) return;
         asked << l.goods;
         p.costs.push_back({l.goods, l.name, l.unit, l.brand + QLatin1Char(' ') + l.type, l.net()});
     };
@@ -206,20 +206,20 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
         asUnit(db, [&] {
             for (const SaleLine& l : sides.back) {
                 if (l.keepsStock && !l.isSerial() && l.costing == kManual && !answers.costs.contains(l.goods)
-                    && !parts::stockRow(db, l.goods, sheet.returnWarehouse).exists)
+                    && !shared::stockRow(db, l.goods, sheet.returnWarehouse).exists)
                     throw Cancelled{};
-                parts::postReturnLine(db, back, answers, l, dateTime, QStringLiteral("销售换货退回"));
+                shared::postReturnLine(db, back, answers, l, dateTime, QStringLiteral("销售换货退回"));
             }
             for (const SaleLine& l : sides.out) {
                 if (l.keepsStock) {
-                    const parts::StockRow row = parts::stockRow(db, l.goods, sheet.outWarehouse);
+                    const shared::StockRow row = shared::stockRow(db, l.goods, sheet.outWarehouse);
                     const Money q = l.baseQuantity();
                     if (!settings.Fkc && q > row.sl) throw Refused{QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name)};
                     if (l.costing == kFifo && q > row.sl)
                         throw Refused{QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name)};
                     if (!row.exists && l.costing == kManual && !answers.costs.contains(l.goods)) throw Cancelled{};
                 }
-                parts::postLine(db, out, settings, answers, l, dateTime, QStringLiteral("销售换货换出"));
+                shared::postLine(db, out, settings, answers, l, dateTime, QStringLiteral("销售换货换出"));
             }
             const Money sign = refund ? Money(-1) : Money(1);
             const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();

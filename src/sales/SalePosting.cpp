@@ -1,5 +1,5 @@
 #include "SalePosting.h"
-#include "PostingParts.h"
+#include "PostingShared.h"
 
 #include "db/DocumentNumbers.h"
 #include "db/ProcedureCalls.h"
@@ -13,8 +13,8 @@
 
 namespace Sales {
 
-// The pieces the other directions of the service share (PostingParts.h).
-namespace parts {
+// What the other directions of the service share (PostingShared.h).
+namespace shared {
 
 const QString kCr = QStringLiteral("\r");
 const QString kFifo = QStringLiteral("先进先出法");
@@ -359,9 +359,9 @@ void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& ans
     db.run(ProcedureCalls::insertStockSP(), {}, named);
 }
 
-}  // namespace parts
+}  // namespace shared
 
-using namespace parts;
+using namespace shared;
 
 Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings)
 {

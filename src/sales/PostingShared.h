@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the sale posting service that its directions share: the lines as
+// What the directions of the sale posting service share: the lines as
 // the posting reads them, the stock row, the commission, the duplicate
 // serial refusal and the posting of one sold or returned line.
 
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace Sales::parts {
+namespace Sales::shared {
 
 // One line of the sheet as the posting reads it.
 struct SaleLine {
@@ -49,4 +49,4 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
 void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& answers, const SaleLine& l, const QString& dateTime,
                     const QString& ztsm);
 
-}  // namespace Sales::parts
+}  // namespace Sales::shared
