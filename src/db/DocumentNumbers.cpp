@@ -74,12 +74,18 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
     case Sequence::Split: return getid(11);
     case Sequence::Bundle: return getid(13);
     case Sequence::Exchange:
-        return db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from PJ_CK where dj_zt = 1 and U_Name = :v0"
-                                        " and Date_Time >= :v1 and Date_Time < :v2 and substr(id,1,2) = 'HH'"),
-                         {operatorName, d, next})
-            .toString();
+    case Sequence::LoanReturn: {
+        // Exchanges and returns of lent goods share the "HH" numbers: the
+        // next one follows the higher of both.
+        const QString headers =
+            db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from PJ_CK where dj_zt = 1 and U_Name = :v0"
+                                     " and Date_Time >= :v1 and Date_Time < :v2 and substr(id,1,2) = 'HH'"),
+                      {operatorName, d, next})
+                .toString();
+        const QString returns = moves(16);
+        return headers > returns ? headers : returns;
+    }
     case Sequence::Loan: return moves(15);
-    case Sequence::LoanReturn: return moves(16);
     case Sequence::Transfer: return dailyMoves(7);
     case Sequence::Damage: return dailyMoves(9);
     case Sequence::Overage: return dailyMoves(10);

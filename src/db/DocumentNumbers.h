@@ -21,9 +21,9 @@ enum class Sequence {
     SaleReturn,      // "XT": p_Getid kind 5
     Purchase,        // "RK": p_Getid kind 2
     PurchaseReturn,  // "CT": p_Getid kind 3
-    Exchange,        // "HH": customer headers of kind 1 beginning with "HH"
+    Exchange,        // "HH": customer headers of kind 1 beginning with "HH" and movements of kind 16
     Loan,            // "JH": movements of kind 15
-    LoanReturn,      // "HH": movements of kind 16
+    LoanReturn,      // "HH": the same sequence as Exchange
     SaleOrder,       // "XD": held sheets of kind 44, all operators
     PurchaseOrder,   // "CD": held sheets of kind 22, all operators
     Transfer,        // "DB": movements of kind 7

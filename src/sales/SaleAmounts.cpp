@@ -89,4 +89,74 @@ void SaleAmounts::reset()
     r1();
 }
 
+void ExchangeAmounts::rule3()
+{
+    if (active()) {
+        k_ = box(std::max(Money(), std::min(p_, d_ - y_ - r_)));
+        o_ = box(d_ - r_ - y_ - k_);
+    } else {
+        k_ = Money();
+        o_ = box(d_ - r_ - y_);
+    }
+}
+
+void ExchangeAmounts::putReceived(Money r)
+{
+    r_ = box(r);
+    rule3();
+}
+
+void ExchangeAmounts::setReceived(Money r) { putReceived(r); }
+
+void ExchangeAmounts::setDiscount(Money y)
+{
+    y_ = box(y);
+    rule3();
+}
+
+void ExchangeAmounts::setTotals(Money returned, Money givenOut)
+{
+    t_ = box(returned);
+    g_ = box(givenOut);
+    if (refund()) ticked_ = false;
+    const Money d = box(abs(g_ - t_));
+    d_ = d;
+    putReceived(d_);
+    if (active()) {
+        const Money x = d_ - y_ - r_;
+        if (x > p_) putReceived(d_ - p_ - y_);
+        else putReceived(Money());
+    }
+}
+
+void ExchangeAmounts::setPrepaymentTicked(bool ticked)
+{
+    if (!prepaymentEnabled()) return;
+    ticked_ = ticked;
+    if (ticked) {
+        const Money x = d_ - y_ - r_;
+        if (x < p_) {
+            putReceived(Money());
+        } else {
+            putReceived(d_ - y_ - p_);
+        }
+    } else {
+        putReceived(d_ - y_);
+    }
+}
+
+void ExchangeAmounts::setCustomerPrepaid(Money prepaid)
+{
+    p_ = box(std::max(Money(), prepaid));
+    ticked_ = false;
+    putReceived(r_);
+}
+
+void ExchangeAmounts::reset()
+{
+    y_ = Money();
+    ticked_ = false;
+    putReceived(d_);
+}
+
 }  // namespace Sales

@@ -52,4 +52,42 @@ private:
     bool enabled_ = false, ticked_ = false;
 };
 
+// The amounts of an exchange sheet: the returned total T and the given-out
+// total G give D = |G - T|; G >= T collects (paid is "实收金额："), G < T
+// refunds ("实退金额："). Collecting follows the sale's R1 and R2; a click
+// on the prepayment box with X := D - Y - R: X < P: K := X, R := 0; else
+// K := P, R := D - Y - P. Refunding, the prepayment box is unticked and
+// disabled and nothing is deducted. K never goes below 0.
+class ExchangeAmounts {
+public:
+    Money returnedTotal() const { return t_; }
+    Money givenOutTotal() const { return g_; }
+    bool refund() const { return g_ < t_; }
+    Money due() const { return d_; }
+    Money received() const { return r_; }
+    Money discount() const { return y_; }
+    Money owed() const { return o_; }
+    Money prepaid() const { return p_; }
+    Money prepaymentUsed() const { return k_; }
+    bool prepaymentEnabled() const { return p_ > Money() && !refund(); }
+    bool prepaymentTicked() const { return ticked_; }
+    Money prepaymentPosted() const { return active() ? k_ : Money(); }
+
+    void setCustomerPrepaid(Money prepaid);
+    void setTotals(Money returned, Money givenOut);
+    void setReceived(Money r);
+    void setDiscount(Money y);
+    void setPrepaymentTicked(bool ticked);
+    void reset();
+
+private:
+    static Money box(Money v) { return v.rounded(2); }
+    bool active() const { return prepaymentEnabled() && ticked_; }
+    void putReceived(Money r);
+    void rule3();
+
+    Money t_, g_, d_, r_, y_, o_, p_, k_;
+    bool ticked_ = false;
+};
+
 }  // namespace Sales

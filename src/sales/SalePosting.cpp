@@ -1,11 +1,11 @@
 #include "SalePosting.h"
+#include "PostingShared.h"
 
 #include "db/DocumentNumbers.h"
 #include "db/ProcedureCalls.h"
 #include "db/StockBatches.h"
 #include "devices/SmsSend.h"
 #include "goods/OpenSheet.h"
-#include "kit/SheetLines.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -13,7 +13,8 @@
 
 namespace Sales {
 
-namespace {
+// What the other directions of the service share (PostingShared.h).
+namespace shared {
 
 const QString kCr = QStringLiteral("\r");
 const QString kFifo = QStringLiteral("先进先出法");
@@ -27,19 +28,6 @@ QString movementTime(const SaleSheet& sheet)
            + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
 }
 
-// One line of the sheet as the posting reads it.
-struct SaleLine {
-    QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;
-    QString note, serial, colour, config;
-    bool keepsStock = true;
-    int tc = 0;
-    Money tcMoney, dj, sl, dzl, zje, unitConnec;
-    bool isSerial() const { return SheetLines::isSerialLine(serial); }
-    Money factor() const { return SheetLines::unitFactor(lineUnit, auxUnit, unitConnec); }
-    // Base units the line moves: 1 for a serial line.
-    Money baseQuantity() const { return isSerial() ? Money(1) : sl * factor(); }
-    Money net() const { return dj * dzl; }
-};
 
 // The operation-log line of a posting: its kind, the lines, their quantity
 // and the amounts under the words of its direction.
@@ -94,10 +82,6 @@ std::vector<SaleLine> readLines(DbConnection& db, const QString& id)
     return lines;
 }
 
-struct StockRow {
-    bool exists = false;
-    Money sl, cb;
-};
 
 StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
 {
@@ -192,7 +176,7 @@ Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSetti
 }
 
 void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings, const Answers& answers,
-              const SaleLine& l, const QString& dateTime)
+              const SaleLine& l, const QString& dateTime, const QString& ztsm)
 {
     if (l.isSerial() && l.sl != Money(1))
         throw DbError(QStringLiteral("[%1]串号[%2]的数量只能是1。").arg(l.name, l.serial));
@@ -232,7 +216,7 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
     const NamedParams named{
         {QStringLiteral("id"), sheet.id},
         {QStringLiteral("Zt"), 4},
-        {QStringLiteral("Ztsm"), QStringLiteral("商品销售")},
+        {QStringLiteral("Ztsm"), ztsm},
         {QStringLiteral("P_ID"), l.goods},
         {QStringLiteral("Dj"), l.dj},
         {QStringLiteral("Sl"), l.sl},
@@ -306,7 +290,8 @@ Preparation prepareReturnLines(DbConnection& db, const SaleSheet& sheet, const s
     return p;
 }
 
-void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& answers, const SaleLine& l, const QString& dateTime)
+void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& answers, const SaleLine& l, const QString& dateTime,
+                    const QString& ztsm)
 {
     if (l.isSerial() && l.sl != Money(1))
         throw DbError(QStringLiteral("[%1]串号[%2]的数量只能是1。").arg(l.name, l.serial));
@@ -343,7 +328,7 @@ void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& ans
     const NamedParams named{
         {QStringLiteral("id"), sheet.id},
         {QStringLiteral("Zt"), 5},
-        {QStringLiteral("Ztsm"), QStringLiteral("销售退货")},
+        {QStringLiteral("Ztsm"), ztsm},
         {QStringLiteral("P_ID"), l.goods},
         {QStringLiteral("Dj"), l.dj},
         {QStringLiteral("Sl"), -l.sl},
@@ -374,7 +359,9 @@ void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& ans
     db.run(ProcedureCalls::insertStockSP(), {}, named);
 }
 
-}  // namespace
+}  // namespace shared
+
+using namespace shared;
 
 Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings)
 {
@@ -409,7 +396,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     const QString log = postingLog(sheet, lines, {"商品销售", "销售数量", "应收金额", "实收金额"});
     try {
         asUnit(db, [&] {
-            for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime);
+            for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime, QStringLiteral("商品销售"));
             const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -484,7 +471,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     const QString log = postingLog(sheet, lines, {"销售退货", "退货数量", "应付金额", "实付金额"});
     try {
         asUnit(db, [&] {
-            for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime);
+            for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime, QStringLiteral("销售退货"));
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
                 {QStringLiteral("Date_Time"), dateTime},

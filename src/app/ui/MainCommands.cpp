@@ -7,6 +7,9 @@
 #include "money/ui/MoneyScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
+#include "goods/ui/PriceSheetDialog.h"
+#include "sales/ui/ExchangeSheet.h"
+#include "sales/ui/SalesRankingScreen.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
 
@@ -166,10 +169,13 @@ void registerMainCommands()
         if (!c.hubKey.isEmpty()) r.bindControl(c.hubKey, c.sender, c.id);
     }
     registerGoodsScreens();
+    registerPriceScreens();
     registerSalesScreens();
     registerReturnScreens();
     registerSalesQueryScreens();
     registerPurchasingScreens();
+    registerExchangeScreens();
+    registerRankingScreens();
     registerMoneyScreens();
     registerCustomerScreens();
     registerSettingsScreens();

@@ -25,6 +25,12 @@ void ScreenRegistry::registerScreen(const QString& formName, ScreenFactory facto
     factories_[formName] = std::move(factory);
 }
 
+QWidget* ScreenRegistry::create(const QString& formName, const OpenRequest& r) const
+{
+    const auto it = factories_.find(formName);
+    return it == factories_.end() ? nullptr : it->second(r);
+}
+
 void ScreenRegistry::unregisterScreen(const QString& formName) { factories_.erase(formName); }
 
 bool ScreenRegistry::hasScreen(const QString& formName) const { return factories_.count(formName) != 0; }

@@ -61,6 +61,9 @@ public:
     void registerScreen(const QString& formName, ScreenFactory factory);
     void unregisterScreen(const QString& formName);
     bool hasScreen(const QString& formName) const;
+    // A new instance of a registered screen for the caller to show (null
+    // when none is registered); the caller owns it.
+    QWidget* create(const QString& formName, const OpenRequest& r) const;
 
     void addCommand(Command c);
     const Command* command(const QString& id) const;

@@ -1,4 +1,5 @@
 #include "GoodsList.h"
+#include "GoodsImportDialog.h"
 
 #include "GoodsEditor.h"
 #include "goods/BatchPrice.h"
@@ -342,7 +343,9 @@ void TF_Part::exportClick()
 void TF_Part::importClick()
 {
     if (!allowed(6)) return;
-    messages().info(QStringLiteral("该功能尚未提供"));
+    TF_M_Input_new d(db_, this);
+    d.exec();
+    reopen();
 }
 
 void TF_Part::printClick()

@@ -163,7 +163,7 @@ void SheetFrame::build()
     put(1, caption(this, QStringLiteral("单号：")));
     put(1, Edit5, 2);
     c = 0;
-    put(2, caption(this, kind_.warehouseLabel.isEmpty() ? QStringLiteral("仓库：") : kind_.warehouseLabel));
+    put(2, caption(this, kind_.warehouseLabel));
     put(2, AdvComboBox1);
     QLabel* secondWarehouseCaption = caption(this, kind_.secondWarehouseLabel);
     const bool secondWarehouse = !kind_.secondWarehouseLabel.isEmpty();
@@ -197,7 +197,7 @@ void SheetFrame::build()
     }
     put(2, DateTimePicker2, 2);
     c = 0;
-    QLabel* serialCaption = caption(this, QStringLiteral("串号(F2)："));
+    QLabel* serialCaption = caption(this, kind_.serialLabel);
     put(3, serialCaption);
     put(3, Edit6, 3);
     QLabel* discountCaption = caption(this, QStringLiteral("本单折扣(F3)："));
@@ -442,11 +442,13 @@ void SheetFrame::setSheetId(const QString& id) { Edit5->setText(id); }
 
 void SheetFrame::OpenPJ()
 {
-    lines_ = SheetLines::lines(db_, sheetId());
+    lines_ = loadLines();
     DBGridEh1->setResultSet(lines_);
     AdvComboBox1->setEnabled(!kind_.lockWarehouseWithLines || !hasLines());
     linesLoaded();
 }
+
+ResultSet SheetFrame::loadLines() { return SheetLines::lines(db_, sheetId()); }
 
 void SheetFrame::setColumnsReadOnly(const QStringList& titles)
 {
@@ -476,7 +478,7 @@ Money SheetFrame::quantityTotal() const
 bool SheetFrame::mayClose()
 {
     if (closed_) return true;
-    if (hasLines() && !closingWithOk_) {
+    if (hasAnyLines() && !closingWithOk_) {
         if (!messages().question(kind_.closeQuestion)) return false;
         SheetLines::clearLines(db_, sheetId());
     }

@@ -48,8 +48,9 @@ struct SheetKind {
     bool payment = true;       // 付款方式
     bool handlerAdd = true;    // the "+" beside the handler
     bool amounts = true;       // the amount row
-    bool serialEntry = true;   // 串号(F2)
-    QString warehouseLabel;    // non-empty: the warehouse's caption instead of "仓库："
+    bool serialEntry = true;   // the serial box
+    QString serialLabel = QStringLiteral("串号(F2)：");
+    QString warehouseLabel = QStringLiteral("仓库：");
     QString secondWarehouseLabel;  // non-empty: AdvComboBox4 under this caption
     bool repaymentDate = true;  // false: no second date at all (the return)
     bool lockWarehouseWithLines = true;  // lines taken from the warehouse's stock fix it
@@ -155,6 +156,10 @@ protected:
     // A typed cell the kind writes itself (colour, serial ...); true when
     // it took the edit (`written` says whether it was written).
     virtual bool commitCell(const GridEdit& e, bool& written) { (void)e; (void)written; return false; }
+    // The lines the grid shows (the sheet's T_Table lines by default).
+    virtual ResultSet loadLines();
+    // Whether the sheet holds lines anywhere (the close question).
+    virtual bool hasAnyLines() const { return hasLines(); }
     virtual void sheetClosing() {}
     // "退出" and Esc: the sheet's screen closes (the frame itself, or the
     // screen it is a page of).

@@ -228,9 +228,14 @@ TEST_F(GoodsUiTest, GoodsListWithStockDetailDeletesDisablesAndChangesPrices)
     list.DBGridEh1->setCurrent(1);
     shot(&list, "goods-list.png");
 
-    // Import is not there yet.
+    // Import opens its dialog.
+    bool importShown = false;
+    whenModal("F_M_Input_new", [&](QWidget* w) {
+        importShown = true;
+        static_cast<QDialog*>(w)->reject();
+    });
     list.importClick();
-    EXPECT_EQ(msgs.last(), "该功能尚未提供");
+    EXPECT_TRUE(importShown);
 
     // Disabling hides the goods at once.
     list.DBGridEh1->setCurrent(list.DBGridEh1->model()->findRow("P_ID", Value("P000002")));

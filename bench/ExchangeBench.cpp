@@ -1,0 +1,240 @@
+// The exchange, the sales ranking, the goods import and the price sheet on
+// the generated shop history (20,000 goods, 1,000,000 movements). Each
+// prints our figure beside a baseline measured in the same run with the raw
+// SQLite API doing the least work the job needs, and the ratio:
+// - a 10-line serial exchange (5 back, 5 out) through the posting service,
+//   beside the raw 10-line serial sale of PostingBaseline;
+// - every ranking page over the last full month (arg 0) and year (arg 1),
+//   the slowest page beside one raw grouped sum over the same period;
+// - 2,000 goods imported from an .xls (arg 0) and an .xlsx (arg 1) file,
+//   beside 2,000 raw inserts of one transaction each;
+// - the price sheet's work table for all goods, beside one raw create and
+//   insert ... select.
+
+#include "PostingBaseline.h"
+#include "ShopHistory.h"
+#include "../tests/support/XlsxWriter.h"
+#include "db/StockBatches.h"
+#include "goods/GoodsImport.h"
+#include "goods/PriceSheet.h"
+#include "kit/Biff8Writer.h"
+#include "sales/ExchangePosting.h"
+#include "sales/SalesRanking.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("exchange")); }
+
+void report(benchmark::State& state, double oursMs, double baselineMs)
+{
+    state.counters["ours_ms"] = oursMs;
+    state.counters["baseline_ms"] = baselineMs;
+    state.counters["ratio"] = baselineMs > 0 ? oursMs / baselineMs : 0;
+}
+
+template <class F>
+double ms(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void rawExec(sqlite3* h, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string e = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(e);
+    }
+}
+
+QString pick(DbConnection& db, const QString& sql) { return db.scalar(sql).toString(); }
+
+void BM_Exchange10Lines(benchmark::State& state)
+{
+    DbConnection& db = history();
+    const QString customer = pick(db, QStringLiteral("select C_id from CustomerBasic order by C_id LIMIT 1"));
+    double ours = 0, baseline = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const ResultSet sold = db.select(QStringLiteral("select P_ID, ch, Dj from StockChange where Zt = 4 and T_SL > 0 and ch <> ''"
+                                                        " and W_Name = '仓库1' order by Auto_ID desc LIMIT 5"));
+        const ResultSet stock = db.select(QStringLiteral("select P_ID, ch, Dj from StockChange where W_Name = '仓库1' and ")
+                                          + StockBatches::inStockSql() + QStringLiteral(" and ch <> '' order by Auto_ID LIMIT 15"));
+        if (sold.rowCount() < 5 || stock.rowCount() < 15) {
+            state.SkipWithError("the history has too few serials");
+            return;
+        }
+        const QString id = QStringLiteral("HH29990101%1-0001").arg(round, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 5; ++i)
+            db.run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
+                   {id, sold.at(i, 0), Money(-1), Money(1000), QStringLiteral("admin"), QString(), QString(), QString(), QString(), Money(1),
+                    sold.at(i, 1), QString(), QString(), 0});
+        for (int i = 0; i < 5; ++i)
+            db.run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
+                   {id, stock.at(i, 0), Money(1), Money(1100), QStringLiteral("admin"), QString(), QString(), QString(), QString(),
+                    Money(1), stock.at(i, 1), QString(), QString(), 0});
+        Sales::ExchangeSheet s;
+        s.id = id;
+        s.date = QDate(2999, 1, 1);
+        s.customerId = customer;
+        s.customerName = customer;
+        s.returnWarehouse = s.outWarehouse = QStringLiteral("仓库1");
+        s.handler = QStringLiteral("张三");
+        s.settlement = QStringLiteral("现金");
+        s.operatorName = QStringLiteral("admin");
+        s.due = s.received = Money(500);
+        Sales::PostingSettings st;
+        st.Fkc = true;
+        ours += ms([&] {
+            const auto r = Sales::postExchange(db, s, st, {});
+            if (!r.posted) throw std::runtime_error((r.refusal + r.error).toStdString());
+        });
+        ShopHistory::Document d;
+        d.id = QStringLiteral("CK29990101%1-0001").arg(round, 2, 10, QLatin1Char('0'));
+        d.dateTime = QStringLiteral("2999-01-01 10:00:00");
+        d.warehouse = QStringLiteral("仓库1");
+        d.partnerId = customer;
+        d.partnerName = customer;
+        d.paid = Money(11000);
+        for (int i = 5; i < 15; ++i) d.lines.push_back({stock.at(i, 0).toString(), Money(1), Money(1100), Money(1), stock.at(i, 1).toString()});
+        baseline += ms([&] { PostingBaseline::serialSale(db.handle(), d); });
+    }
+    report(state, ours / round, baseline / round);
+}
+
+void BM_RankingPages(benchmark::State& state)
+{
+    DbConnection& db = history();
+    const QDate last = QDate::fromString(pick(db, QStringLiteral("select max(Date_Time) from StockChange where Date_Time < '2990'")).left(10),
+                                         QStringLiteral("yyyy-MM-dd"));
+    const QDate from = state.range(0) == 0 ? QDate(last.year(), last.month(), 1).addMonths(-1) : last.addYears(-1).addDays(1);
+    const QDate to = state.range(0) == 0 ? QDate(last.year(), last.month(), 1).addDays(-1) : last;
+    SalesRanking::GoodsFilter g;
+    g.from = from;
+    g.to = to;
+    SalesRanking::CustomerFilter c;
+    c.from = from;
+    c.to = to;
+    double slowest = 0, baseline = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        slowest = std::max({ms([&] { rows = SalesRanking::goods(db, g).rowCount(); }), ms([&] { SalesRanking::goodsCategories(db, g); }),
+                            ms([&] { SalesRanking::customers(db, c); }), ms([&] { SalesRanking::customerTypes(db, c); }),
+                            ms([&] { SalesRanking::employees(db, from, to, QString()); })});
+        baseline = ms([&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db.handle(),
+                               "select P_ID, sum(Sl), sum(Sl * Dj / 10000 * dzl / 10000), sum(Cb * Sl / 10000) from StockChange"
+                               " where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5) group by P_ID",
+                               -1, &st, nullptr);
+            const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            const QByteArray b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+            sqlite3_finalize(st);
+        });
+    }
+    state.counters["rows"] = rows;
+    report(state, slowest, baseline);
+}
+
+void BM_GoodsImport2000(benchmark::State& state)
+{
+    DbConnection& db = history();
+    QTemporaryDir dir;
+    const bool xlsx = state.range(0) == 1;
+    const QString path = dir.filePath(xlsx ? QStringLiteral("goods.xlsx") : QStringLiteral("goods.xls"));
+    int round = 0;
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        ++round;
+        const QString prefix = QStringLiteral("IMP%1%2-").arg(xlsx ? 'X' : 'B').arg(round);
+        const QStringList titles{QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("零售价格")};
+        if (xlsx) {
+            XlsxWriter w;
+            for (int c = 0; c < 4; ++c) w.text(0, c, titles[c]);
+            for (int r = 1; r <= 2000; ++r) {
+                w.text(r, 0, prefix + QString::number(r));
+                w.text(r, 1, QStringLiteral("导入商品%1").arg(r));
+                w.text(r, 2, QStringLiteral("个"));
+                w.number(r, 3, QString::number(r % 90 + 10));
+            }
+            w.save(path);
+        } else {
+            Biff8Writer w;
+            for (int c = 0; c < 4; ++c) w.setText(0, c, titles[c]);
+            for (int r = 1; r <= 2000; ++r) {
+                w.setText(r, 0, prefix + QString::number(r));
+                w.setText(r, 1, QStringLiteral("导入商品%1").arg(r));
+                w.setText(r, 2, QStringLiteral("个"));
+                w.setNumber(r, 3, r % 90 + 10);
+            }
+            w.save(path);
+        }
+        ours += ms([&] {
+            const auto book = GoodsImport::open(path);
+            const auto out = GoodsImport::run(db, book.sheet, GoodsImport::autoMap(book.titles), {QString(), QStringLiteral("admin"), QString()});
+            if (out.imported != 2000) throw std::runtime_error("import incomplete");
+        });
+        baseline += ms([&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db.handle(), "insert into PartBasic(P_ID,P_Name,P_Unit,P_RetailPrice,P_Specifications) values(?1,?2,?3,?4,'00000001')",
+                               -1, &st, nullptr);
+            for (int r = 1; r <= 2000; ++r) {
+                rawExec(db.handle(), "BEGIN IMMEDIATE");
+                const QByteArray code = (QStringLiteral("RAW") + prefix + QString::number(r)).toUtf8();
+                const QByteArray name = QStringLiteral("导入商品%1").arg(r).toUtf8();
+                sqlite3_bind_text(st, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, name.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, "个", -1, SQLITE_STATIC);
+                sqlite3_bind_int64(st, 4, int64_t(r % 90 + 10) * 10000);
+                sqlite3_step(st);
+                sqlite3_reset(st);
+                rawExec(db.handle(), "COMMIT");
+            }
+            sqlite3_finalize(st);
+        });
+    }
+    report(state, ours / round, baseline / round);
+}
+
+void BM_PriceSheetBuild(benchmark::State& state)
+{
+    DbConnection& db = history();
+    double ours = 0, baseline = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        ours = ms([&] { rows = PriceSheet::build(db, QStringLiteral("01")); });
+        baseline = ms([&] {
+            rawExec(db.handle(), "BEGIN IMMEDIATE");
+            rawExec(db.handle(), "drop table if exists T_raw_Sptj");
+            rawExec(db.handle(), "create table T_raw_Sptj(P_id varchar(100) primary key, P_Name, P_NameShort, P_Unit, P_Tm, P_Specifications,"
+                                 " Lately_PurchasePrice, p1, p2, p3, t1, t2, t3, r, m, mp)");
+            rawExec(db.handle(), "insert into T_raw_Sptj select b.P_ID, b.P_Name, b.P_NameShort, b.P_Unit, b.P_Tm, coalesce(c.NoteName,''),"
+                                 " b.Lately_PurchasePrice, b.P_PurchasePrice1, b.P_PurchasePrice2, b.P_PurchasePrice3, b.P_TradePrice1,"
+                                 " b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice, b.P_Member_Price, b.P_MinimumPrice from PartBasic b"
+                                 " left join Part_Class c on c.Child_Num = b.P_Specifications where coalesce(b.P_StopUse,0) = 0");
+            rawExec(db.handle(), "COMMIT");
+        });
+    }
+    state.counters["rows"] = rows;
+    report(state, ours, baseline);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Exchange10Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RankingPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsImport2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PriceSheetBuild)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,170 @@
+#include "GoodsImportDialog.h"
+
+#include "core/Messages.h"
+#include "kit/ui/EditBoxes.h"
+#include "session/Session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
+{
+    setObjectName(QStringLiteral("F_M_Input_new"));
+    setWindowTitle(QStringLiteral("导入商品信息"));
+    Pages = new QStackedWidget(this);
+
+    auto* first = new QWidget(Pages);
+    Edit1 = new QLineEdit(first);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    FileButton = new QPushButton(QStringLiteral("..."), first);
+    FileButton->setFixedWidth(32);
+    MapGrid = new QTableWidget(GoodsImport::kFields, 2, first);
+    MapGrid->setObjectName(QStringLiteral("MapGrid"));
+    MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
+    MapGrid->verticalHeader()->hide();
+    MapGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int i = 0; i < GoodsImport::kFields; ++i) {
+        auto* item = new QTableWidgetItem(GoodsImport::fieldCaptions()[i]);
+        item->setFlags(Qt::ItemIsEnabled);
+        MapGrid->setItem(i, 0, item);
+        auto* box = new QComboBox(MapGrid);
+        box->addItem(QStringLiteral("无"));
+        MapGrid->setCellWidget(i, 1, box);
+        connect(box, &QComboBox::activated, this, [this, i](int index) { setMapping(i, index); });
+    }
+    WarehouseLabel = new QLabel(QStringLiteral("存放仓库："), first);
+    AdvComboBox1 = new QComboBox(first);
+    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->addItems(session().UseWareList);
+    AdvComboBox1->setCurrentIndex(-1);
+    ImportButton = new QPushButton(QStringLiteral("导入"), first);
+    ExitButton = new QPushButton(QStringLiteral("退出"), first);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("请选择文件："), first));
+    fileRow->addWidget(Edit1, 1);
+    fileRow->addWidget(FileButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(WarehouseLabel);
+    buttons->addWidget(AdvComboBox1);
+    buttons->addStretch();
+    buttons->addWidget(ImportButton);
+    buttons->addWidget(ExitButton);
+    auto* fl = new QVBoxLayout(first);
+    fl->addWidget(new QLabel(QStringLiteral("第一步：选择要导入的Excel文件"), first));
+    fl->addLayout(fileRow);
+    fl->addWidget(new QLabel(QStringLiteral("第二步：选择Excel文件中的字段与数据库中对应的字段"), first));
+    fl->addWidget(MapGrid, 1);
+    fl->addLayout(buttons);
+    Pages->addWidget(first);
+
+    auto* second = new QWidget(Pages);
+    ResultList = new QListWidget(second);
+    ResultList->setObjectName(QStringLiteral("ResultList"));
+    DoneButton = new QPushButton(QStringLiteral("完成"), second);
+    auto* sl = new QVBoxLayout(second);
+    sl->addWidget(new QLabel(QStringLiteral("第三步：导入完成"), second));
+    sl->addWidget(new QLabel(QStringLiteral("导入信息"), second));
+    sl->addWidget(ResultList, 1);
+    auto* done = new QHBoxLayout;
+    done->addStretch();
+    done->addWidget(DoneButton);
+    sl->addLayout(done);
+    Pages->addWidget(second);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(Pages);
+    showWarehouse();
+    resize(560, 640);
+
+    connect(FileButton, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
+        if (!f.isEmpty()) openFile(f);
+    });
+    connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
+    connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QComboBox* TF_M_Input_new::mapBox(int field) const { return qobject_cast<QComboBox*>(MapGrid->cellWidget(field, 1)); }
+
+void TF_M_Input_new::showWarehouse()
+{
+    const bool shown = map_[GoodsImport::Quantity] > 0;
+    WarehouseLabel->setVisible(shown);
+    AdvComboBox1->setVisible(shown);
+}
+
+void TF_M_Input_new::openFile(const QString& path)
+{
+    Edit1->setText(path);
+    try {
+        book_ = GoodsImport::open(path);
+    } catch (const std::exception& e) {
+        ImportButton->setEnabled(false);
+        messages().show(QStringLiteral("打开EXCEL失败,错误信息:") + QString::fromUtf8(e.what()), QStringLiteral("系统提示"),
+                        MessageService::Icon::Error);
+        return;
+    }
+    ImportButton->setEnabled(true);
+    map_ = GoodsImport::autoMap(book_.titles);
+    for (int i = 0; i < GoodsImport::kFields; ++i) {
+        QComboBox* box = mapBox(i);
+        box->clear();
+        box->addItem(QStringLiteral("无"));
+        box->addItems(book_.titles);
+        box->setCurrentIndex(map_[size_t(i)]);
+    }
+    showWarehouse();
+}
+
+void TF_M_Input_new::setMapping(int field, int column)
+{
+    if (field < 0 || field >= GoodsImport::kFields) return;
+    map_[size_t(field)] = column;
+    if (mapBox(field)->currentIndex() != column) mapBox(field)->setCurrentIndex(column);
+    showWarehouse();
+}
+
+void TF_M_Input_new::runImport()
+{
+    const QString warehouse = AdvComboBox1->isVisible() || map_[GoodsImport::Quantity] > 0 ? AdvComboBox1->currentText() : QString();
+    const QString refusal = GoodsImport::check(map_, warehouse);
+    if (!refusal.isEmpty()) {
+        messages().info(refusal);
+        if (map_[GoodsImport::Code] > 0) AdvComboBox1->setFocus();
+        return;
+    }
+    ResultList->clear();
+    const int total = GoodsImport::dataRows(book_.sheet, map_);
+    QProgressDialog progress(QStringLiteral("正在导入商品……"), QString(), 0, std::max(1, total), this);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    GoodsImport::Outcome out;
+    {
+        WaitCursor wait;
+        out = GoodsImport::run(db_, book_.sheet, map_, {warehouse, session().UseName, session().ChainID},
+                               [&](int done, int all) {
+                                   progress.setLabelText(QStringLiteral("正在导入商品：%1/%2").arg(done).arg(all));
+                                   progress.setValue(done);
+                                   QApplication::processEvents();
+                               });
+    }
+    progress.close();
+    ResultList->addItems(out.lines);
+    Pages->setCurrentIndex(1);
+}

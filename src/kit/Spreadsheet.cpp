@@ -1,0 +1,254 @@
+#include "Spreadsheet.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <freexl.h>
+#include <memory>
+#include <zip.h>
+
+namespace Spreadsheet {
+
+void Sheet::set(int row, int col, const QString& text)
+{
+    if (row < 0 || col < 0 || text.isEmpty()) return;
+    if (row >= int(rows_.size())) rows_.resize(size_t(row) + 1);
+    auto& r = rows_[size_t(row)];
+    if (col >= int(r.size())) r.resize(size_t(col) + 1);
+    r[size_t(col)] = text;
+}
+
+QString numberText(double v)
+{
+    if (!std::isfinite(v)) return {};
+    if (v == std::floor(v) && std::fabs(v) < 9.0e15) return QString::number(qint64(v));
+    // Fifteen significant digits, as the number was typed.
+    const double a = std::fabs(v);
+    const int intDigits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+    const int decimals = std::max(0, 15 - intDigits);
+    QString t = QString::number(v, 'f', decimals);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t;
+}
+
+namespace {
+
+// ---- .xls
+
+Sheet readXls(const QString& path, int maxRows, int maxCols)
+{
+    const void* h = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = freexl_open(name.constData(), &h);
+    if (rc != FREEXL_OK) {
+        if (h) freexl_close(h);
+        throw Error("cannot read the .xls workbook (error " + std::to_string(rc) + ")");
+    }
+    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
+    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) throw Error("the workbook has no worksheet");
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) throw Error("cannot read the worksheet");
+    Sheet s;
+    const unsigned int nr = std::min<unsigned int>(rows, unsigned(maxRows));
+    const unsigned int nc = std::min<unsigned int>(cols, unsigned(maxCols));
+    for (unsigned int r = 0; r < nr; ++r)
+        for (unsigned int c = 0; c < nc; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, r, (unsigned short)c, &v) != FREEXL_OK) continue;
+            switch (v.type) {
+            case FREEXL_CELL_INT: s.set(int(r), int(c), QString::number(v.value.int_value)); break;
+            case FREEXL_CELL_DOUBLE: s.set(int(r), int(c), numberText(v.value.double_value)); break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: s.set(int(r), int(c), QString::fromUtf8(v.value.text_value)); break;
+            default: break;
+            }
+        }
+    return s;
+}
+
+// ---- .xlsx
+
+class Zip {
+public:
+    explicit Zip(const QString& path)
+    {
+        int err = 0;
+        z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!z_) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, err);
+            const std::string text = zip_error_strerror(&e);
+            zip_error_fini(&e);
+            throw Error("cannot open the .xlsx workbook: " + text);
+        }
+    }
+    ~Zip() { zip_discard(z_); }
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+
+    bool has(const QString& name) const { return zip_name_locate(z_, name.toUtf8().constData(), 0) >= 0; }
+    QByteArray read(const QString& name) const
+    {
+        const QByteArray n = name.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(z_, n.constData(), 0, &st) != 0) throw Error("the workbook lacks " + n.toStdString());
+        zip_file_t* f = zip_fopen(z_, n.constData(), 0);
+        if (!f) throw Error("cannot read " + n.toStdString());
+        QByteArray out;
+        char buf[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, int(got));
+        zip_fclose(f);
+        if (got < 0) throw Error("cannot read " + n.toStdString());
+        return out;
+    }
+
+private:
+    zip_t* z_ = nullptr;
+};
+
+// The text of an element with rich runs (<r><t>), phonetic runs left out.
+QString elementText(QXmlStreamReader& x)
+{
+    QString text;
+    const QString end = x.name().toString();
+    int skip = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("rPh")) ++skip;
+            else if (x.name() == QLatin1String("t") && !skip) text += x.readElementText();
+        } else if (x.isEndElement()) {
+            if (x.name() == QLatin1String("rPh")) --skip;
+            else if (x.name() == end) break;
+        }
+    }
+    return text;
+}
+
+QString firstSheetPath(const Zip& zip)
+{
+    QString rid;
+    {
+        QXmlStreamReader x(zip.read(QStringLiteral("xl/workbook.xml")));
+        while (!x.atEnd() && rid.isEmpty()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
+                for (const auto& a : x.attributes())
+                    if (a.name() == QLatin1String("id")) rid = a.value().toString();
+            }
+        }
+    }
+    if (!rid.isEmpty() && zip.has(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+        QXmlStreamReader x(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")
+                && x.attributes().value(QLatin1String("Id")) == rid) {
+                QString target = x.attributes().value(QLatin1String("Target")).toString();
+                if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+                return QStringLiteral("xl/") + target;
+            }
+        }
+    }
+    return QStringLiteral("xl/worksheets/sheet1.xml");
+}
+
+// "BC12" -> column 54 (0-based), or -1.
+int columnOf(QStringView ref)
+{
+    int col = 0, n = 0;
+    for (QChar ch : ref) {
+        if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) {
+            col = col * 26 + (ch.unicode() - 'A' + 1);
+            ++n;
+        } else {
+            break;
+        }
+    }
+    return n ? col - 1 : -1;
+}
+
+Sheet readXlsx(const QString& path, int maxRows, int maxCols)
+{
+    Zip zip(path);
+    std::vector<QString> shared;
+    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) {
+        QXmlStreamReader x(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si")) shared.push_back(elementText(x));
+        }
+    }
+    Sheet s;
+    QXmlStreamReader x(zip.read(firstSheetPath(zip)));
+    int row = -1, col = -1;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == QLatin1String("row")) {
+            const auto r = x.attributes().value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            col = -1;
+            if (row >= maxRows) break;
+        } else if (x.name() == QLatin1String("c")) {
+            const auto attrs = x.attributes();
+            const auto ref = attrs.value(QLatin1String("r"));
+            col = ref.isEmpty() ? col + 1 : columnOf(ref);
+            const QString type = attrs.value(QLatin1String("t")).toString();
+            QString value, inlineText;
+            bool hasInline = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == QLatin1String("v")) value = x.readElementText();
+                else if (x.isStartElement() && x.name() == QLatin1String("is")) {
+                    inlineText = elementText(x);
+                    hasInline = true;
+                } else if (x.isEndElement() && x.name() == QLatin1String("c")) break;
+            }
+            if (col < 0 || col >= maxCols || row < 0) continue;
+            QString text;
+            if (type == QLatin1String("s")) {
+                const int i = value.toInt();
+                if (i >= 0 && i < int(shared.size())) text = shared[size_t(i)];
+            } else if (type == QLatin1String("inlineStr") || hasInline) {
+                text = inlineText;
+            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                text = value;
+            } else if (type == QLatin1String("b")) {
+                text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (!value.isEmpty()) {
+                bool ok = false;
+                const double d = value.toDouble(&ok);
+                text = ok ? numberText(d) : value;
+            }
+            s.set(row, col, text);
+        }
+    }
+    if (x.hasError()) throw Error("the worksheet is damaged: " + x.errorString().toStdString());
+    return s;
+}
+
+}  // namespace
+
+Sheet readFirstSheet(const QString& path, int maxRows, int maxCols)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Error("cannot open " + QFile::encodeName(path).toStdString() + ": " + f.errorString().toStdString());
+    const QByteArray head = f.read(4);
+    f.close();
+    if (head.startsWith("PK")) return readXlsx(path, maxRows, maxCols);
+    return readXls(path, maxRows, maxCols);
+}
+
+}  // namespace Spreadsheet

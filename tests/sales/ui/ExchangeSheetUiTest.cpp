@@ -1,0 +1,153 @@
+// The exchange sheet through Qt Test: a sold serial taken back, another
+// given out, the difference collected, posted; a screenshot of the sheet.
+
+#include "StartupUiSupport.h"
+
+#include "ShopHistory.h"
+#include "kit/ui/DataGrid.h"
+#include "kit/ui/EditBoxes.h"
+#include "sales/ui/ExchangeSheet.h"
+#include "session/Rights.h"
+#include "session/Session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+class ExchangeSheetUiTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        dm = start();
+        SessionState& s = session();
+        const QStringList all = Rights::allRights();
+        for (int i = 0; i < 7; ++i) s.Popedom[size_t(i + 1)] = all[i];
+        s.UseName = "admin";
+        s.UseID = "01";
+        s.UseWareList = QStringList{"仓库1", "仓库2"};
+        ShopHistory::Size size;
+        size.goods = 10;
+        size.warehouses = 2;
+        size.customers = 3;
+        size.suppliers = 1;
+        db().execute("delete from PartBasic");
+        db().execute("delete from Part_Class where Child_Num <> '00000001'");
+        db().execute("delete from WareBasic");
+        db().execute("delete from Users where id = '02'");
+        db().execute("delete from Settlement");
+        ShopHistory::createMasterData(db(), size);
+        db().execute("insert into PersonnelBasic(Personnel_Name,Personnel_Stop) values('张三',0)");
+        ShopHistory::Document d;
+        d.id = "RK1";
+        d.dateTime = "2024-03-05 10:00:00";
+        d.warehouse = "仓库1";
+        d.partnerId = "00001";
+        d.partnerName = "供货商1";
+        for (const char* sn : {"SN1", "SN2"}) d.lines.push_back({"P000000", Money(1), Money(700), Money(1), sn});
+        d.lines.push_back({"P000001", Money(30), Money(5), Money(1), ""});
+        ShopHistory::postPurchase(db(), d);
+        ShopHistory::Document sale;
+        sale.id = "CK1";
+        sale.dateTime = "2024-03-06 10:00:00";
+        sale.warehouse = "仓库1";
+        sale.partnerId = "00001";
+        sale.partnerName = "客户1";
+        sale.paid = Money(1000);
+        sale.lines.push_back({"P000000", Money(1), Money(1000), Money(1), "SN1"});
+        ShopHistory::postSale(db(), sale);
+    }
+    DbConnection& db() { return dm->ADOConnection1(); }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(ExchangeSheetUiTest, ASerialBackAnotherOutAndTheDifferenceCollected)
+{
+    TF_S_HH sheet(db());
+    sheet.show();
+    EXPECT_EQ(sheet.objectName(), "F_S_HH");
+    EXPECT_TRUE(sheet.Edit5->text().startsWith("HH")) << sheet.Edit5->text().toStdString();
+    EXPECT_TRUE(sheet.Edit5->text().endsWith("01-0001"));
+
+    // F2 and F3 reach the two serial boxes.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.Edit1->setFocus();
+    QTest::keyClick(sheet.Edit1, Qt::Key_F3);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.Edit6);
+    QTest::keyClick(sheet.Edit1, Qt::Key_F2);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.Edit9);
+
+    // Back: the sold serial; a serial never sold is refused.
+    typeText(sheet.Edit9, "NOSUCH");
+    QTest::keyClick(sheet.Edit9, Qt::Key_Return);
+    EXPECT_EQ(msgs.last(), "串号没有销售过，不能退货，请重新输入！");
+    typeText(sheet.Edit9, "SN1");
+    QTest::keyClick(sheet.Edit9, Qt::Key_Return);
+    ASSERT_EQ(sheet.returnedLines().rowCount(), 1);
+    EXPECT_EQ(sheet.returnedLines().at(0, "sl").toMoney(), Money(1));
+    EXPECT_EQ(db().scalar("select SL from T_Table where CH = 'SN1'").toMoney(), Money(-1));
+
+    // Out: SN2 from 仓库1 at its retail price.
+    sheet.AdvComboBox1->setCurrentText("仓库1");
+    typeText(sheet.Edit6, "SN2");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    ASSERT_EQ(sheet.lines().rowCount(), 1);
+    const Money out = sheet.lines().at(0, "zje").toMoney();
+    const Money back = sheet.returnedLines().at(0, "zje").toMoney();
+    EXPECT_EQ(sheet.amounts().due(), abs(out - back));
+    EXPECT_EQ(sheet.PaidLabel->text(), out < back ? "实退金额：" : "实收金额：");
+
+    sheet.ReturnWarehouse->setCurrentText("仓库1");
+    sheet.AdvComboBox2->setCurrentText("张三");
+    sheet.AdvComboBox3->setCurrentIndex(0);
+    sheet.CheckBox2->setChecked(false);
+    ASSERT_TRUE(saveScreenshot(&sheet, "exchange_sheet.png"));
+    const QString id = sheet.Edit5->text();
+    ASSERT_TRUE(sheet.SaveCK());
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = :v0", {id}).toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from StockChange where id = :v0", {id}).toInt(), 2);
+    EXPECT_NE(sheet.Edit5->text(), id);
+    EXPECT_EQ(sheet.returnedLines().rowCount(), 0);
+}
+
+TEST_F(ExchangeSheetUiTest, ClosingWithOnlyReturnedLinesAsksFirst)
+{
+    auto* sheet = new TF_S_HH(db());
+    sheet->show();
+    typeText(sheet->Edit9, "SN1");
+    QTest::keyClick(sheet->Edit9, Qt::Key_Return);
+    ASSERT_EQ(sheet->returnedLines().rowCount(), 1);
+    const QString id = sheet->Edit5->text();
+    msgs.answers = {false};
+    EXPECT_FALSE(sheet->mayClose());
+    EXPECT_EQ(msgs.last(), "有商品正在换货是否确认要退出?");
+    msgs.answers = {true};
+    EXPECT_TRUE(sheet->mayClose());
+    EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {id}).toInt(), 0);
+    delete sheet;
+}
+
+TEST_F(ExchangeSheetUiTest, AQuantityTypedOnTheReturnedSideIsStoredNegated)
+{
+    TF_S_HH sheet(db());
+    sheet.show();
+    db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+             {sheet.sheetId(), "P000001", Money(-1), Money(5), "admin", QString(), "个", QString(), QString(), Money(1), QString(), QString(),
+              QString(), 0});
+    sheet.OpenPJ();
+    ASSERT_EQ(sheet.returnedLines().rowCount(), 1);
+    int col = -1;
+    const auto cols = sheet.DBGridEh2->columns();
+    for (int c = 0; c < int(cols.size()); ++c)
+        if (cols[size_t(c)].field == "sl") col = c;
+    QAbstractItemModel* model = sheet.DBGridEh2->model();
+    ASSERT_TRUE(model->setData(model->index(0, col), QStringLiteral("2"), Qt::EditRole));
+    EXPECT_EQ(db().scalar("select SL from T_Table where id = :v0", {sheet.sheetId()}).toMoney(), Money(-2));
+    EXPECT_EQ(sheet.returnedLines().at(0, "sl").toMoney(), Money(2));
+    EXPECT_EQ(sheet.BackTotal->value(), Money(10));
+    EXPECT_EQ(sheet.PaidLabel->text(), "实退金额：");
+    EXPECT_EQ(sheet.amounts().due(), Money(10));
+}
