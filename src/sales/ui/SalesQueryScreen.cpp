@@ -661,6 +661,7 @@ void TF_S_XS_TH::preset(const Preset& p)
 void TF_S_XS_TH::showModal(DbConnection& db, const Preset& p, QWidget* parent)
 {
     QDialog d(parent);
+    d.setObjectName(kForm + S("_Modal"));
     d.setWindowTitle(S("销售及退货查询"));
     auto* lay = new QVBoxLayout(&d);
     lay->setContentsMargins(0, 0, 0, 0);

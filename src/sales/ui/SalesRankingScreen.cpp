@@ -10,6 +10,7 @@
 #include "kit/ui/PeriodShortcuts.h"
 #include "kit/ui/Popedom.h"
 #include "sales/SalesRanking.h"
+#include "sales/ui/SalesQueryScreen.h"
 #include "session/DataModule.h"
 #include "session/Operators.h"
 #include "session/Rights.h"
@@ -339,36 +340,16 @@ void TF_S_XSPH::showDetail()
     DataGrid* g = gridOnView();
     if (g != GoodsGrid && g != CustomerGrid && g != StaffGrid) return;
     if (g->model()->rowCount() == 0 || g->currentRow() < 0) return;
-    if (!screens().hasScreen(QStringLiteral("F_S_XS_TH"))) {
-        messages().info(QStringLiteral("该功能尚未提供"));
-        return;
-    }
-    OpenRequest r;
-    r.command = QStringLiteral("menu.S_XSPH");
-    r.variant = 2;  // the query's third page
-    r.parent = window();
-    std::unique_ptr<QWidget> w(screens().create(QStringLiteral("F_S_XS_TH"), r));
-    if (!w) return;
-    // What the query takes over: the period and the current row's name.
+    // The sales query takes over the period and the current row's name.
     QDateEdit* from = g == StaffGrid ? StaffFrom : g == CustomerGrid ? CustomerFrom : GoodsFrom;
     QDateEdit* to = g == StaffGrid ? StaffTo : g == CustomerGrid ? CustomerTo : GoodsTo;
-    w->setProperty("periodFrom", from->date());
-    w->setProperty("periodTo", to->date());
-    if (g == GoodsGrid) w->setProperty("goodsText", g->currentValue(QStringLiteral("P_Name")).toString());
-    if (g == CustomerGrid) w->setProperty("customerText", g->currentValue(QStringLiteral("DW_Name")).toString());
-    if (g == StaffGrid) w->setProperty("handler", g->currentValue(QStringLiteral("Personnel_Name")).toString());
-    QMetaObject::invokeMethod(w.get(), "runQuery", Qt::DirectConnection);
-    if (auto* d = qobject_cast<QDialog*>(w.get())) {
-        d->exec();
-        return;
-    }
-    QDialog box(window());
-    box.setWindowTitle(w->windowTitle());
-    auto* lay = new QVBoxLayout(&box);
-    w->setParent(&box);
-    lay->addWidget(w.release());
-    box.resize(1000, 640);
-    box.exec();
+    TF_S_XS_TH::Preset p;
+    p.from = from->date();
+    p.to = to->date();
+    if (g == GoodsGrid) p.goodsText = g->currentValue(QStringLiteral("P_Name")).toString();
+    if (g == CustomerGrid) p.customer = g->currentValue(QStringLiteral("DW_Name")).toString();
+    if (g == StaffGrid) p.handler = g->currentValue(QStringLiteral("Personnel_Name")).toString();
+    TF_S_XS_TH::showModal(db_, p, window());
 }
 
 void registerRankingScreens()

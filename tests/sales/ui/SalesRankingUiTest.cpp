@@ -6,6 +6,7 @@
 #include "ShopHistory.h"
 #include "kit/ui/DataGrid.h"
 #include "sales/ui/SalesRankingScreen.h"
+#include "sales/ui/SalesQueryScreen.h"
 #include "session/Rights.h"
 #include "session/Session.h"
 
@@ -99,27 +100,23 @@ TEST_F(SalesRankingUiTest, TheDetailOpensTheSalesQueryWithThePeriodAndTheRow)
     screen.queryGoods();
     screen.GoodsPages->setCurrentIndex(1);
     screen.GoodsGrid->setCurrent(0);
-    // Without the sales query there is nothing to open.
-    screens().unregisterScreen("F_S_XS_TH");
-    screen.showDetail();
-    EXPECT_EQ(msgs.last(), "该功能尚未提供");
-
-    // A registered query gets the period and the goods of the row.
-    screens().registerScreen("F_S_XS_TH", [](const OpenRequest& r) -> QWidget* {
-        auto* d = new QDialog(r.parent);
-        d->setObjectName("F_S_XS_TH");
-        d->setProperty("page", r.variant);
-        return d;
-    });
-    QVariantMap seen;
-    whenModal("F_S_XS_TH", [&](QWidget* w) {
-        for (const char* p : {"periodFrom", "periodTo", "goodsText", "page"}) seen[p] = w->property(p);
+    // The sales query opens modally on its flow view with the period and the
+    // goods of the row.
+    QDate from, to;
+    QString goods;
+    int page = -1;
+    whenModal("F_S_XS_TH_Modal", [&](QWidget* w) {
+        auto* q = w->findChild<TF_S_XS_TH*>();
+        ASSERT_TRUE(q);
+        from = q->DateTimePicker1->date();
+        to = q->DateTimePicker2->date();
+        goods = q->Edit1->text();
+        page = q->PageControl1->currentIndex();
         static_cast<QDialog*>(w)->reject();
     });
     screen.showDetail();
-    screens().unregisterScreen("F_S_XS_TH");
-    EXPECT_EQ(seen.value("periodFrom").toDate(), QDate(2024, 3, 6));
-    EXPECT_EQ(seen.value("periodTo").toDate(), QDate(2024, 3, 6));
-    EXPECT_EQ(seen.value("goodsText").toString(), "华为手机0");
-    EXPECT_EQ(seen.value("page").toInt(), 2);
+    EXPECT_EQ(from, QDate(2024, 3, 6));
+    EXPECT_EQ(to, QDate(2024, 3, 6));
+    EXPECT_EQ(goods, "华为手机0");
+    EXPECT_EQ(page, 2);
 }
