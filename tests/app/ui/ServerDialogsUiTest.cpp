@@ -1,0 +1,157 @@
+// The engine-start dialog and the reconnect dialog offscreen.
+#include "LocalPgData.h"
+#include "StartupUiSupport.h"
+
+#include "app/ui/DataServerDialog.h"
+#include "app/ui/LinkDataDialog.h"
+#include "session/AccountSets.h"
+#include "session/LocalServer.h"
+#include "session/ServerSettings.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString testServer()
+{
+    const QByteArray env = qgetenv("QUTOVU_TEST_PG");
+    if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
+#ifdef QUTOVU_TEST_PG_FILE
+    QFile f(QStringLiteral(QUTOVU_TEST_PG_FILE));
+    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
+#endif
+    return {};
+}
+
+QString part(const QString& conninfo, const char* key)
+{
+    return QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(QLatin1String(key))).match(conninfo).captured(1);
+}
+
+void dropSets(const ServerSettings& s)
+{
+    DbConnection admin(s.maintenancePath());
+    for (const char* db : {"tovu_dbsetstandard", "qutovu"})
+        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(QLatin1String(db)));
+}
+
+}  // namespace
+
+class ServerDialogsUiTest : public StartupFixture {};
+
+TEST_F(ServerDialogsUiTest, TheEngineStartDialogStartsTheProgramsServerAndClosesOnceItAnswers)
+{
+    LocalPgData pg(home.path());
+    ASSERT_TRUE(pg.error().isEmpty()) << pg.error().toStdString();
+    LocalServer server(pg.settings);
+    ASSERT_TRUE(server.startable());
+    ASSERT_FALSE(server.answers());
+
+    TF_DataServer dlg(server);
+    EXPECT_EQ(dlg.windowTitle(), "正在启动数据服务....");
+    EXPECT_EQ(dlg.Label1->text(), "正在启动数据服务，请稍等....");
+    EXPECT_EQ(dlg.ProgressBar1->value(), 20);
+    EXPECT_EQ(dlg.Button1->text(), "退出");
+    EXPECT_EQ(dlg.Timer1->interval(), 3500);
+    dlg.Timer1->setInterval(100);
+    dlg.show();
+    EXPECT_TRUE(saveScreenshot(&dlg, "F_DataServer.png"));
+    QElapsedTimer clock;
+    clock.start();
+    while (dlg.result() != QDialog::Accepted && clock.elapsed() < 60000) QTest::qWait(50);
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_GT(dlg.ProgressBar1->value(), 20);
+    EXPECT_TRUE(server.startedHere());
+    EXPECT_TRUE(server.answers());
+    pg.stop();
+}
+
+TEST_F(ServerDialogsUiTest, QuittingTheEngineStartDialogEndsTheProgramAndStartsNothing)
+{
+    // A server of this machine that is not the program's (no PGData/).
+    ServerSettings s;
+    s.server = true;
+    s.host = "127.0.0.1";
+    s.port = 1;
+    LocalServer server(s);
+    for (int way = 0; way < 2; ++way) {
+        TF_DataServer dlg(server);
+        dlg.show();
+        EXPECT_EQ(endCode([&] {
+                      if (way == 0) QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+                      else QTest::keyClick(&dlg, Qt::Key_Escape);
+                  }),
+                  0);
+    }
+    EXPECT_FALSE(server.startedHere());
+}
+
+class LinkDataUiTest : public StartupFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkDataUiTest, ConnectOpensTheSetAnewAndSaysSoTheDialogStaysOpen)
+{
+    const bool onServer = GetParam();
+    ServerSettings server;
+    if (onServer) {
+        const QString ci = testServer();
+        ASSERT_FALSE(ci.isEmpty()) << "no PostgreSQL test server: run the tests through ctest or scripts/test.sh";
+        server.server = true;
+        server.host = part(ci, "host");
+        server.port = part(ci, "port").toInt();
+        server.user = part(ci, "user");
+        server.write();
+        dropSets(server);
+    }
+    {
+        auto dm = start();
+        DbConnection& c = dm->ADOConnection1();
+        TF_LinkData dlg(*dm);
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), "连接数据库");
+        EXPECT_EQ(dlg.Button1->text(), "连接");
+        EXPECT_EQ(dlg.Button2->text(), "退出");
+        EXPECT_TRUE(saveScreenshot(&dlg, onServer ? "F_LinkData_server.png" : "F_LinkData.png"));
+
+        if (onServer) {
+            // The network failed: the server ended the program's session.
+            DbConnection admin(server.maintenancePath());
+            admin.execute("select pg_terminate_backend(pid) from pg_stat_activity where datname = 'qutovu'");
+            EXPECT_THROW(c.scalar("select count(*) from Sys_Setup"), DbError);
+        }
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].text, "连接数据库成功！");
+        EXPECT_EQ(msgs.shown[0].caption, "系统信息");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(&dm->ADOConnection1(), &c);  // screens keep their connection
+        EXPECT_EQ(c.scalar("select count(*) from Sys_Setup").toInt(), 1);
+
+        if (!onServer) {
+            // The set's file cannot be opened: the failure is said and the
+            // connection in use stays.
+            const QString file = AccountSets::databaseFile("QuTovu");
+            ASSERT_TRUE(QFile::rename(file, file + ".away"));
+            QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+            ASSERT_EQ(msgs.shown.size(), 2u);
+            EXPECT_TRUE(msgs.shown[1].text.startsWith("连接数据库失败：")) << msgs.shown[1].text.toStdString();
+            EXPECT_EQ(msgs.shown[1].caption, "系统信息");
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(c.scalar("select count(*) from Sys_Setup").toInt(), 1);
+            ASSERT_TRUE(QFile::rename(file + ".away", file));
+        }
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(msgs.shown.size(), onServer ? 1u : 2u);
+    }
+    if (onServer) dropSets(server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LinkDataUiTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "PostgreSQL" : "SQLite"); });
