@@ -16,32 +16,6 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-
-QString testServer()
-{
-    const QByteArray env = qgetenv("QUTOVU_TEST_PG");
-    if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
-#ifdef QUTOVU_TEST_PG_FILE
-    QFile f(QStringLiteral(QUTOVU_TEST_PG_FILE));
-    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
-#endif
-    return {};
-}
-
-QString part(const QString& conninfo, const char* key)
-{
-    return QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(QLatin1String(key))).match(conninfo).captured(1);
-}
-
-void dropSets(const ServerSettings& s)
-{
-    DbConnection admin(s.maintenancePath());
-    for (const char* db : {"tovu_dbsetstandard", "qutovu"})
-        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(QLatin1String(db)));
-}
-
-}  // namespace
 
 class ServerDialogsUiTest : public StartupFixture {};
 
@@ -98,16 +72,21 @@ class LinkDataUiTest : public StartupFixture, public ::testing::WithParamInterfa
 TEST_P(LinkDataUiTest, ConnectOpensTheSetAnewAndSaysSoTheDialogStaysOpen)
 {
     const bool onServer = GetParam();
+    // A server of the test's own: the set's names are the program's, and
+    // the test ends the sessions of its set.
+    std::unique_ptr<LocalPgData> pg;
     ServerSettings server;
     if (onServer) {
-        const QString ci = testServer();
-        ASSERT_FALSE(ci.isEmpty()) << "no PostgreSQL test server: run the tests through ctest or scripts/test.sh";
-        server.server = true;
-        server.host = part(ci, "host");
-        server.port = part(ci, "port").toInt();
-        server.user = part(ci, "user");
+        pg = std::make_unique<LocalPgData>(home.path());
+        ASSERT_TRUE(pg->error().isEmpty()) << pg->error().toStdString();
+        server = pg->settings;
         server.write();
-        dropSets(server);
+        LocalServer local(server);
+        ASSERT_TRUE(local.start());
+        QElapsedTimer clock;
+        clock.start();
+        while (!local.answers() && clock.elapsed() < 60000) QTest::qWait(100);
+        ASSERT_TRUE(local.answers());
     }
     {
         auto dm = start();
@@ -150,7 +129,6 @@ TEST_P(LinkDataUiTest, ConnectOpensTheSetAnewAndSaysSoTheDialogStaysOpen)
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(msgs.shown.size(), onServer ? 1u : 2u);
     }
-    if (onServer) dropSets(server);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkDataUiTest, ::testing::Values(false, true),
