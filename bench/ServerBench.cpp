@@ -51,7 +51,10 @@ struct Server {
     ~Server()
     {
         if (!privateDir.isEmpty())
+        {
             QProcess::execute(QStringLiteral("bash"), {QStringLiteral(QUTOVU_PG_SCRIPT), QStringLiteral("stop"), privateDir});
+            QDir(privateDir).removeRecursively();
+        }
     }
 };
 
@@ -119,8 +122,10 @@ void copyHistory(DbConnection& source, const QString& name)
 {
     PGconn* c = connect(name);
     pgExec(c, "set session_replication_role = replica");
-    PGresult* cols = PQexec(c, "select table_name, column_name, is_identity from information_schema.columns"
-                               " where table_schema = 'public' order by table_name, ordinal_position");
+    PGresult* cols = PQexec(c, "select c.table_name, c.column_name, c.is_identity from information_schema.columns c"
+                               " join information_schema.tables t on t.table_schema = c.table_schema and t.table_name = c.table_name"
+                               " where c.table_schema = 'public' and t.table_type = 'BASE TABLE'"
+                               " order by c.table_name, c.ordinal_position");
     std::map<std::string, std::vector<std::pair<std::string, bool>>> tables;
     for (int r = 0; r < PQntuples(cols); ++r)
         tables[PQgetvalue(cols, r, 0)].emplace_back(PQgetvalue(cols, r, 1), PQgetvalue(cols, r, 2)[0] == 'Y');
@@ -144,7 +149,14 @@ void copyHistory(DbConnection& source, const QString& name)
         if (sqlite3_prepare_v2(lite, ("select " + list + " from " + QByteArray::fromStdString(table)).constData(), -1, &st, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(lite));
-        pgExec(c, "copy " + QByteArray::fromStdString(table) + "(" + list + ") from stdin");
+        {
+            const QByteArray copy = "copy " + QByteArray::fromStdString(table) + "(" + list + ") from stdin";
+            PGresult* r = PQexec(c, copy.constData());
+            const bool ready = PQresultStatus(r) == PGRES_COPY_IN;
+            const std::string err = PQresultErrorMessage(r);
+            PQclear(r);
+            if (!ready) throw std::runtime_error(copy.toStdString() + ": " + err);
+        }
         QByteArray buf;
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int i = 0; i < names.size(); ++i) {
@@ -184,6 +196,7 @@ struct PgHistory {
     {
         if (raw) PQfinish(raw);
         db.reset();
+        if (qEnvironmentVariableIsSet("QUTOVU_BENCH_KEEP")) return;  // to look into afterwards
         try {
             DbConnection admin(dbPath(QStringLiteral("postgres")));
             admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
@@ -374,15 +387,33 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The history on the server, or the benchmark is skipped with the reason.
+PgHistory* history(benchmark::State& state)
+{
+    static std::string failed;
+    if (failed.empty()) {
+        try {
+            return &pgHistory();
+        } catch (const std::exception& e) {
+            failed = e.what();
+        }
+    }
+    state.SkipWithError(failed.c_str());
+    return nullptr;
+}
+
 void BM_ServerSerialSale10Lines(benchmark::State& state)
 {
-    PgHistory& h = pgHistory();
+    PgHistory* hp = history(state);
+    if (!hp) return;
+    PgHistory& h = *hp;
     DbConnection& lite = ShopHistory::workingCopy(QStringLiteral("server"));
     static Shelf pgShelf(*h.db), liteShelf(lite);
     Prepared base{h.raw, {}};
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::vector<double> ours, libpq, sqlite;
+    try {
     for (auto _ : state) {
         for (int i = 0; i < 10 + 100; ++i) {
             const ShopHistory::Document a = pgShelf.sale(*h.db, QStringLiteral("PG"));
@@ -404,6 +435,10 @@ void BM_ServerSerialSale10Lines(benchmark::State& state)
             sqlite.push_back(tC);
         }
     }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     const double a = median(ours), b = median(libpq), c = median(sqlite);
     state.counters["pg_ms"] = a;
     state.counters["libpq_ms"] = b;
@@ -416,7 +451,9 @@ BENCHMARK(BM_ServerSerialSale10Lines)->Unit(benchmark::kMillisecond)->Iterations
 // The stock list over all goods (p_S_Stock1), on both engines.
 void BM_ServerStockQuery(benchmark::State& state)
 {
-    PgHistory& h = pgHistory();
+    PgHistory* hp = history(state);
+    if (!hp) return;
+    PgHistory& h = *hp;
     DbConnection& lite = ShopHistory::workingCopy(QStringLiteral("server"));
     const QString sql = QStringLiteral("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID");
     const Params args{0, QString(), QString(), QString(), QString()};
