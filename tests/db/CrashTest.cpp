@@ -15,7 +15,10 @@ namespace {
 
 class CrashTest : public ProcOnEngines {};
 
-[[noreturn]] void postForever(const QString& path)
+// Posts sales until it is killed; writes one byte to `ready` once the first
+// sale is committed, so that the kill always falls among postings however
+// long the connection took to open.
+[[noreturn]] void postForever(const QString& path, int ready)
 {
     try {
         DbConnection db(path);
@@ -30,6 +33,7 @@ class CrashTest : public ProcOnEngines {};
                        {QStringLiteral("P000002"), Money(2), Money(5), Money(1), QString()}};
             d.paid = Money(n % 2 ? 19 : 0);
             ShopHistory::postSale(db, d);
+            if (n == 0 && ::write(ready, "1", 1) != 1) _exit(1);
         }
     } catch (...) {
     }
@@ -47,14 +51,20 @@ TEST_P(CrashTest, KilledPostingsLeaveWholeDocumentsAndStockEqualToItsMovements)
     db.reset();
     std::mt19937 rng(42);
     for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) postForever(path);
-        usleep(useconds_t(30000 + rng() % 150000));
+        if (pid == 0) postForever(path, ready[1]);
+        ::close(ready[1]);  // a poster that fails first ends the read
+        char byte = 0;
+        const bool posted = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        usleep(useconds_t(rng() % 150000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the poster stopped by itself in round " << round;
+        ASSERT_TRUE(posted && WIFSIGNALED(status)) << "the poster stopped by itself in round " << round;
     }
     db = std::make_unique<DbConnection>(path);
     if (!onServer()) EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
