@@ -210,6 +210,15 @@ PgHistory& pgHistory()
 {
     static PgHistory h;
     if (h.db) return h;
+    // QUTOVU_BENCH_PG_DB: a history database of the server made by an earlier
+    // run (kept with QUTOVU_BENCH_KEEP), used as it is.
+    const QString existing = qEnvironmentVariable("QUTOVU_BENCH_PG_DB");
+    if (!existing.isEmpty()) {
+        h.name = existing;
+        h.db = std::make_unique<DbConnection>(dbPath(h.name));
+        h.raw = connect(h.name);
+        return h;
+    }
     h.name = QStringLiteral("qutovu_bench_%1").arg(QCoreApplication::applicationPid());
     const QString tpl = h.name + QStringLiteral("_tpl");
     DbConnection& lite = ShopHistory::workingCopy(QStringLiteral("server"));
