@@ -4,6 +4,7 @@
 
 #include "app/ui/DataServerDialog.h"
 #include "app/ui/LinkDataDialog.h"
+#include "app/ui/MainWindow.h"
 #include "session/AccountSets.h"
 #include "session/LocalServer.h"
 #include "session/ServerSettings.h"
@@ -65,6 +66,42 @@ TEST_F(ServerDialogsUiTest, QuittingTheEngineStartDialogEndsTheProgramAndStartsN
                   0);
     }
     EXPECT_FALSE(server.startedHere());
+}
+
+// The whole road on the server engine: the program's own server is down,
+// the engine-start dialog starts it, the first start makes the registry and
+// the demonstration set on it, the operator logs in and the main window
+// works on that set.
+TEST_F(ServerDialogsUiTest, TheMainWindowStartsOnTheProgramsServerThroughTheEngineStartDialog)
+{
+    LocalPgData pg(home.path());
+    ASSERT_TRUE(pg.error().isEmpty()) << pg.error().toStdString();
+    pg.settings.write();
+    bool dialogShown = false;
+    whenModal("F_DataServer", [&](QWidget* w) {
+        dialogShown = true;
+        auto* dlg = qobject_cast<TF_DataServer*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->Timer1->start(100);  // no need to wait 3.5 s for the first tick
+    });
+    {
+        TForm1 w(&chooser);
+        EXPECT_TRUE(dialogShown);
+        ASSERT_TRUE(w.dm()->connected());
+        DbConnection& set = w.dm()->ADOConnection1();
+        EXPECT_TRUE(set.isServer());
+        EXPECT_TRUE(AccountSets::databaseExists("QuTovu"));
+        EXPECT_EQ(chooser.calls, 0);
+        EXPECT_EQ(w.RzStatusPane1->text(), "当前操作员：admin");
+        EXPECT_EQ(w.RzStatusPane2->text(), "当前帐套：演示数据库");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(saveScreenshot(&w, "F_Main_server.png"));
+        msgs.answers = {true};
+        w.close();
+        EXPECT_EQ(set.scalar("select Content from UseLog order by rowid desc limit 1").toString(), "退出程序");
+    }
+    pg.stop();
 }
 
 class LinkDataUiTest : public StartupFixture, public ::testing::WithParamInterface<bool> {};
