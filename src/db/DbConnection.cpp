@@ -736,6 +736,20 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
     sqlite3_wal_hook(db_, walHook, checkpointer_.get());
 }
 
+void DbConnection::reopen()
+{
+    DbConnection next(path_, Mode::OpenExisting);
+    // Login markers lived as long as the old connection.
+    LoginMarker::releaseAll(*this);
+    std::swap(db_, next.db_);
+    std::swap(pg_, next.pg_);
+    cache_.swap(next.cache_);
+    calls_.swap(next.calls_);
+    std::swap(checkpointer_, next.checkpointer_);
+    savepointDepth_ = 0;
+    // `next` now closes the old connection with its statements.
+}
+
 int64_t DbConnection::walCheckpoints() const { return checkpointer_ ? checkpointer_->runs() : 0; }
 int64_t DbConnection::walCheckpointsInCommit() const { return checkpointer_ ? checkpointer_->foldsHere() : 0; }
 
@@ -1232,6 +1246,10 @@ void DbConnection::rollback()
     }
 }
 bool DbConnection::inTransaction() const { return pg_ ? pg_->inTransaction() : sqlite3_get_autocommit(db_) == 0; }
+QString DbConnection::lockRows() const
+{
+    return pg_ && pg_->inTransaction() ? QString::fromLatin1(PgDialect::kLockRows) : QString();
+}
 int64_t DbConnection::lastInsertRowId() const { return pg_ ? pg_->lastInsertId : sqlite3_last_insert_rowid(db_); }
 int DbConnection::changes() const { return pg_ ? pg_->lastChanges : sqlite3_changes(db_); }
 

@@ -76,6 +76,12 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     const QString& path() const { return path_; }
+    // Closes the engine's connection and opens it again with the same path
+    // (after a network failure), as the same object: everything holding the
+    // connection keeps it. The new one is opened first: when that fails the
+    // connection stays as it was and DbError reaches the caller. An open
+    // transaction is lost with the old connection.
+    void reopen();
     sqlite3* handle() const { return db_; }  // null on the server engine
     bool isServer() const { return pg_ != nullptr; }
 
@@ -95,6 +101,13 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // The clause that ends a select of rows the unit of work goes on to
+    // change, so that another counter's posting of the same rows waits for
+    // them until this one commits, and then reads them anew: " for update"
+    // on the server inside a transaction; nothing on SQLite, where the
+    // writing transaction (BEGIN IMMEDIATE) holds the whole database, and
+    // nothing outside a transaction.
+    QString lockRows() const;
     int64_t lastInsertRowId() const;
     int changes() const;
 

@@ -11,7 +11,8 @@
 //     appearance, as SQLite numbers them);
 //   "x collate nocase" compares x without regard to case (citext);
 //   "insert or ignore" becomes "insert ... on conflict do nothing";
-//   "BEGIN IMMEDIATE" is a plain BEGIN (a posting locks the rows it takes);
+//   "BEGIN IMMEDIATE" is a plain BEGIN (a posting locks the rows it takes:
+//     its selects of those rows end with kLockRows, see DbConnection::lockRows);
 //   ifnull() is coalesce();
 // and in table definitions MONEY is the domain qmoney over bigint (so that
 // the server knows a money column as such), INTEGER is bigint, bit is
@@ -37,6 +38,8 @@ struct pg_result;
 namespace PgDialect {
 
 constexpr const char* kPrefix = "postgresql:";
+// Ends a select whose rows the transaction takes until it commits.
+constexpr const char* kLockRows = " for update";
 bool isServerPath(const QString& path);
 
 struct Text {

@@ -55,7 +55,7 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
     while (left > Money()) {
         const ResultSet rs = db.select(
             QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ")
-                + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1"),
+                + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
             {goods, warehouse});
         if (rs.isEmpty()) break;
         const Money dj = rs.at(0, 0).toMoney();
@@ -80,7 +80,8 @@ Money restore(DbConnection& db, const QString& goods, const QString& warehouse, 
     // Batches with room left, oldest first.
     const ResultSet rs = db.select(
         QStringLiteral("select Auto_ID, T_SL, Sl, Unit_SL from StockChange where P_ID = :v0 and W_Name = :v1"
-                       " and coalesce(ch,'') = :v2 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID"),
+                       " and coalesce(ch,'') = :v2 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID")
+            + db.lockRows(),
         {goods, warehouse, serial});
     Money left = quantity;
     for (int r = 0; r < rs.rowCount() && left > Money(); ++r) {
@@ -130,7 +131,7 @@ std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial
 {
     const ResultSet rs = db.select(
         QStringLiteral("select Auto_ID, Zt, Dj, Cb, T_SL from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ")
-            + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1"),
+            + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
         {serial, goods, warehouse});
     if (rs.isEmpty()) return std::nullopt;
     SerialBatch b;
@@ -149,11 +150,21 @@ SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString
     // Through the index of lines in stock: as fast with a long history.
     const ResultSet rows = db.select(
         QStringLiteral("select Auto_ID from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere
-            + QStringLiteral(" order by Auto_ID"),
+            + QStringLiteral(" order by Auto_ID") + db.lockRows(),
         {serial, goods, warehouse});
     for (int r = 0; r < rows.rowCount(); ++r)
         db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rows.at(r, 0)});
     return *b;
+}
+
+void lockSheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse)
+{
+    const QString lock = db.lockRows();
+    if (lock.isEmpty()) return;  // the transaction holds the database already
+    db.select(QStringLiteral("select id from Stock where W_Name = :v0 and P_ID in (select P_ID from T_Table where id = :v1)"
+                             " order by P_ID")
+                  + lock,
+              {warehouse, sheetId});
 }
 
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)

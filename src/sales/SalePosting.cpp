@@ -396,6 +396,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     const QString log = postingLog(sheet, lines, {"商品销售", "销售数量", "应收金额", "实收金额"});
     try {
         asUnit(db, [&] {
+            StockBatches::lockSheetStock(db, sheet.id, sheet.warehouse);
             for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime, QStringLiteral("商品销售"));
             const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();
             const NamedParams named{

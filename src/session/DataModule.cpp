@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "devices/ProcessExit.h"
 #include "db/Schema.h"
+#include "LocalServer.h"
 #include "Login.h"
 #include "ServerSettings.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 TDM* g_dm = nullptr;
 std::function<void()> g_serverPrompt;
+std::function<void(LocalServer&)> g_serverStart;
 
 [[noreturn]] void fail(const QString& prefix, const std::exception& e)
 {
@@ -29,6 +31,7 @@ std::function<void()> g_serverPrompt;
 TDM* DM() { return g_dm; }
 
 void setServerPrompt(std::function<void()> prompt) { g_serverPrompt = std::move(prompt); }
+void setServerStart(std::function<void(LocalServer&)> start) { g_serverStart = std::move(start); }
 
 TDM::TDM() { g_dm = this; }
 
@@ -100,16 +103,29 @@ void TDM::connectTo(const QString& dataBaseName)
     install(std::make_unique<DbConnection>(path, DbConnection::Mode::OpenExisting));
 }
 
+void TDM::Reconnect()
+{
+    ADOConnection1().reopen();
+    const QString user = session().UseName;
+    if (!user.isEmpty()) {
+        try {
+            Login::GetUse(*this, user);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void TDM::DataModuleCreate(IAccountChooser& chooser)
 {
     SessionState& s = session();
     // On the server engine the server must answer first; when it refuses,
     // the password dialog asks (it writes [Server] anew) and the road goes on.
+    // The program's own server of this machine is started first.
     if (ServerSettings::read().server && g_serverPrompt) {
-        try {
-            DbConnection probe(ServerSettings::read().maintenancePath(), DbConnection::Mode::OpenExisting);
-        } catch (const DbError&) {
-            g_serverPrompt();
+        LocalServer local(ServerSettings::read());
+        if (!local.answers()) {
+            if (g_serverStart && local.startable()) g_serverStart(local);
+            if (!local.answers()) g_serverPrompt();
         }
     }
     // The registry, and at the very first start the demonstration set. A

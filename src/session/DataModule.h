@@ -75,6 +75,12 @@ public:
     DbConnection& ADObasicDB();
     TRmoHelper* rmoHelper() const { return rmo_.get(); }
 
+    // "连接数据库": the account set's connection closed and opened again with
+    // its unchanged path (the same connection object; on a failure it stays
+    // as it was). The operator's login marker is claimed again. Throws
+    // DbError with the engine's text.
+    void Reconnect();
+
     // Opens the account set of that database name as the connection of the
     // program (the default connection and the helper's). Throws DbError.
     void connectTo(const QString& dataBaseName);
@@ -100,6 +106,14 @@ private:
 // written [Server] anew, every other way out ends the program). Unset, the
 // refusal ends the start with its message.
 void setServerPrompt(std::function<void()> prompt);
+
+class LocalServer;
+// Asked before the password dialog when the refusing server is the
+// program's own server of this machine (LocalServer::startable): the
+// engine-start dialog, which starts it and returns once it answers (its
+// "退出" ends the program). The road then connects again and asks for the
+// password only when the server still refuses.
+void setServerStart(std::function<void(LocalServer&)> start);
 
 // The data module of the running program; null before it exists.
 TDM* DM();

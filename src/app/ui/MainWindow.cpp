@@ -20,7 +20,10 @@
 #include "core/Messages.h"
 #include "session/Often.h"
 #include "session/Session.h"
+#include "app/ui/DataServerDialog.h"
+#include "app/ui/LinkDataDialog.h"
 #include "app/ui/SelectSqlDialog.h"
+#include "session/LocalServer.h"
 #include "session/ServerSettings.h"
 
 #include <QApplication>
@@ -562,6 +565,7 @@ void TForm1::registerOwnCommands()
     r.registerScreen(QStringLiteral("F_ChangePassword"),
                      [this](const OpenRequest& q) -> QWidget* { return new TF_ChangePassword(*dm_, q.parent); });
     r.registerScreen(QStringLiteral("F_Log"), [this](const OpenRequest& q) -> QWidget* { return new TF_Log(*dm_, q.parent); });
+    r.registerScreen(QStringLiteral("F_LinkData"), [this](const OpenRequest& q) -> QWidget* { return new TF_LinkData(*dm_, q.parent); });
     registerReportScreens();
 
     Command autoBf;
@@ -585,6 +589,7 @@ void TForm1::FormCreate()
 
     dm_ = std::make_unique<TDM>();
     setServerPrompt([this] { TF_SelectSQL(this).exec(); });
+    setServerStart([this](LocalServer& server) { TF_DataServer(server, this).exec(); });
     dm_->DataModuleCreate(*chooser_);
 
     runLogin();
