@@ -29,40 +29,14 @@
 #include <QTabWidget>
 #include <QtTest>
 
-class ReturnAndQueryUiTest : public StartupFixture {
+#include "SalesUiFixture.h"
+
+class ReturnAndQueryUiTest : public SalesUiFixture {
 protected:
     void SetUp() override
     {
-        StartupFixture::SetUp();
-        dm = start();
-        SessionState& s = session();
-        const QStringList all = Rights::allRights();
-        for (int i = 0; i < 7; ++i) s.Popedom[size_t(i + 1)] = all[i];
-        s.UseName = "admin";
-        s.UseID = "01";
-        s.UseWareList = QStringList{"仓库1", "仓库2"};
-        ShopHistory::Size size;
-        size.goods = 10;
-        size.warehouses = 2;
-        size.customers = 3;
-        size.suppliers = 1;
-        db().execute("delete from PartBasic");
-        db().execute("delete from Part_Class where Child_Num <> '00000001'");
-        db().execute("delete from WareBasic");
-        db().execute("delete from Users where id = '02'");
-        db().execute("delete from Settlement");
-        ShopHistory::createMasterData(db(), size);
-        db().execute("insert into PersonnelBasic(Personnel_Name,Personnel_Stop) values('张三',0)");
-        db().execute("update CustomerBasic set C_Name = '华强商店', C_Tel = '13800000000', C_Linkman = '李四' where C_id = '00002'");
-        ShopHistory::Document d;
-        d.id = "RK1";
-        d.dateTime = "2024-03-05 10:00:00";
-        d.warehouse = "仓库1";
-        d.partnerId = "00001";
-        d.partnerName = "供货商1";
-        for (const char* sn : {"SN1", "SN2"}) d.lines.push_back({"P000000", Money(1), Money(700), Money(1), sn});
-        d.lines.push_back({"P000001", Money(30), Money(5), Money(1), ""});
-        ShopHistory::postPurchase(db(), d);
+        SalesUiFixture::SetUp();
+        nameSecondCustomer();
 
         // Today's sale to 华强商店: SN1 at 1200 and five P000001 at 10.
         const auto line = [&](const char* goods, const char* sl, const char* dj, const char* ch) {
@@ -86,8 +60,6 @@ protected:
         const auto r = Sales::postSale(db(), s1, {}, {});
         ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
     }
-    DbConnection& db() { return dm->ADOConnection1(); }
-    std::unique_ptr<TDM> dm;
     const QString sale = QStringLiteral("CK-UI-1");
 };
 

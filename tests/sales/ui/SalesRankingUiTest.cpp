@@ -14,54 +14,18 @@
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QtTest>
+
+#include "SalesUiFixture.h"
 #include "app/ui/ScreenRegistry.h"
 #include <QDialog>
 
-class SalesRankingUiTest : public StartupFixture {
+class SalesRankingUiTest : public SalesUiFixture {
 protected:
     void SetUp() override
     {
-        StartupFixture::SetUp();
-        dm = start();
-        SessionState& s = session();
-        const QStringList all = Rights::allRights();
-        for (int i = 0; i < 7; ++i) s.Popedom[size_t(i + 1)] = all[i];
-        s.UseName = "admin";
-        s.UseID = "01";
-        s.UseWareList = QStringList{"仓库1", "仓库2"};
-        ShopHistory::Size size;
-        size.goods = 10;
-        size.warehouses = 2;
-        size.customers = 3;
-        size.suppliers = 1;
-        db().execute("delete from PartBasic");
-        db().execute("delete from Part_Class where Child_Num <> '00000001'");
-        db().execute("delete from WareBasic");
-        db().execute("delete from Users where id = '02'");
-        db().execute("delete from Settlement");
-        ShopHistory::createMasterData(db(), size);
-        db().execute("insert into PersonnelBasic(Personnel_Name,Personnel_Stop) values('张三',0)");
-        ShopHistory::Document d;
-        d.id = "RK1";
-        d.dateTime = "2024-03-05 10:00:00";
-        d.warehouse = "仓库1";
-        d.partnerId = "00001";
-        d.partnerName = "供货商1";
-        for (const char* sn : {"SN1", "SN2"}) d.lines.push_back({"P000000", Money(1), Money(700), Money(1), sn});
-        d.lines.push_back({"P000001", Money(30), Money(5), Money(1), ""});
-        ShopHistory::postPurchase(db(), d);
-        ShopHistory::Document sale;
-        sale.id = "CK1";
-        sale.dateTime = "2024-03-06 10:00:00";
-        sale.warehouse = "仓库1";
-        sale.partnerId = "00001";
-        sale.partnerName = "客户1";
-        sale.paid = Money(1000);
-        sale.lines.push_back({"P000000", Money(1), Money(1000), Money(1), "SN1"});
-        ShopHistory::postSale(db(), sale);
+        SalesUiFixture::SetUp();
+        postSaleOfSN1();
     }
-    DbConnection& db() { return dm->ADOConnection1(); }
-    std::unique_ptr<TDM> dm;
 };
 
 TEST_F(SalesRankingUiTest, TheGoodsAndCustomerRankingsOfADay)
