@@ -4,9 +4,12 @@
 #include "StaffScreens.h"
 
 #include "app/ui/ScreenRegistry.h"
+#include "kit/ui/SheetFrame.h"
 #include "session/DataModule.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 
 void registerMoneyScreens()
@@ -41,4 +44,18 @@ void openItemList(DbConnection& db, const QString& kind, QWidget* parent)
 {
     TF_Set_Fy_Sr list(db, kind, parent);
     list.exec();
+}
+
+void connectSheetAdders(SheetFrame& sheet, bool disabledBoxShown)
+{
+    auto added = [](QComboBox* box, const QString& name) {
+        if (name.isEmpty()) return;
+        if (box->findText(name) < 0) box->addItem(name);
+        SheetFrame::selectText(box, name);
+    };
+    SheetFrame* f = &sheet;
+    QObject::connect(f->HandlerAdd, &QPushButton::clicked, f, [f, added, disabledBoxShown] {
+        added(f->AdvComboBox2, addEmployeeFromSheet(f->db(), f, disabledBoxShown));
+    });
+    QObject::connect(f->SettlementAdd, &QPushButton::clicked, f, [f, added] { added(f->AdvComboBox3, addAccountFromSheet(f->db(), f)); });
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QWidget;
+class SheetFrame;
 
 void registerMoneyScreens();
 
@@ -18,6 +19,10 @@ QString addEmployeeFromSheet(DbConnection& db, QWidget* parent, bool disabledBox
 // The account dialog in add mode (Mode 1). Gives the stored, trimmed name
 // after a save, "" when cancelled.
 QString addAccountFromSheet(DbConnection& db, QWidget* parent);
+
+// A sheet's "+" buttons beside the handler and the payment method: the
+// dialogs above; what was saved is added to its list and selected.
+void connectSheetAdders(SheetFrame& sheet, bool disabledBoxShown);
 
 // The item list of a kind ("费用" or "收入"), modal.
 void openItemList(DbConnection& db, const QString& kind, QWidget* parent);

@@ -97,13 +97,7 @@ TF_p_DD_Entry::TF_p_DD_Entry(DbConnection& db, TF_p_DD* owner) : SheetFrame(db, 
     DBGridEh1->setColumns(cols);
     OpenPJ();
     DBGridEh1->restoreLayout(kind().formName);
-    auto added = [](QComboBox* box, const QString& name) {
-        if (name.isEmpty()) return;
-        if (box->findText(name) < 0) box->addItem(name);
-        selectText(box, name);
-    };
-    connect(HandlerAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, false)); });
-    connect(SettlementAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+    connectSheetAdders(*this, false);
     // The price choice sets the current line only.
     DBGridEh1->setEllipsisHandler([this](int row, int) {
         if (row < 0 || !hasLines()) return;

@@ -111,13 +111,7 @@ PurchaseSheetFrame::PurchaseSheetFrame(DbConnection& db, SheetKind kind, bool re
         showAmounts();
         AdvEdit2->setFocus();
     });
-    auto added = [](QComboBox* box, const QString& name) {
-        if (name.isEmpty()) return;
-        if (box->findText(name) < 0) box->addItem(name);
-        selectText(box, name);
-    };
-    connect(HandlerAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, false)); });
-    connect(SettlementAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+    connectSheetAdders(*this, false);
 
     // The price button of a "单价" cell: the planned prices (and the latest
     // purchase price on a receipt) for every line of the same goods.

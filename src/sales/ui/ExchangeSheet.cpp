@@ -259,13 +259,7 @@ TF_S_HH::TF_S_HH(DbConnection& db, QWidget* parent) : SheetFrame(db, exchangeKin
         showAmounts();
         AdvEdit2->setFocus();
     });
-    auto added = [](QComboBox* box, const QString& name) {
-        if (name.isEmpty()) return;
-        if (box->findText(name) < 0) box->addItem(name);
-        selectText(box, name);
-    };
-    connect(HandlerAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, true)); });
-    connect(SettlementAdd, &QPushButton::clicked, this, [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+    connectSheetAdders(*this, true);
     resize(980, 700);
 }
 

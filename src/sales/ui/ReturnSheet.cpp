@@ -99,27 +99,9 @@ TF_S_XSTH::TF_S_XSTH(DbConnection& db, QWidget* parent) : SheetFrame(db, returnK
         }
         screens().run(QStringLiteral("Sale.AdvShapeButton4"));
     });
-    auto added = [](QComboBox* box, const QString& name) {
-        if (name.isEmpty()) return;
-        if (box->findText(name) < 0) box->addItem(name);
-        selectText(box, name);
-    };
-    connect(HandlerAdd, &QPushButton::clicked, this,
-            [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, true)); });
-    connect(SettlementAdd, &QPushButton::clicked, this,
-            [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+    connectSheetAdders(*this, true);
 
-    DBGridEh1->setEllipsisHandler([this](int row, int) {
-        if (row < 0 || !returnPriceRight()) return;
-        DBGridEh1->setCurrent(row);
-        Money price;
-        const auto prices = Pickers::priceEntries(this->db(), Pickers::Side::Sale,
-                                                  DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), customerId_);
-        if (!TF_SelectPrice::choose(this, prices, price)) return;
-        SheetLines::setLineValue(this->db(), SheetLines::Table::Sheet, DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt(),
-                                 SheetLines::Field::Price, price);
-        OpenPJ();
-    });
+    connectSalePriceButton(*this, [this] { return customerId_; }, &returnPriceRight);
     // The grid's menu does on this sheet what the sale sheet's does.
     GridMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
     GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });

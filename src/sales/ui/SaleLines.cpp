@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "customers/CustomerPicker.h"
+#include "goods/Pickers.h"
 #include "goods/ui/GoodsPickers.h"
 #include "goods/ui/LineDialogs.h"
 #include "kit/SheetLines.h"
@@ -68,4 +69,20 @@ bool pickSaleGoods(SheetFrame& sheet, const SalePickerRequest& r)
     if (picker.exec() != QDialog::Accepted) return false;
     sheet.OpenPJ();
     return true;
+}
+
+void connectSalePriceButton(SheetFrame& sheet, std::function<QString()> customerId, bool (*priceRight)())
+{
+    SheetFrame* f = &sheet;
+    f->DBGridEh1->setEllipsisHandler([f, customerId, priceRight](int row, int) {
+        if (row < 0 || !priceRight()) return;
+        f->DBGridEh1->setCurrent(row);
+        Money price;
+        const auto prices = Pickers::priceEntries(f->db(), Pickers::Side::Sale,
+                                                  f->DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), customerId());
+        if (!TF_SelectPrice::choose(f, prices, price)) return;
+        SheetLines::setLineValue(f->db(), SheetLines::Table::Sheet, f->DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt(),
+                                 SheetLines::Field::Price, price);
+        f->OpenPJ();
+    });
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class SheetFrame;
 
 // TF_XG_SL on the grid's current line; its price, quantity, discount and
@@ -24,3 +26,8 @@ struct SalePickerRequest {
 // The sale-side goods picker on the sheet's number and warehouse; true when
 // it was closed with OK (the sheet reloads its lines then).
 bool pickSaleGoods(SheetFrame& sheet, const SalePickerRequest& r);
+
+// The price button of a "单价" cell: the goods' prices and the last price
+// to the sheet's customer; the chosen one becomes the line's price. Nothing
+// happens without the price right.
+void connectSalePriceButton(SheetFrame& sheet, std::function<QString()> customerId, bool (*priceRight)());

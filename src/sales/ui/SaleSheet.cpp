@@ -101,31 +101,9 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
         if (!CheckPopedom(Rights::Sale, 6)) return;
         openCustomerAccounts(this->db(), this, Edit1->text());
     });
-    // Adding an employee or a payment method: the dialogs of the staff and
-    // accounts screens; what was saved is added to its list and selected.
-    auto added = [](QComboBox* box, const QString& name) {
-        if (name.isEmpty()) return;
-        if (box->findText(name) < 0) box->addItem(name);
-        selectText(box, name);
-    };
-    connect(HandlerAdd, &QPushButton::clicked, this,
-            [this, added] { added(AdvComboBox2, addEmployeeFromSheet(this->db(), this, true)); });
-    connect(SettlementAdd, &QPushButton::clicked, this,
-            [this, added] { added(AdvComboBox3, addAccountFromSheet(this->db(), this)); });
+    connectSheetAdders(*this, true);
 
-    // The price button of a "单价" cell: the goods' prices and the last
-    // price to this customer.
-    DBGridEh1->setEllipsisHandler([this](int row, int) {
-        if (row < 0 || !salePriceRight()) return;
-        DBGridEh1->setCurrent(row);
-        Money price;
-        const auto prices = Pickers::priceEntries(this->db(), Pickers::Side::Sale,
-                                                  DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), customerId_);
-        if (!TF_SelectPrice::choose(this, prices, price)) return;
-        SheetLines::setLineValue(this->db(), SheetLines::Table::Sheet, DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toInt(),
-                                 SheetLines::Field::Price, price);
-        OpenPJ();
-    });
+    connectSalePriceButton(*this, [this] { return customerId_; }, &salePriceRight);
     GridMenu->addAction(QStringLiteral("设置显示列"), this, [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
     GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });
     GridMenu->addAction(QStringLiteral("修改商品"), this, [this] { editLine(); });

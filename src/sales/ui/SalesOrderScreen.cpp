@@ -91,18 +91,7 @@ TF_S_DD_Entry::TF_S_DD_Entry(DbConnection& db, TF_S_DD* owner) : SheetFrame(db, 
     if (!priceRight()) setColumnsReadOnly({QStringLiteral("单价")});
     OpenPJ();
     DBGridEh1->restoreLayout(kind().formName);
-    connect(HandlerAdd, &QPushButton::clicked, this, [this] {
-        const QString name = addEmployeeFromSheet(this->db(), this, true);
-        if (name.isEmpty()) return;
-        if (AdvComboBox2->findText(name) < 0) AdvComboBox2->addItem(name);
-        selectText(AdvComboBox2, name);
-    });
-    connect(SettlementAdd, &QPushButton::clicked, this, [this] {
-        const QString name = addAccountFromSheet(this->db(), this);
-        if (name.isEmpty()) return;
-        if (AdvComboBox3->findText(name) < 0) AdvComboBox3->addItem(name);
-        selectText(AdvComboBox3, name);
-    });
+    connectSheetAdders(*this, true);
     GridMenu->addAction(QStringLiteral("添加商品"), this, [this] { addGoods(); });
     GridMenu->addAction(QStringLiteral("修改商品"), this, [this] { editLine(); });
     GridMenu->addAction(QStringLiteral("删除商品"), this, [this] { deleteLine(); });
