@@ -22,6 +22,11 @@ std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const 
                                                        rs.at(r, 5).toMoney());
         taken[rs.at(r, 0).toString()] += q;
     }
+    return shortages(db, taken, warehouse);
+}
+
+std::vector<Shortage> shortages(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse)
+{
     std::vector<Shortage> out;
     for (const auto& [goods, q] : taken) {
         const ResultSet s = db.select(QStringLiteral("select Part_SL from Stock where P_ID = :v0 and W_Name = :v1"), {goods, warehouse});
@@ -32,13 +37,14 @@ std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const 
     return out;
 }
 
-Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse, bool Fkc, bool CK_TS, const QString& word)
+namespace {
+
+Outcome outcome(const std::vector<Shortage>& list, bool Fkc, const QString& word)
 {
     Outcome o;
-    if (Fkc && !CK_TS) return o;
     const QString cr = QStringLiteral("\r");
     QString rows;
-    for (const Shortage& s : shortages(db, sheetId, warehouse))
+    for (const Shortage& s : list)
         rows += QStringLiteral("商品编码：") + s.goods + QStringLiteral("  库存数量：") + s.stock.toString() + QStringLiteral("  ")
                 + word + QStringLiteral("数量：") + s.taken.toString() + cr;
     if (rows.isEmpty()) return o;
@@ -47,6 +53,21 @@ Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse
     else
         o.question = QStringLiteral("下列商品库存数量小于") + word + QStringLiteral("数量，请确认是否继续过帐？") + cr + rows;
     return o;
+}
+
+}  // namespace
+
+Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse, bool Fkc, bool CK_TS, const QString& word)
+{
+    if (Fkc && !CK_TS) return {};
+    return outcome(shortages(db, sheetId, warehouse), Fkc, word);
+}
+
+Outcome check(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
+              const QString& word)
+{
+    if (Fkc && !CK_TS) return {};
+    return outcome(shortages(db, taken, warehouse), Fkc, word);
 }
 
 }  // namespace StockCheck

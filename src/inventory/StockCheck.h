@@ -17,6 +17,7 @@
 #include "db/DbConnection.h"
 
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace StockCheck {
@@ -30,6 +31,9 @@ struct Shortage {
 // The goods of the sheet's lines (T_Table under `sheetId`) short in the
 // warehouse, by goods code.
 std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const QString& warehouse);
+// The same for what a sheet takes, given per goods in base units (sheets
+// whose lines are held in memory: sale, exchange, purchase return).
+std::vector<Shortage> shortages(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse);
 
 struct Outcome {
     QString refusal;   // stop with this text
@@ -39,5 +43,7 @@ struct Outcome {
 // The check of a sheet: `word` names what the sheet does in its messages
 // ("调出" for a transfer gives "调出数量").
 Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse, bool Fkc, bool CK_TS, const QString& word);
+Outcome check(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
+              const QString& word);
 
 }  // namespace StockCheck

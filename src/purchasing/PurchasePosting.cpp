@@ -1,5 +1,6 @@
 #include "PurchasePosting.h"
 
+#include "inventory/StockCheck.h"
 #include "Suppliers.h"
 #include "db/ProcedureCalls.h"
 #include "goods/OpenSheet.h"
@@ -160,31 +161,18 @@ Preparation prepareReturnLines(DbConnection& db, const PurchaseSheet& sheet, con
 {
     Preparation p;
     if (refuseLines(lines, p)) return p;
-    if (!settings.Fkc || settings.CK_TS) {
+    {
         // Goods kept in stock whose stock row holds less than the sheet
         // returns, in base units.
-        QStringList order;
-        QHash<QString, Money> total;
-        for (const Line& l : lines) {
-            if (!l.keepsStock) continue;
-            if (!total.contains(l.goods)) order << l.goods;
-            total[l.goods] += l.base();
+        std::map<QString, Money> taken;
+        for (const Line& l : lines)
+            if (l.keepsStock) taken[l.goods] += l.base();
+        const StockCheck::Outcome o = StockCheck::check(db, taken, sheet.warehouse, settings.Fkc, settings.CK_TS, QStringLiteral("退货"));
+        if (!o.refusal.isEmpty()) {
+            p.refusal = o.refusal;
+            return p;
         }
-        order.sort();
-        QString list;
-        for (const QString& g : order) {
-            const StockRow row = stockRow(db, g, sheet.warehouse);
-            if (row.exists && row.sl < total.value(g))
-                list += QStringLiteral("商品编码：") + g + QStringLiteral("  库存数量：") + row.sl.toString()
-                        + QStringLiteral("  退货数量：") + total.value(g).toString() + kCr;
-        }
-        if (!list.isEmpty()) {
-            if (!settings.Fkc) {
-                p.refusal = QStringLiteral("下列商品库存数量小于退货数量。") + kCr + list;
-                return p;
-            }
-            p.questions << QStringLiteral("下列商品库存数量小于退货数量，请确认是否继续过帐？") + kCr + list;
-        }
+        if (!o.question.isEmpty()) p.questions << o.question;
     }
     if (sheet.payable - sheet.paid - sheet.discount < Money()) {
         p.refusal = QStringLiteral("欠款金额不能为负数，请调整后再保存！");

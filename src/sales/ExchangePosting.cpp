@@ -1,5 +1,6 @@
 #include "ExchangePosting.h"
 
+#include "inventory/StockCheck.h"
 #include "PostingShared.h"
 #include "db/DocumentNumbers.h"
 #include "db/ProcedureCalls.h"
@@ -90,32 +91,20 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
     }
     // What the given-out warehouse lacks for the goods given out, a line
     // taken back into that same warehouse counting against it.
-    if (!settings.Fkc || settings.CK_TS) {
-        QStringList order;
-        QHash<QString, Money> total;
-        for (const SaleLine& l : sides.out) {
-            if (!l.keepsStock) continue;
-            if (!total.contains(l.goods)) order << l.goods;
-            total[l.goods] += l.baseQuantity();
-        }
+    {
+        std::map<QString, Money> taken;
+        for (const SaleLine& l : sides.out)
+            if (l.keepsStock) taken[l.goods] += l.baseQuantity();
         if (sheet.returnWarehouse == sheet.outWarehouse)
             for (const SaleLine& l : sides.back)
-                if (total.contains(l.goods)) total[l.goods] -= l.baseQuantity();
-        order.sort();
-        QString list;
-        for (const QString& g : order) {
-            const shared::StockRow row = shared::stockRow(db, g, sheet.outWarehouse);
-            if (row.exists && row.sl < total.value(g))
-                list += QStringLiteral("商品编码：") + g + QStringLiteral("  库存数量：") + row.sl.toString()
-                        + QStringLiteral("  销售数量：") + total.value(g).toString() + kCr;
+                if (auto it = taken.find(l.goods); it != taken.end()) it->second -= l.baseQuantity();
+        const StockCheck::Outcome o =
+            StockCheck::check(db, taken, sheet.outWarehouse, settings.Fkc, settings.CK_TS, QStringLiteral("销售"));
+        if (!o.refusal.isEmpty()) {
+            p.refusal = o.refusal;
+            return p;
         }
-        if (!list.isEmpty()) {
-            if (!settings.Fkc) {
-                p.refusal = QStringLiteral("下列商品库存数量小于销售数量。") + kCr + list;
-                return p;
-            }
-            p.questions << QStringLiteral("下列商品库存数量小于销售数量，请确认是否继续过帐？") + kCr + list;
-        }
+        if (!o.question.isEmpty()) p.questions << o.question;
     }
     if (settings.P_MinimumPrice_TS) {
         const ResultSet rs = db.select(QStringLiteral("exec p_S_MinimumPrice :id"), {sheet.id});

@@ -1,4 +1,5 @@
 #include "SalePosting.h"
+#include "inventory/StockCheck.h"
 #include "PostingShared.h"
 
 #include "db/DocumentNumbers.h"
@@ -131,29 +132,16 @@ Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     if (refuseDuplicates(lines, p)) return p;
     // Goods kept in stock whose stock row holds less than the sheet takes
     // (in base units, a serial line counting 1).
-    if (!settings.Fkc || settings.CK_TS) {
-        QStringList order;
-        QHash<QString, Money> total;
-        for (const SaleLine& l : lines) {
-            if (!l.keepsStock) continue;
-            if (!total.contains(l.goods)) order << l.goods;
-            total[l.goods] += l.baseQuantity();
+    {
+        std::map<QString, Money> taken;
+        for (const SaleLine& l : lines)
+            if (l.keepsStock) taken[l.goods] += l.baseQuantity();
+        const StockCheck::Outcome o = StockCheck::check(db, taken, sheet.warehouse, settings.Fkc, settings.CK_TS, QStringLiteral("销售"));
+        if (!o.refusal.isEmpty()) {
+            p.refusal = o.refusal;
+            return p;
         }
-        order.sort();
-        QString list;
-        for (const QString& g : order) {
-            const StockRow row = stockRow(db, g, sheet.warehouse);
-            if (row.exists && row.sl < total.value(g))
-                list += QStringLiteral("商品编码：") + g + QStringLiteral("  库存数量：") + row.sl.toString()
-                        + QStringLiteral("  销售数量：") + total.value(g).toString() + kCr;
-        }
-        if (!list.isEmpty()) {
-            if (!settings.Fkc) {
-                p.refusal = QStringLiteral("下列商品库存数量小于销售数量。") + kCr + list;
-                return p;
-            }
-            p.questions << QStringLiteral("下列商品库存数量小于销售数量，请确认是否继续过帐？") + kCr + list;
-        }
+        if (!o.question.isEmpty()) p.questions << o.question;
     }
     if (settings.P_MinimumPrice_TS) {
         const ResultSet rs = db.select(QStringLiteral("exec p_S_MinimumPrice :id"), {sheet.id});
