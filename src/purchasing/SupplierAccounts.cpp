@@ -120,4 +120,15 @@ Totals totals(DbConnection& db, const QString& providerId)
     return t;
 }
 
+ResultSet suppliersMatching(DbConnection& db, const QString& text)
+{
+    BoundQuery q(QStringLiteral("select Provide_id, Provide_Name, Provide_Linkman, Provide_Tel, Provide_Address, mr, Provide_Stop,"
+                                " Provide_BZ from ProvideBasic where coalesce(Provide_Stop,0) = 0"));
+    q.contains({QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort"),
+                QStringLiteral("Provide_Tel")},
+               text);
+    q.sql(QStringLiteral(" order by Provide_id"));
+    return q.select(db);
+}
+
 }  // namespace SupplierAccounts

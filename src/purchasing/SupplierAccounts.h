@@ -48,4 +48,8 @@ struct Totals {
 };
 Totals totals(DbConnection& db, const QString& providerId);
 
+// The supplier search box's drop-down: suppliers not stopped whose id, name,
+// short name or phone contains the text (every one for a blank text).
+ResultSet suppliersMatching(DbConnection& db, const QString& text);
+
 }  // namespace SupplierAccounts

@@ -3,6 +3,7 @@
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
 #include "money/ui/MoneyScreens.h"
+#include "purchasing/ui/PurchaseAnalysisScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "settings/ui/ParameterScreen.h"
 #include "session/Rights.h"
@@ -166,4 +167,5 @@ void registerMainCommands()
     registerSalesScreens();
     registerMoneyScreens();
     registerSettingsScreens();
+    registerPurchaseAnalysisScreens();
 }
