@@ -47,6 +47,7 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
     filters_ = new QHBoxLayout;
     MoreButton = makeButton(this, "MoreButton", QStringLiteral("..."));
     MoreButton->setToolTip(QStringLiteral("更多查询"));
+    MoreButton->setFixedWidth(28);
     if (parts.dates) {
         DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
         DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
@@ -72,6 +73,7 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
         splx = makeEdit(this, "splx");
         splx->setReadOnly(true);
         splx->setText(parts.categoryEmpty);
+        splx->setMinimumWidth(90);
         auto* b = makeButton(this, "splxButton", QStringLiteral(">"));
         b->setFixedWidth(24);
         filters_->addWidget(new QLabel(QStringLiteral("商品类型："), this));
@@ -109,6 +111,7 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
         AdvEditBtn2 = makeEdit(this, "AdvEditBtn2");
         AdvEditBtn2->setToolTip(QStringLiteral("可以输入供货商编号、名称、简码查询"));
         AdvEditBtn2->setMaxLength(200);
+        AdvEditBtn2->setMinimumWidth(110);
         auto* b = makeButton(this, "AdvEditBtn2Button", QStringLiteral(">"));
         b->setFixedWidth(24);
         filters_->addWidget(new QLabel(QStringLiteral("供货商名称："), this));
@@ -154,6 +157,7 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
         AdvEdit1 = makeEdit(this, "AdvEdit1");
         AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
         AdvEdit1->setMaxLength(100);
+        AdvEdit1->setMinimumWidth(110);
         filters_->addWidget(new QLabel(parts.textLabel, this));
         filters_->addWidget(AdvEdit1);
         connect(AdvEdit1, &QLineEdit::returnPressed, this, &PurchaseReportFrame::runQuery);
