@@ -1,5 +1,6 @@
 #include "PurchaseAnalysisScreens.h"
 #include "SupplierAccountScreens.h"
+#include "PriceProtectionScreen.h"
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/ScreenRegistry.h"
@@ -499,6 +500,7 @@ void TF_p_ghssjgz::showDocument()
 void registerPurchaseAnalysisScreens()
 {
     registerSupplierAccountScreens();
+    registerPriceProtectionScreen();
     ScreenRegistry& r = screens();
     auto db = [] () -> DbConnection& { return DM()->ADOConnection1(); };
     r.registerScreen(QStringLiteral("F_P_cghz"), [db](const OpenRequest& q) -> QWidget* { return new TF_P_cghz(db(), q.parent); });
