@@ -86,7 +86,7 @@ TF_PurchaseReport::TF_PurchaseReport(DbConnection& db, const char* form, const Q
     l->addWidget(frame_);
     connect(frame_->SpeedButton13, &QPushButton::clicked, this, &QWidget::close);
     frame_->setTarget([this] { return grids_.empty() ? nullptr : grids_.front(); }, [this] { return windowTitle(); });
-    resize(1000, 600);
+    resize(1260, 575);
 }
 
 DataGrid* TF_PurchaseReport::addGrid(const char* name, std::vector<GridColumn> cols, int stretch)

@@ -411,6 +411,8 @@ TF_FK::TF_FK(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     lines->setColumnVisible(12, false);
     tabs->addTab(lines, QStringLiteral("应付款对账"));
     for (DataGrid* g : {summary, supplierDocs, ledger, goods, payments, lines}) g->keepLayout(QStringLiteral("F_FK"));
+    l->addWidget(new QLabel(QStringLiteral("  F2-付款 F3-导出 F4-打印 F5-查看单据 Esc-退出"), this));
+    resize(1260, 570);
 
     frame->setQuery([this] { query(); });
     static const char* const titles[] = {"应付款统计", "应付款明细", "付款单明细", "应付款对帐表"};
@@ -455,6 +457,8 @@ TF_FK::TF_FK(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     });
     makeShortcut(this, Qt::Key_F2, [this] { pay(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F5, [this] { viewDocument(); }, Qt::WidgetWithChildrenShortcut);
+    makeShortcut(this, Qt::Key_F3, [this] { frame->SpeedButton10->click(); }, Qt::WidgetWithChildrenShortcut);
+    makeShortcut(this, Qt::Key_F4, [this] { frame->SpeedButton12->click(); }, Qt::WidgetWithChildrenShortcut);
 }
 
 SupplierAccounts::Filter TF_FK::currentFilter() const
