@@ -13,6 +13,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QStackedBarSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -245,19 +246,24 @@ void TF_P_cghz::refillChart(int t)
         delete a;
     }
     DataGrid* s = summaries[size_t(t)];
-    auto* series = new QBarSeries;
+    // One set a row, so that each bar takes its colour by position.
+    auto* series = new QStackedBarSeries;
     series->setLabelsVisible(true);
-    auto* set = new QBarSet(QString());
     QStringList labels;
     const QString nameField = t == 0 ? QStringLiteral("spmc") : t == 1 ? QStringLiteral("splx") : QStringLiteral("ghsmc");
     const QString valueField = RadioButton3->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl");
     const int nameCol = s->model()->columnOf(nameField), valueCol = s->model()->columnOf(valueField);
-    for (int r = 0; r < s->rowCount(); ++r) {
-        set->append(s->model()->data(s->model()->index(r, valueCol), Qt::EditRole).toString().remove(QLatin1Char(',')).toDouble());
-        labels << s->model()->data(s->model()->index(r, nameCol), Qt::DisplayRole).toString();
-        set->setColor(chartColor(0));
+    const int n = s->rowCount();
+    for (int r = 0; r < n; ++r) labels << s->model()->data(s->model()->index(r, nameCol), Qt::DisplayRole).toString();
+    for (int r = 0; r < n; ++r) {
+        auto* set = new QBarSet(labels[r]);
+        for (int k = 0; k < n; ++k)
+            set->append(k == r ? s->model()->data(s->model()->index(r, valueCol), Qt::DisplayRole).toString().remove(QLatin1Char(',')).toDouble()
+                               : 0.0);
+        set->setColor(chartColor(r));
+        set->setLabelColor(Qt::black);
+        series->append(set);
     }
-    series->append(set);
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(labels);
