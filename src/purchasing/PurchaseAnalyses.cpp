@@ -241,7 +241,7 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
 {
     BoundQuery q(QStringLiteral(
         "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, p.P_Name, b.ch, b.ys, b.Dj as dj"
-        " from StockChange b join StockChange h on h.ch = b.ch and h.Zt in (1, 2, 5, 8, 10, 12, 16) and h.T_SL > 0"
+        " from StockChange b join StockChange h on h.ch = b.ch and h.ch <> '' and h.Zt in (1, 2, 5, 8, 10, 12, 16) and h.T_SL > 0"
         " join PartBasic p on p.P_ID = h.P_ID where b.Zt = 2 and b.ch <> ''"));
     if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
     q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
@@ -264,7 +264,7 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
     BoundQuery q(QStringLiteral(
         "select s.id, b.DW_Name as dw_name, b.DW_ID as dw_id, b.Date_Time as jhrq, s.Date_Time as xsrq, s.W_Name as w_name, s.P_ID,"
         " p.P_Name, b.ch, b.ys, b.Dj as jhdj, s.Dj as xsdj"
-        " from StockChange b join StockChange s on s.ch = b.ch and s.Zt = 4 join PartBasic p on p.P_ID = s.P_ID"
+        " from StockChange b join StockChange s on s.ch = b.ch and s.Zt = 4 and s.ch <> '' join PartBasic p on p.P_ID = s.P_ID"
         " where b.Zt = 2 and b.ch <> '' and b.T_SL = 0"));
     q.period(QStringLiteral("s.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), f.supplier);
