@@ -125,7 +125,7 @@ SaveResult save(DbConnection& db, const Record& r, const QDateTime& now)
             }
             const Money sf = r.cash ? -r.paid : Money();
             const Money yh = -(due - r.paid);
-            const QString sm = QStringLiteral("付款:[%1]付款给[%2]%3元.价保补差").arg(settlement, name, r.paid.toString());
+            const QString sm = QStringLiteral("付款:[%1]付款给[%2]%3元.价保补差").arg(settlement, name, r.paid.format(2));
             db.execute(QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
                                       "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,U_Name,YFK_JE)"
                                       " values(:v0,:v1,:v2,:v3,'','',:v4,:v5,:v6,:v7,:v8,3,:v9,:v10,:v11,:v12,:v13,:v14)"),

@@ -172,3 +172,18 @@ TEST_F(PurchaseAnalysisUiTest, SupplierBoxChoosesTheOnlyMatchOnEnter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PurchaseAnalysisUiTest, MonthColumnsFollowTheCurrentMonth)
+{
+    for (const auto& [month, shown] : {std::pair{1, 1}, std::pair{12, 12}}) {
+        setPeriodToday([m = month] { return QDate(2024, m, 15); });
+        TF_p_jhyfx s(db(), nullptr);
+        int visible = 0;
+        for (int c = 6; c < 30; ++c) visible += s.grid()->isColumnVisible(c) ? 1 : 0;
+        EXPECT_EQ(visible, 2 * shown) << month;
+    }
+}
+
+}  // namespace
