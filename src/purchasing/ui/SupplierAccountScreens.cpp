@@ -250,8 +250,10 @@ void TF_FK_FKD::showList(int keepRow)
 
 void TF_FK_FKD::save()
 {
-    alloc_.setPayment(AdvEdit4->value());
-    alloc_.setDiscount(AdvEdit5->value());
+    // F5 leaves an amount field: its spreading runs first (only when changed,
+    // so what the operator saw spread stays as it was).
+    if (AdvEdit4->value().rounded(2) != alloc_.payment()) alloc_.setPayment(AdvEdit4->value());
+    if (AdvEdit5->value().rounded(2) != alloc_.discount()) alloc_.setDiscount(AdvEdit5->value());
     PaymentInput in;
     in.providerId = providerId_;
     in.settlement = AdvComboBox3->currentText();
