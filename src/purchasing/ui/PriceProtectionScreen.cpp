@@ -1,6 +1,7 @@
 #include "PriceProtectionScreen.h"
 
 #include "app/ui/ScreenRegistry.h"
+#include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
@@ -194,6 +195,18 @@ TF_Ghsjb::TF_Ghsjb(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     });
     makeShortcut(this, Qt::Key_F2, [this] { serialBox->setFocus(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_Escape, [this] { close(); }, Qt::WidgetWithChildrenShortcut);
+    // Remembered per machine, written as they change.
+    {
+        const IniFile ini = IniFile::sysSetup();
+        for (QComboBox* box : {AdvComboBox_jbr, AdvComboBox_fkfs})
+            box->setCurrentIndex(box->findText(ini.ReadString(QStringLiteral("F_Ghsjb"), box->objectName())));
+    }
+    for (QComboBox* box : {AdvComboBox_jbr, AdvComboBox_fkfs})
+        connect(box, &QComboBox::currentTextChanged, this, [box](const QString& t) {
+            IniFile ini = IniFile::sysSetup();
+            ini.WriteString(QStringLiteral("F_Ghsjb"), box->objectName(), t);
+            ini.save();
+        });
     NextSheet();
     resize(980, 600);
 }

@@ -2,6 +2,7 @@
 
 #include "PurchaseAnalysisScreens.h"
 #include "app/ui/ScreenRegistry.h"
+#include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
@@ -202,6 +203,25 @@ TF_FK_FKD::TF_FK_FKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     connect(Button1, &QPushButton::clicked, this, &TF_FK_FKD::save);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     makeShortcut(this, Qt::Key_F5, [this] { Button1->setFocus(); });
+
+    // Remembered per machine, written as they change.
+    {
+        const IniFile ini = IniFile::sysSetup();
+        CheckBox1->setChecked(ini.ReadBool(QStringLiteral("F_FK_FKD"), QStringLiteral("CheckBox1"), true));
+        for (QComboBox* box : {AdvComboBox2, AdvComboBox3})
+            box->setCurrentIndex(box->findText(ini.ReadString(QStringLiteral("F_FK_FKD"), box->objectName())));
+    }
+    connect(CheckBox1, &QCheckBox::toggled, this, [](bool on) {
+        IniFile ini = IniFile::sysSetup();
+        ini.WriteBool(QStringLiteral("F_FK_FKD"), QStringLiteral("CheckBox1"), on);
+        ini.save();
+    });
+    for (QComboBox* box : {AdvComboBox2, AdvComboBox3})
+        connect(box, &QComboBox::currentTextChanged, this, [box](const QString& t) {
+            IniFile ini = IniFile::sysSetup();
+            ini.WriteString(QStringLiteral("F_FK_FKD"), box->objectName(), t);
+            ini.save();
+        });
 }
 
 void TF_FK_FKD::setProvider(const QString& providerId)
