@@ -5,6 +5,7 @@
 #include "customers/ui/CustomerScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
+#include "purchasing/ui/PurchaseAnalysisScreens.h"
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
@@ -180,4 +181,5 @@ void registerMainCommands()
     registerCustomerScreens();
     registerSettingsScreens();
     registerInventoryScreens();
+    registerPurchaseAnalysisScreens();
 }

@@ -1,0 +1,145 @@
+// The purchase analyses and the supplier accounts over the generated
+// history (1,000,000 movements), over a month and over a year, each beside
+// the least work the database does for the same lines (the raw API reading
+// the period's purchase movements).
+
+#include "ShopHistory.h"
+#include "purchasing/PurchaseAnalyses.h"
+#include "purchasing/SupplierAccounts.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("purchasing")); }
+
+int64_t rawRead(sqlite3* db, const QByteArray& sql, const QByteArray& from, const QByteArray& to)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    int64_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c);
+    sqlite3_finalize(st);
+    return n;
+}
+
+PurchaseAnalyses::Filter periodOf(int64_t days)
+{
+    PurchaseAnalyses::Filter f;
+    f.from = QDate(2021, 6, 1);
+    f.to = f.from.addDays(int(days) - 1);
+    return f;
+}
+
+void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
+         const char* baseline)
+{
+    DbConnection& db = history();
+    const auto f = periodOf(state.range(0));
+    state.SetLabel(QStringLiteral("%1, %2 days").arg(QString::fromUtf8(label)).arg(state.range(0)).toStdString());
+    int rows = 0;
+    QElapsedTimer t;
+    int64_t ns = 0, n = 0;
+    for (auto _ : state) {
+        t.start();
+        rows = view(db, f);
+        ns += t.nsecsElapsed();
+        ++n;
+    }
+    const QByteArray from = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray to = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    double base = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        t.start();
+        benchmark::DoNotOptimize(rawRead(db.handle(), baseline, from, to));
+        base = std::min(base, double(t.nsecsElapsed()) / 1e6);
+    }
+    const double ours = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
+    state.counters["rows"] = rows;
+    state.counters["ours_ms"] = ours;
+    state.counters["baseline_ms"] = base;
+    state.counters["ratio"] = base > 0 ? ours / base : 0;
+}
+
+const char* const kLines = "select P_ID, Zt, Sl, Dj, DW_ID from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)";
+const char* const kHeads = "select id, Provide_id, YF_je, SF_je, YH_je from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
+
+void BM_PurchaseSummaryByGoods(benchmark::State& s)
+{
+    run(s, "按商品汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByGoods(db, f).rowCount(); }, kLines);
+}
+void BM_PurchaseSummaryByCategory(benchmark::State& s)
+{
+    run(s, "按商品类型汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByCategory(db, f).rowCount(); }, kLines);
+}
+void BM_PurchaseSummaryBySupplier(benchmark::State& s)
+{
+    run(s, "按供货商汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryBySupplier(db, f).rowCount(); }, kLines);
+}
+void BM_PurchasePriceLines(benchmark::State& s)
+{
+    run(s, "商品进价分析", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::priceLines(db, f).rowCount(); }, kLines);
+}
+void BM_SupplierGoodsSales(benchmark::State& s)
+{
+    run(s, "供货商商品销售查询", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::goodsSales(db, f).rowCount(); }, kLines);
+}
+void BM_SupplierSerialSales(benchmark::State& s)
+{
+    run(s, "供货商串号销售情况", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::serialSales(db, f).rowCount(); }, kLines);
+}
+void BM_SupplierEvents(benchmark::State& s)
+{
+    run(s, "供货商事件跟踪", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::events(db, f, 0).rowCount(); }, kHeads);
+}
+void BM_SupplierAccountsSummary(benchmark::State& s)
+{
+    run(s, "应付款统计",
+        [](DbConnection& db, const auto& f) {
+            SupplierAccounts::Filter a;
+            a.from = f.from;
+            a.to = f.to;
+            return SupplierAccounts::summary(db, a).rowCount();
+        },
+        kHeads);
+}
+void BM_SupplierAccountsReconciliation(benchmark::State& s)
+{
+    run(s, "应付款对账",
+        [](DbConnection& db, const auto& f) {
+            SupplierAccounts::Filter a;
+            a.from = f.from;
+            a.to = f.to;
+            return SupplierAccounts::reconciliation(db, a).rowCount();
+        },
+        kLines);
+}
+void BM_MonthlyPurchasesOfAYear(benchmark::State& s)
+{
+    run(s, "商品进货月分析",
+        [](DbConnection& db, const auto&) { return PurchaseAnalyses::monthly(db, {}, 2021).rowCount(); }, kLines);
+}
+void BM_SupplierSerialStock(benchmark::State& s)
+{
+    run(s, "供货商串号库存情况",
+        [](DbConnection& db, const auto&) { return PurchaseAnalyses::serialStock(db, {}, {}, QDate(2022, 1, 1)).rowCount(); }, kLines);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PurchaseSummaryByGoods)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchaseSummaryByCategory)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchaseSummaryBySupplier)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchasePriceLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierGoodsSales)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierSerialSales)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierEvents)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierAccountsSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierAccountsReconciliation)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonthlyPurchasesOfAYear)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierSerialStock)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);

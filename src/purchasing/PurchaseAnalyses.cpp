@@ -1,0 +1,355 @@
+#include "PurchaseAnalyses.h"
+
+#include "db/BoundQuery.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace PurchaseAnalyses {
+
+namespace {
+
+Column col(const char* name, bool money = false)
+{
+    Column c;
+    c.name = QString::fromLatin1(name);
+    c.declType = money ? QStringLiteral("MONEY") : QStringLiteral("TEXT");
+    return c;
+}
+
+// The filters every summary applies to StockChange c joined with PartBasic p.
+void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategories)
+{
+    q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    if (f.kind == 2 || f.kind == 3)
+        q.sql(QStringLiteral(" and c.Zt = ") + q.bind(Value(f.kind)));
+    else
+        q.sql(QStringLiteral(" and c.Zt in (2, 3)"));
+    q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
+    q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
+    if (withCategories && !f.categories.isEmpty())
+        q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+    if (withText)
+        q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
+                   f.text);
+}
+
+void sortByAmount(ResultSet& rs, int zje)
+{
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < rs.rowCount(); ++i) rows.push_back(rs.row(i));
+    std::stable_sort(rows.begin(), rows.end(), [zje](const auto& a, const auto& b) {
+        return a[size_t(zje)].toMoney() > b[size_t(zje)].toMoney();
+    });
+    ResultSet out(rs.columns());
+    for (auto& r : rows) out.addRow(std::move(r));
+    rs = std::move(out);
+}
+
+// Category and supplier summaries: groups (name, Zt, key, sl, je) merged by key.
+ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* keyCol)
+{
+    ResultSet out({col(nameCol), col("jhsl", true), col("jhje", true), col("thsl", true), col("thje", true), col("zsl", true),
+                   col("zje", true), col(keyCol)});
+    QHash<QString, int> at;
+    for (int i = 0; i < groups.rowCount(); ++i) {
+        const QString key = groups.at(i, 2).toString();
+        int r = at.value(key, -1);
+        if (r < 0) {
+            r = out.rowCount();
+            at.insert(key, r);
+            out.addRow({groups.at(i, 0), Money(), Money(), Money(), Money(), Money(), Money(), Value(key)});
+        }
+        auto& row = out.row(r);
+        const Money sl = groups.at(i, 3).toMoney(), je = groups.at(i, 4).toMoney();
+        if (groups.at(i, 1).toInt() == 2) {
+            row[1] = row[1].toMoney() + sl;
+            row[2] = row[2].toMoney() + je;
+            row[5] = row[5].toMoney() + sl;
+            row[6] = row[6].toMoney() + je;
+        } else {
+            row[3] = row[3].toMoney() + sl;
+            row[4] = row[4].toMoney() + je;
+            row[5] = row[5].toMoney() - sl;
+            row[6] = row[6].toMoney() - je;
+        }
+    }
+    sortByAmount(out, 6);
+    return out;
+}
+
+const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
+
+}  // namespace
+
+ResultSet summaryByGoods(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral(
+                     "select c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt, mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
+                     " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj"
+                     " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
+                     " where 1=1")
+                     .arg(kAbsSl));
+    lineFilters(q, f, true, true);
+    // Purchases before returns: the average price is the purchase price.
+    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt order by c.P_ID, c.Zt, c.T_P_Unit"));
+    const ResultSet g = q.select(db);
+    ResultSet out({col("spid"), col("spmc"), col("dw"), col("gg"), col("splx"), col("jhsl", true), col("thsl", true), col("zsl", true),
+                   col("dj", true), col("zje", true)});
+    QHash<QString, int> at;
+    for (int i = 0; i < g.rowCount(); ++i) {
+        const QString id = g.at(i, 0).toString();
+        const bool purchase = g.at(i, 5).toInt() == 2;
+        const Money rk = g.at(i, 6).toMoney(), th = g.at(i, 7).toMoney();
+        int r = at.value(id, -1);
+        if (r < 0) {
+            r = out.rowCount();
+            at.insert(id, r);
+            out.addRow({Value(id), g.at(i, 1), g.at(i, 4), g.at(i, 2), g.at(i, 3), Money(), Money(), Money(), g.at(i, 8).toMoney(), Money()});
+        }
+        auto& row = out.row(r);
+        if (purchase) {
+            row[5] = row[5].toMoney() + rk;
+            row[7] = row[7].toMoney() + rk;
+        } else {
+            row[6] = row[6].toMoney() + th;
+            row[7] = row[7].toMoney() - th;
+        }
+        row[9] = row[8].toMoney() * row[7].toMoney();
+    }
+    sortByAmount(out, 9);
+    return out;
+}
+
+ResultSet summaryByCategory(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral("select k.NoteName, c.Zt, k.Child_Num, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
+                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
+                                " where 1=1")
+                     .arg(kAbsSl));
+    lineFilters(q, f, true, true);
+    q.sql(QStringLiteral(" group by k.NoteName, c.Zt, k.Child_Num order by k.Child_Num, c.Zt"));
+    return mergeTotals(q.select(db), "splx", "lxid");
+}
+
+ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral("select c.DW_Name, c.Zt, c.DW_ID, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
+                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1")
+                     .arg(kAbsSl));
+    lineFilters(q, f, true, true);
+    q.sql(QStringLiteral(" group by c.DW_Name, c.Zt, c.DW_ID order by c.DW_ID, c.Zt"));
+    return mergeTotals(q.select(db), "ghsmc", "ghsid");
+}
+
+ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString& key)
+{
+    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, p.P_Name, p.P_Unit, c.ch, c.ys, c.Dj as dj,"
+                                " c.Sl as sl, mmul(c.Dj, c.Sl) as zje from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1"));
+    Filter g = f;
+    g.categories.clear();
+    g.text.clear();
+    if (by == 2) g.supplier.clear();
+    lineFilters(q, g, false, false);
+    const QString k = q.bind(Value(key));
+    q.sql(by == 0 ? QStringLiteral(" and c.P_ID = ") + k
+                  : by == 1 ? QStringLiteral(" and p.P_Specifications = ") + k : QStringLiteral(" and c.DW_ID = ") + k);
+    q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
+    return q.select(db);
+}
+
+ResultSet priceLines(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl,"
+                                " mmul(c.Dj, c.Sl) as zje from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt = 2"));
+    q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
+                QStringLiteral("p.P_Tm")},
+               f.text);
+    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
+    return q.select(db);
+}
+
+std::vector<Point> trend(const ResultSet& rows, const QString& goods)
+{
+    std::vector<Point> out;
+    const int id = rows.indexOf(QStringLiteral("P_ID")), dt = rows.indexOf(QStringLiteral("Date_Time")),
+              zje = rows.indexOf(QStringLiteral("zje"));
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.at(i, id).toString() == goods) out.push_back({rows.at(i, dt).toString().left(10), rows.at(i, zje).toMoney()});
+    return out;
+}
+
+QString monthCaption(int month)
+{
+    static const char* const names[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+}
+
+ResultSet monthly(DbConnection& db, const Filter& f, int year)
+{
+    BoundQuery q(QStringLiteral("select c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
+                                " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as je"
+                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (1, 2, 3)"));
+    q.period(QStringLiteral("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
+    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
+    q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
+    const ResultSet g = q.select(db);
+    std::vector<Column> cols{col("spid"), col("spmc"), col("dw"), col("gg"), col("zsl", true), col("zje", true)};
+    for (int mth = 1; mth <= 12; ++mth) {
+        const QByteArray sl = "sl" + QByteArray::number(mth), je = "je" + QByteArray::number(mth);
+        cols.push_back(col(sl.constData(), true));
+        cols.push_back(col(je.constData(), true));
+    }
+    ResultSet out(cols);
+    QHash<QString, int> at;
+    for (int i = 0; i < g.rowCount(); ++i) {
+        const QString id = g.at(i, 0).toString();
+        int r = at.value(id, -1);
+        if (r < 0) {
+            r = out.rowCount();
+            at.insert(id, r);
+            std::vector<Value> row{Value(id), g.at(i, 1), g.at(i, 2), g.at(i, 3)};
+            for (int k = 0; k < 26; ++k) row.push_back(Money());
+            out.addRow(std::move(row));
+        }
+        const int mth = g.at(i, 4).toString().mid(5, 2).toInt();
+        if (mth < 1 || mth > 12) continue;
+        auto& row = out.row(r);
+        const Money sl = g.at(i, 5).toMoney(), je = g.at(i, 6).toMoney();
+        row[size_t(4 + 2 * mth)] = sl;
+        row[size_t(5 + 2 * mth)] = je;
+        row[4] = row[4].toMoney() + sl;
+        row[5] = row[5].toMoney() + je;
+    }
+    return out;
+}
+
+std::vector<Point> monthPoints(const ResultSet& rows, int row, bool quantities)
+{
+    std::vector<Point> out;
+    for (int mth = 1; mth <= 12; ++mth) out.push_back({monthCaption(mth), rows.at(row, 4 + 2 * mth + (quantities ? 0 : 1)).toMoney()});
+    return out;
+}
+
+ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& text, const QDate& today)
+{
+    BoundQuery q(QStringLiteral(
+        "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, p.P_Name, b.ch, b.ys, b.Dj as dj"
+        " from StockChange b join StockChange h on h.ch = b.ch and h.ch <> '' and h.Zt in (1, 2, 5, 8, 10, 12, 16) and h.T_SL > 0"
+        " join PartBasic p on p.P_ID = h.P_ID where b.Zt = 2 and b.ch <> ''"));
+    if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
+    q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    q.sql(QStringLiteral(" order by b.Date_Time, b.Auto_ID"));
+    const ResultSet r = q.select(db);
+    std::vector<Column> cols{col("Date_Time"), col("zl"), col("dw_Name"), col("dw_id"), col("P_ID"), col("P_Name"), col("ch"), col("ys"),
+                             col("dj", true)};
+    cols[1].declType = QStringLiteral("INTEGER");
+    ResultSet out(cols);
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QDate bought = QDate::fromString(r.at(i, 0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        out.addRow({r.at(i, 0), Value(int64_t(bought.isValid() ? bought.daysTo(today) + 1 : 0)), r.at(i, 1), r.at(i, 2), r.at(i, 3),
+                    r.at(i, 4), r.at(i, 5), r.at(i, 6), r.at(i, 7)});
+    }
+    return out;
+}
+
+ResultSet serialSales(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral(
+        "select s.id, b.DW_Name as dw_name, b.DW_ID as dw_id, b.Date_Time as jhrq, s.Date_Time as xsrq, s.W_Name as w_name, s.P_ID,"
+        " p.P_Name, b.ch, b.ys, b.Dj as jhdj, s.Dj as xsdj"
+        " from StockChange b join StockChange s on s.ch = b.ch and s.Zt = 4 and s.ch <> '' join PartBasic p on p.P_ID = s.P_ID"
+        " where b.Zt = 2 and b.ch <> '' and b.T_SL = 0"));
+    q.period(QStringLiteral("s.Date_Time"), f.from, f.to);
+    if (!f.supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), f.supplier);
+    q.contains({QStringLiteral("b.ch"), QStringLiteral("s.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, f.text);
+    q.sql(QStringLiteral(" order by s.Date_Time, s.Auto_ID, b.Auto_ID"));
+    return q.select(db);
+}
+
+ResultSet goodsSales(DbConnection& db, const Filter& f)
+{
+    const QStringList textCols{QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")};
+    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type, mvalue(sum(c.Sl)) as jhsl,"
+                                 " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as jhzje"
+                                 " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (2, 3)"));
+    pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+    pq.contains(textCols, f.text);
+    pq.sql(QStringLiteral(" group by c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type order by c.DW_ID, c.P_ID"));
+    const ResultSet bought = pq.select(db);
+
+    // Sales and stock belong to the goods; with a supplier only its goods.
+    auto supplierGoods = [&](BoundQuery& q, const QString& column) {
+        if (f.supplier.isEmpty()) return;
+        q.sql(QStringLiteral(" and exists(select 1 from StockChange b where b.P_ID = %1 and b.Zt in (2, 3) and b.DW_Name = ").arg(column));
+        q.sql(q.bind(Value(f.supplier)) + QLatin1Char(')'));
+    };
+    BoundQuery sq(QStringLiteral("select c.P_ID, mvalue(sum(c.Sl)), mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)),"
+                                 " mvalue(coalesce(sum(mmul(c.Sl, c.Cb)), 0)) from StockChange c where c.Zt in (4, 5)"));
+    sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    supplierGoods(sq, QStringLiteral("c.P_ID"));
+    sq.sql(QStringLiteral(" group by c.P_ID"));
+    const ResultSet sold = sq.select(db);
+    BoundQuery kq(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)), mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0))"
+                                 " from Stock s where 1=1"));
+    supplierGoods(kq, QStringLiteral("s.P_ID"));
+    kq.sql(QStringLiteral(" group by s.P_ID"));
+    const ResultSet stock = kq.select(db);
+    QHash<QString, int> saleAt, stockAt;
+    for (int i = 0; i < sold.rowCount(); ++i) saleAt.insert(sold.at(i, 0).toString(), i);
+    for (int i = 0; i < stock.rowCount(); ++i) stockAt.insert(stock.at(i, 0).toString(), i);
+
+    ResultSet out({col("ghsid"), col("ghsmc"), col("spid"), col("spmc"), col("dw"), col("gg"), col("jhsl", true), col("jhzje", true),
+                   col("xssl", true), col("xszje", true), col("xscb", true), col("xslr", true), col("kcsl", true), col("kczje", true)});
+    for (int i = 0; i < bought.rowCount(); ++i) {
+        const QString id = bought.at(i, 2).toString();
+        Money xssl, xszje, xscb, kcsl, kczje;
+        if (const int s = saleAt.value(id, -1); s >= 0) {
+            xssl = sold.at(s, 1).toMoney();
+            xszje = sold.at(s, 2).toMoney();
+            xscb = sold.at(s, 3).toMoney();
+        }
+        if (const int k = stockAt.value(id, -1); k >= 0) {
+            kcsl = stock.at(k, 1).toMoney();
+            kczje = stock.at(k, 2).toMoney();
+        }
+        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), bought.at(i, 3), bought.at(i, 4), bought.at(i, 5), bought.at(i, 6).toMoney(),
+                    bought.at(i, 7).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
+    }
+    return out;
+}
+
+ResultSet goodsMoves(DbConnection& db, const Filter& f, const QString& goods, int kind)
+{
+    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.W_Name, c.P_ID, p.P_Name, p.P_Unit, c.ch, c.ys, c.Dj as dj, c.Sl as sl, c.dzl,"
+                                " mmul(mmul(c.Dj, c.Sl), c.dzl) as zje from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1"));
+    q.sql(QStringLiteral(" and c.P_ID = ") + q.bind(Value(goods)));
+    q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    q.sql(kind == 1 ? QStringLiteral(" and c.Zt in (2, 3)") : kind == 2 ? QStringLiteral(" and c.Zt in (4, 5)")
+                                                                        : QStringLiteral(" and c.Zt in (2, 3, 4, 5)"));
+    q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
+    return q.select(db);
+}
+
+ResultSet events(DbConnection& db, const Filter& f, int kind)
+{
+    BoundQuery q(QStringLiteral(
+        "select id, case when dj_zt = 1 then '采购进货' when dj_zt = 2 then '采购退货' when dj_zt = 3 then '我方付款' else '' end as sjlx,"
+        " Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE,"
+        " mvalue(coalesce(YF_je,0)-coalesce(SF_je,0)-coalesce(YH_je,0)-coalesce(YFK_JE,0)) as qk, Settlement, bz, dj_zt as Dj_zt, Sm as sm"
+        " from PJ_RK where 1=1"));
+    q.period(QStringLiteral("Date_Time"), f.from, f.to);
+    if (kind >= 1 && kind <= 3) q.sql(QStringLiteral(" and dj_zt = ") + q.bind(Value(kind)));
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("Provide_Name"), f.supplier);
+    q.sql(QStringLiteral(" order by Date_Time desc, id desc"));
+    return q.select(db);
+}
+
+}  // namespace PurchaseAnalyses

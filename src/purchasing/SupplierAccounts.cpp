@@ -1,0 +1,134 @@
+#include "SupplierAccounts.h"
+
+#include "db/BoundQuery.h"
+
+namespace SupplierAccounts {
+
+namespace {
+
+// The document's remainder, on PJ_RK columns.
+const QString kR = QStringLiteral("(coalesce(YF_je,0)-coalesce(SF_je,0)-coalesce(YH_je,0)-coalesce(YFK_JE,0))");
+
+bool allHandlers(const QString& h) { return h.isEmpty() || h == QStringLiteral("所有员工"); }
+
+QString docColumns()
+{
+    return QStringLiteral("id, Date_Time, Sm, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE as yfk_je,"
+                          " mvalue(case when %1 > 0 then %1 else 0 end) as qk,"
+                          " mvalue(case when %1 < 0 then -%1 else 0 end) as yf, bz as BZ, dj_zt, Provide_id, Provide_Name")
+        .arg(kR);
+}
+
+}  // namespace
+
+ResultSet summary(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral(
+                     "select Provide_id, Provide_Name, mvalue(sum(coalesce(YF_je,0))) as YF, mvalue(sum(coalesce(SF_je,0))) as SF,"
+                     " mvalue(sum(coalesce(YH_je,0))) as YH, mvalue(sum(coalesce(YFK_JE,0))) as yfk,"
+                     " mvalue(sum(case when %1 > 0 then %1 else 0 end)) as qk,"
+                     " mvalue(sum(case when %1 < 0 then -%1 else 0 end)) as t_yf,"
+                     " mvalue(sum(coalesce(YF_je,0)-coalesce(SF_je,0)-coalesce(YH_je,0))) as je"
+                     " from PJ_RK where Provide_Name <> ''")
+                     .arg(kR));
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("Provide_Name"), f.supplier);
+    if (!f.allTime) {
+        q.period(QStringLiteral("Date_Time"), f.from, f.to);
+        if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("Personnel_Name"), f.handler);
+    }
+    q.sql(QStringLiteral(" group by Provide_id, Provide_Name"));
+    return q.select(db);
+}
+
+ResultSet supplierDocuments(DbConnection& db, const QString& providerId, const Filter& f)
+{
+    BoundQuery q(QStringLiteral("select ") + docColumns() + QStringLiteral(" from PJ_RK where 1=1"));
+    q.sql(QStringLiteral(" and Provide_id = ") + q.bind(Value(providerId)));
+    if (!f.allTime) q.period(QStringLiteral("Date_Time"), f.from, f.to);
+    q.sql(QStringLiteral(" order by Date_Time desc, id desc"));
+    return q.select(db);
+}
+
+ResultSet ledger(DbConnection& db, const Filter& f, int kind)
+{
+    QString cols = docColumns();
+    if (kind != 0)
+        cols = QStringLiteral("id, Date_Time, Sm, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE as yfk_je, mvalue(%1) as qk,"
+                              " cast(null as bigint) as yf, bz as BZ, dj_zt, Provide_id, Provide_Name")
+                   .arg(kR);
+    BoundQuery q(QStringLiteral("select ") + cols + QStringLiteral(" from PJ_RK where 1=1"));
+    q.period(QStringLiteral("Date_Time"), f.from, f.to);
+    if (kind != 0) q.sql(QStringLiteral(" and dj_zt = ") + q.bind(Value(kind)));
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("Provide_Name"), f.supplier);
+    if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("Personnel_Name"), f.handler);
+    q.sql(QStringLiteral(" order by Date_Time desc, id desc"));
+    return q.select(db);
+}
+
+ResultSet documentGoods(DbConnection& db, const QString& documentId)
+{
+    return db.select(QStringLiteral(
+                         "select c.id, c.Date_Time, c.W_Name, c.P_ID, p.P_Name, p.P_Unit, c.Dj as dj,"
+                         " mvalue(case when c.Sl < 0 then -c.Sl else c.Sl end) as sl,"
+                         " mmul(c.Dj, case when c.Sl < 0 then -c.Sl else c.Sl end) as zje, c.ch, c.ys, c.pz"
+                         " from StockChange c join PartBasic p on p.P_ID = c.P_ID"
+                         " where c.id = :v0 and not exists(select 1 from PJ_RK r where r.id = c.id and r.dj_zt = 3)"
+                         " order by c.Auto_ID"),
+                     {documentId});
+}
+
+ResultSet paymentDocuments(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral("select * from PJ_RK where 1=1"));
+    q.period(QStringLiteral("Date_Time"), f.from, f.to);
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("Provide_Name"), f.supplier);
+    if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("Personnel_Name"), f.handler);
+    q.sql(QStringLiteral(" order by Date_Time desc, id desc"));
+    return q.select(db);
+}
+
+ResultSet reconciliation(DbConnection& db, const Filter& f)
+{
+    BoundQuery q(QStringLiteral(
+        "select c.id, c.Date_Time, c.DW_Name, c.DW_ID, c.Ztsm, c.Zt, c.P_ID, p.P_Name, c.T_P_Unit, c.ch, c.Dj as dj, c.Sl as sl,"
+        " mmul(c.Dj, c.Sl) as zje, c.ys, c.pz, c.U_Name, c.W_Name, c.Personnel_Name"
+        " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (2, 3)"));
+    q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+    if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
+    q.sql(QStringLiteral(" order by c.Date_Time desc, c.Auto_ID desc"));
+    return q.select(db);
+}
+
+ResultSet paymentHistory(DbConnection& db, const QString& documentId)
+{
+    return db.select(QStringLiteral("select * from GhsFk where FkTo_ID = :v0 order by Date_Time, Fk_ID"), {documentId});
+}
+
+Totals totals(DbConnection& db, const QString& providerId)
+{
+    const ResultSet r = db.select(QStringLiteral("select mvalue(sum(coalesce(YF_je,0))), mvalue(sum(coalesce(SF_je,0))),"
+                                                 " mvalue(sum(coalesce(YH_je,0))), mvalue(sum(coalesce(YFK_JE,0)))"
+                                                 " from PJ_RK where Provide_id = :v0"),
+                                  {providerId});
+    Totals t;
+    if (r.isEmpty()) return t;
+    t.yf = r.at(0, 0).toMoney();
+    t.sf = r.at(0, 1).toMoney();
+    t.yh = r.at(0, 2).toMoney();
+    t.yfk = r.at(0, 3).toMoney();
+    return t;
+}
+
+ResultSet suppliersMatching(DbConnection& db, const QString& text)
+{
+    BoundQuery q(QStringLiteral("select Provide_id, Provide_Name, Provide_Linkman, Provide_Tel, Provide_Address, mr, Provide_Stop,"
+                                " Provide_BZ from ProvideBasic where coalesce(Provide_Stop,0) = 0"));
+    q.contains({QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort"),
+                QStringLiteral("Provide_Tel")},
+               text);
+    q.sql(QStringLiteral(" order by Provide_id"));
+    return q.select(db);
+}
+
+}  // namespace SupplierAccounts

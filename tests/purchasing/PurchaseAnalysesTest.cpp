@@ -1,0 +1,219 @@
+// The purchase analyses over small fixtures, on both engines.
+
+#define QUTOVU_PROC_FIXTURE
+#include "ProcFixture.h"
+#include "Engines.h"
+
+#include "core/Periods.h"
+#include "purchasing/PurchaseAnalyses.h"
+#include "purchasing/SupplierPayment.h"
+
+using namespace PurchaseAnalyses;
+
+namespace {
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+
+class PurchaseAnalysesTest : public ProcOnEngines {
+protected:
+    void bought(const QString& id, const char* supplier, std::vector<ShopHistory::Line> lines, const QString& when = QString())
+    {
+        auto d = doc(id);
+        if (!when.isEmpty()) d.dateTime = when;
+        d.partnerId = QStringLiteral("0000%1").arg(QLatin1String(supplier));
+        d.partnerName = QStringLiteral("供货商%1").arg(QLatin1String(supplier));
+        d.lines = std::move(lines);
+        ShopHistory::postPurchase(*db, d);
+    }
+    // A purchase return line as its posting stores it: quantity negative,
+    // the serial's purchase batch emptied.
+    void returned(const QString& id, const char* goods, const char* qty, const char* price, const char* serial = "",
+                  const QString& when = QStringLiteral("2024-03-05 11:00:00"))
+    {
+        if (*serial)
+            db->execute("update StockChange set T_SL = 0 where ch = :v0", {serial});
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,T_P_Unit,T_SL,dzl,ch)"
+                    " values(:v0,3,'采购退货',:v1,:v2,:v3,:v2,:v4,'admin','仓库1','供货商1','00001','个',:v5,:v6,:v7)",
+                    {id, goods, m(price), -m(qty), when, *serial ? Money(1) : Money(), Money(1), serial});
+    }
+    Filter period() const
+    {
+        Filter f;
+        f.from = QDate(2024, 3, 1);
+        f.to = QDate(2024, 3, 31);
+        return f;
+    }
+};
+
+TEST_P(PurchaseAnalysesTest, SummaryOfTenBoughtAndTwoReturned)
+{
+    bought("RK1", "1", {line("P000001", "10", "100")});
+    returned("CT1", "P000001", "2", "90");
+    const ResultSet g = summaryByGoods(*db, period());
+    ASSERT_EQ(g.rowCount(), 1);
+    EXPECT_EQ(g.at(0, "jhsl").toMoney(), m("10"));
+    EXPECT_EQ(g.at(0, "thsl").toMoney(), m("2"));
+    EXPECT_EQ(g.at(0, "zsl").toMoney(), m("8"));
+    EXPECT_EQ(g.at(0, "dj").toMoney(), m("100"));
+    EXPECT_EQ(g.at(0, "zje").toMoney(), m("800"));
+    const ResultSet c = summaryByCategory(*db, period());
+    ASSERT_EQ(c.rowCount(), 1);
+    EXPECT_EQ(c.at(0, "jhje").toMoney(), m("1000"));
+    EXPECT_EQ(c.at(0, "thje").toMoney(), m("180"));
+    EXPECT_EQ(c.at(0, "zje").toMoney(), m("820"));
+    const ResultSet s = summaryBySupplier(*db, period());
+    ASSERT_EQ(s.rowCount(), 1);
+    EXPECT_EQ(s.at(0, "zje").toMoney(), m("820"));
+    EXPECT_EQ(summaryLines(*db, period(), 2, "00001").rowCount(), 2);
+    EXPECT_EQ(summaryLines(*db, period(), 1, c.at(0, "lxid").toString()).rowCount(), 2);
+    // Returns only.
+    auto f = period();
+    f.kind = 3;
+    const ResultSet r = summaryByCategory(*db, f);
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.at(0, "jhje").toMoney(), Money());
+    EXPECT_EQ(r.at(0, "zje").toMoney(), m("-180"));
+}
+
+TEST_P(PurchaseAnalysesTest, FiltersAreBoundWholeAndEscaped)
+{
+    bought("RK1", "1", {line("P000001", "10", "100"), line("P000002", "1", "5")});
+    struct Case {
+        const char* what;
+        QStringList categories;
+        QString supplier, text;
+        int rows;
+    } cases[] = {
+        {"no filter", {}, {}, {}, 2},
+        {"one category of the list", {QStringLiteral("00000003"), QStringLiteral("00000009")}, {}, {}, 1},
+        {"a category with no goods", {QStringLiteral("00000009")}, {}, {}, 0},
+        {"a quote in an id stays a value", {QStringLiteral("00000003') or ('1'='1")}, {}, {}, 0},
+        {"whole supplier name", {}, QStringLiteral("供货商1"), {}, 2},
+        {"part of a supplier name", {}, QStringLiteral("供货商"), {}, 0},
+        {"contains", {}, {}, QStringLiteral("000001"), 1},
+        {"a typed % is a percent sign", {}, {}, QStringLiteral("%"), 0},
+        {"a typed _ is an underscore", {}, {}, QStringLiteral("P_0"), 0},
+    };
+    for (const Case& c : cases) {
+        auto f = period();
+        f.categories = c.categories;
+        f.supplier = c.supplier;
+        f.text = c.text;
+        EXPECT_EQ(summaryByGoods(*db, f).rowCount(), c.rows) << c.what;
+    }
+    // The period takes the whole last day and nothing after it.
+    auto f = period();
+    f.from = f.to = QDate(2024, 3, 5);
+    EXPECT_EQ(summaryByGoods(*db, f).rowCount(), 2);
+    f.from = f.to = QDate(2024, 3, 4);
+    EXPECT_EQ(summaryByGoods(*db, f).rowCount(), 0);
+}
+
+TEST_P(PurchaseAnalysesTest, PriceTrendPlotsTheLineAmount)
+{
+    bought("RK1", "1", {line("P000001", "5", "200")});
+    returned("CT1", "P000001", "1", "200");
+    auto f = period();
+    f.text = QStringLiteral("RK1");
+    const ResultSet rows = priceLines(*db, f);
+    ASSERT_EQ(rows.rowCount(), 1);  // returns never show
+    const auto points = trend(rows, "P000001");
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].value, m("1000"));
+    EXPECT_EQ(points[0].label, QStringLiteral("2024-03-05"));
+}
+
+TEST_P(PurchaseAnalysesTest, MonthlyCountsTheYearByMonth)
+{
+    bought("RK1", "1", {line("P000001", "10", "50")}, QStringLiteral("2024-01-10 09:00:00"));
+    returned("CT1", "P000001", "2", "50", "", QStringLiteral("2024-01-20 09:00:00"));
+    bought("RK2", "1", {line("P000001", "3", "50")}, QStringLiteral("2024-03-10 09:00:00"));
+    bought("RK0", "1", {line("P000001", "7", "50")}, QStringLiteral("2023-12-31 23:59:59"));
+    const ResultSet r = monthly(*db, {}, 2024);
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.at(0, "sl1").toMoney(), m("8"));
+    EXPECT_EQ(r.at(0, "je1").toMoney(), m("400"));
+    EXPECT_EQ(r.at(0, "sl3").toMoney(), m("3"));
+    EXPECT_EQ(r.at(0, "zsl").toMoney(), m("11"));
+    EXPECT_EQ(r.at(0, "zje").toMoney(), m("550"));
+    const auto pts = monthPoints(r, 0, false);
+    ASSERT_EQ(pts.size(), 12u);
+    EXPECT_EQ(pts[0].label, QStringLiteral("一月"));
+    EXPECT_EQ(pts[11].value, Money());
+    Filter blank;
+    blank.supplier = QStringLiteral(" ");
+    EXPECT_TRUE(monthly(*db, blank, 2024).isEmpty());
+}
+
+TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
+{
+    bought("RK1", "1", {line("P000000", "1", "1000", "S1")});
+    EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 5)).at(0, "zl").toInt(), 1);
+    EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 6)).at(0, "zl").toInt(), 2);
+    returned("CT1", "P000000", "1", "1000", "S1");
+    EXPECT_TRUE(serialStock(*db, {}, {}, QDate(2024, 3, 6)).isEmpty());
+    bought("RK2", "2", {line("P000000", "1", "950", "S1")});
+    EXPECT_EQ(serialStock(*db, QStringLiteral("供货商2"), QStringLiteral("S1"), QDate(2024, 3, 6)).rowCount(), 1);
+    sale("CK1", {line("P000000", "1", "1500", "S1")}, m("1500"));
+    EXPECT_TRUE(serialStock(*db, {}, {}, QDate(2024, 3, 6)).isEmpty());
+    const ResultSet s = serialSales(*db, period());
+    ASSERT_EQ(s.rowCount(), 2);
+    EXPECT_EQ(s.at(0, "id").toString(), "CK1");
+    EXPECT_NE(s.at(0, "dw_name").toString(), s.at(1, "dw_name").toString());
+}
+
+TEST_P(PurchaseAnalysesTest, GoodsOfTwoSuppliersShowTheSameSalesOnBoth)
+{
+    bought("RK1", "1", {line("P000001", "10", "100")});
+    bought("RK2", "2", {line("P000001", "5", "90")});
+    sale("CK1", {line("P000001", "3", "150")}, m("450"));
+    const ResultSet r = goodsSales(*db, period());
+    ASSERT_EQ(r.rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.at(i, "xszje").toMoney(), m("450")) << i;
+        EXPECT_EQ(r.at(i, "kcsl").toMoney(), m("12")) << i;
+    }
+    EXPECT_EQ(r.at(0, "jhzje").toMoney(), m("1000"));
+    auto f = period();
+    f.supplier = QStringLiteral("供货商2");
+    EXPECT_EQ(goodsSales(*db, f).rowCount(), 1);
+    EXPECT_EQ(goodsMoves(*db, f, "P000001", 0).rowCount(), 3);
+    EXPECT_EQ(goodsMoves(*db, f, "P000001", 2).rowCount(), 1);
+}
+
+TEST_P(PurchaseAnalysesTest, AnUnspreadPaymentIsAnEventWithNegativeDebt)
+{
+    bought("RK1", "1", {line("P000001", "10", "100")});
+    SupplierPayment::PaymentAllocation a(SupplierPayment::openReceipts(*db, "00001"));
+    a.setPayment(m("300"));
+    SupplierPayment::PaymentInput in;
+    in.providerId = QStringLiteral("00001");
+    in.settlement = QStringLiteral("现金");
+    in.handler = QStringLiteral("张三");
+    in.date = QDate(2024, 3, 6);
+    in.amountText = QStringLiteral("300");
+    in.discountText = QStringLiteral("0");
+    ASSERT_TRUE(SupplierPayment::postPayment(*db, in, a, QDateTime(QDate(2024, 3, 6), QTime(8, 0))).saved);
+    const ResultSet e = events(*db, period(), 0);
+    ASSERT_EQ(e.rowCount(), 2);
+    EXPECT_EQ(e.at(0, "sjlx").toString(), QStringLiteral("我方付款"));
+    EXPECT_EQ(e.at(0, "qk").toMoney(), m("-300"));
+    auto f = period();
+    f.supplier = QStringLiteral("供货商1");
+    EXPECT_EQ(events(*db, f, 3).rowCount(), 1);
+    EXPECT_EQ(events(*db, f, 1).at(0, "sjlx").toString(), QStringLiteral("采购进货"));
+}
+
+TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
+{
+    const QDate monday(2024, 3, 4), sunday(2024, 3, 10);
+    EXPECT_EQ(periodRange(Period::ThisWeek, monday).from, monday);
+    EXPECT_EQ(periodRange(Period::ThisWeek, sunday).from, monday);
+    const DateRange y = periodRange(Period::Yesterday, QDate(2024, 1, 1));
+    EXPECT_EQ(y.from, QDate(2023, 12, 31));
+    EXPECT_EQ(y.to, QDate(2023, 12, 31));
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, PurchaseAnalysesTest, QUTOVU_ENGINES);
