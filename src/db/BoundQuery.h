@@ -6,6 +6,7 @@
 // placeholders (the same text on both engines), never a pasted list.
 
 #include "DbConnection.h"
+#include "ProcSupport.h"
 
 #include <QDate>
 #include <QStringList>
@@ -42,18 +43,7 @@ public:
 
     // A "contains" pattern for LIKE ... ESCAPE with a backslash: a typed %, _
     // or backslash matches itself.
-    static QString containsPattern(const QString& typed)
-    {
-        QString p;
-        p.reserve(typed.size() + 2);
-        p += QLatin1Char('%');
-        for (const QChar c : typed) {
-            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) p += QLatin1Char('\\');
-            p += c;
-        }
-        p += QLatin1Char('%');
-        return p;
-    }
+    static QString containsPattern(const QString& typed) { return proc::containsPattern(typed); }
     // " and <column> >= from and <column> < the day after to": a period on a
     // date-time text that an index on the column can serve.
     BoundQuery& period(const QString& column, const QDate& from, const QDate& to)
