@@ -140,6 +140,10 @@ void ScreenRegistry::openTab(const Command& c, const OpenRequest& request)
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(form);
     } else {
+        // A form laid out at its designed size keeps it as far as the tab
+        // allows (a layout would shrink it to what its contents ask for).
+        if (c.openAs == OpenAs::Tab && form->testAttribute(Qt::WA_Resized))
+            form->setMinimumSize(form->size().boundedTo(pages_->contentsRect().size()));
         auto* lay = new QGridLayout(sheet);
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(form, 0, 0, c.openAs == OpenAs::TabCentred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
