@@ -78,7 +78,7 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Pages);
-    resize(520, 420);
+    resize(520, 480);
 
     connect(FileButton, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
