@@ -179,3 +179,35 @@ TEST_P(CustomerImportTest, WithoutCodesNothingIsImported)
     db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败0个'");
     EXPECT_EQ(dump(), before);
 }
+
+TEST_P(CustomerImportTest, ARowFailedAtEachStatementLeavesNothingButItsFailureLine)
+{
+    XlsxWriter w;
+    const char* titles[] = {"客户编号", "客户名称", "客户类型", "期初金额"};
+    for (int c = 0; c < 4; ++c) w.text(0, c, QString::fromUtf8(titles[c]));
+    w.text(1, 0, "K7");
+    w.text(1, 1, "客户七");
+    w.text(1, 2, "批发客户");
+    w.number(1, 3, "75");
+    const QString path = home.file("one.xlsx");
+    w.save(path);
+    const SheetImport::Workbook book = CustomerImport::open(path);
+    const ColMap map = CustomerImport::autoMap(book.titles);
+    const QString before = dump();
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        db->failAtStatement(n);
+        const auto out = CustomerImport::run(*db, book.sheet, map, "admin", now);
+        db->failAtStatement(0);
+        if (out.imported == 1) break;
+        ++failed;
+        ASSERT_EQ(out.failed, 1) << n;
+        ASSERT_TRUE(out.lines[1].startsWith("导入客户：客户七失败，失败原因：")) << out.lines[1].toStdString();
+        db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败1个'");
+        ASSERT_EQ(dump(), before) << "statement " << n;
+        ASSERT_LT(n, 50);
+    }
+    EXPECT_GE(failed, 3);
+    EXPECT_EQ(money("select C_Money from CustomerBasic where C_id='K7'"), Money(75));
+    EXPECT_EQ(Customers::headerBalance(*db, "K7"), Money(75));
+}
