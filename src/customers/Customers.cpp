@@ -42,10 +42,11 @@ void insertOpening(DbConnection& db, const CustomerRecord& r, const QString& ope
     const QString id = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::Receipt, now);
     const bool debt = r.opening > Money();
     db.execute(S("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
-                 "Settlement,SS,sm,HK_Date_Time,YH,U_Name,YFK_JE) values(:v0,:v1,:v2,:v3,'','',:v4,:v5,:v6,'',:v7,3,'',:v6,:v7,'',:v6,"
-                 ":v8,:v6)"),
+                 "Settlement,SS,sm,HK_Date_Time,YH,U_Name,YFK_JE) values(:v0,:v1,:v2,:v3,'','',:v4,:v5,:v6,'',:v7,3,'',:v6,:v8,'',:v6,"
+                 ":v9,:v6)"),
                {id, now.toString(S("yyyy-MM-dd hh:mm:ss")), r.id.trimmed(), r.name, debt ? r.opening : Money(),
-                debt ? Money() : -r.opening, Money(), S(kOpening), operatorName});
+                debt ? Money() : -r.opening, Money(), r.openingNote.isEmpty() ? S(kOpening) : r.openingNote, S(kOpening),
+                operatorName});
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ SaveOutcome saveCustomer(DbConnection& db, const CustomerRecord& in, bool adding
                              " values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,'','','',:v6,:v10,:v11,:v12,:v13)"),
                            {r.id, r.name, shortName, r.linkman, r.tel, r.address, r.opening, r.note, r.stopped ? 1 : 0, r.type,
                             r.discount, r.salesman, r.isDefault ? 1 : 0, r.priceLevel});
-                if (!r.opening.isZero()) insertOpening(db, r, operatorName, now);
+                if (!r.opening.isZero() || r.openingGiven) insertOpening(db, r, operatorName, now);
                 return;
             }
             if (r.isDefault

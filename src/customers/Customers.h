@@ -43,6 +43,8 @@ struct CustomerRecord {
     int priceLevel = 0;
     Money discount = Money(1);
     Money opening;
+    bool openingGiven = false;  // a header even for an opening of 0 (the import's given "0")
+    QString openingNote;        // bz of the opening header; "期初建账" when empty
 };
 
 // A discount not above 0 or above 1 is stored as 1.

@@ -4,13 +4,12 @@
 #include "core/Pinyin.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace GoodsImport {
 
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
-constexpr int kMaxTitles = 50;
-constexpr int kLastRow = 65535;  // 1-based, the last row read
 }  // namespace
 
 const QStringList& fieldCaptions()
@@ -22,35 +21,17 @@ const QStringList& fieldCaptions()
     return c;
 }
 
-Workbook open(const QString& path)
-{
-    Workbook w;
-    w.sheet = Spreadsheet::readFirstSheet(path, kLastRow, 256);
-    for (int c = 0; c < kMaxTitles; ++c) {
-        const QString t = w.sheet.cell(0, c);
-        if (t.isEmpty()) break;
-        w.titles << t;
-    }
-    return w;
-}
+Workbook open(const QString& path) { return SheetImport::open(path); }
 
 ColMap autoMap(const QStringList& titles)
 {
     ColMap map{};
-    const QStringList& f = fieldCaptions();
-    for (int i = 0; i < kFields; ++i) map[size_t(i)] = int(titles.indexOf(f[i])) + 1;
+    const std::vector<int> m = SheetImport::mapByTitle(titles, fieldCaptions());
+    std::copy(m.begin(), m.end(), map.begin());
     return map;
 }
 
-int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map)
-{
-    const int col = map[Code] - 1;
-    if (col < 0) return 0;
-    int n = 0;
-    for (int r = 1; r < kLastRow; ++r, ++n)
-        if (sheet.cell(r, col).trimmed().isEmpty()) break;
-    return n;
-}
+int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map) { return SheetImport::dataRows(sheet, map[Code]); }
 
 QString check(const ColMap& map, const QString& warehouse)
 {
@@ -122,11 +103,7 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         if (progress) progress(i + 1, rows);
     }
     out.useLog = S("导入商品；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
-    try {
-        db.execute(S("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-                   {QDateTime::currentDateTime().toString(S("yyyy-MM-dd hh:mm:ss")), o.useName, out.useLog});
-    } catch (const std::exception&) {
-    }
+    SheetImport::writeUseLog(db, o.useName, out.useLog);
     return out;
 }
 

@@ -6,7 +6,7 @@
 // listed. One operation-log row tells the counts.
 
 #include "db/DbConnection.h"
-#include "kit/Spreadsheet.h"
+#include "kit/SheetImport.h"
 
 #include <QStringList>
 #include <array>
@@ -25,10 +25,7 @@ const QStringList& fieldCaptions();
 // A sheet column (1-based) per field; 0 is "无".
 using ColMap = std::array<int, kFields>;
 
-struct Workbook {
-    QStringList titles;  // row 1 from column 1 to the first empty title, at most 50
-    Spreadsheet::Sheet sheet;
-};
+using Workbook = SheetImport::Workbook;
 // Throws Spreadsheet::Error when the file cannot be read.
 Workbook open(const QString& path);
 

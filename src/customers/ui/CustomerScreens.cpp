@@ -1,5 +1,6 @@
 #include "CustomerScreens.h"
 
+#include "CustomerImportDialog.h"
 #include "SelectKh.h"
 
 #include "app/ui/MainWindow.h"
@@ -345,7 +346,11 @@ TF_Set_Customer::TF_Set_Customer(DbConnection& db, QWidget* parent) : QWidget(pa
             o.title = S("客户信息");
             GridPrinter::preview(*DBGridEh1, o, this);
         },
-        [] { messages().info(S("该功能尚未提供")); },
+        [this] {
+            // The list is not re-read afterwards.
+            TF_InputCustomer dlg(db_, this);
+            dlg.exec();
+        },
         [this] { close(); }};
     auto* bar = new QHBoxLayout;
     for (int i = 0; i < 7; ++i) {

@@ -7,15 +7,21 @@
 #include "app/ui/MainCommands.h"
 #include "app/ui/ScreenRegistry.h"
 #include "customers/Customers.h"
+#include "customers/ui/CustomerImportDialog.h"
 #include "customers/ui/CustomerScreens.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "session/Rights.h"
+#include "XlsxWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -205,4 +211,68 @@ TEST_F(CustomersUiTest, StatementAndVoucher)
     });
     openCustomerAccounts(db(), nullptr, "王先生");
     EXPECT_EQ(rows, 1);
+}
+
+TEST_F(CustomersUiTest, TheListImportsCustomersFromAWorkbook)
+{
+    XlsxWriter w;
+    const char* titles[] = {"客户编号", "客户名称", "客户类型", "联系电话", "期初金额"};
+    for (int c = 0; c < 5; ++c) w.text(0, c, QString::fromUtf8(titles[c]));
+    w.text(1, 0, "K1");
+    w.text(1, 1, "新客户");
+    w.text(1, 2, "零售客户");
+    w.number(1, 3, "13512345678");
+    w.number(1, 4, "66");
+    w.text(2, 0, "00001");
+    w.text(2, 1, "重复编号");
+    const QString path = QDir::temp().filePath(QStringLiteral("qutovu-custimport-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    w.save(path);
+    const QString bad = QDir::temp().filePath(QStringLiteral("qutovu-custimport-%1.xls").arg(QCoreApplication::applicationPid()));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no workbook");
+    }
+
+    TF_Set_Customer list(db());
+    list.show();
+    bool opened = false;
+    whenModal("F_InputCustomer", [&](QWidget* wd) {
+        opened = true;
+        auto* d = static_cast<TF_InputCustomer*>(wd);
+        EXPECT_EQ(d->Pages->currentIndex(), 0);
+        d->runImport();
+        EXPECT_EQ(msgs.last(), "请选客户编号对应字段！");
+        // A file that is no workbook disables the import.
+        d->openFile(bad);
+        EXPECT_TRUE(msgs.last().startsWith("打开EXCEL失败,错误信息:"));
+        EXPECT_FALSE(d->ImportButton->isEnabled());
+        d->close();
+    });
+    list.findChild<QPushButton*>("SpeedButton11")->click();
+    EXPECT_TRUE(opened);
+
+    TF_InputCustomer d(db());
+    d.show();
+    d.openFile(path);
+    EXPECT_EQ(d.ColMap()[CustomerImport::Code], 1);
+    EXPECT_EQ(d.ColMap()[CustomerImport::Opening], 5);
+    EXPECT_EQ(d.ColMap()[CustomerImport::Linkman], 0);
+    d.setMapping(CustomerImport::Address, 3);
+    ASSERT_TRUE(saveScreenshot(&d, "F_InputCustomer.png"));
+    d.runImport();
+    EXPECT_EQ(d.Pages->currentIndex(), 1);
+    ASSERT_EQ(d.ResultList->count(), 4);
+    EXPECT_EQ(d.ResultList->item(1)->text(), "导入客户：新客户成功");
+    EXPECT_EQ(d.ResultList->item(2)->text(), "导入客户：重复编号失败，失败原因：该客户编号已经存在，请重新输入！");
+    ASSERT_TRUE(saveScreenshot(&d, "F_InputCustomer_done.png"));
+    const ResultSet c = db().select("select C_Type, C_Tel, C_Address, C_Money from CustomerBasic where C_id = 'K1'");
+    ASSERT_EQ(c.rowCount(), 1);
+    EXPECT_EQ(c.at(0, "C_Type").toString(), "00000003");
+    EXPECT_EQ(c.at(0, "C_Tel").toString(), "13512345678");
+    EXPECT_EQ(c.at(0, "C_Address").toString(), "零售客户");
+    EXPECT_EQ(c.at(0, "C_Money").toMoney(), m("66"));
+    EXPECT_EQ(db().scalar("select C_Name from CustomerBasic where C_id = '00001'").toString(), "华强通讯");
+    QFile::remove(path);
+    QFile::remove(bad);
 }
