@@ -17,6 +17,7 @@
 #include "db/DbConnection.h"
 
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace StockCheck {
@@ -30,6 +31,8 @@ struct Shortage {
 // The goods of the sheet's lines (T_Table under `sheetId`) short in the
 // warehouse, by goods code.
 std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const QString& warehouse);
+// The same for lines kept in memory: base quantity taken per goods code.
+std::vector<Shortage> shortagesOf(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse);
 
 struct Outcome {
     QString refusal;   // stop with this text
@@ -39,5 +42,7 @@ struct Outcome {
 // The check of a sheet: `word` names what the sheet does in its messages
 // ("调出" for a transfer gives "调出数量").
 Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse, bool Fkc, bool CK_TS, const QString& word);
+Outcome checkTaken(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
+                   const QString& word);
 
 }  // namespace StockCheck
