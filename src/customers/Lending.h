@@ -1,0 +1,99 @@
+#pragma once
+// Lending goods to customers: the loan (借货出库, kind 15), the return of
+// lent goods (还货入库, kind 16) and the sale of lent goods (借转销售, a sale
+// document whose goods left the warehouse with the loan). A loan has no
+// header: its movement rows share the loan number, and each row keeps its
+// open quantity as T_SL = -Sl >= 0. Screens, tests and the history
+// generator post through these services alike; checks that read only run
+// before the unit of work and again on the rows inside it.
+
+#include "core/Money.h"
+#include "db/DbConnection.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace Lending {
+
+struct PostResult {
+    bool posted = false;
+    bool cancelled = false;  // No to the stock question
+    QString refusal;         // a check before the unit of work ("系统信息"); nothing written
+    int refusalLine = -1;    // the line (0-based) the refusal is about
+    QString error;           // the unit of work failed and was rolled back ("保存失败")
+};
+
+// ---- Loan
+
+struct LoanLine {
+    QString goods;
+    QString unit;  // the line's unit (the goods' auxiliary unit counts Unit_Connec pieces)
+    Money quantity;
+    QString serial, colour, config, note;
+};
+
+struct Loan {
+    QString id;  // "JH" number
+    QDate date;
+    QString time;  // "hh:mm:ss"; empty: the time of posting
+    QString customerId, customerName;
+    QString warehouse, handler, remark;
+    QString operatorName, chainId;
+    std::vector<LoanLine> lines;
+};
+
+struct LoanSettings {
+    bool Fkc = false;
+    bool CK_TS = false;
+};
+
+struct LoanPreparation {
+    QString refusal;
+    int refusalLine = -1;
+    QString question;  // caption "系统提示", Yes/No, No preselected
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+// The save checks, the line rules and the stock check ("借出数量"). Reads only.
+LoanPreparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings);
+// The checks again, then one unit of work. `confirmed` answers the question.
+PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, bool confirmed = false);
+QString nextLoanNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
+
+// ---- Return and sale of lent goods
+
+// One line of the return or sale dialog: a loan row and what of it goes.
+struct LentLine {
+    int64_t loanRow = 0;  // StockChange.Auto_ID of the loan line
+    Money quantity;
+    Money price;  // sale only
+    QString note;
+};
+
+struct LentDocument {
+    QString id;  // "HH" (return) or "CK" (sale) number
+    QDate date;
+    QString time;
+    QString customerId, customerName;
+    QString warehouse, handler, remark;
+    QString settlement;          // sale only
+    Money received, discount;    // sale only; the receivable is the lines' total
+    QString operatorName, chainId;
+    std::vector<LentLine> lines;
+};
+
+// The open quantity of a loan row (0 when it is no open loan line).
+Money openQuantity(DbConnection& db, int64_t loanRow);
+
+PostResult postReturn(DbConnection& db, const LentDocument& doc);
+QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
+
+Money saleTotal(const LentDocument& doc);
+PostResult postSale(DbConnection& db, const LentDocument& doc);
+// The sale number as the sale sheet draws it (reserved while the dialog is
+// open; postSale gives it back once posted, releaseSaleNumber otherwise).
+QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
+void releaseSaleNumber(const QString& number);
+
+}  // namespace Lending
