@@ -14,13 +14,18 @@ bool waitFor(const std::function<bool()>& done)
     return done();
 }
 
-// Waits until the folds asked for so far have run (the count stays put).
+// Waits until the folds asked for so far have run: the count stays put for
+// half a second (on a loaded machine the thread can wait its turn longer
+// than one look).
 void settle(DbConnection& db)
 {
-    int64_t last = -1;
-    for (int i = 0; i < 50 && db.walCheckpoints() != last; ++i) {
-        last = db.walCheckpoints();
+    int64_t last = db.walCheckpoints();
+    int still = 0;
+    for (int i = 0; i < 100 && still < 5; ++i) {
         QThread::msleep(100);
+        const int64_t now = db.walCheckpoints();
+        still = now == last ? still + 1 : 0;
+        last = now;
     }
 }
 
