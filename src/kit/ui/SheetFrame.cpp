@@ -558,3 +558,18 @@ void SheetFrame::scanSerial(Money discount)
     OpenPJ();
     DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
 }
+
+void SheetFrame::applySheetDiscount(Money rate)
+{
+    if (rate > Money(1)) rate = Money(1);
+    SheetLines::setSheetDiscount(db(), sheetId(), rate);
+    OpenPJ();
+}
+
+void SheetFrame::discountEntered()
+{
+    Money rate = AdvEdit6->text().trimmed().isEmpty() ? Money(1) : AdvEdit6->value();
+    if (rate > Money(1)) rate = Money(1);
+    AdvEdit6->setValue(rate);
+    applySheetDiscount(rate);
+}

@@ -148,7 +148,10 @@ protected:
     virtual void saveSheet() {}
     virtual void openSheet() {}
     virtual void serialEntered() {}
-    virtual void discountEntered() {}
+    // 本单折扣 typed: blank is 1, above 1 is 1; every line takes the rate.
+    virtual void discountEntered();
+    // Every line of the sheet takes the rate (at most 1).
+    void applySheetDiscount(Money rate);
     virtual void pickPartner() {}
     // False: the change failed and the sheet keeps its old date.
     virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }

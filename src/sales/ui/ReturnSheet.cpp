@@ -280,21 +280,6 @@ void TF_S_XSTH::serialEntered()
     DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
 }
 
-void TF_S_XSTH::applySheetDiscount(Money rate)
-{
-    if (rate > Money(1)) rate = Money(1);
-    SheetLines::setSheetDiscount(db(), sheetId(), rate);
-    OpenPJ();
-}
-
-void TF_S_XSTH::discountEntered()
-{
-    Money rate = AdvEdit6->text().trimmed().isEmpty() ? Money(1) : AdvEdit6->value();
-    if (rate > Money(1)) rate = Money(1);
-    AdvEdit6->setValue(rate);
-    applySheetDiscount(rate);
-}
-
 void TF_S_XSTH::openSheet()
 {
     TF_OpenTempSheet d(db(), this);

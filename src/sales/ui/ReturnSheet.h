@@ -33,7 +33,6 @@ protected:
     void saveSheet() override;
     void openSheet() override;
     void serialEntered() override;
-    void discountEntered() override;
     void pickPartner() override;
     bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void linesLoaded() override;
@@ -41,7 +40,6 @@ protected:
 
 private:
     void showAmounts();
-    void applySheetDiscount(Money rate);
     Sales::SaleSheet sheetValues() const;
     void fillLists();
 

@@ -254,21 +254,6 @@ void TF_S_XS::editLine() { editSaleLine(*this, salePriceRight()); }
 
 void TF_S_XS::serialEntered() { scanSerial(customerDiscount_); }
 
-void TF_S_XS::applySheetDiscount(Money rate)
-{
-    if (rate > Money(1)) rate = Money(1);
-    SheetLines::setSheetDiscount(db(), sheetId(), rate);
-    OpenPJ();
-}
-
-void TF_S_XS::discountEntered()
-{
-    Money rate = AdvEdit6->text().trimmed().isEmpty() ? Money(1) : AdvEdit6->value();
-    if (rate > Money(1)) rate = Money(1);
-    AdvEdit6->setValue(rate);
-    applySheetDiscount(rate);
-}
-
 void TF_S_XS::openSheet()
 {
     TF_OpenTempSheet d(db(), this);
