@@ -152,4 +152,30 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
     return scanned(db, docId, serial, warehouse, userName, discount, &price);
 }
 
+void readPostingLine(const ResultSet& rs, int r, PostingLine& l)
+{
+    l.goods = rs.at(r, QStringLiteral("P_ID")).toString();
+    l.name = rs.at(r, QStringLiteral("P_Name")).toString();
+    l.lineUnit = rs.at(r, QStringLiteral("T_P_Unit")).toString();
+    l.unit = rs.at(r, QStringLiteral("P_Unit")).toString();
+    l.auxUnit = rs.at(r, QStringLiteral("P_A_Unit")).toString();
+    l.barcode = rs.at(r, QStringLiteral("T_P_Tm")).toString();
+    l.brand = rs.at(r, QStringLiteral("P_Brand")).toString();
+    l.type = rs.at(r, QStringLiteral("P_Type")).toString();
+    l.costing = rs.at(r, QStringLiteral("P_Costing")).toString();
+    l.note = rs.at(r, QStringLiteral("bz")).toString();
+    l.serial = rs.at(r, QStringLiteral("CH")).toString().trimmed();
+    l.colour = rs.at(r, QStringLiteral("YS")).toString();
+    l.config = rs.at(r, QStringLiteral("PZ")).toString();
+    l.life = rs.at(r, QStringLiteral("Useful_Life")).toString();
+    l.keepsStock = rs.at(r, QStringLiteral("Kc_SP")).toInt() == 0;
+    l.tc = int(rs.at(r, QStringLiteral("Tc")).toInt());
+    l.tcMoney = rs.at(r, QStringLiteral("Tc_Money")).toMoney();
+    l.dj = rs.at(r, QStringLiteral("dj")).toMoney();
+    l.sl = rs.at(r, QStringLiteral("sl")).toMoney();
+    l.dzl = rs.at(r, QStringLiteral("dzl")).toMoney();
+    l.zje = rs.at(r, QStringLiteral("zje")).toMoney();
+    l.unitConnec = rs.at(r, QStringLiteral("Unit_Connec")).toMoney();
+}
+
 }  // namespace SheetLines

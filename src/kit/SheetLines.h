@@ -86,4 +86,20 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
 bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
                       const QString& userName, Money discount, Money price);
 
+// A sheet line as the postings read it (exec p_OpenSpxx).
+struct PostingLine {
+    QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;
+    QString note, serial, colour, config, life;
+    bool keepsStock = true;
+    int tc = 0;
+    Money tcMoney, dj, sl, dzl, zje, unitConnec;
+    bool isSerial() const { return isSerialLine(serial); }
+    Money factor() const { return unitFactor(lineUnit, auxUnit, unitConnec); }
+    // Base units the line moves: 1 for a serial line.
+    Money baseQuantity() const { return isSerial() ? Money(1) : sl * factor(); }
+};
+
+// Row `r` of the sheet's lines as read by exec p_OpenSpxx.
+void readPostingLine(const ResultSet& rs, int r, PostingLine& l);
+
 }  // namespace SheetLines

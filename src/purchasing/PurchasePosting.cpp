@@ -25,15 +25,9 @@ QString postingTime(const PurchaseSheet& sheet)
            + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
 }
 
-struct Line {
-    QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;
-    QString note, serial, colour, config, life;
-    bool keepsStock = true;
-    Money dj, sl, unitConnec;
-    bool isSerial() const { return SheetLines::isSerialLine(serial); }
-    Money factor() const { return SheetLines::unitFactor(lineUnit, auxUnit, unitConnec); }
+struct Line : SheetLines::PostingLine {
     // Base units the line moves (a serial line one).
-    Money base() const { return isSerial() ? Money(1) : sl * factor(); }
+    Money base() const { return baseQuantity(); }
     Money amount() const { return dj * sl; }
     Money basePrice() const { return dj / factor(); }
 };
@@ -45,24 +39,7 @@ std::vector<Line> readLines(DbConnection& db, const QString& id)
     lines.reserve(size_t(rs.rowCount()));
     for (int r = 0; r < rs.rowCount(); ++r) {
         Line l;
-        l.goods = rs.at(r, QStringLiteral("P_ID")).toString();
-        l.name = rs.at(r, QStringLiteral("P_Name")).toString();
-        l.lineUnit = rs.at(r, QStringLiteral("T_P_Unit")).toString();
-        l.unit = rs.at(r, QStringLiteral("P_Unit")).toString();
-        l.auxUnit = rs.at(r, QStringLiteral("P_A_Unit")).toString();
-        l.barcode = rs.at(r, QStringLiteral("T_P_Tm")).toString();
-        l.brand = rs.at(r, QStringLiteral("P_Brand")).toString();
-        l.type = rs.at(r, QStringLiteral("P_Type")).toString();
-        l.costing = rs.at(r, QStringLiteral("P_Costing")).toString();
-        l.note = rs.at(r, QStringLiteral("bz")).toString();
-        l.serial = rs.at(r, QStringLiteral("CH")).toString().trimmed();
-        l.colour = rs.at(r, QStringLiteral("YS")).toString();
-        l.config = rs.at(r, QStringLiteral("PZ")).toString();
-        l.life = rs.at(r, QStringLiteral("Useful_Life")).toString();
-        l.keepsStock = rs.at(r, QStringLiteral("Kc_SP")).toInt() == 0;
-        l.dj = rs.at(r, QStringLiteral("dj")).toMoney();
-        l.sl = rs.at(r, QStringLiteral("sl")).toMoney();
-        l.unitConnec = rs.at(r, QStringLiteral("Unit_Connec")).toMoney();
+        SheetLines::readPostingLine(rs, r, l);
         lines.push_back(std::move(l));
     }
     return lines;

@@ -11,16 +11,7 @@
 namespace Sales::shared {
 
 // One line of the sheet as the posting reads it.
-struct SaleLine {
-    QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;
-    QString note, serial, colour, config;
-    bool keepsStock = true;
-    int tc = 0;
-    Money tcMoney, dj, sl, dzl, zje, unitConnec;
-    bool isSerial() const { return SheetLines::isSerialLine(serial); }
-    Money factor() const { return SheetLines::unitFactor(lineUnit, auxUnit, unitConnec); }
-    // Base units the line moves: 1 for a serial line.
-    Money baseQuantity() const { return isSerial() ? Money(1) : sl * factor(); }
+struct SaleLine : SheetLines::PostingLine {
     Money net() const { return dj * dzl; }
 };
 
