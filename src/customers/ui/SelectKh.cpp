@@ -90,18 +90,7 @@ TF_SelectKh::TF_SelectKh(DbConnection& db, QWidget* parent) : QDialog(parent), d
     connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now) {
         if (now) RzTreeView1Change();
     });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] {
-        SpeedButton6Click();
-        if (DBGridEh1->rowCount() == 0) {
-            AdvEdit1->setFocus();
-            AdvEdit1->selectAll();
-        } else if (DBGridEh1->rowCount() == 1) {
-            DBGridEh1->setCurrent(0);
-            choose();
-        } else {
-            DBGridEh1->view()->setFocus();
-        }
-    });
+    connectPickerSearch(AdvEdit1, [this] { SpeedButton6Click(); }, [this] { return DBGridEh1; }, [this] { choose(); });
     DBGridEh1->view()->installEventFilter(this);
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_F2, [this] { AdvEdit1->setFocus(); });

@@ -250,19 +250,7 @@ GoodsPicker::GoodsPicker(DbConnection& db, Side side, QWidget* parent) : QDialog
         connect(g, &DataGrid::currentRowChanged, this, [this] { currentGoodsChanged(); });
         connect(g, &DataGrid::rowDoubleClicked, this, [this] { pick(); });
     }
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] {
-        SpeedButton6Click();
-        DataGrid* list = currentList();
-        if (list->rowCount() == 0) {
-            AdvEdit1->setFocus();
-            AdvEdit1->selectAll();
-        } else if (list->rowCount() == 1) {
-            list->setCurrent(0);
-            pick();
-        } else {
-            list->view()->setFocus();
-        }
-    });
+    connectPickerSearch(AdvEdit1, [this] { SpeedButton6Click(); }, [this] { return currentList(); }, [this] { pick(); });
     AdvEdit1->installEventFilter(this);
 
     auto* keys = new KeyPreview(this);

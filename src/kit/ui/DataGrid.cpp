@@ -516,3 +516,20 @@ bool DataGrid::eventFilter(QObject* o, QEvent* e)
         QTimer::singleShot(0, this, [this] { updateFrozen(); });
     return QWidget::eventFilter(o, e);
 }
+
+void connectPickerSearch(QLineEdit* box, std::function<void()> search, std::function<DataGrid*()> list, std::function<void()> take)
+{
+    QObject::connect(box, &QLineEdit::returnPressed, box, [box, search, list, take] {
+        search();
+        DataGrid* g = list();
+        if (g->rowCount() == 0) {
+            box->setFocus();
+            box->selectAll();
+        } else if (g->rowCount() == 1) {
+            g->setCurrent(0);
+            take();
+        } else {
+            g->view()->setFocus();
+        }
+    });
+}

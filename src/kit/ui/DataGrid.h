@@ -158,3 +158,8 @@ private:
     std::function<void()> reload_;
     std::function<void(int, int)> ellipsis_;
 };
+
+// A picker's search box: Enter runs `search`; no row found keeps the text
+// selected for another try, one row is taken at once (`take`), several put
+// the keys in the list (`list` gives the list shown now).
+void connectPickerSearch(QLineEdit* box, std::function<void()> search, std::function<DataGrid*()> list, std::function<void()> take);

@@ -372,18 +372,7 @@ TF_SelectGhs::TF_SelectGhs(DbConnection& db, QWidget* parent) : QDialog(parent),
     connect(SpeedButton4, &QPushButton::clicked, this, &TF_SelectGhs::editSupplier);
     connect(SpeedButton3, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this] { choose(); });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] {
-        SpeedButton6Click();
-        if (DBGridEh1->rowCount() == 0) {
-            AdvEdit1->setFocus();
-            AdvEdit1->selectAll();
-        } else if (DBGridEh1->rowCount() == 1) {
-            DBGridEh1->setCurrent(0);
-            choose();
-        } else {
-            DBGridEh1->view()->setFocus();
-        }
-    });
+    connectPickerSearch(AdvEdit1, [this] { SpeedButton6Click(); }, [this] { return DBGridEh1; }, [this] { choose(); });
     DBGridEh1->view()->installEventFilter(this);
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_F2, [this] { AdvEdit1->setFocus(); });
