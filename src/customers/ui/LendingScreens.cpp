@@ -651,7 +651,7 @@ namespace {
 
 QString openLoanSelect()
 {
-    return S("select s.Auto_ID, s.id, s.Date_Time, s.DW_ID, s.DW_Name, s.W_Name, s.P_ID, b.P_Name, b.P_Unit, abs(s.Sl) as sl,"
+    return S("select s.Auto_ID, s.id, s.Date_Time, s.DW_ID, s.DW_Name, s.W_Name, s.P_ID, b.P_Name, b.P_Unit, mvalue(abs(s.Sl)) as sl,"
              " mmul(s.Dj, abs(s.Sl)) as zje, s.Personnel_Name, s.ch as CH, s.ys as YS, s.pz as Pz, s.bz, s.InvoiceNO,"
              " c.C_Linkman, c.C_Tel, c.C_Address, b.P_RetailPrice"
              " from StockChange s join PartBasic b on b.P_ID = s.P_ID left join CustomerBasic c on c.C_ID = s.DW_ID"
