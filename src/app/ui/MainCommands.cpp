@@ -3,6 +3,7 @@
 #include "ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
+#include "customers/ui/LendingScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"
@@ -179,6 +180,7 @@ void registerMainCommands()
     registerRankingScreens();
     registerMoneyScreens();
     registerCustomerScreens();
+    registerLendingScreens();
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();
