@@ -166,9 +166,9 @@ TF_khhh::TF_khhh(DbConnection& db, bool sale, QWidget* parent) : QDialog(parent)
         const int r = it->row();
         const Money z = Money::parse(cell(Lines, r, 5)) * Money::parse(cell(Lines, r, 6));
         QSignalBlocker b(Lines);
-        setCell(Lines, r, 7, z.toString());
+        setCell(Lines, r, 7, z.format(2));
         b.unblock();
-        ReceivableLabel->setText(receivable().toString());
+        ReceivableLabel->setText(receivable().format(2));
         ReceivedBox->setValue(receivable());
     });
     renumber();
@@ -205,11 +205,11 @@ void TF_khhh::setLines(const std::vector<OpenLoanLine>& lines)
         setCell(Lines, r, 3, l.serial);
         setCell(Lines, r, 4, l.unit);
         // A serial line stands for one piece: its quantity is not typed.
-        setCell(Lines, r, q, l.quantity.toString(), l.serial.isEmpty());
+        setCell(Lines, r, q, l.quantity.format(2), l.serial.isEmpty());
         setCell(Lines, r, q + 1 + (sale_ ? 1 : 0), l.note, true);
         if (sale_) {
-            setCell(Lines, r, 5, l.price.toString(), true);
-            setCell(Lines, r, 7, (l.price * l.quantity).toString());
+            setCell(Lines, r, 5, l.price.format(2), true);
+            setCell(Lines, r, 7, (l.price * l.quantity).format(2));
         }
     }
     b.unblock();
@@ -228,8 +228,8 @@ Money TF_khhh::receivable() const
 void TF_khhh::recalc()
 {
     if (!sale_) return;
-    ReceivableLabel->setText(receivable().toString());
-    DebtLabel->setText((receivable() - ReceivedBox->value() - DiscountBox->value()).toString());
+    ReceivableLabel->setText(receivable().format(2));
+    DebtLabel->setText((receivable() - ReceivedBox->value() - DiscountBox->value()).format(2));
 }
 
 void TF_khhh::deleteLine()
@@ -487,7 +487,7 @@ void TF_khjh::SelectKH(const QString& id)
         KhAddress.clear();
         for (QLineEdit* e : {CustomerBox, LinkmanBox, AddressBox, TelBox}) e->clear();
         BalanceLabel->setText(S("客户欠款："));
-        BalanceBox->setText(Money().toString());
+        BalanceBox->setText(Money().format(2));
         return;
     }
     KhID = rs.at(0, 0).toString();
@@ -500,7 +500,7 @@ void TF_khjh::SelectKH(const QString& id)
     if (!handler.isEmpty()) HandlerList->setCurrentIndex(HandlerList->findText(handler));
     const Money bal = rs.at(0, 6).toMoney();
     BalanceLabel->setText(bal >= Money() ? S("客户欠款：") : S("客户预付："));
-    BalanceBox->setText((bal >= Money() ? bal : Money() - bal).toString());
+    BalanceBox->setText((bal >= Money() ? bal : Money() - bal).format(2));
 }
 
 void TF_khjh::chooseCustomer()
@@ -556,7 +556,7 @@ void TF_khjh::scanSerial()
         setCell(Lines, r, 2, rs.at(i, 5).toString());
         setCell(Lines, r, 3, ch);
         setCell(Lines, r, 4, rs.at(i, 2).toString());
-        setCell(Lines, r, 5, Money(1).toString(), ch.isEmpty());
+        setCell(Lines, r, 5, Money(1).format(2), ch.isEmpty());
         setCell(Lines, r, 6, rs.at(i, 3).toString(), true);
         Lines->item(r, 0)->setData(Qt::UserRole, rs.at(i, 6).toString());  // configuration
     }

@@ -169,9 +169,9 @@ TEST_F(LendingUiTest, SaleDialogBillsTheCustomerAndRefusesTooMuch)
         EXPECT_FALSE(msgs.last().isEmpty());
         EXPECT_TRUE(d->isVisible());
         d->Lines->item(0, 6)->setText("2");
-        EXPECT_EQ(d->ReceivableLabel->text(), Money(60).toString());
+        EXPECT_EQ(d->ReceivableLabel->text(), "60.00");
         d->ReceivedBox->setValue(Money(50));
-        EXPECT_EQ(d->DebtLabel->text(), Money(10).toString());
+        EXPECT_EQ(d->DebtLabel->text(), "10.00");
         EXPECT_TRUE(saveScreenshot(d, "F_jzxs.png"));
         d->SaveDJ();
         if (d->isVisible()) d->reject();
