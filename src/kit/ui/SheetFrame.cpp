@@ -1,6 +1,7 @@
 #include "SheetFrame.h"
 
 #include "Controls.h"
+#include "CoreDialogs.h"
 #include "DataGrid.h"
 #include "EditBoxes.h"
 
@@ -281,6 +282,7 @@ void SheetFrame::build()
     QStringList al = kind_.amountLabels;
     if (al.size() != 4) al += QStringList{QStringLiteral("应收金额："), QStringLiteral("实收金额："), QStringLiteral("优惠金额："),
                                              QStringLiteral("欠款金额：")}.mid(int(al.size()));
+    amountCaptions_ = al;
     AdvEdit1 = amount(this, "AdvEdit1", true);
     AdvEdit2 = amount(this, "AdvEdit2", false);
     AdvEdit3 = amount(this, "AdvEdit3", false);
@@ -572,4 +574,41 @@ void SheetFrame::discountEntered()
     if (rate > Money(1)) rate = Money(1);
     AdvEdit6->setValue(rate);
     applySheetDiscount(rate);
+}
+
+bool SheetFrame::headerReady(const QString& partnerId, const QString& partnerMissing)
+{
+    const auto refuse = [](const QString& text, QWidget* focus) {
+        messages().info(text);
+        focus->setFocus();
+        return false;
+    };
+    if (!hasLines()) return refuse(QStringLiteral("请选择商品信息！"), DBGridEh1);
+    if (partnerId.isEmpty()) return refuse(partnerMissing, Edit1);
+    if (AdvComboBox1->currentText().isEmpty()) return refuse(QStringLiteral("请选择出货仓库！"), AdvComboBox1);
+    if (AdvComboBox2->currentText().isEmpty()) return refuse(QStringLiteral("请选择经办人！"), AdvComboBox2);
+    if (AdvComboBox3->currentText().isEmpty()) return refuse(QStringLiteral("请选择付款方式！"), AdvComboBox3);
+    return true;
+}
+
+int SheetFrame::askSaveChoice(Money due, Money received, Money discount, Money owed, const Money* prepayment, bool postingAllowed)
+{
+    TF_Hint hint(this);
+    hint.Label1->setText(amountCaptions_.value(0));
+    hint.Label2->setText(amountCaptions_.value(1));
+    hint.Label3->setText(amountCaptions_.value(2));
+    hint.Label4->setText(amountCaptions_.value(3));
+    hint.AdvEdit1->setValue(due);
+    hint.AdvEdit2->setValue(received);
+    hint.AdvEdit3->setValue(discount);
+    hint.AdvEdit4->setValue(owed);
+    if (prepayment) {
+        hint.AdvEdit5->setValue(*prepayment);
+    } else {
+        hint.Label5->hide();
+        hint.AdvEdit5->hide();
+    }
+    hint.setPostingAllowed(postingAllowed);
+    if (hint.exec() != QDialog::Accepted) return 0;
+    return hint.choice();
 }

@@ -148,6 +148,14 @@ protected:
     virtual void saveSheet() {}
     virtual void openSheet() {}
     virtual void serialEntered() {}
+    // The checks before a save, in this order: lines, partner (`partnerId`
+    // empty: `partnerMissing`), warehouse, handler, payment method. The
+    // first that fails says so, takes the focus, and gives false.
+    bool headerReady(const QString& partnerId, const QString& partnerMissing);
+    // The save prompt (TF_Hint) under the sheet's own amount captions: 0
+    // when cancelled, 1 to hold, 2 to post. Without `prepayment` its box
+    // is hidden.
+    int askSaveChoice(Money due, Money received, Money discount, Money owed, const Money* prepayment, bool postingAllowed);
     // 本单折扣 typed: blank is 1, above 1 is 1; every line takes the rate.
     virtual void discountEntered();
     // Every line of the sheet takes the rate (at most 1).
@@ -176,6 +184,7 @@ protected:
     void scanSerial(Money discount);
 
 private:
+    QStringList amountCaptions_;  // due, received, discount, owed as shown
     void build();
     DbConnection& db_;
     SheetKind kind_;

@@ -296,31 +296,7 @@ PurchaseSheet PurchaseSheetFrame::sheetValues() const
 
 void PurchaseSheetFrame::saveSheet()
 {
-    if (!hasLines()) {
-        messages().info(S("请选择商品信息！"));
-        DBGridEh1->setFocus();
-        return;
-    }
-    if (ProvideID.isEmpty()) {
-        messages().info(S("请选择供货商！"));
-        Edit1->setFocus();
-        return;
-    }
-    if (AdvComboBox1->currentText().isEmpty()) {
-        messages().info(S("请选择出货仓库！"));
-        AdvComboBox1->setFocus();
-        return;
-    }
-    if (AdvComboBox2->currentText().isEmpty()) {
-        messages().info(S("请选择经办人！"));
-        AdvComboBox2->setFocus();
-        return;
-    }
-    if (AdvComboBox3->currentText().isEmpty()) {
-        messages().info(S("请选择付款方式！"));
-        AdvComboBox3->setFocus();
-        return;
-    }
+    if (!headerReady(ProvideID, S("请选择供货商！"))) return;
     if (amounts_.owed() < Money()) {
         if (!receipt_) {
             messages().info(S("欠款金额不能为负数，请调整后再保存！"));
@@ -331,23 +307,10 @@ void PurchaseSheetFrame::saveSheet()
     }
     const SupplierHead h = loadSupplier(db(), ProvideID);
     if (h.found) Edit1->setText(h.name);
-    int choice = 0;
-    {
-        TF_Hint hint(this);
-        const QStringList& al = kind().amountLabels;
-        hint.Label1->setText(al[0]);
-        hint.Label2->setText(al[1]);
-        hint.Label3->setText(al[2]);
-        hint.Label4->setText(al[3]);
-        hint.AdvEdit1->setValue(amounts_.payable());
-        hint.AdvEdit2->setValue(amounts_.paid());
-        hint.AdvEdit3->setValue(amounts_.discount());
-        hint.AdvEdit4->setValue(amounts_.owed());
-        hint.AdvEdit5->setValue(amounts_.deduction());
-        hint.setPostingAllowed(Rights::held(Rights::Purchase, receipt_ ? 8 : 10));
-        if (hint.exec() != QDialog::Accepted) return;
-        choice = hint.choice();
-    }
+    const Money deduction = amounts_.deduction();
+    const int choice = askSaveChoice(amounts_.payable(), amounts_.paid(), amounts_.discount(), amounts_.owed(), &deduction,
+                                     Rights::held(Rights::Purchase, receipt_ ? 8 : 10));
+    if (choice == 0) return;
     if (!receipt_) {
         IniFile ini = IniFile::sysSetup();
         ini.WriteString(kind().formName, S("GHS"), ProvideID);

@@ -360,31 +360,7 @@ Sales::SaleSheet TF_S_XSTH::sheetValues() const
 
 void TF_S_XSTH::saveSheet()
 {
-    if (!hasLines()) {
-        messages().info(QStringLiteral("请选择商品信息！"));
-        DBGridEh1->setFocus();
-        return;
-    }
-    if (customerId_.isEmpty()) {
-        messages().info(QStringLiteral("请选择客户！"));
-        Edit1->setFocus();
-        return;
-    }
-    if (AdvComboBox1->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择出货仓库！"));
-        AdvComboBox1->setFocus();
-        return;
-    }
-    if (AdvComboBox2->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择经办人！"));
-        AdvComboBox2->setFocus();
-        return;
-    }
-    if (AdvComboBox3->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择付款方式！"));
-        AdvComboBox3->setFocus();
-        return;
-    }
+    if (!headerReady(customerId_, QStringLiteral("请选择客户！"))) return;
     if (amounts_.owed() < Money()) {
         messages().info(QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
         AdvEdit2->setFocus();
@@ -392,23 +368,8 @@ void TF_S_XSTH::saveSheet()
     }
     const ResultSet customer = CustomerPicker::customerOrDefault(db(), customerId_);
     if (!customer.isEmpty()) Edit1->setText(customer.at(0, QStringLiteral("C_Name")).toString());
-    int choice = 0;
-    {
-        TF_Hint hint(this);
-        hint.Label1->setText(QStringLiteral("本单应付金额："));
-        hint.Label2->setText(QStringLiteral("本单实付金额："));
-        hint.Label3->setText(QStringLiteral("本单优惠金额："));
-        hint.Label4->setText(QStringLiteral("本单欠款金额："));
-        hint.Label5->hide();
-        hint.AdvEdit5->hide();
-        hint.AdvEdit1->setValue(amounts_.due());
-        hint.AdvEdit2->setValue(amounts_.received());
-        hint.AdvEdit3->setValue(amounts_.discount());
-        hint.AdvEdit4->setValue(amounts_.owed());
-        hint.setPostingAllowed(Rights::held(Rights::Sale, 11));
-        if (hint.exec() != QDialog::Accepted) return;
-        choice = hint.choice();
-    }
+    const int choice = askSaveChoice(amounts_.due(), amounts_.received(), amounts_.discount(), amounts_.owed(), nullptr,
+                                     Rights::held(Rights::Sale, 11));
     if (choice == 1) SaveTemp();
     else if (choice == 2) SaveCK();
 }

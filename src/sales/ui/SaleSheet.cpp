@@ -324,51 +324,14 @@ Sales::SaleSheet TF_S_XS::sheetValues() const
 
 void TF_S_XS::saveSheet()
 {
-    if (!hasLines()) {
-        messages().info(QStringLiteral("请选择商品信息！"));
-        DBGridEh1->setFocus();
-        return;
-    }
-    if (customerId_.isEmpty()) {
-        messages().info(QStringLiteral("请选择客户！"));
-        Edit1->setFocus();
-        return;
-    }
-    if (AdvComboBox1->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择出货仓库！"));
-        AdvComboBox1->setFocus();
-        return;
-    }
-    if (AdvComboBox2->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择经办人！"));
-        AdvComboBox2->setFocus();
-        return;
-    }
-    if (AdvComboBox3->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请选择付款方式！"));
-        AdvComboBox3->setFocus();
-        return;
-    }
+    if (!headerReady(customerId_, QStringLiteral("请选择客户！"))) return;
     if (amounts_.owed() < Money() && !messages().question(QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?")))
         return;
     const ResultSet customer = CustomerPicker::customerOrDefault(db(), customerId_);
     if (!customerId_.isEmpty() && !customer.isEmpty()) Edit1->setText(customer.at(0, QStringLiteral("C_Name")).toString());
-    int choice = 0;
-    {
-        TF_Hint hint(this);
-        hint.Label1->setText(QStringLiteral("应收金额："));
-        hint.Label2->setText(QStringLiteral("实收金额："));
-        hint.Label3->setText(QStringLiteral("优惠金额："));
-        hint.Label4->setText(QStringLiteral("欠款金额："));
-        hint.AdvEdit1->setValue(amounts_.due());
-        hint.AdvEdit2->setValue(amounts_.received());
-        hint.AdvEdit3->setValue(amounts_.discount());
-        hint.AdvEdit4->setValue(amounts_.owed());
-        hint.AdvEdit5->setValue(amounts_.prepaymentUsed());
-        hint.setPostingAllowed(Rights::held(Rights::Sale, 9));
-        if (hint.exec() != QDialog::Accepted) return;
-        choice = hint.choice();
-    }
+    const Money prepayment = amounts_.prepaymentUsed();
+    const int choice = askSaveChoice(amounts_.due(), amounts_.received(), amounts_.discount(), amounts_.owed(), &prepayment,
+                                     Rights::held(Rights::Sale, 9));
     if (choice == 1) SaveTemp();
     else if (choice == 2) SaveCK();
 }
