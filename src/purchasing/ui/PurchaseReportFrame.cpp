@@ -54,6 +54,7 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
         for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             d->setCalendarPopup(true);
+            d->setMinimumWidth(115);
         }
         filters_->addWidget(new QLabel(parts.dateLabel, this));
         filters_->addWidget(DateTimePicker1);
@@ -166,6 +167,9 @@ PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, Q
     filters_->addWidget(BitBtn1);
     filters_->addStretch();
     outer->addLayout(filters_);
+    more_ = new QHBoxLayout;
+    more_->addStretch();
+    outer->addLayout(more_);
     body_ = new QVBoxLayout;
     outer->addLayout(body_, 1);
 
@@ -221,7 +225,7 @@ QPushButton* PurchaseReportFrame::addButton(const char* name, const QString& tex
 
 void PurchaseReportFrame::addFilter(QWidget* w)
 {
-    filters_->insertWidget(filters_->indexOf(BitBtn1), w);
+    more_->insertWidget(more_->count() - 1, w);
 }
 
 PurchaseAnalyses::Filter PurchaseReportFrame::filter() const

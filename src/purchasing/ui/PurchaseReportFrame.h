@@ -71,7 +71,7 @@ private:
 
     DbConnection& db_;
     Parts parts_;
-    QHBoxLayout *tools_, *filters_;
+    QHBoxLayout *tools_, *filters_, *more_;  // more_: the screen's own filters, a row of their own
     QVBoxLayout* body_;
     std::function<void()> query_;
     std::function<DataGrid*()> target_;
