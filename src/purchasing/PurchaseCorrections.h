@@ -1,0 +1,46 @@
+#pragma once
+// Taking a posted purchase receipt or purchase return back out of the books,
+// each in one unit of work: reverse posting leaves the document's lines as an
+// open held sheet (TempSheet kind 2 or 3, Savezt 0) that the receipt or return
+// sheet can reopen and post again; deletion leaves them as a closed record
+// (Savezt 1) with the reason in the operation log. Both give back the supplier
+// balance the posting changed, the stock and the batches, return what later
+// payments spread onto the document to their payment documents, and delete
+// the document's own payment rows, its movement lines and its header.
+
+#include "db/DbConnection.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace PurchaseCorrections {
+
+enum class Correction { Reverse, Delete };
+
+struct CorrectionResult {
+    bool done = false;
+    QString refusal;   // a rule refused it ("系统信息"); nothing changed
+    QString error;     // the unit of work failed and was rolled back
+    QString recordId;  // the TempSheet id of the record left
+    QString useLog;    // the operation log text written
+};
+
+// The header of a posted receipt (djZt 1) or return (djZt 2) as the
+// confirmation shows it; an empty id when there is none.
+struct PostedHead {
+    QString id, dateTime, providerId, providerName, warehouse;
+    int djZt = 0;
+    Money due;  // YF_je
+};
+PostedHead postedHead(DbConnection& db, const QString& id);
+
+// Reads only: the text that refuses the correction, empty when it may run.
+QString correctionRefusal(DbConnection& db, const QString& id, Correction kind);
+
+// The correction in one unit of work (its rules checked again inside it).
+// `now` names the record ("T-" + the next free second) and stamps it.
+CorrectionResult reversePosting(DbConnection& db, const QString& id, const QString& operatorName, const QDateTime& now);
+CorrectionResult deleteDocument(DbConnection& db, const QString& id, const QString& reason, const QString& operatorName,
+                                const QDateTime& now);
+
+}  // namespace PurchaseCorrections
