@@ -84,12 +84,13 @@ protected:
         const auto r = Purchasing::postReturn(*db, s, {}, {});
         ASSERT_TRUE(r.posted) << s.id.toStdString() << r.error.toStdString() << r.refusal.toStdString();
     }
-    // A payment of `amount` spread over the listed receipts (none: all of
-    // it paid ahead). Gives its number.
-    QString pay(const char* amount, const QStringList& receipts, const QTime& at)
+    // A payment of `amount` and `discount` spread over the listed receipts
+    // (none: all of it paid ahead). Gives its number.
+    QString pay(const char* amount, const QStringList& receipts, const QTime& at, const char* discount = "0")
     {
         SupplierPayment::PaymentAllocation a(SupplierPayment::openReceipts(*db, "00001"));
         a.setPayment(m(amount));
+        a.setDiscount(m(discount));
         for (size_t i = 0; i < a.receipts().size(); ++i)
             if (receipts.contains(a.receipts()[i].id)) a.tick(int(i), true);
         SupplierPayment::PaymentInput in;
@@ -98,7 +99,7 @@ protected:
         in.handler = "张三";
         in.date = QDate(2024, 5, 6);
         in.amountText = QString::fromLatin1(amount);
-        in.discountText = "0";
+        in.discountText = QString::fromLatin1(discount);
         in.useName = "admin";
         const auto r = SupplierPayment::postPayment(*db, in, a, QDateTime(QDate(2024, 5, 6), at));
         EXPECT_TRUE(r.saved) << r.error.toStdString();
@@ -294,33 +295,37 @@ TEST_P(PurchaseCorrectionsTest, ADeductedPrepaymentAndALaterPaymentGoBackToWhere
     ASSERT_EQ(before, Money(-100));
     ASSERT_EQ(SupplierAccounts::totals(*db, "00001").owed(), before);
 
-    // 300 received, 30 of the prepayment deducted, then 50 paid onto it.
+    // 300 received, 30 of the prepayment deducted, then 50 paid onto it
+    // with 10 granted.
     add("RK1", "A", "30", "10");
     auto s = sheet("RK1");
     s.deduction = Money(30);
     receive(s);
     ASSERT_EQ(balance(), Money(200));
-    const QString later = pay("50", {"RK1"}, QTime(11, 0, 0));
-    ASSERT_EQ(db->scalar("select SF_je from PJ_RK where id = 'RK1'").toMoney(), Money(50));
-    ASSERT_EQ(db->scalar("select SF_je from PJ_RK where id = :v0", {later}).toMoney(), Money());
-    ASSERT_EQ(balance(), Money(150));
+    const QString later = pay("50", {"RK1"}, QTime(11, 0, 0), "10");
+    ASSERT_EQ(db->scalar("select mvalue(SF_je + YH_je) from PJ_RK where id = 'RK1'").toMoney(), Money(60));
+    ASSERT_EQ(db->scalar("select mvalue(SF_je + YH_je) from PJ_RK where id = :v0", {later}).toMoney(), Money());
+    ASSERT_EQ(balance(), Money(140));
 
     const auto r = reverse("RK1");
     ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
     // The payment stays made: now it is paid ahead, on its own document.
-    EXPECT_EQ(balance(), before - Money(50));
-    EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), before - Money(50));
+    EXPECT_EQ(balance(), before - Money(60));
+    EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), before - Money(60));
     SupplierAccounts::Filter all;
     all.allTime = true;
     const ResultSet sum = SupplierAccounts::summary(*db, all);
     ASSERT_EQ(sum.rowCount(), 1);
-    EXPECT_EQ(sum.at(0, "je").toMoney(), before - Money(50));
-    EXPECT_EQ(sum.at(0, "t_yf").toMoney(), Money(150));
-    EXPECT_EQ(db->scalar("select SF_je from PJ_RK where id = :v0", {later}).toMoney(), Money(50));
+    EXPECT_EQ(sum.at(0, "je").toMoney(), before - Money(60));
+    EXPECT_EQ(sum.at(0, "t_yf").toMoney(), Money(160));
+    const ResultSet doc = db->select("select SF_je, YH_je from PJ_RK where id = :v0", {later});
+    EXPECT_EQ(doc.at(0, "SF_je").toMoney(), Money(50));
+    EXPECT_EQ(doc.at(0, "YH_je").toMoney(), Money(10));
     EXPECT_EQ(db->scalar("select count(*) from GhsFk where FkTo_ID = 'RK1' or Fk_ID = 'RK1'").toInt(), 0);
     const ResultSet history = SupplierAccounts::paymentHistory(*db, later);
     ASSERT_EQ(history.rowCount(), 1);
     EXPECT_EQ(history.at(0, "Fk_je").toMoney(), Money(50));
+    EXPECT_EQ(history.at(0, "Yh_je").toMoney(), Money(10));
     EXPECT_EQ(r.useLog, "反结账：单号[RK1],单据总额300元");
     expectTotalsMatch("paid receipt reversed");
     // No receipt is left to pay.
@@ -385,6 +390,7 @@ TEST_P(PurchaseCorrectionsTest, RefusalsChangeNothing)
     ASSERT_TRUE(Sales::reversePosting(*db, "CK1", "admin", now).done);
     EXPECT_EQ(PurchaseCorrections::correctionRefusal(*db, "RK1", Correction::Reverse), "");
     EXPECT_TRUE(reverse("RK1").done);
+    EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), balance());
     expectTotalsMatch("after the refusals");
 }
 
@@ -428,5 +434,6 @@ TEST_P(PurchaseCorrectionsTest, EachStatementFailedInTurnLeavesTheDatabaseAsItWa
         EXPECT_EQ(db->scalar("select count(*) from PJ_RK where id = :v0", {id}).toInt(), 0);
     }
     EXPECT_EQ(balance(), Money(515));  // -100 - 300 paid ahead, 915 owed on RK2
+    EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), balance());
     expectTotalsMatch("after both");
 }
