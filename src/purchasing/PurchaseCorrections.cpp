@@ -2,7 +2,6 @@
 
 #include "db/StockBatches.h"
 #include "goods/PostedCorrections.h"
-#include "kit/SheetLines.h"
 
 namespace PurchaseCorrections {
 
