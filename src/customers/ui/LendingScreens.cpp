@@ -209,8 +209,11 @@ TF_khhh::TF_khhh(DbConnection& db, bool sale, QWidget* parent) : QDialog(parent)
     v->addLayout(g);
     Lines = sale ? linesGrid(this, {S("商品编码"), S("商品名称"), S("颜色"), S("串号"), S("单位"), S("单价"), S("数量"), S("总金额"), S("备注")})
                  : linesGrid(this, {S("商品编码"), S("商品名称"), S("颜色"), S("串号"), S("单位"), S("数量"), S("备注")});
-    Lines->setColumnWidth(1, 180);
-    Lines->setColumnWidth(3, 150);
+    {
+        const int widths[] = {85, 160, 55, 140, 45, 70, 60, 80};
+        for (int c = 0; c < Lines->columnCount() - 1; ++c) Lines->setColumnWidth(c, widths[sale ? c : (c < 5 ? c : c + 1)]);
+        Lines->horizontalHeader()->setStretchLastSection(true);
+    }
     v->addWidget(Lines, 1);
     auto* hb = new QHBoxLayout;
     DeleteButton = new QPushButton(S("删除商品"), this);
@@ -711,6 +714,7 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
         for (QDateEdit* d : {from, to}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(S("yyyy-MM-dd"));
+            d->setMinimumWidth(115);
         }
         text = new QLineEdit(page);
         text->setMaxLength(50);

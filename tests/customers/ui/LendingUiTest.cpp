@@ -181,8 +181,13 @@ TEST_F(LendingUiTest, SerialLentThroughTheSheetAndReturned)
     QTest::mouseClick(f->ReturnQuery, Qt::LeftButton);
     EXPECT_EQ(f->ReturnGrid->rowCount(), 1);
     setMessageService(nullptr);
+    // The open-loan grid's layout and the print choice outlive the screen.
+    f->LoanGrid->view()->setColumnWidth(0, 211);
     f->close();
     delete f;
+    TF_khjh again(db());
+    EXPECT_EQ(again.LoanGrid->columnWidth(0), 211);
+    EXPECT_FALSE(again.PrintAfterSave->isChecked());
 }
 
 TEST_F(LendingUiTest, SaleDialogBillsTheCustomerAndRefusesTooMuch)
@@ -298,6 +303,11 @@ TEST_F(LendingUiTest, PickedPiecesAndAChosenSerialArePostedAndPrinted)
     });
     f.addGoods();
     ASSERT_TRUE(pickerShown);
+    {
+        // The sale sheet's picker still shows its price columns.
+        TF_SelectSPck sale(db());
+        for (int c = 0; c < int(sale.DBGridEh3->columns().size()); ++c) EXPECT_TRUE(sale.DBGridEh3->isColumnVisible(c)) << c;
+    }
     ASSERT_EQ(f.Lines->rowCount(), 2);
     // The staged lines went with the picker's choice.
     EXPECT_EQ(db().scalar("select count(*) from T_Table1 where id=:v0", {number}).toInt(), 0);
