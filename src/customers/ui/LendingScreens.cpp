@@ -896,9 +896,15 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     connect(PrintButton, &QPushButton::clicked, this, [this] { printSheet(); });
     connect(SaveButton, &QPushButton::clicked, this, [this] { saveClick(); });
     connect(ExitButton, &QPushButton::clicked, this, [this] { close(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), sheet), &QShortcut::activated, this, [this] { saveClick(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), sheet), &QShortcut::activated, this, [this] { SerialBox->setFocus(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { close(); });
+    // Keys reach the screen directly or through the main window's routing.
+    auto* keys = new KeyPreview(this);
+    keys->bind(Qt::Key_Escape, [this] { close(); });
+    keys->bind(Qt::Key_F5, [this] {
+        if (PageControl1->currentIndex() == 0) saveClick();
+    });
+    keys->bind(Qt::Key_F2, [this] {
+        if (PageControl1->currentIndex() == 0) SerialBox->setFocus();
+    });
     connect(DatePicker, &QDateEdit::dateChanged, this, [this] {
         try {
             NumberBox->setText(Getjhid());

@@ -146,7 +146,7 @@ TEST_F(LendingUiTest, SerialLentThroughTheSheetAndReturned)
     EXPECT_FALSE(f->PrintAfterSave->isChecked());
     bool previewed = false;
     ReportHost::setPreviewHook([&](TF_ReportPreview&) { previewed = true; });
-    f->saveClick();
+    QTest::keyClick(f->SerialBox, Qt::Key_F5);
     EXPECT_FALSE(previewed);
     EXPECT_EQ(msgs.shown.size(), 1u) << msgs.last().toStdString();
     EXPECT_EQ(f->Lines->rowCount(), 0);  // a new sheet
