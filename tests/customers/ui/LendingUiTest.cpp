@@ -501,3 +501,63 @@ TEST_F(LendingUiTest, ReturnDialogTakesSerialsFromTheChooserAndThePasteBox)
     EXPECT_EQ(openQty("P000000"), Money());
     EXPECT_EQ(f.LoanGrid->rowCount(), 1);
 }
+
+// The sale dialog: a serial ticked in the panel comes at the goods' retail
+// price; the line dialog changes the price and keeps the quantity, and
+// confirmed unchanged keeps the price.
+TEST_F(LendingUiTest, SaleDialogPricesChosenSerialsAndEditsThroughTheLineDialog)
+{
+    db().execute("update PartBasic set P_RetailPrice=:v0 where P_ID='P000000'", {Money(1500)});
+    db().execute("update PartBasic set P_RetailPrice=:v0 where P_ID='P000001'", {Money(15)});
+    lend("00001", "客户1", {handset("861234567890001"), pieces("P000001", 5)});
+    const Money before = db().scalar("select C_Money from CustomerBasic where C_ID='00001'").toMoney();
+    TF_khjh f(db());
+    f.show();
+    f.PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(f.LoanQuery, Qt::LeftButton);
+    ASSERT_EQ(f.LoanGrid->rowCount(), 2);
+    f.LoanGrid->setCurrent(0);
+    ASSERT_EQ(f.LoanGrid->currentValue("P_ID").toString(), "P000001");
+    RecordingMessageService msgs;
+    setMessageService(&msgs);
+    bool shown = false;
+    whenModal("F_jzxs", [&](QWidget* w) {
+        shown = true;
+        auto* d = static_cast<TF_khhh*>(w);
+        ASSERT_EQ(d->Lines->rowCount(), 1);
+        EXPECT_EQ(d->Lines->item(0, 7)->text(), "75.00");
+        d->showSerialPanel();
+        ASSERT_EQ(d->SerialGrid->rowCount(), 1);
+        d->SerialGrid->item(0, 0)->setCheckState(Qt::Checked);
+        d->serialPanelOk();
+        ASSERT_EQ(d->Lines->rowCount(), 2);
+        EXPECT_EQ(d->Lines->item(1, 5)->text(), "1500.00");
+        EXPECT_EQ(d->ReceivableLabel->text(), "1575.00");
+        whenModal("F_XG_SL", [](QWidget* e) {
+            auto* x = static_cast<TF_XG_SL*>(e);
+            EXPECT_TRUE(x->AdvEdit1->isEnabled());
+            EXPECT_FALSE(x->AdvEdit2->isEnabled());
+            EXPECT_FALSE(x->Edit2->isEnabled());
+            x->AdvEdit1->setText("20");
+            x->save();
+        });
+        d->Lines->setCurrentCell(0, 0);
+        d->editLine();
+        EXPECT_EQ(d->Lines->item(0, 5)->text(), "20.00");
+        EXPECT_EQ(d->Lines->item(0, 6)->text(), "5.00");
+        EXPECT_EQ(d->Lines->item(0, 7)->text(), "100.00");
+        whenModal("F_XG_SL", [](QWidget* e) { static_cast<TF_XG_SL*>(e)->save(); });
+        d->Lines->setCurrentCell(1, 0);
+        d->editLine();
+        EXPECT_EQ(d->Lines->item(1, 5)->text(), "1500.00");
+        EXPECT_EQ(d->ReceivableLabel->text(), "1600.00");
+        d->ReceivedBox->setValue(Money(1500));
+        d->SaveDJ();
+        if (d->isVisible()) d->reject();
+    });
+    f.Open_khjzxs(0);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(msgs.shown.empty()) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select C_Money from CustomerBasic where C_ID='00001'").toMoney() - before, Money(100));
+    EXPECT_EQ(f.LoanGrid->rowCount(), 0);
+}
