@@ -1031,6 +1031,13 @@ void TF_khjh::addGoods()
         return;
     }
     const QString number = NumberBox->text();
+    // A date change gave the sheet a new number: what a closed picker left
+    // staged under the old one goes.
+    try {
+        if (!shownNumber_.isEmpty() && shownNumber_ != number) SheetLines::dropStaged(db_, shownNumber_);
+    } catch (const std::exception&) {
+    }
+    shownNumber_ = number;
     TF_SelectSPck picker(db_, this);
     QString caption = S("选择商品 当前仓库(") + ware + S(")");
     if (!CustomerBox->text().isEmpty()) caption += S(" 客户：") + CustomerBox->text();
