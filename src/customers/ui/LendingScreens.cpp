@@ -265,6 +265,8 @@ TF_khhh::TF_khhh(DbConnection& db, bool sale, QWidget* parent) : QDialog(parent)
     SerialGrid = linesGrid(SerialPanel, {S("选择"), S("串号"), S("颜色"), S("配置")});
     SerialGrid->setColumnWidth(0, 40);
     SerialGrid->setColumnWidth(1, 160);
+    SerialGrid->setColumnWidth(2, 60);
+    SerialGrid->horizontalHeader()->setStretchLastSection(true);
     PasteMemo = new QPlainTextEdit(SerialPanel);
     SerialPages->addTab(SerialGrid, S("选择串号"));
     SerialPages->addTab(PasteMemo, S("粘贴串号"));

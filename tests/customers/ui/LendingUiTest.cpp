@@ -468,6 +468,7 @@ TEST_F(LendingUiTest, ReturnDialogTakesSerialsFromTheChooserAndThePasteBox)
         ASSERT_TRUE(d->SerialPanel->isVisible());
         ASSERT_EQ(d->SerialGrid->rowCount(), 1);
         EXPECT_EQ(d->SerialGrid->item(0, 1)->text(), "861234567890001");
+        EXPECT_TRUE(saveScreenshot(d, "F_khhh_serials.png"));
         d->SerialPages->setCurrentIndex(1);
         EXPECT_FALSE(d->SelectAll->isVisible());
         d->PasteMemo->setPlainText("861234567890001\n\n");
