@@ -887,6 +887,7 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     });
     connect(FindCustomer, &QPushButton::clicked, this, [this] { chooseCustomer(); });
     connect(CustomerBox, &QLineEdit::returnPressed, this, [this] { chooseCustomer(); });
+    CustomerBox->installEventFilter(this);
     connect(HandlerAdd, &QPushButton::clicked, this, [this] { addHandler(); });
     connect(SerialBox, &QLineEdit::returnPressed, this, [this] { scanSerial(); });
     connect(AddButton, &QPushButton::clicked, this, [this] { addGoods(); });
@@ -993,6 +994,16 @@ void TF_khjh::closeEvent(QCloseEvent* e)
     } catch (const std::exception&) {
     }
     QWidget::closeEvent(e);
+}
+
+bool TF_khjh::eventFilter(QObject* o, QEvent* e)
+{
+    // A double click in the customer box opens the customer picker too.
+    if (o == CustomerBox && e->type() == QEvent::MouseButtonDblClick) {
+        chooseCustomer();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void TF_khjh::InsertSpxx(const ResultSet& rows)
