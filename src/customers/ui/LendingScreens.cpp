@@ -1065,23 +1065,17 @@ void TF_khjh::addGoods()
     // Lent goods carry no price: the chosen lines without 单价, 折扣率, 总金额
     // and without the sale history tabs.
     picker.setPriceReadOnly(true, true);
-    std::vector<int> hidden;
     const auto& cols = picker.DBGridEh3->columns();
     for (int c = 0; c < int(cols.size()); ++c)
-        if (cols[size_t(c)].field == S("dj") || cols[size_t(c)].field == S("dzl") || cols[size_t(c)].field == S("zje")) {
-            picker.DBGridEh3->setColumnVisible(c, false);
-            hidden.push_back(c);
-        }
+        if (cols[size_t(c)].field == S("dj") || cols[size_t(c)].field == S("dzl") || cols[size_t(c)].field == S("zje"))
+            picker.DBGridEh3->hideForNow(c);
     for (QWidget* tab : {static_cast<QWidget*>(picker.DBGridEh4), static_cast<QWidget*>(picker.DBGridEh5)}) {
         const int i = picker.PageControl2->indexOf(tab);
         if (i >= 0) picker.PageControl2->setTabVisible(i, false);
     }
     picker.SpeedButton6Click();
     picker.reloadStaged();
-    const int result = picker.exec();
-    // The sale sheet's picker keeps its own layout of these columns.
-    for (int c : hidden) picker.DBGridEh3->setColumnVisible(c, true);
-    if (result != QDialog::Accepted) return;
+    if (picker.exec() != QDialog::Accepted) return;
     try {
         InsertSpxx(Pickers::stagedLines(db_, number));
         SheetLines::dropStaged(db_, number);
