@@ -17,8 +17,8 @@ Column col(const char* name, bool money = false)
     return c;
 }
 
-// The filters every summary applies to StockChange c joined with PartBasic p.
-void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategories)
+// The filters of the movement rows themselves (StockChange c).
+void rowFilters(BoundQuery& q, const Filter& f)
 {
     q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (f.kind == 2 || f.kind == 3)
@@ -27,12 +27,33 @@ void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategor
         q.sql(QStringLiteral(" and c.Zt in (2, 3)"));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+}
+
+// The filters of the goods (PartBasic p; `goods` its code as the query has it).
+void goodsFilters(BoundQuery& q, const Filter& f, const QString& goods, bool withText, bool withCategories)
+{
     if (withCategories && !f.categories.isEmpty())
         q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
-    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    if (withText)
-        q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
-                   f.text);
+    if (withText) q.contains({goods, QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+}
+
+// The filters every summary applies to StockChange c joined with PartBasic p.
+void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategories)
+{
+    rowFilters(q, f);
+    goodsFilters(q, f, QStringLiteral("c.P_ID"), withText, withCategories);
+}
+
+// The summaries add the movements up per goods first and only then join the
+// goods and their categories: a year holds a hundred times more movements
+// than goods, and the join and the grouping of every movement cost most.
+// `groups` are the further keys of the movement rows, `sums` the sums.
+void perGoods(BoundQuery& q, const Filter& f, const QString& groups, const QString& sums)
+{
+    q.sql(QStringLiteral("select c.P_ID, %1, %2 from StockChange c where 1=1").arg(groups, sums));
+    rowFilters(q, f);
+    q.sql(QStringLiteral(" group by c.P_ID, %1").arg(groups));
 }
 
 void sortByAmount(ResultSet& rs, int zje)
@@ -81,19 +102,33 @@ ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* 
 
 const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
 
+// The goods read once (code, name, unit, type), by code: joined to many
+// movement rows in the program, which is cheaper than a look-up per row.
+struct GoodsTable {
+    ResultSet rows;
+    QHash<QString, int> at;  // case-folded code -> row, as the codes compare
+    explicit GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
+    {
+        at.reserve(rows.rowCount());
+        for (int i = 0; i < rows.rowCount(); ++i) at.insert(rows.at(i, 0).toString().toCaseFolded(), i);
+    }
+    int find(const Value& code) const { return at.value(code.toString().toCaseFolded(), -1); }
+};
+
 }  // namespace
 
 ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral(
-                     "select c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt, mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
-                     " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj"
-                     " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
-                     " where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
+    BoundQuery q(QStringLiteral("select g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt, mvalue(g.rksl) as rksl, mvalue(g.thsl) as thsl,"
+                                " mvalue(g.dj) as dj from ("));
+    perGoods(q, f, QStringLiteral("c.T_P_Unit, c.Zt"),
+             QStringLiteral("mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
+                            " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj")
+                 .arg(kAbsSl));
+    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
     // Purchases before returns: the average price is the purchase price.
-    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt order by c.P_ID, c.Zt, c.T_P_Unit"));
+    q.sql(QStringLiteral(" order by g.P_ID, g.Zt, g.T_P_Unit"));
     const ResultSet g = q.select(db);
     ResultSet out({col("spid"), col("spmc"), col("dw"), col("gg"), col("splx"), col("jhsl", true), col("thsl", true), col("zsl", true),
                    col("dj", true), col("zje", true)});
@@ -124,17 +159,18 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 ResultSet summaryByCategory(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select k.NoteName, c.Zt, k.Child_Num, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
-                                " where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
-    q.sql(QStringLiteral(" group by k.NoteName, c.Zt, k.Child_Num order by k.Child_Num, c.Zt"));
+    BoundQuery q(QStringLiteral("select k.NoteName, g.Zt, k.Child_Num, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je from ("));
+    perGoods(q, f, QStringLiteral("c.Zt"), QStringLiteral("mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je").arg(kAbsSl));
+    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
+    q.sql(QStringLiteral(" group by k.NoteName, g.Zt, k.Child_Num order by k.Child_Num, g.Zt"));
     return mergeTotals(q.select(db), "splx", "lxid");
 }
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
 {
+    // Here the groups are as many as the movements' suppliers, so the
+    // movements are grouped once, with their goods joined.
     BoundQuery q(QStringLiteral("select c.DW_Name, c.Zt, c.DW_ID, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
                                 " from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1")
                      .arg(kAbsSl));
@@ -161,15 +197,36 @@ ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString&
 
 ResultSet priceLines(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl,"
-                                " mmul(c.Dj, c.Sl) as zje from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt = 2"));
+    const bool goodsFilter = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    // Unfiltered, the goods names come from one read of the goods instead of
+    // a look-up for every one of the period's lines.
+    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, %1 as P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl,"
+                                " mmul(c.Dj, c.Sl) as zje from StockChange c%2 where c.Zt = 2")
+                     .arg(goodsFilter ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
+                          goodsFilter ? QStringLiteral(" join PartBasic p on p.P_ID = c.P_ID") : QString()));
     q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
-                QStringLiteral("p.P_Tm")},
-               f.text);
-    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    if (goodsFilter) {
+        q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
+                    QStringLiteral("p.P_Tm")},
+                   f.text);
+        if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    }
     q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    if (goodsFilter) return rs;
+    const GoodsTable goods(db);
+    // Lines of goods no longer on file are left out, as a join leaves them.
+    bool missing = false;
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        auto& row = rs.row(i);
+        const int g = goods.find(row[4]);
+        if (g < 0) missing = true;
+        else row[5] = goods.rows.at(g, 1);
+    }
+    if (missing)
+        for (int i = rs.rowCount() - 1; i >= 0; --i)
+            if (goods.find(rs.at(i, 4)) < 0) rs.removeRow(i);
+    return rs;
 }
 
 std::vector<Point> trend(const ResultSet& rows, const QString& goods)
@@ -190,16 +247,23 @@ QString monthCaption(int month)
 
 ResultSet monthly(DbConnection& db, const Filter& f, int year)
 {
-    BoundQuery q(QStringLiteral("select c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
+    // The movements added up per goods and month; the goods' own columns
+    // come from one read of the goods, the goods filters as a semi-join.
+    BoundQuery q(QStringLiteral("select c.P_ID, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
                                 " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (1, 2, 3)"));
+                                " from StockChange c where c.Zt in (1, 2, 3)"));
     q.period(QStringLiteral("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
-    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
-    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
+    if (!f.categories.isEmpty() || !f.text.trimmed().isEmpty()) {
+        q.sql(QStringLiteral(" and c.P_ID in (select p.P_ID from PartBasic p where 1=1"));
+        if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+        q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+        q.sql(QStringLiteral(")"));
+    }
+    q.sql(QStringLiteral(" group by c.P_ID, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
     const ResultSet g = q.select(db);
+    const GoodsTable goods(db);
     std::vector<Column> cols{col("spid"), col("spmc"), col("dw"), col("gg"), col("zsl", true), col("zje", true)};
     for (int mth = 1; mth <= 12; ++mth) {
         const QByteArray sl = "sl" + QByteArray::number(mth), je = "je" + QByteArray::number(mth);
@@ -212,16 +276,18 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         const QString id = g.at(i, 0).toString();
         int r = at.value(id, -1);
         if (r < 0) {
+            const int k = goods.find(g.at(i, 0));
+            if (k < 0) continue;  // goods no longer on file
             r = out.rowCount();
             at.insert(id, r);
-            std::vector<Value> row{Value(id), g.at(i, 1), g.at(i, 2), g.at(i, 3)};
-            for (int k = 0; k < 26; ++k) row.push_back(Money());
+            std::vector<Value> row{Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)};
+            for (int n = 0; n < 26; ++n) row.push_back(Money());
             out.addRow(std::move(row));
         }
-        const int mth = g.at(i, 4).toString().mid(5, 2).toInt();
+        const int mth = g.at(i, 1).toString().mid(5, 2).toInt();
         if (mth < 1 || mth > 12) continue;
         auto& row = out.row(r);
-        const Money sl = g.at(i, 5).toMoney(), je = g.at(i, 6).toMoney();
+        const Money sl = g.at(i, 2).toMoney(), je = g.at(i, 3).toMoney();
         row[size_t(4 + 2 * mth)] = sl;
         row[size_t(5 + 2 * mth)] = je;
         row[4] = row[4].toMoney() + sl;
