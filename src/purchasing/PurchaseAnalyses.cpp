@@ -341,14 +341,20 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)
 {
-    const QStringList textCols{QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")};
-    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type, mvalue(sum(c.Sl)) as jhsl,"
+    // Bought per supplier and goods, without a goods look-up per movement:
+    // the goods' columns come from one read of the goods, the goods text
+    // filter is a semi-join.
+    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, mvalue(sum(c.Sl)) as jhsl,"
                                  " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as jhzje"
-                                 " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (2, 3)"));
+                                 " from StockChange c where c.Zt in (2, 3)"));
     pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    pq.contains(textCols, f.text);
-    pq.sql(QStringLiteral(" group by c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type order by c.DW_ID, c.P_ID"));
+    if (!f.text.trimmed().isEmpty()) {
+        pq.sql(QStringLiteral(" and c.P_ID in (select p.P_ID from PartBasic p where 1=1"));
+        pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+        pq.sql(QStringLiteral(")"));
+    }
+    pq.sql(QStringLiteral(" group by c.DW_ID, c.DW_Name, c.P_ID order by c.DW_ID, c.P_ID"));
     const ResultSet bought = pq.select(db);
 
     // Sales and stock belong to the goods; with a supplier only its goods.
@@ -374,7 +380,11 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
 
     ResultSet out({col("ghsid"), col("ghsmc"), col("spid"), col("spmc"), col("dw"), col("gg"), col("jhsl", true), col("jhzje", true),
                    col("xssl", true), col("xszje", true), col("xscb", true), col("xslr", true), col("kcsl", true), col("kczje", true)});
+    const GoodsTable goods(db);
+    out.reserve(size_t(bought.rowCount()));
     for (int i = 0; i < bought.rowCount(); ++i) {
+        const int gk = goods.find(bought.at(i, 2));
+        if (gk < 0) continue;  // goods no longer on file
         const QString id = bought.at(i, 2).toString();
         Money xssl, xszje, xscb, kcsl, kczje;
         if (const int s = saleAt.value(id, -1); s >= 0) {
@@ -386,8 +396,8 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
             kcsl = stock.at(k, 1).toMoney();
             kczje = stock.at(k, 2).toMoney();
         }
-        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), bought.at(i, 3), bought.at(i, 4), bought.at(i, 5), bought.at(i, 6).toMoney(),
-                    bought.at(i, 7).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
+        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), goods.rows.at(gk, 1), goods.rows.at(gk, 2), goods.rows.at(gk, 3),
+                    bought.at(i, 3).toMoney(), bought.at(i, 4).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
     }
     return out;
 }
