@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace PurchaseAnalyses {
 
@@ -101,6 +102,16 @@ ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* 
 }
 
 const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
+
+// The date of a "yyyy-mm-dd ..." text (invalid for any other), read
+// without a format parse: the serial lists read one a row.
+QDate dateOf(const QString& t)
+{
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return {};
+    bool y = false, m = false, d = false;
+    const QDate date(QStringView(t).mid(0, 4).toInt(&y), QStringView(t).mid(5, 2).toInt(&m), QStringView(t).mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
 
 // The goods read once (code, name, unit, type), by code: joined to many
 // movement rows in the program, which is cheaper than a look-up per row.
@@ -305,22 +316,40 @@ std::vector<Point> monthPoints(const ResultSet& rows, int row, bool quantities)
 
 ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& text, const QDate& today)
 {
+    // From the rows that hold a serial now (far fewer than the purchases of
+    // serials) to the serial's purchase rows: the cross join keeps that order
+    // and "+b.Zt" makes the purchase rows come by their serial. Without a
+    // text filter the goods names come from one read of the goods.
+    const bool withText = !text.trimmed().isEmpty();
     BoundQuery q(QStringLiteral(
-        "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, p.P_Name, b.ch, b.ys, b.Dj as dj"
-        " from StockChange b join StockChange h on h.ch = b.ch and h.ch <> '' and h.Zt in (1, 2, 5, 8, 10, 12, 16) and h.T_SL > 0"
-        " join PartBasic p on p.P_ID = h.P_ID where b.Zt = 2 and b.ch <> ''"));
+                     "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, %1 as P_Name, b.ch, b.ys, b.Dj as dj"
+                     " from StockChange h cross join StockChange b%2"
+                     " where h.T_SL > 0 and (h.Zt = 1 or h.Zt = 2 or h.Zt = 5 or h.Zt = 8 or h.Zt = 10 or h.Zt = 12 or h.Zt = 16)"
+                     " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''")
+                     .arg(withText ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
+                          withText ? QStringLiteral(" join PartBasic p on p.P_ID = h.P_ID") : QString()));
     if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
-    q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    if (withText)
+        q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
     q.sql(QStringLiteral(" order by b.Date_Time, b.Auto_ID"));
     const ResultSet r = q.select(db);
+    std::optional<GoodsTable> goods;
+    if (!withText) goods.emplace(db);
     std::vector<Column> cols{col("Date_Time"), col("zl"), col("dw_Name"), col("dw_id"), col("P_ID"), col("P_Name"), col("ch"), col("ys"),
                              col("dj", true)};
     cols[1].declType = QStringLiteral("INTEGER");
     ResultSet out(cols);
+    out.reserve(size_t(r.rowCount()));
     for (int i = 0; i < r.rowCount(); ++i) {
-        const QDate bought = QDate::fromString(r.at(i, 0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        Value name = r.at(i, 4);
+        if (goods) {
+            const int k = goods->find(r.at(i, 3));
+            if (k < 0) continue;  // goods no longer on file, as a join leaves them out
+            name = goods->rows.at(k, 1);
+        }
+        const QDate bought = dateOf(r.at(i, 0).toString());
         out.addRow({r.at(i, 0), Value(int64_t(bought.isValid() ? bought.daysTo(today) + 1 : 0)), r.at(i, 1), r.at(i, 2), r.at(i, 3),
-                    r.at(i, 4), r.at(i, 5), r.at(i, 6), r.at(i, 7)});
+                    name, r.at(i, 5), r.at(i, 6), r.at(i, 7)});
     }
     return out;
 }

@@ -162,7 +162,10 @@ TEST_P(PurchaseAnalysesTest, MonthlyCountsTheYearByMonth)
 TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
 {
     bought("RK1", "1", {line("P000000", "1", "1000", "S1")});
-    EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 5)).at(0, "zl").toInt(), 1);
+    const ResultSet held = serialStock(*db, {}, {}, QDate(2024, 3, 5));
+    ASSERT_EQ(held.rowCount(), 1);
+    EXPECT_EQ(held.at(0, "zl").toInt(), 1);
+    EXPECT_EQ(held.at(0, "P_Name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000000'").toString());
     EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 6)).at(0, "zl").toInt(), 2);
     returned("CT1", "P000000", "1", "1000", "S1");
     EXPECT_TRUE(serialStock(*db, {}, {}, QDate(2024, 3, 6)).isEmpty());
