@@ -113,20 +113,33 @@ QDate dateOf(const QString& t)
     return y && m && d ? date : QDate();
 }
 
-// The goods read once (code, name, unit, type), by code: joined to many
-// movement rows in the program, which is cheaper than a look-up per row.
-struct GoodsTable {
-    ResultSet rows;
-    QHash<QString, int> at;  // case-folded code -> row, as the codes compare
-    explicit GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
-    {
-        at.reserve(rows.rowCount());
-        for (int i = 0; i < rows.rowCount(); ++i) at.insert(rows.at(i, 0).toString().toCaseFolded(), i);
-    }
-    int find(const Value& code) const { return at.value(code.toString().toCaseFolded(), -1); }
-};
 
 }  // namespace
+
+GoodsTable::GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
+{
+    at.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i) at.insert(rows.at(i, 0).toString().toCaseFolded(), i);
+}
+
+int GoodsTable::find(const Value& code) const { return at.value(code.toString().toCaseFolded(), -1); }
+
+void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
+{
+    bool missing = false;
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        auto& row = rs.row(i);
+        const int g = find(row[size_t(codeColumn)]);
+        if (g < 0) missing = true;
+        else row[size_t(nameColumn)] = rows.at(g, 1);
+    }
+    if (!missing) return;
+    ResultSet kept(rs.columns());
+    kept.reserve(size_t(rs.rowCount()));
+    for (int i = 0; i < rs.rowCount(); ++i)
+        if (find(rs.at(i, codeColumn)) >= 0) kept.addRow(std::move(rs.row(i)));
+    rs = std::move(kept);
+}
 
 ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 {
@@ -225,18 +238,7 @@ ResultSet priceLines(DbConnection& db, const Filter& f)
     q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
     ResultSet rs = q.select(db);
     if (goodsFilter) return rs;
-    const GoodsTable goods(db);
-    // Lines of goods no longer on file are left out, as a join leaves them.
-    bool missing = false;
-    for (int i = 0; i < rs.rowCount(); ++i) {
-        auto& row = rs.row(i);
-        const int g = goods.find(row[4]);
-        if (g < 0) missing = true;
-        else row[5] = goods.rows.at(g, 1);
-    }
-    if (missing)
-        for (int i = rs.rowCount() - 1; i >= 0; --i)
-            if (goods.find(rs.at(i, 4)) < 0) rs.removeRow(i);
+    GoodsTable(db).fillNames(rs, 4, 5);
     return rs;
 }
 
