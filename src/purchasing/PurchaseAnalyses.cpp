@@ -118,11 +118,22 @@ QDate dateOf(const QString& t)
 
 GoodsTable::GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
 {
-    at.reserve(rows.rowCount());
-    for (int i = 0; i < rows.rowCount(); ++i) at.insert(rows.at(i, 0).toString().toCaseFolded(), i);
+    exact.reserve(rows.rowCount());
+    folded.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QString code = rows.at(i, 0).toString();
+        exact.insert(code, i);
+        folded.insert(code.toCaseFolded(), i);
+    }
 }
 
-int GoodsTable::find(const Value& code) const { return at.value(code.toString().toCaseFolded(), -1); }
+int GoodsTable::find(const Value& code) const
+{
+    // The movements carry the goods' own spelling almost always.
+    const QString c = code.toString();
+    const int i = exact.value(c, -1);
+    return i >= 0 ? i : folded.value(c.toCaseFolded(), -1);
+}
 
 void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
 {
@@ -385,7 +396,8 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    pq.sql(QStringLiteral(" group by c.DW_ID, c.DW_Name, c.P_ID order by c.DW_ID, c.P_ID"));
+    // Grouped in the order of the list, so the grouping's sort is the only one.
+    pq.sql(QStringLiteral(" group by c.DW_ID, c.P_ID, c.DW_Name order by c.DW_ID, c.P_ID, c.DW_Name"));
     const ResultSet bought = pq.select(db);
 
     // Sales and stock belong to the goods; with a supplier only its goods.

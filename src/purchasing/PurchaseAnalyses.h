@@ -37,7 +37,7 @@ struct GoodsTable {
     // of goods no longer on file are left out, as a join leaves them out.
     void fillNames(ResultSet& rs, int codeColumn, int nameColumn) const;
     ResultSet rows;
-    QHash<QString, int> at;
+    QHash<QString, int> exact, folded;  // code, case-folded code -> row
 };
 
 // 采购汇总报表. Goods: spid spmc dw gg splx jhsl thsl zsl dj zje; category:
