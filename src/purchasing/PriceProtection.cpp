@@ -20,6 +20,7 @@ Line lineOf(const ResultSet& r, int i)
     l.serial = r.at(i, 3).toString();
     l.dj = l.dj1 = r.at(i, 4).toMoney();
     l.autoId = r.at(i, 5).toInt();
+    l.dateTime = r.at(i, 6).toString();
     return l;
 }
 
@@ -45,7 +46,7 @@ ResultSet deliveredGoods(DbConnection& db, const QString& providerId, const QStr
 {
     BoundQuery q(QStringLiteral(
         "select p.P_ID, p.P_Name, p.P_Unit, p.p_pz as P_PZ, p.p_gn as P_GN, k.NoteName as splx, p.P_PurchasePrice1, p.P_PurchasePrice2, p.P_PurchasePrice3,"
-        " (select max(c.Date_Time) from StockChange c where c.P_ID = p.P_ID and c.Zt = 2 and c.DW_ID = "));
+        " p.P_Address, (select max(c.Date_Time) from StockChange c where c.P_ID = p.P_ID and c.Zt = 2 and c.DW_ID = "));
     q.sql(q.bind(Value(providerId)));
     q.sql(QStringLiteral(") as zjrq from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"
                          " where coalesce(p.P_StopUse,0) = 0 and exists(select 1 from StockChange c where c.P_ID = p.P_ID and c.Zt = 2"

@@ -20,6 +20,7 @@ struct Line {
     Money dj, dj1;  // price before and after
     QString remark;
     qint64 autoId = 0;  // the purchase batch (StockChange.Auto_ID)
+    QString dateTime;   // the purchase batch's date (the chooser shows it)
     Money difference() const { return dj - dj1; }
 };
 
@@ -27,8 +28,9 @@ struct Line {
 std::optional<Line> eligibleSerial(DbConnection& db, const QString& providerId, const QString& serial);
 // Every serial of the goods still held in the supplier's purchase batches.
 std::vector<Line> eligibleSerials(DbConnection& db, const QString& providerId, const QString& goods);
-// Goods the supplier delivered (not stopped), with the category name and the
-// latest purchase date; `text` contained in code, name, short name or a barcode.
+// Goods the supplier delivered (not stopped), with the category name, the
+// maker and the latest purchase date; `text` contained in code, name, short
+// name or a barcode.
 ResultSet deliveredGoods(DbConnection& db, const QString& providerId, const QString& text);
 
 // Adds or replaces (by serial) lines, as the chooser merges them.

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace PurchaseAnalyses {
 
@@ -17,8 +18,8 @@ Column col(const char* name, bool money = false)
     return c;
 }
 
-// The filters every summary applies to StockChange c joined with PartBasic p.
-void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategories)
+// The filters of the movement rows themselves (StockChange c).
+void rowFilters(BoundQuery& q, const Filter& f)
 {
     q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (f.kind == 2 || f.kind == 3)
@@ -27,12 +28,33 @@ void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategor
         q.sql(QStringLiteral(" and c.Zt in (2, 3)"));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
+    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+}
+
+// The filters of the goods (PartBasic p; `goods` its code as the query has it).
+void goodsFilters(BoundQuery& q, const Filter& f, const QString& goods, bool withText, bool withCategories)
+{
     if (withCategories && !f.categories.isEmpty())
         q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
-    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    if (withText)
-        q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")},
-                   f.text);
+    if (withText) q.contains({goods, QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+}
+
+// The filters every summary applies to StockChange c joined with PartBasic p.
+void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategories)
+{
+    rowFilters(q, f);
+    goodsFilters(q, f, QStringLiteral("c.P_ID"), withText, withCategories);
+}
+
+// The summaries add the movements up per goods first and only then join the
+// goods and their categories: a year holds a hundred times more movements
+// than goods, and the join and the grouping of every movement cost most.
+// `groups` are the further keys of the movement rows, `sums` the sums.
+void perGoods(BoundQuery& q, const Filter& f, const QString& groups, const QString& sums)
+{
+    q.sql(QStringLiteral("select c.P_ID, %1, %2 from StockChange c where 1=1").arg(groups, sums));
+    rowFilters(q, f);
+    q.sql(QStringLiteral(" group by c.P_ID, %1").arg(groups));
 }
 
 void sortByAmount(ResultSet& rs, int zje)
@@ -81,19 +103,67 @@ ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* 
 
 const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
 
+// The date of a "yyyy-mm-dd ..." text (invalid for any other), read
+// without a format parse: the serial lists read one a row.
+QDate dateOf(const QString& t)
+{
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return {};
+    bool y = false, m = false, d = false;
+    const QDate date(QStringView(t).mid(0, 4).toInt(&y), QStringView(t).mid(5, 2).toInt(&m), QStringView(t).mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+
 }  // namespace
+
+GoodsTable::GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
+{
+    exact.reserve(rows.rowCount());
+    folded.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QString code = rows.at(i, 0).toString();
+        exact.insert(code, i);
+        folded.insert(code.toCaseFolded(), i);
+    }
+}
+
+int GoodsTable::find(const Value& code) const
+{
+    // The movements carry the goods' own spelling almost always.
+    const QString c = code.toString();
+    const int i = exact.value(c, -1);
+    return i >= 0 ? i : folded.value(c.toCaseFolded(), -1);
+}
+
+void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
+{
+    bool missing = false;
+    for (int i = 0; i < rs.rowCount(); ++i) {
+        auto& row = rs.row(i);
+        const int g = find(row[size_t(codeColumn)]);
+        if (g < 0) missing = true;
+        else row[size_t(nameColumn)] = rows.at(g, 1);
+    }
+    if (!missing) return;
+    ResultSet kept(rs.columns());
+    kept.reserve(size_t(rs.rowCount()));
+    for (int i = 0; i < rs.rowCount(); ++i)
+        if (find(rs.at(i, codeColumn)) >= 0) kept.addRow(std::move(rs.row(i)));
+    rs = std::move(kept);
+}
 
 ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral(
-                     "select c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt, mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
-                     " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj"
-                     " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
-                     " where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
+    BoundQuery q(QStringLiteral("select g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt, mvalue(g.rksl) as rksl, mvalue(g.thsl) as thsl,"
+                                " mvalue(g.dj) as dj from ("));
+    perGoods(q, f, QStringLiteral("c.T_P_Unit, c.Zt"),
+             QStringLiteral("mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
+                            " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj")
+                 .arg(kAbsSl));
+    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
     // Purchases before returns: the average price is the purchase price.
-    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt order by c.P_ID, c.Zt, c.T_P_Unit"));
+    q.sql(QStringLiteral(" order by g.P_ID, g.Zt, g.T_P_Unit"));
     const ResultSet g = q.select(db);
     ResultSet out({col("spid"), col("spmc"), col("dw"), col("gg"), col("splx"), col("jhsl", true), col("thsl", true), col("zsl", true),
                    col("dj", true), col("zje", true)});
@@ -124,17 +194,18 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 ResultSet summaryByCategory(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select k.NoteName, c.Zt, k.Child_Num, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID join Part_Class k on k.Child_Num = p.P_Specifications"
-                                " where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
-    q.sql(QStringLiteral(" group by k.NoteName, c.Zt, k.Child_Num order by k.Child_Num, c.Zt"));
+    BoundQuery q(QStringLiteral("select k.NoteName, g.Zt, k.Child_Num, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je from ("));
+    perGoods(q, f, QStringLiteral("c.Zt"), QStringLiteral("mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je").arg(kAbsSl));
+    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
+    q.sql(QStringLiteral(" group by k.NoteName, g.Zt, k.Child_Num order by k.Child_Num, g.Zt"));
     return mergeTotals(q.select(db), "splx", "lxid");
 }
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
 {
+    // Here the groups are as many as the movements' suppliers, so the
+    // movements are grouped once, with their goods joined.
     BoundQuery q(QStringLiteral("select c.DW_Name, c.Zt, c.DW_ID, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
                                 " from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1")
                      .arg(kAbsSl));
@@ -161,15 +232,25 @@ ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString&
 
 ResultSet priceLines(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl,"
-                                " mmul(c.Dj, c.Sl) as zje from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt = 2"));
+    const bool goodsFilter = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    // Unfiltered, the goods names come from one read of the goods instead of
+    // a look-up for every one of the period's lines.
+    BoundQuery q(QStringLiteral("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, %1 as P_Name, c.T_P_Unit, c.Dj as dj, c.Sl as sl,"
+                                " mmul(c.Dj, c.Sl) as zje from StockChange c%2 where c.Zt = 2")
+                     .arg(goodsFilter ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
+                          goodsFilter ? QStringLiteral(" join PartBasic p on p.P_ID = c.P_ID") : QString()));
     q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
-                QStringLiteral("p.P_Tm")},
-               f.text);
-    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    if (goodsFilter) {
+        q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
+                    QStringLiteral("p.P_Tm")},
+                   f.text);
+        if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    }
     q.sql(QStringLiteral(" order by c.Date_Time, c.Auto_ID"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    if (goodsFilter) return rs;
+    GoodsTable(db).fillNames(rs, 4, 5);
+    return rs;
 }
 
 std::vector<Point> trend(const ResultSet& rows, const QString& goods)
@@ -190,16 +271,23 @@ QString monthCaption(int month)
 
 ResultSet monthly(DbConnection& db, const Filter& f, int year)
 {
-    BoundQuery q(QStringLiteral("select c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
+    // The movements added up per goods and month; the goods' own columns
+    // come from one read of the goods, the goods filters as a semi-join.
+    BoundQuery q(QStringLiteral("select c.P_ID, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
                                 " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (1, 2, 3)"));
+                                " from StockChange c where c.Zt in (1, 2, 3)"));
     q.period(QStringLiteral("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
-    if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    q.contains({QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
-    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
+    if (!f.categories.isEmpty() || !f.text.trimmed().isEmpty()) {
+        q.sql(QStringLiteral(" and c.P_ID in (select p.P_ID from PartBasic p where 1=1"));
+        if (!f.categories.isEmpty()) q.sql(QStringLiteral(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+        q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+        q.sql(QStringLiteral(")"));
+    }
+    q.sql(QStringLiteral(" group by c.P_ID, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
     const ResultSet g = q.select(db);
+    const GoodsTable goods(db);
     std::vector<Column> cols{col("spid"), col("spmc"), col("dw"), col("gg"), col("zsl", true), col("zje", true)};
     for (int mth = 1; mth <= 12; ++mth) {
         const QByteArray sl = "sl" + QByteArray::number(mth), je = "je" + QByteArray::number(mth);
@@ -212,16 +300,18 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         const QString id = g.at(i, 0).toString();
         int r = at.value(id, -1);
         if (r < 0) {
+            const int k = goods.find(g.at(i, 0));
+            if (k < 0) continue;  // goods no longer on file
             r = out.rowCount();
             at.insert(id, r);
-            std::vector<Value> row{Value(id), g.at(i, 1), g.at(i, 2), g.at(i, 3)};
-            for (int k = 0; k < 26; ++k) row.push_back(Money());
+            std::vector<Value> row{Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)};
+            for (int n = 0; n < 26; ++n) row.push_back(Money());
             out.addRow(std::move(row));
         }
-        const int mth = g.at(i, 4).toString().mid(5, 2).toInt();
+        const int mth = g.at(i, 1).toString().mid(5, 2).toInt();
         if (mth < 1 || mth > 12) continue;
         auto& row = out.row(r);
-        const Money sl = g.at(i, 5).toMoney(), je = g.at(i, 6).toMoney();
+        const Money sl = g.at(i, 2).toMoney(), je = g.at(i, 3).toMoney();
         row[size_t(4 + 2 * mth)] = sl;
         row[size_t(5 + 2 * mth)] = je;
         row[4] = row[4].toMoney() + sl;
@@ -239,22 +329,40 @@ std::vector<Point> monthPoints(const ResultSet& rows, int row, bool quantities)
 
 ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& text, const QDate& today)
 {
+    // From the rows that hold a serial now (far fewer than the purchases of
+    // serials) to the serial's purchase rows: the cross join keeps that order
+    // and "+b.Zt" makes the purchase rows come by their serial. Without a
+    // text filter the goods names come from one read of the goods.
+    const bool withText = !text.trimmed().isEmpty();
     BoundQuery q(QStringLiteral(
-        "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, p.P_Name, b.ch, b.ys, b.Dj as dj"
-        " from StockChange b join StockChange h on h.ch = b.ch and h.ch <> '' and h.Zt in (1, 2, 5, 8, 10, 12, 16) and h.T_SL > 0"
-        " join PartBasic p on p.P_ID = h.P_ID where b.Zt = 2 and b.ch <> ''"));
+                     "select b.Date_Time, b.DW_Name as dw_Name, b.DW_ID as dw_id, h.P_ID, %1 as P_Name, b.ch, b.ys, b.Dj as dj"
+                     " from StockChange h cross join StockChange b%2"
+                     " where h.T_SL > 0 and (h.Zt = 1 or h.Zt = 2 or h.Zt = 5 or h.Zt = 8 or h.Zt = 10 or h.Zt = 12 or h.Zt = 16)"
+                     " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''")
+                     .arg(withText ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
+                          withText ? QStringLiteral(" join PartBasic p on p.P_ID = h.P_ID") : QString()));
     if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
-    q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    if (withText)
+        q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
     q.sql(QStringLiteral(" order by b.Date_Time, b.Auto_ID"));
     const ResultSet r = q.select(db);
+    std::optional<GoodsTable> goods;
+    if (!withText) goods.emplace(db);
     std::vector<Column> cols{col("Date_Time"), col("zl"), col("dw_Name"), col("dw_id"), col("P_ID"), col("P_Name"), col("ch"), col("ys"),
                              col("dj", true)};
     cols[1].declType = QStringLiteral("INTEGER");
     ResultSet out(cols);
+    out.reserve(size_t(r.rowCount()));
     for (int i = 0; i < r.rowCount(); ++i) {
-        const QDate bought = QDate::fromString(r.at(i, 0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        Value name = r.at(i, 4);
+        if (goods) {
+            const int k = goods->find(r.at(i, 3));
+            if (k < 0) continue;  // goods no longer on file, as a join leaves them out
+            name = goods->rows.at(k, 1);
+        }
+        const QDate bought = dateOf(r.at(i, 0).toString());
         out.addRow({r.at(i, 0), Value(int64_t(bought.isValid() ? bought.daysTo(today) + 1 : 0)), r.at(i, 1), r.at(i, 2), r.at(i, 3),
-                    r.at(i, 4), r.at(i, 5), r.at(i, 6), r.at(i, 7)});
+                    name, r.at(i, 5), r.at(i, 6), r.at(i, 7)});
     }
     return out;
 }
@@ -275,14 +383,21 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)
 {
-    const QStringList textCols{QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")};
-    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type, mvalue(sum(c.Sl)) as jhsl,"
+    // Bought per supplier and goods, without a goods look-up per movement:
+    // the goods' columns come from one read of the goods, the goods text
+    // filter is a semi-join.
+    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, mvalue(sum(c.Sl)) as jhsl,"
                                  " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as jhzje"
-                                 " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (2, 3)"));
+                                 " from StockChange c where c.Zt in (2, 3)"));
     pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    pq.contains(textCols, f.text);
-    pq.sql(QStringLiteral(" group by c.DW_ID, c.DW_Name, c.P_ID, p.P_Name, p.P_Unit, p.P_Type order by c.DW_ID, c.P_ID"));
+    if (!f.text.trimmed().isEmpty()) {
+        pq.sql(QStringLiteral(" and c.P_ID in (select p.P_ID from PartBasic p where 1=1"));
+        pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
+        pq.sql(QStringLiteral(")"));
+    }
+    // Grouped in the order of the list, so the grouping's sort is the only one.
+    pq.sql(QStringLiteral(" group by c.DW_ID, c.P_ID, c.DW_Name order by c.DW_ID, c.P_ID, c.DW_Name"));
     const ResultSet bought = pq.select(db);
 
     // Sales and stock belong to the goods; with a supplier only its goods.
@@ -308,7 +423,11 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
 
     ResultSet out({col("ghsid"), col("ghsmc"), col("spid"), col("spmc"), col("dw"), col("gg"), col("jhsl", true), col("jhzje", true),
                    col("xssl", true), col("xszje", true), col("xscb", true), col("xslr", true), col("kcsl", true), col("kczje", true)});
+    const GoodsTable goods(db);
+    out.reserve(size_t(bought.rowCount()));
     for (int i = 0; i < bought.rowCount(); ++i) {
+        const int gk = goods.find(bought.at(i, 2));
+        if (gk < 0) continue;  // goods no longer on file
         const QString id = bought.at(i, 2).toString();
         Money xssl, xszje, xscb, kcsl, kczje;
         if (const int s = saleAt.value(id, -1); s >= 0) {
@@ -320,8 +439,8 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
             kcsl = stock.at(k, 1).toMoney();
             kczje = stock.at(k, 2).toMoney();
         }
-        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), bought.at(i, 3), bought.at(i, 4), bought.at(i, 5), bought.at(i, 6).toMoney(),
-                    bought.at(i, 7).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
+        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), goods.rows.at(gk, 1), goods.rows.at(gk, 2), goods.rows.at(gk, 3),
+                    bought.at(i, 3).toMoney(), bought.at(i, 4).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
     }
     return out;
 }

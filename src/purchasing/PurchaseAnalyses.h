@@ -10,6 +10,7 @@
 #include "db/DbConnection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -23,6 +24,20 @@ struct Filter {
     QStringList categories;  // chosen category ids; empty = no category filter
     QString supplier;        // whole supplier name; blank = every supplier
     QString text;            // "contains" text
+};
+
+// The goods read once (code, name, unit, type) by code, codes compared
+// without case as the database compares them: a year's movement rows are a
+// hundred times more than the goods, and joining them here costs less than
+// a look-up of the goods for every row.
+struct GoodsTable {
+    explicit GoodsTable(DbConnection& db);
+    int find(const Value& code) const;  // row in `rows`, -1 when not on file
+    // Writes the goods name of each row's code into its name column; rows
+    // of goods no longer on file are left out, as a join leaves them out.
+    void fillNames(ResultSet& rs, int codeColumn, int nameColumn) const;
+    ResultSet rows;
+    QHash<QString, int> exact, folded;  // code, case-folded code -> row
 };
 
 // 采购汇总报表. Goods: spid spmc dw gg splx jhsl thsl zsl dj zje; category:

@@ -1,5 +1,7 @@
 #include "SupplierAccounts.h"
 
+#include "PurchaseAnalyses.h"
+
 #include "db/BoundQuery.h"
 
 namespace SupplierAccounts {
@@ -89,15 +91,20 @@ ResultSet paymentDocuments(DbConnection& db, const Filter& f)
 
 ResultSet reconciliation(DbConnection& db, const Filter& f)
 {
+    // The period's movements in the date index's own order ("+c.Zt" keeps
+    // the kind index out, which would need a sort of every line); the goods
+    // names are joined from one read of the goods.
     BoundQuery q(QStringLiteral(
-        "select c.id, c.Date_Time, c.DW_Name, c.DW_ID, c.Ztsm, c.Zt, c.P_ID, p.P_Name, c.T_P_Unit, c.ch, c.Dj as dj, c.Sl as sl,"
+        "select c.id, c.Date_Time, c.DW_Name, c.DW_ID, c.Ztsm, c.Zt, c.P_ID, '' as P_Name, c.T_P_Unit, c.ch, c.Dj as dj, c.Sl as sl,"
         " mmul(c.Dj, c.Sl) as zje, c.ys, c.pz, c.U_Name, c.W_Name, c.Personnel_Name"
-        " from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (2, 3)"));
+        " from StockChange c where +c.Zt in (2, 3)"));
     q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
     if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
     q.sql(QStringLiteral(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    PurchaseAnalyses::GoodsTable(db).fillNames(rs, 6, 7);
+    return rs;
 }
 
 ResultSet paymentHistory(DbConnection& db, const QString& documentId)

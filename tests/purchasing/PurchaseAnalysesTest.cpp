@@ -99,8 +99,22 @@ TEST_P(PurchaseAnalysesTest, FiltersAreBoundWholeAndEscaped)
         f.categories = c.categories;
         f.supplier = c.supplier;
         f.text = c.text;
+        // One goods a line and a category here: every view keeps as many.
         EXPECT_EQ(summaryByGoods(*db, f).rowCount(), c.rows) << c.what;
+        EXPECT_EQ(summaryByCategory(*db, f).rowCount(), c.rows) << c.what;
+        EXPECT_EQ(summaryBySupplier(*db, f).rowCount(), std::min(c.rows, 1)) << c.what;
+        // The price analysis has no supplier filter.
+        EXPECT_EQ(priceLines(*db, f).rowCount(), c.supplier.isEmpty() ? c.rows : 2) << c.what;
+        EXPECT_EQ(monthly(*db, f, 2024).rowCount(), c.rows) << c.what;
     }
+    // The goods' own columns reach every view, filtered or not.
+    const ResultSet lines = priceLines(*db, period());
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_FALSE(lines.at(0, "P_Name").toString().isEmpty());
+    const ResultSet months = monthly(*db, period(), 2024);
+    ASSERT_EQ(months.rowCount(), 2);
+    EXPECT_EQ(months.at(0, "spmc").toString(), lines.at(0, "P_Name").toString());
+    EXPECT_EQ(months.at(0, "dw").toString(), db->scalar("select P_Unit from PartBasic where P_ID = 'P000001'").toString());
     // The period takes the whole last day and nothing after it.
     auto f = period();
     f.from = f.to = QDate(2024, 3, 5);
@@ -148,7 +162,10 @@ TEST_P(PurchaseAnalysesTest, MonthlyCountsTheYearByMonth)
 TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
 {
     bought("RK1", "1", {line("P000000", "1", "1000", "S1")});
-    EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 5)).at(0, "zl").toInt(), 1);
+    const ResultSet held = serialStock(*db, {}, {}, QDate(2024, 3, 5));
+    ASSERT_EQ(held.rowCount(), 1);
+    EXPECT_EQ(held.at(0, "zl").toInt(), 1);
+    EXPECT_EQ(held.at(0, "P_Name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000000'").toString());
     EXPECT_EQ(serialStock(*db, {}, {}, QDate(2024, 3, 6)).at(0, "zl").toInt(), 2);
     returned("CT1", "P000000", "1", "1000", "S1");
     EXPECT_TRUE(serialStock(*db, {}, {}, QDate(2024, 3, 6)).isEmpty());

@@ -97,7 +97,10 @@ TEST_P(SupplierMoneyTest, SummaryFiltersPeriodHandlerAndWholeSupplierName)
     f.from = f.to = QDate(2024, 3, 5);  // the last day of a period counts whole
     f.handler = QStringLiteral("所有员工");
     EXPECT_EQ(SupplierAccounts::summary(*db, f).rowCount(), 1);
-    EXPECT_EQ(SupplierAccounts::reconciliation(*db, f).rowCount(), 1);
+    const ResultSet lines = SupplierAccounts::reconciliation(*db, f);
+    ASSERT_EQ(lines.rowCount(), 1);
+    EXPECT_EQ(lines.at(0, "P_Name").toString(),
+              db->scalar("select P_Name from PartBasic where P_ID = :v0", {lines.at(0, "P_ID")}).toString());
 }
 
 TEST_P(SupplierMoneyTest, PaymentAndDiscountSpreadOverTwoReceiptsInTickOrder)

@@ -1,7 +1,10 @@
 #include "SupplierAccountScreens.h"
 
 #include "PurchaseAnalysisScreens.h"
+#include "SupplierScreens.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/ScreenRegistry.h"
+#include "core/Convert.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"
@@ -11,12 +14,16 @@
 #include "session/DataModule.h"
 #include "session/Rights.h"
 #include "session/Session.h"
+#include "settings/ui/ReportHost.h"
+#include "settings/ui/ReportScreens.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDebug>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,8 +101,16 @@ TF_FK_FKD::TF_FK_FKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     qkCaption = new QLabel(QStringLiteral("我方欠款："), head);
     qkLabel = new QLabel(head);
     yfkLabel = new QLabel(head);
+    SpeedButton1 = makeButton(head, "SpeedButton1", QStringLiteral("..."));
+    SpeedButton1->setToolTip(QStringLiteral("查找供货商"));
+    SpeedButton1->setFixedWidth(28);
+    AdvEdit1->installEventFilter(this);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(2);
+    nameRow->addWidget(AdvEdit1, 1);
+    nameRow->addWidget(SpeedButton1);
     hf->addWidget(new QLabel(QStringLiteral("供货商名称："), head), 0, 0);
-    hf->addWidget(AdvEdit1, 0, 1);
+    hf->addLayout(nameRow, 0, 1);
     hf->addWidget(new QLabel(QStringLiteral("联系电话："), head), 0, 2);
     hf->addWidget(AdvEdit2, 0, 3);
     hf->addWidget(new QLabel(QStringLiteral("联系人："), head), 0, 4);
@@ -179,10 +194,12 @@ TF_FK_FKD::TF_FK_FKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     l->addWidget(body, 1);
     auto* buttons = new QHBoxLayout;
     CheckBox1 = makeCheck(this, "CheckBox1", QStringLiteral("保存后打印付款单"));
+    Button3 = makeButton(this, "Button3", QStringLiteral("设计付款单"));
     Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
     Button2 = makeButton(this, "Button2", QStringLiteral("取消(Esc)"));
     buttons->addWidget(CheckBox1);
     buttons->addStretch();
+    buttons->addWidget(Button3);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     l->addLayout(buttons);
@@ -202,6 +219,9 @@ TF_FK_FKD::TF_FK_FKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     });
     connect(Button1, &QPushButton::clicked, this, &TF_FK_FKD::save);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, &TF_FK_FKD::designVoucher);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TF_FK_FKD::chooseSupplier);
+    new EnterChain({AdvEdit4, AdvComboBox3, AdvComboBox2, AdvEdit5, AdvEdit6, Button1}, Button1, this);
     makeShortcut(this, Qt::Key_F5, [this] { Button1->setFocus(); });
 
     // Remembered per machine, written as they change.
@@ -245,8 +265,83 @@ void TF_FK_FKD::setProvider(const QString& providerId)
     alloc_ = PaymentAllocation(openReceipts(db_, providerId));
     AdvEdit4->setValue(Money());
     AdvEdit5->setValue(Money());
+    CheckBox2->setChecked(false);
     showList();
     AdvEdit4->setFocus();
+}
+
+void TF_FK_FKD::chooseSupplier()
+{
+    QString id;
+    {
+        TF_SelectGhs picker(db_, this);
+        picker.SpeedButton6Click();
+        if (picker.exec() != QDialog::Accepted) return;
+        id = picker.chosenValue(QStringLiteral("Provide_ID")).toString();
+    }
+    if (!id.isEmpty()) setProvider(id);
+}
+
+bool TF_FK_FKD::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == AdvEdit1) {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            chooseSupplier();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+                chooseSupplier();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+namespace {
+// The main window's report component, or one of the dialog's own.
+template <typename F>
+void withReportHost(QWidget* owner, F&& f)
+{
+    TForm1* w = Form1();
+    if (w && w->RMReport1) {
+        f(*w->RMReport1);
+        return;
+    }
+    ReportHost host(owner);
+    f(host);
+}
+}  // namespace
+
+void TF_FK_FKD::designVoucher()
+{
+    withReportHost(this, [](ReportHost& host) { designTemplate(host, QStringLiteral("fkd")); });
+}
+
+void TF_FK_FKD::setUpVoucher(ReportHost& host, const QString& id) const
+{
+    host.LoadFromFile(QStringLiteral("fkd"));
+    const QString typed = AdvEdit4->text().trimmed();
+    QString words;
+    try {
+        words = TDMConv::DXRmb(typed.isEmpty() ? QStringLiteral("0") : typed);
+    } catch (const std::exception&) {
+        words.clear();
+    }
+    const QString date = DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    host.setVariable(QStringLiteral("单号"), id);
+    host.setVariable(QStringLiteral("日期"), date);
+    host.setVariable(QStringLiteral("付款单位"), session().CompanyInfo.C_Name);
+    host.setVariable(QStringLiteral("附加内容"), AdvEdit6->text());
+    host.setVariable(QStringLiteral("金额大写"), words);
+    host.setVariable(QStringLiteral("金额小写"), QStringLiteral("￥") + twoDecimals(AdvEdit4->value()));
+    host.setVariable(QStringLiteral("收款单位"), AdvEdit1->text());
+    host.setVariable(QStringLiteral("经办人"), AdvComboBox2->currentText());
+    host.setVariable(QStringLiteral("结算方式"), AdvComboBox3->currentText());
+    host.setVariable(QStringLiteral("操作员"), session().UseName);
+    host.setVariable(QStringLiteral("付款日期"), date);
 }
 
 void TF_FK_FKD::showList(int keepRow)
@@ -288,9 +383,11 @@ void TF_FK_FKD::save()
         messages().info(c.error);
         if (c.field == QLatin1String("settlement")) AdvComboBox3->setFocus();
         else if (c.field == QLatin1String("handler")) AdvComboBox2->setFocus();
+        else if (c.field == QLatin1String("supplier")) AdvEdit1->setFocus();
         else AdvEdit4->setFocus();
         return;
     }
+    AdvEdit1->setText(db_.scalar(QStringLiteral("select Provide_Name from ProvideBasic where Provide_id = :v0"), {providerId_}).toString());
     // Asked before the unit of work begins.
     if (!messages().question(confirmationText(in))) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -301,7 +398,18 @@ void TF_FK_FKD::save()
         return;
     }
     savedId_ = r.id;
-    if (CheckBox1->isChecked()) showSupplierDocument(3, r.id);
+    // After the commit: the voucher goes to the printer the print dialog
+    // asks for; a failed print never undoes the payment.
+    if (CheckBox1->isChecked()) {
+        try {
+            withReportHost(this, [&](ReportHost& host) {
+                setUpVoucher(host, r.id);
+                if (!host.PrintReport(true)) qWarning() << "payment voucher: nothing printed";
+            });
+        } catch (const std::exception& e) {
+            qWarning() << "payment voucher: the print failed:" << e.what();
+        }
+    }
     accept();
 }
 

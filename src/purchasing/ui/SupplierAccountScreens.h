@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class ReportHost;
 
 class TF_FK_FKD : public QDialog {
     Q_OBJECT
@@ -27,6 +28,13 @@ public:
     // Sets the supplier, fills the header from all its documents and lists
     // its open receipts.
     void setProvider(const QString& providerId);
+    // 查找供货商 (and a double click, Enter or Space in the name): the
+    // supplier picker; Cancel keeps the supplier.
+    void chooseSupplier();
+    // 设计付款单: the designer on the payment voucher's template.
+    void designVoucher();
+    // The voucher of the saved payment `id` as the dialog shows it.
+    void setUpVoucher(ReportHost& host, const QString& id) const;
     const SupplierPayment::PaymentAllocation& allocation() const { return alloc_; }
     QString savedId() const { return savedId_; }
 
@@ -39,6 +47,10 @@ public:
     QDateEdit* DateTimePicker1;
     QCheckBox *CheckBox1, *CheckBox2;  // 保存后打印付款单, 选择全部欠款单据
     QPushButton *Button1, *Button2;    // 保存(F5), 取消(Esc)
+    QPushButton *Button3, *SpeedButton1;  // 设计付款单, 查找供货商
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void showList(int keepRow = -1);

@@ -11,13 +11,16 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "purchasing/ui/SupplierAccountScreens.h"
+#include "purchasing/ui/SupplierScreens.h"
 #include "session/Rights.h"
+#include "settings/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -138,6 +141,118 @@ TEST_F(SupplierAccountUiTest, ChecksOfThePaymentDocumentSaveNothing)
     msgs.answers = {false};
     dlg.Button1->click();
     EXPECT_EQ(db().scalar("select count(*) from PJ_RK where dj_zt = 3").toInt(), 0);
+}
+
+// Rejects the next print dialog; `seen` tells whether one came up.
+void rejectPrintDialog(bool& seen)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=, &seen] {
+        if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            d->reject();
+        } else if (clock->elapsed() < 5000) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+    });
+    timer->start(10);
+}
+
+TEST_F(SupplierAccountUiTest, AnotherSupplierChosenInThePaymentDocument)
+{
+    // 供货商2 owes on one receipt and has 20 of a prepayment deducted.
+    ShopHistory::Document d;
+    d.id = QStringLiteral("RK3");
+    d.dateTime = QStringLiteral("2024-03-05 10:00:00");
+    d.warehouse = QStringLiteral("仓库1");
+    d.partnerId = QStringLiteral("00002");
+    d.partnerName = QStringLiteral("供货商2");
+    d.lines = {{QStringLiteral("P000002"), Money(80), Money(1), Money(1), QString()}};
+    ShopHistory::postPurchase(db(), d);
+    db().execute("update PJ_RK set YFK_JE = :v0 where id = 'RK3'", {Money(20)});
+
+    TF_FK_FKD dlg(db());
+    dlg.show();
+    dlg.setProvider("00001");
+    dlg.DBGridEh1->model()->setData(dlg.DBGridEh1->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(dlg.countLabel->text(), QStringLiteral("共选择了1个单据"));
+    // Cancel keeps the supplier and its ticks.
+    bool picker = false;
+    whenModal("F_SelectGhs", [&](QWidget* w) {
+        picker = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::mouseDClick(dlg.AdvEdit1, Qt::LeftButton);
+    EXPECT_TRUE(picker);
+    EXPECT_EQ(dlg.AdvEdit1->text(), QStringLiteral("供货商1"));
+    EXPECT_EQ(dlg.allocation().tickedCount(), 1);
+
+    dlg.CheckBox2->setChecked(true);
+    whenModal("F_SelectGhs", [&](QWidget* w) {
+        auto* p = static_cast<TF_SelectGhs*>(w);
+        p->DBGridEh1->setCurrent(p->DBGridEh1->model()->findRow("Provide_id", Value(QStringLiteral("00002"))));
+        p->SpeedButton1->click();
+    });
+    dlg.SpeedButton1->click();
+    EXPECT_EQ(dlg.AdvEdit1->text(), QStringLiteral("供货商2"));
+    EXPECT_EQ(dlg.yfLabel->text(), QStringLiteral("80.00"));
+    EXPECT_EQ(dlg.yfkLabel->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(dlg.qkCaption->text(), QStringLiteral("我方欠款："));
+    EXPECT_EQ(dlg.qkLabel->text(), QStringLiteral("80.00"));
+    ASSERT_EQ(dlg.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(dlg.DBGridEh1->model()->value(0, QStringLiteral("T_QK_je")).toMoney(), Money(60));
+    EXPECT_EQ(dlg.countLabel->text(), QStringLiteral("共选择了0个单据"));
+    EXPECT_FALSE(dlg.CheckBox2->isChecked());
+    EXPECT_EQ(dlg.AdvEdit4->value(), Money());
+
+    // Paid for the new supplier; the voucher goes through the print dialog.
+    dlg.AdvEdit4->setValue(Money(60));
+    emit dlg.AdvEdit4->editingFinished();
+    dlg.DBGridEh1->model()->setData(dlg.DBGridEh1->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    dlg.AdvComboBox3->setCurrentText(QStringLiteral("现金"));
+    dlg.AdvComboBox2->setCurrentIndex(dlg.AdvComboBox2->findText(QStringLiteral("李四")));
+    dlg.AdvEdit6->setText(QStringLiteral("三月货款"));
+    dlg.CheckBox1->setChecked(true);
+    EXPECT_TRUE(saveScreenshot(&dlg, "purchasing_F_FK_FKD_supplier.png"));
+    msgs.answers = {true};
+    bool printDialog = false;
+    rejectPrintDialog(printDialog);
+    dlg.Button1->click();
+    EXPECT_TRUE(printDialog);
+    ASSERT_FALSE(dlg.savedId().isEmpty());
+    EXPECT_EQ(db().scalar("select Provide_id from PJ_RK where id = :v0", {dlg.savedId()}).toString(), QStringLiteral("00002"));
+    EXPECT_EQ(db().scalar("select Fk_je from GhsFk where Fk_ID = :v0 and FkTo_ID = 'RK3'", {dlg.savedId()}).toMoney(), Money(60));
+    EXPECT_EQ(db().scalar("select SF_je from PJ_RK where id = 'RK1'").toMoney(), Money());
+
+    ReportHost host;
+    dlg.setUpVoucher(host, dlg.savedId());
+    EXPECT_EQ(host.kind(), QStringLiteral("fkd"));
+    const std::pair<const char*, QString> expected[] = {
+        {"收款单位", QStringLiteral("供货商2")}, {"金额小写", QStringLiteral("￥60.00")}, {"金额大写", QStringLiteral("陆拾元整")},
+        {"附加内容", QStringLiteral("三月货款")}, {"经办人", QStringLiteral("李四")},    {"结算方式", QStringLiteral("现金")},
+        {"操作员", QStringLiteral("admin")},      {"单号", dlg.savedId()}};
+    for (const auto& [name, value] : expected) {
+        const QString* v = host.data().variable(QString::fromUtf8(name));
+        ASSERT_TRUE(v) << name;
+        EXPECT_EQ(*v, value) << name;
+    }
+}
+
+TEST_F(SupplierAccountUiTest, DesignButtonOpensTheDesignerOnThePaymentTemplate)
+{
+    TF_FK_FKD dlg(db());
+    QString title;
+    whenModal("F_ReportDesigner", [&](QWidget* w) {
+        title = w->windowTitle();
+        static_cast<QDialog*>(w)->reject();
+    });
+    dlg.Button3->click();
+    EXPECT_TRUE(title.contains(QStringLiteral("fkd.rmf"))) << title.toStdString();
 }
 
 }  // namespace
