@@ -1,6 +1,7 @@
 #include "PurchaseQuery.h"
 
 #include <QHash>
+#include <map>
 
 namespace PurchaseQuery {
 
@@ -32,7 +33,6 @@ void lineFilters(BoundQuery& q, const Filter& f, const QStringList& searched)
 }
 
 const QString kLines = QStringLiteral(" from StockChange c join PartBasic p on p.P_ID = c.P_ID");
-const QString kWithCategory = QStringLiteral(" left join Part_Class k on k.Child_Num = p.P_Specifications");
 const QString kKinds = QStringLiteral(" where c.Zt in (2, 3)");
 
 }  // namespace
@@ -66,49 +66,117 @@ ResultSet documentLines(DbConnection& db, const QString& id)
                      {id});
 }
 
+namespace {
+
+// The goods' texts the line views show, from one read of the goods table:
+// joining each of a year's lines and grouping by its texts costs more than
+// the lines themselves.
+struct GoodsText {
+    QString name, type, category;
+};
+QHash<QString, GoodsText> goodsTexts(DbConnection& db)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"));
+    QHash<QString, GoodsText> out;
+    out.reserve(rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        out.insert(rs.at(r, 0).toString(), {rs.at(r, 1).toString(), rs.at(r, 2).toString(), rs.at(r, 3).toString()});
+    return out;
+}
+
+// The goods table joins the lines only when a filter reads it.
+bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categories.isEmpty(); }
+
+}  // namespace
+
 ResultSet summary(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select c.P_ID, p.P_Name, c.T_P_Unit, p.P_Type, k.NoteName, mvalue(sum(c.Sl)) as rksl,"
-                                " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as rkje,"
-                                " mvalue(sum(mmul(c.Dj, c.Sl))) as zje")
+    // Sums per goods key and unit; the texts are joined afterwards.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as n,"
+                                " mvalue(sum(mmul(c.Dj, %1))) as amount, mvalue(sum(mmul(c.Dj, c.Sl))) as zje")
                      .arg(kAbsSl)
-                 + kLines + kWithCategory + kKinds);
+                 + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("p.P_Tm")});
-    q.sql(QStringLiteral(" group by c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit order by c.P_ID, c.T_P_Unit"));
-    return q.select(db);
+    q.sql(QStringLiteral(" group by c.P_ID, c.T_P_Unit order by c.P_ID, c.T_P_Unit"));
+    const ResultSet sums = q.select(db);
+    const QHash<QString, GoodsText> goods = sums.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
+    ResultSet out({col("P_ID"), col("P_Name"), col("T_P_Unit"), col("P_Type"), col("NoteName"), col("rksl", true), col("rkje", true),
+                   col("zje", true)});
+    out.reserve(size_t(sums.rowCount()));
+    for (int r = 0; r < sums.rowCount(); ++r) {
+        const auto g = goods.constFind(sums.at(r, 0).toString());
+        if (g == goods.cend()) continue;  // lines of goods that no longer exist
+        const Money n = sums.at(r, 3).toMoney();
+        const Money average = n == Money() ? Money() : sums.at(r, 4).toMoney() / n;
+        out.addRow({sums.at(r, 0), Value(g->name), sums.at(r, 1), Value(g->type), Value(g->category), sums.at(r, 2).toMoney(), average,
+                    sums.at(r, 5).toMoney()});
+    }
+    return out;
 }
 
 ResultSet flow(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj, c.Sl as sl, mmul(c.Dj, c.Sl) as zje,"
-                                " c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.ch, c.ys, c.pz")
-                 + kLines + kKinds);
+    const bool joined = byGoods(f);
+    BoundQuery q(QStringLiteral("select c.id, c.Zt, c.Ztsm, c.P_ID, ") + (joined ? QStringLiteral("p.P_Name") : QStringLiteral("'' as P_Name"))
+                 + QStringLiteral(", c.T_P_Unit, c.Dj, c.Sl as sl, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.ch, c.ys, c.pz")
+                 + (joined ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("c.ch"), QStringLiteral("p.P_Tm")});
     q.sql(QStringLiteral(" order by c.Auto_ID desc"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    // The line total is worked out here, rounded as in SQL: a year's lines
+    // run to six figures.
+    std::vector<Column> cols = rs.columns();
+    cols.push_back(col("zje", true));
+    const QHash<QString, GoodsText> goods = joined || rs.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
+    ResultSet out(std::move(cols));
+    out.reserve(size_t(rs.rowCount()));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        std::vector<Value>& row = rs.row(r);
+        if (!joined) {
+            const auto g = goods.constFind(row[3].toString());
+            if (g == goods.cend()) continue;
+            row[4] = Value(g->name);
+        }
+        row.push_back(Value(row[6].toMoney() * row[7].toMoney()));
+        out.addRow(std::move(row));
+    }
+    return out;
 }
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select coalesce(k.NoteName, '') as splx, c.Zt, mvalue(sum(%1)) as sl,"
-                                " mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je")
+    // Sums per goods and kind; the goods' categories are joined afterwards.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je")
                      .arg(kAbsSl)
-                 + kLines + kWithCategory + kKinds);
+                 + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
-    q.sql(QStringLiteral(" group by k.NoteName, c.Zt order by k.NoteName, c.Zt"));
-    const ResultSet groups = q.select(db);
+    q.sql(QStringLiteral(" group by c.P_ID, c.Zt"));
+    const ResultSet sums = q.select(db);
+    const QHash<QString, GoodsText> goods = sums.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
+    // Per category name (it holds 50 characters) and kind, in name order.
+    struct Totals {
+        Money sl, je;
+    };
+    std::map<std::pair<QString, int>, Totals> groups;
+    for (int r = 0; r < sums.rowCount(); ++r) {
+        const auto g = goods.constFind(sums.at(r, 0).toString());
+        if (g == goods.cend()) continue;
+        Totals& t = groups[{g->category.left(50), int(sums.at(r, 1).toInt())}];
+        t.sl += sums.at(r, 2).toMoney();
+        t.je += sums.at(r, 3).toMoney();
+    }
 
-    // The table keeps its rows in the order their categories first arrive;
-    // a category name holds 50 characters.
+    // The table keeps its rows in the order their categories first arrive.
     ResultSet out({col("splx"), col("jhsl", true), col("jhje", true), col("thsl", true), col("thje", true), col("zsl", true),
                    col("zje", true)});
     QHash<QString, int> at;
-    for (int i = 0; i < groups.rowCount(); ++i) {
-        const QString splx = groups.at(i, 0).toString().left(50);
+    for (const auto& [key, t] : groups) {
+        const QString& splx = key.first;
         int r = at.value(splx, -1);
         if (r < 0) {
             r = out.rowCount();
@@ -116,13 +184,12 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
             out.addRow({Value(splx), Money(), Money(), Money(), Money(), Money(), Money()});
         }
         std::vector<Value>& row = out.row(r);
-        const Money sl = groups.at(i, 2).toMoney(), je = groups.at(i, 3).toMoney();
-        const bool received = groups.at(i, 1).toInt() == 2;
+        const bool received = key.second == 2;
         const size_t qty = received ? 1 : 3, amount = received ? 2 : 4;
-        row[qty] = row[qty].toMoney() + sl;
-        row[amount] = row[amount].toMoney() + je;
-        row[5] = received ? row[5].toMoney() + sl : row[5].toMoney() - sl;
-        row[6] = received ? row[6].toMoney() + je : row[6].toMoney() - je;
+        row[qty] = row[qty].toMoney() + t.sl;
+        row[amount] = row[amount].toMoney() + t.je;
+        row[5] = received ? row[5].toMoney() + t.sl : row[5].toMoney() - t.sl;
+        row[6] = received ? row[6].toMoney() + t.je : row[6].toMoney() - t.je;
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "goods/ui/LineDialogs.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/DocumentCorrection.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/PeriodShortcuts.h"
 #include "kit/ui/Popedom.h"
@@ -347,72 +348,59 @@ void TF_P_RKTH::showDocument()
     }
 }
 
+QString TF_P_RKTH::currentDocument() const
+{
+    if (PageControl1->currentIndex() != 0 || DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return {};
+    return DBGridEh1->currentValue(S("id")).toString();
+}
+
 void TF_P_RKTH::reversePosting()
 {
+    using namespace PurchaseCorrections;
     if (PageControl1->currentIndex() != 0) return;
-    if (!CheckPopedom(Rights::Purchase, 16)) return;
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
-    const QString id = DBGridEh1->currentValue(S("id")).toString();
-    const QString refusal = PurchaseCorrections::correctionRefusal(db_, id, PurchaseCorrections::Correction::Reverse);
-    if (!refusal.isEmpty()) {
-        messages().info(refusal);
-        return;
-    }
-    {
+    DocumentCorrection c;
+    c.group = Rights::Purchase;
+    c.pos = 16;
+    c.id = currentDocument();
+    c.doneText = S("反结账完成！");
+    c.failCaption = S("反结账失败");
+    c.refusal = [&] { return correctionRefusal(db_, c.id, Correction::Reverse); };
+    c.ask = [&] {
         TF_wx_fjz confirm(this);
         confirm.Label6->setText(S("供货商名称："));
-        confirm.Label3->setText(id);
+        confirm.Label3->setText(c.id);
         confirm.Label5->setText(DBGridEh1->currentValue(S("Date_Time")).toString());
         confirm.Label7->setText(DBGridEh1->currentValue(S("Provide_Name")).toString());
-        if (confirm.exec() != QDialog::Accepted) return;
-    }
-    PurchaseCorrections::CorrectionResult r;
-    {
-        WaitCursor wait;
-        r = PurchaseCorrections::reversePosting(db_, id, session().UseName, QDateTime::currentDateTime());
-    }
-    if (!r.done) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else messages().show(r.error, S("反结账失败"), MessageService::Icon::Information);
-        return;
-    }
-    messages().info(S("反结账完成！"));
-    rerunDocuments();
+        return confirm.exec() == QDialog::Accepted;
+    };
+    if (c.run([&] { return PurchaseCorrections::reversePosting(db_, c.id, session().UseName, QDateTime::currentDateTime()); }))
+        rerunDocuments();
 }
 
 void TF_P_RKTH::deleteDocument()
 {
+    using namespace PurchaseCorrections;
     if (PageControl1->currentIndex() != 0) return;
-    if (!CheckPopedom(Rights::Purchase, 17)) return;
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
-    const QString id = DBGridEh1->currentValue(S("id")).toString();
-    const QString refusal = PurchaseCorrections::correctionRefusal(db_, id, PurchaseCorrections::Correction::Delete);
-    if (!refusal.isEmpty()) {
-        messages().info(refusal);
-        return;
-    }
+    DocumentCorrection c;
+    c.group = Rights::Purchase;
+    c.pos = 17;
+    c.id = currentDocument();
+    c.doneText = S("删除单据完成！");
+    c.failCaption = S("删除单据失败");
+    c.refusal = [&] { return correctionRefusal(db_, c.id, Correction::Delete); };
     QString reason;
-    {
+    c.ask = [&] {
         TF_Delete_dj confirm(this);
-        confirm.Label5->setText(id);
+        confirm.Label5->setText(c.id);
         confirm.Label6->setText(DBGridEh1->currentValue(S("Provide_Name")).toString());
         confirm.Label7->setText(DBGridEh1->currentValue(S("Date_Time")).toString());
         confirm.Label8->setText(DBGridEh1->currentValue(S("W_Name")).toString());
-        if (confirm.exec() != QDialog::Accepted) return;
+        if (confirm.exec() != QDialog::Accepted) return false;
         reason = confirm.Memo1->toPlainText();
-    }
-    PurchaseCorrections::CorrectionResult r;
-    {
-        WaitCursor wait;
-        r = PurchaseCorrections::deleteDocument(db_, id, reason, session().UseName, QDateTime::currentDateTime());
-    }
-    if (!r.done) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else messages().show(r.error, S("删除单据失败"), MessageService::Icon::Information);
-        return;
-    }
-    messages().info(S("删除单据完成！"));
-    rerunDocuments();
+        return true;
+    };
+    if (c.run([&] { return PurchaseCorrections::deleteDocument(db_, c.id, reason, session().UseName, QDateTime::currentDateTime()); }))
+        rerunDocuments();
 }
 
 void TF_P_RKTH::closeEvent(QCloseEvent* e)
