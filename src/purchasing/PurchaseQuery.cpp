@@ -1,6 +1,7 @@
 #include "PurchaseQuery.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 
 namespace PurchaseQuery {
@@ -74,14 +75,16 @@ namespace {
 struct GoodsText {
     QString name, type, category;
 };
-QHash<QString, GoodsText> goodsTexts(DbConnection& db)
+QHash<QString, GoodsText> goodsTexts(DbConnection& db, bool namesOnly = false)
 {
-    const ResultSet rs = db.select(QStringLiteral(
-        "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"));
+    const ResultSet rs = db.select(namesOnly ? QStringLiteral("select P_ID, P_Name from PartBasic")
+                                             : QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
+                                                              " left join Part_Class k on k.Child_Num = p.P_Specifications"));
     QHash<QString, GoodsText> out;
     out.reserve(rs.rowCount());
     for (int r = 0; r < rs.rowCount(); ++r)
-        out.insert(rs.at(r, 0).toString(), {rs.at(r, 1).toString(), rs.at(r, 2).toString(), rs.at(r, 3).toString()});
+        out.insert(rs.at(r, 0).toString(), namesOnly ? GoodsText{rs.at(r, 1).toString(), {}, {}}
+                                                     : GoodsText{rs.at(r, 1).toString(), rs.at(r, 2).toString(), rs.at(r, 3).toString()});
     return out;
 }
 
@@ -120,32 +123,44 @@ ResultSet summary(DbConnection& db, const Filter& f)
 ResultSet flow(DbConnection& db, const Filter& f)
 {
     const bool joined = byGoods(f);
+    // zje is read as the price and worked out below.
     BoundQuery q(QStringLiteral("select c.id, c.Zt, c.Ztsm, c.P_ID, ") + (joined ? QStringLiteral("p.P_Name") : QStringLiteral("'' as P_Name"))
-                 + QStringLiteral(", c.T_P_Unit, c.Dj, c.Sl as sl, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.ch, c.ys, c.pz")
+                 + QStringLiteral(", c.T_P_Unit, c.Dj, c.Sl as sl, c.Dj as zje, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name,"
+                                  " c.ch, c.ys, c.pz, c.Auto_ID")
                  + (joined ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("c.ch"), QStringLiteral("p.P_Tm")});
-    q.sql(QStringLiteral(" order by c.Auto_ID desc"));
     ResultSet rs = q.select(db);
-    // The line total is worked out here, rounded as in SQL: a year's lines
-    // run to six figures.
-    std::vector<Column> cols = rs.columns();
-    cols.push_back(col("zje", true));
-    const QHash<QString, GoodsText> goods = joined || rs.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
-    ResultSet out(std::move(cols));
-    out.reserve(size_t(rs.rowCount()));
+    // Newest line first, sorted here: the server's sort of a year's wide
+    // rows costs more than the read.
+    {
+        const int n = rs.rowCount();
+        std::vector<std::pair<int64_t, int>> order(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) order[size_t(r)] = {-rs.at(r, 17).toInt(), r};
+        std::sort(order.begin(), order.end());
+        std::vector<std::vector<Value>> rows(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) rows[size_t(r)] = std::move(rs.row(order[size_t(r)].second));
+        for (int r = 0; r < n; ++r) rs.row(r) = std::move(rows[size_t(r)]);
+    }
+    // The line total and the goods' name are filled in here, the total
+    // rounded as in SQL: a year's lines run to six figures.
+    const QHash<QString, GoodsText> goods = joined || rs.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db, true);
+    std::vector<int> gone;  // lines of goods that no longer exist
     for (int r = 0; r < rs.rowCount(); ++r) {
         std::vector<Value>& row = rs.row(r);
         if (!joined) {
             const auto g = goods.constFind(row[3].toString());
-            if (g == goods.cend()) continue;
+            if (g == goods.cend()) {
+                gone.push_back(r);
+                continue;
+            }
             row[4] = Value(g->name);
         }
-        row.push_back(Value(row[6].toMoney() * row[7].toMoney()));
-        out.addRow(std::move(row));
+        row[8] = Value(row[6].toMoney() * row[7].toMoney());
     }
-    return out;
+    for (auto r = gone.rbegin(); r != gone.rend(); ++r) rs.removeRow(*r);
+    return rs;
 }
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
