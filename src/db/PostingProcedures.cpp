@@ -131,6 +131,17 @@ void countDown(DbConnection& db, const QString& sheetId, const QString& heldId)
             db.execute(QStringLiteral("update TempSheet set sl = sl - :v0 where rowid = :v1"), {Value(take), held.at(h, 0)});
             left -= take;
         }
+        // The record a reversed return leaves keeps the return's negative
+        // quantities, which its sheet posts as positive ones: what is left
+        // counts those down by their size.
+        for (int h = 0; h < held.rowCount() && !left.isZero(); ++h) {
+            const Money open = held.at(h, 1).toMoney();
+            if (open.isZero() || (open > Money()) == (left > Money())) continue;
+            const Money take = std::min(abs(open), abs(left));
+            db.execute(QStringLiteral("update TempSheet set sl = sl - :v0 where rowid = :v1"),
+                       {Value(open > Money() ? take : -take), held.at(h, 0)});
+            left -= left > Money() ? take : -take;
+        }
     }
     const Value rest = db.scalar(QStringLiteral("select mvalue(sum(abs(sl))) from TempSheet where id = :v0"), {heldId});
     if (!rest.isNull() && rest.toMoney() == Money())

@@ -1,23 +1,132 @@
 #include "purchasing/PurchaseCorrections.h"
 
+#include "db/StockBatches.h"
+#include "goods/PostedCorrections.h"
+#include "kit/SheetLines.h"
+
 namespace PurchaseCorrections {
 
-PostedHead postedHead(DbConnection&, const QString&) { return {}; }
+namespace {
 
-QString correctionRefusal(DbConnection&, const QString&, Correction) { return QStringLiteral("暂不支持。"); }
+using PostedCorrections::Refused;
 
-CorrectionResult reversePosting(DbConnection&, const QString&, const QString&, const QDateTime&)
+QString refusalOf(DbConnection& db, const PostedHead& head, Correction kind)
 {
-    CorrectionResult r;
-    r.refusal = QStringLiteral("暂不支持。");
-    return r;
+    if (head.id.isEmpty()) return QStringLiteral("该单据不存在，可能已经被其他操作员处理！");
+
+    // A receipt's batches must still hold all they brought in; a returned
+    // serial must not be in stock again, or taking the document out would
+    // leave stock, batches and serials that do not agree.
+    QStringList changed;
+    if (head.djZt == 1) {
+        changed = PostedCorrections::brokenBatches(db, head.id, 2);
+    } else {
+        const ResultSet serials = db.select(
+            QStringLiteral("select distinct r.ch from StockChange r where r.id = :v0 and r.Zt = 3 and coalesce(r.ch,'') <> ''"
+                           " and exists(select 1 from StockChange s where s.ch = r.ch and ")
+                + StockBatches::inStockSql(QStringLiteral("s")) + QStringLiteral(") order by r.ch"),
+            {head.id});
+        for (int r = 0; r < serials.rowCount(); ++r) changed << serials.at(r, 0).toString();
+    }
+    if (changed.isEmpty()) return {};
+    const QString cr = QStringLiteral("\r");
+    return QStringLiteral("下列串号的库存已经变动，不能") + (kind == Correction::Reverse ? QStringLiteral("反结账") : QStringLiteral("删除"))
+           + QStringLiteral("：") + cr + changed.join(cr) + cr;
 }
 
-CorrectionResult deleteDocument(DbConnection&, const QString&, const QString&, const QString&, const QDateTime&)
+// What later payments spread onto the document goes back to the payment
+// documents they came from: their unspread amounts grow by it and their
+// payment rows point at themselves again.
+void returnLaterPayments(DbConnection& db, const QString& id)
 {
-    CorrectionResult r;
-    r.refusal = QStringLiteral("暂不支持。");
-    return r;
+    const ResultSet later = db.select(QStringLiteral("select Fk_ID, mvalue(sum(coalesce(Fk_je,0))), mvalue(sum(coalesce(Yh_je,0)))"
+                                                     " from GhsFk where FkTo_ID = :v0 and Fk_ID <> :v0 group by Fk_ID order by Fk_ID"),
+                                      {id});
+    if (later.isEmpty()) return;
+    for (int r = 0; r < later.rowCount(); ++r)
+        db.execute(QStringLiteral("update PJ_RK set SF_je = coalesce(SF_je,0) + :v0, YH_je = coalesce(YH_je,0) + :v1 where id = :v2"),
+                   {later.at(r, 1).toMoney(), later.at(r, 2).toMoney(), later.at(r, 0)});
+    db.execute(QStringLiteral("update GhsFk set FkTo_ID = Fk_ID where FkTo_ID = :v0 and Fk_ID <> :v0"), {id});
+}
+
+// The balance, the payments, the record, the stock, the batches, the lines,
+// the header and the log, in this order.
+QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const QString& reason, const QString& operatorName,
+                const QDateTime& now, QString& recordId)
+{
+    const QString id = head.id;
+    // The posting changed the balance by the payable less what was paid and
+    // granted with it (a deducted prepayment included, as owing).
+    const ResultSet amounts = db.select(QStringLiteral("select YF_je, SF, YH from PJ_RK where id = :v0"), {id});
+    const Money added = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
+    if (!added.isZero())
+        db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
+                   {added, head.providerId});
+    returnLaterPayments(db, id);
+    db.execute(QStringLiteral("delete from GhsFk where Fk_ID = :v0"), {id});
+
+    const bool reverse = kind == Correction::Reverse;
+    recordId = PostedCorrections::keepLines(db, id, head.djZt + 1, reverse, operatorName, now);
+    PostedCorrections::giveBackStock(db, id, -1);
+    // A return's lines give what they took back to the batches they left.
+    if (head.djZt == 2) StockBatches::UpateStockChange(db, id);
+    db.execute(QStringLiteral("delete from StockChange where id = :v0"), {id});
+    db.execute(QStringLiteral("delete from PJ_RK where id = :v0"), {id});
+
+    const QString log = PostedCorrections::logText(reverse, id, head.due.toString(), reason.trimmed());
+    PostedCorrections::writeLog(db, operatorName, now, log);
+    return log;
+}
+
+CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, const QString& reason, const QString& operatorName,
+                         const QDateTime& now)
+{
+    return PostedCorrections::run<CorrectionResult>(db, [&](CorrectionResult& result) {
+        // The header row first, so that a second station correcting the same
+        // document waits here and then finds it gone.
+        db.select(QStringLiteral("select id from PJ_RK where id = :v0") + db.lockRows(), {id});
+        const PostedHead head = postedHead(db, id);
+        QString refusal = refusalOf(db, head, kind);
+        if (refusal.isEmpty() && kind == Correction::Delete && reason.trimmed().isEmpty())
+            refusal = QStringLiteral("请输入删除原因！");
+        if (!refusal.isEmpty()) throw Refused(refusal);
+        result.useLog = takeOut(db, head, kind, reason, operatorName, now, result.recordId);
+    });
+}
+
+}  // namespace
+
+PostedHead postedHead(DbConnection& db, const QString& id)
+{
+    PostedHead h;
+    const ResultSet rs = db.select(QStringLiteral("select id, Date_Time, Provide_id, Provide_Name, W_Name, Dj_zt, YF_je from PJ_RK"
+                                                  " where id = :v0 and (Dj_zt = 1 or Dj_zt = 2) LIMIT 1"),
+                                   {id});
+    if (rs.isEmpty()) return h;
+    h.id = rs.at(0, 0).toString();
+    h.dateTime = rs.at(0, 1).toString();
+    h.providerId = rs.at(0, 2).toString();
+    h.providerName = rs.at(0, 3).toString();
+    h.warehouse = rs.at(0, 4).toString();
+    h.djZt = int(rs.at(0, 5).toInt());
+    h.due = rs.at(0, 6).toMoney();
+    return h;
+}
+
+QString correctionRefusal(DbConnection& db, const QString& id, Correction kind)
+{
+    return refusalOf(db, postedHead(db, id), kind);
+}
+
+CorrectionResult reversePosting(DbConnection& db, const QString& id, const QString& operatorName, const QDateTime& now)
+{
+    return correct(db, id, Correction::Reverse, QString(), operatorName, now);
+}
+
+CorrectionResult deleteDocument(DbConnection& db, const QString& id, const QString& reason, const QString& operatorName,
+                                const QDateTime& now)
+{
+    return correct(db, id, Correction::Delete, reason, operatorName, now);
 }
 
 }  // namespace PurchaseCorrections

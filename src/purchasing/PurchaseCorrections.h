@@ -7,6 +7,14 @@
 // balance the posting changed, the stock and the batches, return what later
 // payments spread onto the document to their payment documents, and delete
 // the document's own payment rows, its movement lines and its header.
+//
+// The balance goes back by what the posting added (YF_je - SF - YH, the
+// amounts entered with it), so a deducted prepayment is not lost. What is
+// refused before anything changes: a document that is not there, a receipt
+// whose batches no longer hold all they brought in (a serial sold or moved,
+// goods taken from its batch) and a return whose serial is in stock again,
+// both with the list of those serials (goods codes for goods without
+// serial); and a deletion without a reason.
 
 #include "db/DbConnection.h"
 

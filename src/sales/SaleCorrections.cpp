@@ -1,19 +1,14 @@
 #include "SaleCorrections.h"
 
-#include "db/DocumentNumbers.h"
 #include "db/StockBatches.h"
+#include "goods/PostedCorrections.h"
 #include "kit/SheetLines.h"
-
-#include <stdexcept>
 
 namespace Sales {
 
 namespace {
 
-// A rule refused the correction inside the unit of work (rolled back).
-struct Refused : std::runtime_error {
-    explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
+using PostedCorrections::Refused;
 
 QString verb(Correction kind) { return kind == Correction::Reverse ? QStringLiteral("反结账") : QStringLiteral("删除"); }
 
@@ -30,16 +25,13 @@ QString refusalOf(DbConnection& db, const PostedHead& head, Correction kind)
         return returned;
     // Sold serials must still be sold and not returned; goods that came back
     // must all still lie in the document's own batch.
-    const ResultSet lines = db.select(QStringLiteral("select Zt, coalesce(ch,''), T_SL, Unit_SL from StockChange where id = :v0"
-                                                     " and (Zt = 4 or Zt = 5) order by Auto_ID"),
-                                      {head.id});
-    for (int r = 0; r < lines.rowCount(); ++r) {
-        const int zt = int(lines.at(r, 0).toInt());
-        const Money left = lines.at(r, 2).toMoney();
-        if (zt == 4 && SheetLines::isSerialLine(lines.at(r, 1).toString().trimmed()) && left <= Money()) return returned;
-        if (zt == 5 && left != -lines.at(r, 3).toMoney())
-            return QStringLiteral("该单据退回的商品已经售出或调出，不能") + verb(kind) + QStringLiteral("！");
-    }
+    const ResultSet sold = db.select(QStringLiteral("select coalesce(ch,''), T_SL from StockChange where id = :v0 and Zt = 4"
+                                                    " order by Auto_ID"),
+                                     {head.id});
+    for (int r = 0; r < sold.rowCount(); ++r)
+        if (SheetLines::isSerialLine(sold.at(r, 0).toString()) && sold.at(r, 1).toMoney() <= Money()) return returned;
+    if (!PostedCorrections::brokenBatches(db, head.id, 5).isEmpty())
+        return QStringLiteral("该单据退回的商品已经售出或调出，不能") + verb(kind) + QStringLiteral("！");
     return {};
 }
 
@@ -56,27 +48,9 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
                    {owed, head.customerId});
     db.execute(QStringLiteral("delete from KhFk where Fk_ID = :v0"), {id});
 
-    const ResultSet moved = db.select(QStringLiteral("select P_ID, W_Name, mvalue(sum(Unit_SL)) from StockChange where id = :v0"
-                                                     " and coalesce(wx_zt,0) = 0 group by P_ID, W_Name order by P_ID, W_Name"),
-                                      {id});
-    for (int r = 0; r < moved.rowCount(); ++r) {
-        const Money q = moved.at(r, 2).toMoney();
-        if (q.isZero()) continue;
-        db.execute(QStringLiteral("update Stock set Part_SL = Part_SL + :v0 where P_ID = :v1 and W_Name = :v2"),
-                   {q, moved.at(r, 0), moved.at(r, 1)});
-    }
-
-    recordId = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::HeldSheet, now);
+    PostedCorrections::giveBackStock(db, id, +1);
     const bool reverse = kind == Correction::Reverse;
-    db.execute(QStringLiteral("insert into TempSheet(id,P_ID,sl,dj,W_Name,Provide_id,Provide_Name,Zt,Date_Time,InvoiceNO,bz,Savezt,"
-                              "Personnel_Name,T_P_Unit,T_P_Tm,Useful_Life,dzl,Chain_ID,Settlement,CH,YS,PZ,JhRQ,YFJE,dj_bz,u_name,"
-                              "Temp_SL,Temp_DateTime)"
-                              " select :v0,P_ID,Sl,Dj,W_Name,DW_ID,DW_Name,:v1,Date_Time,InvoiceNO,bz,:v2,Personnel_Name,T_P_Unit,"
-                              "T_P_Tm,Useful_Life,dzl,Chain_ID,Settlement,ch,ys,pz,:v3,:v4,:v5,:v6,Sl,:v7"
-                              " from StockChange where id = :v8 order by Auto_ID"),
-               {recordId, head.djZt + 3, reverse ? 0 : 1, QString(), Money(),
-                (reverse ? QStringLiteral("反结帐单据:") : QStringLiteral("删除单据:")) + id, operatorName,
-                now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), id});
+    recordId = PostedCorrections::keepLines(db, id, head.djZt + 3, reverse, operatorName, now);
 
     // What the sale side took goes back to its batches; a returned serial's
     // sale line (the latest of those goods and serial before the return)
@@ -96,38 +70,20 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
     db.execute(QStringLiteral("delete from StockChange where id = :v0"), {id});
     db.execute(QStringLiteral("delete from PJ_CK where id = :v0"), {id});
 
-    const QString log = (reverse ? QStringLiteral("反结账：单号[") : QStringLiteral("删除单据：单号[")) + id
-                        + QStringLiteral("],单据总额") + head.due.format(2) + QStringLiteral("元")
-                        + (reverse ? QString() : QStringLiteral(",删除原因：") + reason);
-    db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-               {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), operatorName, log});
+    const QString log = PostedCorrections::logText(reverse, id, head.due.format(2), reason);
+    PostedCorrections::writeLog(db, operatorName, now, log);
     return log;
 }
 
 CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, const QString& reason, const QString& operatorName,
                          const QDateTime& now)
 {
-    CorrectionResult result;
-    try {
-        asUnit(db, [&] {
-            const PostedHead head = postedHead(db, id);
-            const QString refusal = refusalOf(db, head, kind);
-            if (!refusal.isEmpty()) throw Refused(refusal);
-            result.useLog = takeOut(db, head, kind, reason, operatorName, now, result.recordId);
-        });
-    } catch (const Refused& r) {
-        result.refusal = QString::fromStdString(r.what());
-        result.recordId.clear();
-        result.useLog.clear();
-        return result;
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        result.recordId.clear();
-        result.useLog.clear();
-        return result;
-    }
-    result.done = true;
-    return result;
+    return PostedCorrections::run<CorrectionResult>(db, [&](CorrectionResult& result) {
+        const PostedHead head = postedHead(db, id);
+        const QString refusal = refusalOf(db, head, kind);
+        if (!refusal.isEmpty()) throw Refused(refusal);
+        result.useLog = takeOut(db, head, kind, reason, operatorName, now, result.recordId);
+    });
 }
 
 }  // namespace

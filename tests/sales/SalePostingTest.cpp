@@ -737,6 +737,7 @@ TEST_P(SaleCorrectionTest, AReversedReturnTakesItsGoodsOutAgainAndTheSerialCanBe
     ASSERT_TRUE(p.posted) << p.refusal.toStdString() << p.error.toStdString();
     EXPECT_EQ(inStock("SN1", "S"), 1);
     EXPECT_EQ(db->scalar("select C_Money from CustomerBasic where C_id='C1'").toMoney(), Money(240 - 1090));
+    EXPECT_FALSE(reopen(r.recordId, "XT3", 5));  // used up by the posting
 }
 
 TEST_P(SaleCorrectionTest, RefusalsChangeNothing)

@@ -1,0 +1,69 @@
+#include "PostedCorrections.h"
+
+#include "db/DocumentNumbers.h"
+#include "kit/SheetLines.h"
+
+namespace PostedCorrections {
+
+namespace {
+
+QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+}  // namespace
+
+QString keepLines(DbConnection& db, const QString& id, int kind, bool reverse, const QString& operatorName, const QDateTime& now)
+{
+    const QString recordId = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::HeldSheet, now);
+    db.execute(QStringLiteral("insert into TempSheet(id,P_ID,sl,dj,W_Name,Provide_id,Provide_Name,Zt,Date_Time,InvoiceNO,bz,Savezt,"
+                              "Personnel_Name,T_P_Unit,T_P_Tm,Useful_Life,dzl,Chain_ID,Settlement,CH,YS,PZ,JhRQ,YFJE,dj_bz,u_name,"
+                              "Temp_SL,Temp_DateTime)"
+                              " select :v0,P_ID,Sl,Dj,W_Name,DW_ID,DW_Name,:v1,Date_Time,InvoiceNO,bz,:v2,Personnel_Name,T_P_Unit,"
+                              "T_P_Tm,Useful_Life,dzl,Chain_ID,Settlement,ch,ys,pz,:v3,:v4,:v5,:v6,Sl,:v7"
+                              " from StockChange where id = :v8 order by Auto_ID"),
+               {recordId, kind, reverse ? 0 : 1, QString(), Money(),
+                (reverse ? QStringLiteral("反结帐单据:") : QStringLiteral("删除单据:")) + id, operatorName, stamp(now), id});
+    return recordId;
+}
+
+void giveBackStock(DbConnection& db, const QString& id, int sign)
+{
+    const ResultSet moved = db.select(QStringLiteral("select P_ID, W_Name, mvalue(sum(Unit_SL)) from StockChange where id = :v0"
+                                                     " and coalesce(wx_zt,0) = 0 group by P_ID, W_Name order by P_ID, W_Name"),
+                                      {id});
+    for (int r = 0; r < moved.rowCount(); ++r) {
+        const Money q = moved.at(r, 2).toMoney();
+        if (q.isZero()) continue;
+        db.execute(QStringLiteral("update Stock set Part_SL = Part_SL + :v0 where P_ID = :v1 and W_Name = :v2"),
+                   {sign < 0 ? -q : q, moved.at(r, 0), moved.at(r, 1)});
+    }
+}
+
+QStringList brokenBatches(DbConnection& db, const QString& id, int zt)
+{
+    const ResultSet lines = db.select(QStringLiteral("select P_ID, coalesce(ch,''), T_SL, Unit_SL, Sl from StockChange where id = :v0"
+                                                     " and Zt = :v1 and coalesce(wx_zt,0) = 0 order by Auto_ID"),
+                                      {id, zt});
+    QStringList out;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        Money whole = abs(lines.at(r, 3).toMoney());
+        if (whole.isZero()) whole = abs(lines.at(r, 4).toMoney());
+        if (lines.at(r, 2).toMoney() >= whole) continue;
+        const QString serial = lines.at(r, 1).toString().trimmed();
+        const QString name = SheetLines::isSerialLine(serial) ? serial : lines.at(r, 0).toString();
+        if (!out.contains(name)) out << name;
+    }
+    return out;
+}
+
+QString logText(bool reverse, const QString& id, const QString& amountText, const QString& reason)
+{
+    return (reverse ? QStringLiteral("反结账：单号[") : QStringLiteral("删除单据：单号[")) + id + QStringLiteral("],单据总额") + amountText
+           + QStringLiteral("元") + (reverse ? QString() : QStringLiteral(",删除原因：") + reason);
+}
+
+void writeLog(DbConnection& db, const QString& operatorName, const QDateTime& now, const QString& text)
+{
+    db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"), {stamp(now), operatorName, text});
+}
+
+}  // namespace PostedCorrections

@@ -1,0 +1,65 @@
+#pragma once
+// What reverse posting and deletion of a posted document share, on the
+// customer side and the supplier side alike: the copy of its movement lines
+// left in TempSheet, the stock rows given back, the batch checks, the log
+// text and the unit of work that runs them.
+
+#include "db/DbConnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace PostedCorrections {
+
+// A rule refused the correction inside the unit of work (rolled back).
+struct Refused : std::runtime_error {
+    explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// Copies the document's movement lines into TempSheet, one row per line in
+// their order, under the next free "T-" stamp of `now`; the copy is of held
+// kind `kind`, open (Savezt 0, remark "反结帐单据:" + id) after a reverse
+// posting, else closed (Savezt 1, "删除单据:" + id). Gives the copy's id.
+QString keepLines(DbConnection& db, const QString& id, int kind, bool reverse, const QString& operatorName, const QDateTime& now);
+
+// Per goods and warehouse of the document's stock lines (labour lines
+// carry none): Part_SL changes by `sign` x the sum of their base quantities
+// (Unit_SL).
+void giveBackStock(DbConnection& db, const QString& id, int sign);
+
+// The lines of movement kind `zt` of the document whose own batch no longer
+// holds everything it brought in: their serial, or the goods code of a line
+// without serial, each once, in line order.
+QStringList brokenBatches(DbConnection& db, const QString& id, int zt);
+
+// The operation log text: "反结账：单号[N],单据总额<amount>元", or for a
+// deletion "删除单据：单号[N],单据总额<amount>元,删除原因：<reason>".
+QString logText(bool reverse, const QString& id, const QString& amountText, const QString& reason);
+void writeLog(DbConnection& db, const QString& operatorName, const QDateTime& now, const QString& text);
+
+// Runs `body` as one unit of work and fills the result (any type with done,
+// refusal, error, recordId and useLog): a Refused is a refusal, any other
+// failure an error; either way nothing is kept. `body` sets recordId and
+// useLog.
+template <typename Result, typename Body>
+Result run(DbConnection& db, Body&& body)
+{
+    Result result;
+    try {
+        asUnit(db, [&] { body(result); });
+        result.done = true;
+    } catch (const Refused& r) {
+        result.refusal = QString::fromStdString(r.what());
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    if (!result.done) {
+        result.recordId.clear();
+        result.useLog.clear();
+    }
+    return result;
+}
+
+}  // namespace PostedCorrections
