@@ -277,18 +277,25 @@ void TF_P_RKTH::search()
         switch (PageControl1->currentIndex()) {
         case 0: {
             BoundQuery q = PurchaseQuery::documentsQuery(f);
-            DBGridEh1->setResultSet(q.select(db_));
+            showResult(DBGridEh1, q.select(db_));
             lastDocuments_ = std::move(q);
             showLines();
             break;
         }
-        case 1: DBGridEh3->setResultSet(PurchaseQuery::summary(db_, f)); break;
-        case 2: DBGridEh4->setResultSet(PurchaseQuery::flow(db_, f)); break;
-        default: DBGridEh5->setResultSet(PurchaseQuery::byCategory(db_, f)); break;
+        case 1: showResult(DBGridEh3, PurchaseQuery::summary(db_, f)); break;
+        case 2: showResult(DBGridEh4, PurchaseQuery::flow(db_, f)); break;
+        default: showResult(DBGridEh5, PurchaseQuery::byCategory(db_, f)); break;
         }
     } catch (const std::exception& e) {
         messages().error(QString::fromUtf8(e.what()));
     }
+}
+
+void TF_P_RKTH::showResult(DataGrid* g, ResultSet rows)
+{
+    // A new result starts on its first row.
+    g->setResultSet(std::move(rows));
+    if (g->rowCount() > 0) g->setCurrent(0);
 }
 
 void TF_P_RKTH::rerunDocuments()
@@ -296,7 +303,7 @@ void TF_P_RKTH::rerunDocuments()
     if (!lastDocuments_) return;
     WaitCursor wait;
     try {
-        DBGridEh1->setResultSet(lastDocuments_->select(db_));
+        showResult(DBGridEh1, lastDocuments_->select(db_));
     } catch (const std::exception& e) {
         messages().error(QString::fromUtf8(e.what()));
     }

@@ -53,6 +53,7 @@ private:
     void showLines();
     void searchFor(const QString& text, int view);
     void rerunDocuments();
+    void showResult(DataGrid* g, ResultSet rows);
     QString currentDocument() const;  // view 1's current number
 
     DbConnection& db_;

@@ -62,6 +62,10 @@ protected:
         setPeriodToday(nullptr);
         SalesUiFixture::TearDown();
     }
+    Money stockOf(const char* goods)
+    {
+        return db().scalar("select Part_SL from Stock where P_ID = :v0 and W_Name = '仓库1'", {goods}).toMoney();
+    }
     static void march(TF_P_RKTH& q)
     {
         q.frame()->DateTimePicker1->setDate(QDate(2024, 3, 1));
@@ -248,34 +252,77 @@ TEST_F(PurchaseQueryUiTest, BoxesQueryAndCorrectionsAskFirst)
     }
     session().Popedom[size_t(Rights::Purchase)] = rights;
 
-    const QString refusal =
-        PurchaseCorrections::correctionRefusal(db(), "RK1", PurchaseCorrections::Correction::Reverse);
-    if (!refusal.isEmpty()) {
-        // A refusal is shown before any dialog.
-        msgs.shown.clear();
-        q.SpeedButton5->click();
-        ASSERT_EQ(msgs.shown.size(), 1u);
-        EXPECT_EQ(msgs.shown[0].text, refusal);
-        EXPECT_EQ(msgs.shown[0].caption, "系统信息");
-        q.SpeedButton6->click();
-        EXPECT_EQ(msgs.last(), refusal);
-        EXPECT_EQ(count(), 2);
-        return;
-    }
-    // The confirmation names the supplier; 退出 changes nothing.
+    // The confirmation names the supplier; 退出 or a blank reason changes
+    // nothing.
+    q.DBGridEh1->setCurrent(0);
+    ASSERT_EQ(q.DBGridEh1->currentValue("id").toString(), "CT1");
     bool asked = false;
     whenModal("F_wx_fjz", [&](QWidget* w) {
         auto* d = static_cast<TF_wx_fjz*>(w);
         asked = true;
         EXPECT_EQ(d->Label6->text(), "供货商名称：");
-        EXPECT_EQ(d->Label3->text(), "RK1");
+        EXPECT_EQ(d->Label3->text(), "CT1");
+        EXPECT_EQ(d->Label5->text(), "2024-03-07 09:00:00");
         EXPECT_EQ(d->Label7->text(), "供货商1");
         d->Button2->click();
     });
     q.SpeedButton5->click();
     EXPECT_TRUE(asked);
-    whenModal("F_Delete_dj", [](QWidget* w) { static_cast<TF_Delete_dj*>(w)->Button2->click(); });
+    whenModal("F_Delete_dj", [&](QWidget* w) {
+        auto* d = static_cast<TF_Delete_dj*>(w);
+        EXPECT_EQ(d->Label6->text(), "供货商1");
+        EXPECT_EQ(d->Label8->text(), "仓库1");
+        d->Button1->click();  // no reason: refused, the dialog stays
+        EXPECT_EQ(msgs.last(), "请输入删除原因！");
+        d->Button2->click();
+    });
     q.SpeedButton6->click();
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(q.DBGridEh1->rowCount(), 2);
+
+    // Reverse posting of the return: view 1's last query runs again as it
+    // ran, not with the boxes as they stand now.
+    q.frame()->AdvEditBtn2->setText("供货商2");
+    whenModal("F_wx_fjz", [](QWidget* w) { static_cast<TF_wx_fjz*>(w)->Button1->click(); });
+    q.SpeedButton5->click();
+    EXPECT_EQ(msgs.last(), "反结账完成！");
+    EXPECT_EQ(msgs.shown.back().caption, "系统信息");
+    ASSERT_EQ(q.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(q.DBGridEh1->currentValue("id").toString(), "RK1");
+    EXPECT_EQ(db().scalar("select count(*) from TempSheet where dj_bz = '反结帐单据:CT1' and Zt = 3 and Savezt = 0").toInt(), 1);
+    EXPECT_EQ(stockOf("P000001"), Money(30));
+
+    // A receipt whose serial was sold since is refused before any dialog.
+    postSaleOfSN1();
+    msgs.shown.clear();
+    q.SpeedButton6->click();  // no dialog is answered: one would hang here
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_TRUE(msgs.shown[0].text.startsWith("下列串号的库存已经变动，不能删除：")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown[0].text.contains("SN1"));
+    EXPECT_EQ(msgs.shown[0].caption, "系统信息");
+    EXPECT_EQ(q.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(PurchaseQueryUiTest, DeletionWithAReasonLeavesAClosedRecord)
+{
+    TF_P_RKTH q(db());
+    q.show();
+    march(q);
+    q.frame()->BitBtn1->click();
+    ASSERT_EQ(q.DBGridEh1->rowCount(), 2);
+    q.DBGridEh1->setCurrent(0);  // CT1
+    whenModal("F_Delete_dj", [](QWidget* w) {
+        auto* d = static_cast<TF_Delete_dj*>(w);
+        d->Memo1->setPlainText("录错数量");
+        d->Button1->click();
+    });
+    q.SpeedButton6->click();
+    EXPECT_EQ(msgs.last(), "删除单据完成！");
+    ASSERT_EQ(q.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(q.DBGridEh1->currentValue("id").toString(), "RK1");
+    EXPECT_EQ(q.DetailId->text(), "RK1");
+    EXPECT_EQ(db().scalar("select count(*) from TempSheet where dj_bz = '删除单据:CT1' and Savezt = 1").toInt(), 1);
+    EXPECT_EQ(db().scalar("select Content from UseLog order by rowid desc limit 1").toString(),
+              "删除单据：单号[CT1],单据总额-10元,删除原因：录错数量");
 }
