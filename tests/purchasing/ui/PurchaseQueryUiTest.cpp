@@ -117,6 +117,13 @@ TEST_F(PurchaseQueryUiTest, TheFourViewsTheirDrillDownsAndReprints)
     auto* q = qobject_cast<TF_P_RKTH*>(screens().FindForm("F_P_RKTH"));
     ASSERT_TRUE(q);
     EXPECT_EQ(q->windowTitle(), "进退货查询");
+    // The menu's 采购单据查询 brings the same screen to the front.
+    QAction* item = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == "采购单据查询") item = a;
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_EQ(screens().FindForm("F_P_RKTH"), q);
     // It opens on today with nothing queried.
     EXPECT_EQ(q->frame()->DateTimePicker1->date(), QDate(2024, 3, 20));
     EXPECT_EQ(q->DBGridEh1->rowCount(), 0);
