@@ -10,6 +10,7 @@
 #include "app/ui/ScreenRegistry.h"
 #include "goods/ui/LineDialogs.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/GridExport.h"
 #include "kit/ui/PeriodShortcuts.h"
 #include "kit/ui/ReverseDialogs.h"
 #include "purchasing/PurchaseCorrections.h"
@@ -215,6 +216,13 @@ TEST_F(PurchaseQueryUiTest, TheFourViewsTheirDrillDownsAndReprints)
     doubleClick(q->DBGridEh5, cat);
     EXPECT_EQ(q->PageControl1->currentIndex(), 3);
     EXPECT_TRUE(q->frame()->AdvEdit1->text().isEmpty());
+    // F2 exports the page shown.
+    const QString file = home.file("fl");
+    setSaveFileNameProvider([&](QWidget*) { return file; });
+    QTest::keyClick(q->DBGridEh5->view(), Qt::Key_F2);
+    setSaveFileNameProvider({});
+    EXPECT_TRUE(QFile::exists(file + ".xls"));
+    EXPECT_EQ(msgs.last(), "导出完成！");
 
     // A supplier typed in part finds nothing.
     q->PageControl1->setCurrentIndex(0);
@@ -223,6 +231,12 @@ TEST_F(PurchaseQueryUiTest, TheFourViewsTheirDrillDownsAndReprints)
     EXPECT_EQ(q->DBGridEh1->rowCount(), 0);
     EXPECT_TRUE(q->DetailId->text().isEmpty());
     EXPECT_EQ(q->DBGridEh2->rowCount(), 0);
+    // Esc leaves.
+    QApplication::setActiveWindow(&w);
+    q->DBGridEh1->view()->setFocus();
+    QTest::keyClick(q->DBGridEh1->view(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screens().FindForm("F_P_RKTH"));
 }
 
 TEST_F(PurchaseQueryUiTest, BoxesQueryAndCorrectionsAskFirst)
