@@ -36,7 +36,7 @@ ResultSet documentLines(DbConnection& db, const QString& id);
 ResultSet summary(DbConnection& db, const Filter& f);
 
 // 进退货流水查询: id Zt Ztsm P_ID P_Name T_P_Unit Dj sl zje Date_Time U_Name
-// W_Name DW_Name Personnel_Name ch ys pz, newest line first.
+// W_Name DW_Name Personnel_Name ch ys pz Auto_ID, newest line first.
 ResultSet flow(DbConnection& db, const Filter& f);
 
 // 进货分类查询: splx jhsl jhje thsl thje zsl zje, one row per category name.
