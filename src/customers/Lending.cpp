@@ -1,6 +1,7 @@
 #include "Lending.h"
 
 #include "db/DocumentNumbers.h"
+#include "db/ProcSupport.h"
 #include "db/ProcedureCalls.h"
 #include "db/StockBatches.h"
 #include "inventory/StockCheck.h"
@@ -453,5 +454,93 @@ QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& op
 }
 
 void releaseSaleNumber(const QString& number) { Sales::releaseSaleNumber(number); }
+
+namespace {
+
+QString openLineSelect()
+{
+    return QStringLiteral(
+        "select s.Auto_ID, s.id, s.Date_Time, s.DW_ID, s.DW_Name, s.W_Name, s.P_ID, b.P_Name, b.P_Unit, mvalue(abs(s.Sl)) as sl,"
+        " mmul(s.Dj, abs(s.Sl)) as zje, s.U_Name, s.Personnel_Name, s.Settlement, s.ch as CH, s.ys as YS, s.pz as Pz, s.bz,"
+        " s.InvoiceNO, c.C_Linkman, c.C_Tel, c.C_Address, b.P_RetailPrice, b.p_gn as gn"
+        " from StockChange s join PartBasic b on b.P_ID = s.P_ID left join CustomerBasic c on c.C_ID = s.DW_ID"
+        " where s.Zt = 15 and s.Sl <> 0 and s.T_SL <> 0");
+}
+
+void addListFilter(QString& sql, Params& p, const ListFilter& f)
+{
+    sql += QStringLiteral(" and s.Date_Time >= :v%1").arg(p.size());
+    p.push_back(f.from.toString(QStringLiteral("yyyy-MM-dd")));
+    sql += QStringLiteral(" and s.Date_Time < :v%1").arg(p.size());
+    p.push_back(f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    if (f.typeList != QLatin1String("'00000001'")) proc::addCodeList(sql, p, QStringLiteral("c.C_Type"), f.typeList);
+    proc::addContains(sql, p, {QStringLiteral("s.DW_ID"), QStringLiteral("s.DW_Name"), QStringLiteral("c.C_Tel"),
+                               QStringLiteral("c.C_NameShort"), QStringLiteral("s.ch")},
+                      f.text.trimmed());
+}
+
+}  // namespace
+
+ResultSet openLoans(DbConnection& db, const ListFilter& f)
+{
+    QString sql = openLineSelect();
+    Params p;
+    addListFilter(sql, p, f);
+    return db.select(sql + QStringLiteral(" order by s.Auto_ID desc"), p);
+}
+
+ResultSet loanReturns(DbConnection& db, const ListFilter& f)
+{
+    QString sql = QStringLiteral(
+        "select s.Auto_ID, s.id, s.Date_Time, s.DW_ID, s.DW_Name, s.W_Name, s.P_ID, b.P_Name, b.P_Unit, s.Sl as sl, s.U_Name,"
+        " s.Personnel_Name, s.ch as CH, s.ys as YS, s.pz as Pz, s.bz, s.InvoiceNO, c.C_Linkman, c.C_Tel, c.C_Address"
+        " from StockChange s join PartBasic b on b.P_ID = s.P_ID left join CustomerBasic c on c.C_ID = s.DW_ID"
+        " where s.Zt = 16 and s.Sl <> 0");
+    Params p;
+    addListFilter(sql, p, f);
+    return db.select(sql + QStringLiteral(" order by s.Auto_ID desc"), p);
+}
+
+ResultSet openLinesFor(DbConnection& db, int mode, int64_t loanRow)
+{
+    const ResultSet row = db.select(QStringLiteral("select id, DW_ID, W_Name from StockChange where Auto_ID = :v0 and Zt = 15"), {loanRow});
+    if (row.isEmpty()) return db.select(openLineSelect() + QStringLiteral(" and 1 = 0"));
+    QString sql = openLineSelect() + QStringLiteral(" and s.W_Name = :v0");
+    Params p{row.at(0, 2)};
+    if (mode == 0) {
+        sql += QStringLiteral(" and s.Auto_ID = :v1");
+        p.push_back(loanRow);
+    } else if (mode == 1) {
+        sql += QStringLiteral(" and s.id = :v1");
+        p.push_back(row.at(0, 0));
+    } else {
+        sql += QStringLiteral(" and s.DW_ID = :v1");
+        p.push_back(row.at(0, 1));
+    }
+    return db.select(sql + QStringLiteral(" order by s.Auto_ID"), p);
+}
+
+ResultSet lentSerials(DbConnection& db, const QString& customerId, const QString& warehouse)
+{
+    return db.select(openLineSelect() + QStringLiteral(" and coalesce(s.ch,'') <> '' and s.DW_ID = :v0 and s.W_Name = :v1 order by s.Auto_ID"),
+                     {customerId, warehouse});
+}
+
+ResultSet loanView(DbConnection& db, const QString& loanId)
+{
+    return db.select(QStringLiteral("select s.P_ID as p_id, b.P_Name as p_name, b.P_Unit, s.id, mvalue(abs(s.Sl)) as sl, s.ch, s.ys, s.pz, s.bz"
+                                    " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
+                                    " where s.Zt = 15 and s.T_SL <> 0 and s.id = :v0 order by s.Auto_ID"),
+                     {loanId});
+}
+
+ResultSet serialsToLend(DbConnection& db, const QString& warehouse, const QString& typed)
+{
+    return db.select(QStringLiteral("select s.P_ID, b.P_Name, b.P_Unit as T_P_Unit, s.bz, s.ch, s.ys, s.pz, b.p_gn as gn"
+                                    " from StockChange s join PartBasic b on b.P_ID = s.P_ID"
+                                    " where s.ch like :v0 escape '\\' and s.W_Name = :v1 and ")
+                         + StockBatches::inStockSql(QStringLiteral("s")) + QStringLiteral(" order by s.Auto_ID"),
+                     {proc::containsPattern(typed.trimmed()), warehouse});
+}
 
 }  // namespace Lending

@@ -96,4 +96,39 @@ PostResult postSale(DbConnection& db, const LentDocument& doc);
 QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 void releaseSaleNumber(const QString& number);
 
+// ---- Lists of the lending screen
+
+// The filter of the open-loan and return pages. The period is on the
+// movement date; `typeList` is a customer-type list as the type tree gives
+// it ("'00000002','00000005'"; empty or the root: every customer); `text`
+// is searched literally (its % and _ included) in the customer's code,
+// name, phone and short name and in the serial.
+struct ListFilter {
+    QDate from, to;
+    QString typeList;
+    QString text;
+};
+
+// Open loan lines (abs(Sl) as sl, Dj x abs(Sl) as zje), newest first, with
+// the customer's contact data and the goods' retail price.
+ResultSet openLoans(DbConnection& db, const ListFilter& f);
+// Return movements, newest first.
+ResultSet loanReturns(DbConnection& db, const ListFilter& f);
+
+// The open lines a return or sale dialog starts with, in the shape of
+// openLoans: mode 0 the loan row itself, 1 the open lines of its loan, 2
+// those of its customer; always from the row's warehouse.
+ResultSet openLinesFor(DbConnection& db, int mode, int64_t loanRow);
+// The customer's open serial lines lent from the warehouse (the serial
+// chooser of the dialogs), in the shape of openLoans.
+ResultSet lentSerials(DbConnection& db, const QString& customerId, const QString& warehouse);
+// The open lines of one loan as its print shows them (p_id, p_name, P_Unit,
+// id, sl, ch, ys, pz, bz).
+ResultSet loanView(DbConnection& db, const QString& loanId);
+
+// Serial entry on the loan sheet: the in-stock batches of the warehouse
+// whose serial contains the typed text (literally), oldest first, as sheet
+// lines of one piece each (P_ID, P_Name, T_P_Unit, bz, ch, ys, pz, gn).
+ResultSet serialsToLend(DbConnection& db, const QString& warehouse, const QString& typed);
+
 }  // namespace Lending

@@ -2,7 +2,6 @@
 
 #include "db/StockBatches.h"
 #include "goods/PostedCorrections.h"
-#include "kit/SheetLines.h"
 
 namespace PurchaseCorrections {
 
@@ -67,6 +66,15 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
 
     const bool reverse = kind == Correction::Reverse;
     recordId = PostedCorrections::keepLines(db, id, head.djZt + 1, reverse, operatorName, now);
+    // Price protection lowered the batch price of some of a receipt's
+    // serials and the refund stays booked: the record keeps the price the
+    // receipt was posted at, or posting it again would count the refund twice.
+    if (head.djZt == 1)
+        db.execute(QStringLiteral("update TempSheet set dj = (select g.dj from ghsjb g where g.ch = TempSheet.CH and g.p_id = TempSheet.P_ID"
+                                  " and g.dw_id = :v0 and g.rq >= :v1 order by g.id LIMIT 1)"
+                                  " where id = :v2 and coalesce(CH,'') <> '' and exists(select 1 from ghsjb g where g.ch = TempSheet.CH"
+                                  " and g.p_id = TempSheet.P_ID and g.dw_id = :v0 and g.rq >= :v1)"),
+                   {head.providerId, head.dateTime.left(16), recordId});
     PostedCorrections::giveBackStock(db, id, -1);
     // A return's lines give what they took back to the batches they left.
     if (head.djZt == 2) StockBatches::UpateStockChange(db, id);

@@ -362,6 +362,66 @@ TEST_P(LendingTest, AFaultAtEachStatementLeavesTheDatabaseAsItWas)
     expectLoanRowsSound();
 }
 
+// The lists of the lending screen: a typed % or _ is searched for as it
+// stands, the customer type narrows to its customers, the period counts.
+TEST_P(LendingTest, ListsSearchTheTypedTextLiterallyAndFilterByType)
+{
+    purchase("RK20240305AA-0002", {line("P000000", "1", "1000", "SN_C")});
+    db->execute("update CustomerBasic set C_Type='00000003', C_Tel='139-0000' where C_id='00002'");
+    Loan a = loan({serial("SN-A"), plain("P000001", "5")});
+    a.customerName = QStringLiteral("八折50%店");
+    ASSERT_TRUE(Lending::postLoan(*db, a, {}).posted);
+    Loan b = loan({serial("SN_C"), plain("P000001", "2")});
+    b.customerId = QStringLiteral("00002");
+    b.customerName = QStringLiteral("八折50X店");
+    ASSERT_TRUE(Lending::postLoan(*db, b, {}).posted);
+    // Part of one piece line comes back, so the return list has a row.
+    LentDocument r = lent({ll(loanRow(a.id, "P000001"), "1")}, false);
+    r.customerName = a.customerName;
+    ASSERT_TRUE(Lending::postReturn(*db, r).posted);
+
+    struct Case {
+        const char* text;
+        const char* types;
+        int loans;  // open loan lines listed
+        int returns;
+    } const cases[] = {
+        {"", "", 4, 1},
+        {"50%", "", 2, 1},        // not 50X
+        {"%", "", 2, 1},
+        {"N_C", "", 1, 0},        // the serial with an underscore, not SN-A
+        {"N_A", "", 0, 0},        // _ is no wildcard
+        {"139-", "", 2, 0},       // the customer's phone
+        {"", "'00000003'", 2, 0},
+        {"", "'00000001'", 4, 1},  // the root: every customer
+        {"50%", "'00000003'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Lending::ListFilter f{kDay, kDay, QString::fromLatin1(c.types), QString::fromUtf8(c.text)};
+        EXPECT_EQ(Lending::openLoans(*db, f).rowCount(), c.loans) << c.text << " " << c.types;
+        EXPECT_EQ(Lending::loanReturns(*db, f).rowCount(), c.returns) << c.text << " " << c.types;
+    }
+    // The open quantity after the return, and no row outside the period.
+    const ResultSet open = Lending::openLoans(*db, {kDay, kDay, QString(), QStringLiteral("50%")});
+    ASSERT_EQ(open.rowCount(), 2);
+    EXPECT_EQ(open.at(0, "sl").toMoney(), m("4"));
+    EXPECT_EQ(open.at(0, "zje").toMoney(), m("40"));
+    EXPECT_EQ(Lending::openLoans(*db, {kDay.addDays(1), kDay.addDays(2), QString(), QString()}).rowCount(), 0);
+
+    // The dialogs' lines by mode and the serial chooser, from the row's warehouse.
+    const int64_t row = loanRow(a.id, "P000001");
+    EXPECT_EQ(Lending::openLinesFor(*db, 0, row).rowCount(), 1);
+    EXPECT_EQ(Lending::openLinesFor(*db, 1, row).rowCount(), 2);
+    EXPECT_EQ(Lending::openLinesFor(*db, 2, loanRow(b.id, "P000001")).rowCount(), 2);
+    EXPECT_EQ(Lending::lentSerials(*db, "00002", "仓库1").rowCount(), 1);
+    EXPECT_EQ(Lending::loanView(*db, a.id).rowCount(), 2);
+
+    // The serial scan of the sheet: literal too, in stock only.
+    EXPECT_EQ(Lending::serialsToLend(*db, "仓库1", "SN").rowCount(), 1);  // SN-B
+    EXPECT_EQ(Lending::serialsToLend(*db, "仓库1", "N_B").rowCount(), 0);
+    EXPECT_EQ(Lending::serialsToLend(*db, "仓库2", "SN-B").rowCount(), 0);
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, LendingTest, QUTOVU_ENGINES);

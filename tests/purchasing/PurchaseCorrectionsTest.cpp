@@ -11,6 +11,7 @@
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
 #include "goods/OpenSheet.h"
+#include "purchasing/PriceProtection.h"
 #include "purchasing/PurchaseCorrections.h"
 #include "purchasing/PurchasePosting.h"
 #include "purchasing/SupplierAccounts.h"
@@ -236,6 +237,32 @@ TEST_P(PurchaseCorrectionsTest, AReversedReceiptBecomesAnOpenHeldSheetThatPostsA
     receive(s);
     EXPECT_EQ(books(), once);
     EXPECT_FALSE(reopen(r.recordId, "RK3", 2));
+}
+
+TEST_P(PurchaseCorrectionsTest, AReversedReceiptKeepsThePricePostedBeforePriceProtection)
+{
+    add("RK1", "S", "1", "900", "SN1");
+    add("RK1", "S", "1", "900", "SN2");
+    receive(sheet("RK1"));
+    PriceProtection::Record p;
+    p.providerId = "00001";
+    p.staff = "张三";
+    p.cash = true;
+    p.settlement = "现金";
+    p.paid = Money(100);
+    p.useName = "admin";
+    auto l = PriceProtection::eligibleSerial(*db, "00001", "SN1");
+    ASSERT_TRUE(l.has_value());
+    l->dj1 = Money(800);
+    p.lines.push_back(*l);
+    ASSERT_TRUE(PriceProtection::save(*db, p, QDateTime(QDate(2024, 5, 6), QTime(15, 0))).saved);
+
+    const auto r = reverse("RK1");
+    ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+    const ResultSet t = db->select("select CH, dj from TempSheet where id = :v0 order by CH", {r.recordId});
+    ASSERT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.at(0, "dj").toMoney(), Money(900));
+    EXPECT_EQ(t.at(1, "dj").toMoney(), Money(900));
 }
 
 TEST_P(PurchaseCorrectionsTest, AReversedReturnPutsItsSerialBackOnItsPurchaseBatch)

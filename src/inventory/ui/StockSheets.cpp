@@ -240,7 +240,7 @@ void StockSheetScreen::addGoods()
         const auto& cols = picker.DBGridEh3->columns();
         for (int c = 0; c < int(cols.size()); ++c)
             if (cols[size_t(c)].title == QStringLiteral("单价") || cols[size_t(c)].title == QStringLiteral("总金额"))
-                picker.DBGridEh3->setColumnVisible(c, false);
+                picker.DBGridEh3->hideForNow(c);
     }
     picker.SpeedButton6Click();
     picker.reloadStaged();

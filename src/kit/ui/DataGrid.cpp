@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -366,8 +367,16 @@ void DataGrid::afterCommit(const GridEdit& e)
 
 bool DataGrid::isColumnVisible(int column) const { return !view_->isColumnHidden(column); }
 
+void DataGrid::hideForNow(int column)
+{
+    if (!isColumnVisible(column)) return;
+    setColumnVisible(column, false);
+    hiddenForNow_.push_back(column);
+}
+
 void DataGrid::setColumnVisible(int column, bool visible)
 {
+    if (visible) std::erase(hiddenForNow_, column);
     if (column < 0 || column >= int(savedWidths_.size()) || visible == isColumnVisible(column)) return;
     if (!visible) {
         savedWidths_[size_t(column)] = view_->columnWidth(column);
@@ -396,7 +405,9 @@ std::vector<int> DataGrid::displayOrder() const
 GridLayout DataGrid::currentLayout() const
 {
     GridLayout out;
-    for (int c : displayOrder()) out.push_back({columns()[size_t(c)].field, columnWidth(c), isColumnVisible(c)});
+    for (int c : displayOrder())
+        out.push_back({columns()[size_t(c)].field, columnWidth(c),
+                       isColumnVisible(c) || std::find(hiddenForNow_.begin(), hiddenForNow_.end(), c) != hiddenForNow_.end()});
     return out;
 }
 

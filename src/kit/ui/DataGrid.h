@@ -110,6 +110,8 @@ public:
     // Visibility and order of columns.
     bool isColumnVisible(int column) const;
     void setColumnVisible(int column, bool visible);
+    // Hidden while this screen shows; the saved layout keeps it as it was.
+    void hideForNow(int column);
     // Logical columns in display order.
     std::vector<int> displayOrder() const;
     QString footerText(int column) const { return model_->footerText(column); }
@@ -151,6 +153,7 @@ private:
     QWidget* footer_;
     std::vector<QLineEdit*> filterBoxes_;
     std::vector<int> savedWidths_;
+    std::vector<int> hiddenForNow_;
     int frozen_ = 0;
     bool multiSort_ = false;
     QString title_;

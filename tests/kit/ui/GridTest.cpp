@@ -191,6 +191,10 @@ TEST(DataGrid, LayoutSavedOnCloseComesBackOnOpen)
         h->resizeSection(1, 222);
         g->setColumnVisible(2, false);
         saved = layoutOf(*g);
+        // Hidden for one showing only (a caller that needs no prices): the
+        // saved layout keeps the column shown.
+        g->hideForNow(3);
+        EXPECT_FALSE(g->isColumnVisible(3));
     }  // the screen closes
     IniFile ini = IniFile::grid();
     EXPECT_EQ(ini.ReadString("F_S_XSadmin", "DBGridEh1.sp_name"), "2,222,1");
@@ -204,6 +208,7 @@ TEST(DataGrid, LayoutSavedOnCloseComesBackOnOpen)
     g->keepLayout(DataGrid::layoutSection(&form, QStringLiteral("admin")));
     EXPECT_TRUE(sameLayout(layoutOf(*g), saved));
     EXPECT_FALSE(g->isColumnVisible(2));
+    EXPECT_TRUE(g->isColumnVisible(3));
     EXPECT_EQ(g->displayOrder()[1], 5);
     // Another operator has his own layout.
     DataGrid other;
