@@ -7,6 +7,7 @@
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"
+#include "purchasing/ui/PurchaseQueryScreen.h"
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
@@ -184,4 +185,5 @@ void registerMainCommands()
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();
+    registerPurchaseQueryScreen();
 }

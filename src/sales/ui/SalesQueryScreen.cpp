@@ -8,6 +8,7 @@
 #include "kit/ui/CategoryTreeView.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/DocumentCorrection.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
 #include "kit/ui/GridPrinter.h"
@@ -579,68 +580,45 @@ void TF_S_XS_TH::showDocument()
 void TF_S_XS_TH::reversePosting()
 {
     if (PageControl1->currentIndex() != 0) return;
-    if (!CheckPopedom(Rights::Sale, 19)) return;
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
-    const QString id = DBGridEh1->currentValue(S("id")).toString();
-    const QString refusal = Sales::correctionRefusal(db_, id, Sales::Correction::Reverse);
-    if (!refusal.isEmpty()) {
-        messages().info(refusal);
-        return;
-    }
-    {
+    DocumentCorrection c;
+    c.group = Rights::Sale;
+    c.pos = 19;
+    if (DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0) c.id = DBGridEh1->currentValue(S("id")).toString();
+    c.doneText = S("反结账完成！");
+    c.failCaption = S("反结账失败");
+    c.refusal = [&] { return Sales::correctionRefusal(db_, c.id, Sales::Correction::Reverse); };
+    c.ask = [&] {
         TF_wx_fjz confirm(this);
-        confirm.Label3->setText(id);
+        confirm.Label3->setText(c.id);
         confirm.Label5->setText(DBGridEh1->currentValue(S("Date_Time")).toString());
         confirm.Label7->setText(DBGridEh1->currentValue(S("C_Name")).toString());
-        if (confirm.exec() != QDialog::Accepted) return;
-    }
-    Sales::CorrectionResult r;
-    {
-        WaitCursor wait;
-        r = Sales::reversePosting(db_, id, session().UseName, QDateTime::currentDateTime());
-    }
-    if (!r.done) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else messages().show(r.error, S("反结账失败"), MessageService::Icon::Information);
-        return;
-    }
-    messages().info(S("反结账完成！"));
-    search();
+        return confirm.exec() == QDialog::Accepted;
+    };
+    if (c.run([&] { return Sales::reversePosting(db_, c.id, session().UseName, QDateTime::currentDateTime()); })) search();
 }
 
 void TF_S_XS_TH::deleteDocument()
 {
     if (PageControl1->currentIndex() != 0) return;
-    if (!CheckPopedom(Rights::Sale, 21)) return;
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
-    const QString id = DBGridEh1->currentValue(S("id")).toString();
-    const QString refusal = Sales::correctionRefusal(db_, id, Sales::Correction::Delete);
-    if (!refusal.isEmpty()) {
-        messages().info(refusal);
-        return;
-    }
+    DocumentCorrection c;
+    c.group = Rights::Sale;
+    c.pos = 21;
+    if (DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0) c.id = DBGridEh1->currentValue(S("id")).toString();
+    c.doneText = S("删除单据完成！");
+    c.failCaption = S("删除单据失败");
+    c.refusal = [&] { return Sales::correctionRefusal(db_, c.id, Sales::Correction::Delete); };
     QString reason;
-    {
+    c.ask = [&] {
         TF_Delete_dj confirm(this);
-        confirm.Label5->setText(id);
+        confirm.Label5->setText(c.id);
         confirm.Label6->setText(DBGridEh1->currentValue(S("C_Name")).toString());
         confirm.Label7->setText(DBGridEh1->currentValue(S("Date_Time")).toString());
         confirm.Label8->setText(DBGridEh1->currentValue(S("W_Name")).toString());
-        if (confirm.exec() != QDialog::Accepted) return;
+        if (confirm.exec() != QDialog::Accepted) return false;
         reason = confirm.Memo1->toPlainText();
-    }
-    Sales::CorrectionResult r;
-    {
-        WaitCursor wait;
-        r = Sales::deleteDocument(db_, id, reason, session().UseName, QDateTime::currentDateTime());
-    }
-    if (!r.done) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else messages().show(r.error, S("删除单据失败"), MessageService::Icon::Information);
-        return;
-    }
-    messages().info(S("删除单据完成！"));
-    search();
+        return true;
+    };
+    if (c.run([&] { return Sales::deleteDocument(db_, c.id, reason, session().UseName, QDateTime::currentDateTime()); })) search();
 }
 
 void TF_S_XS_TH::preset(const Preset& p)

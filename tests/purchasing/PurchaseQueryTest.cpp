@@ -1,0 +1,246 @@
+// The purchase document query's four views over receipts and returns posted
+// through the purchase posting service, on both engines.
+
+#define QUTOVU_PROC_FIXTURE
+#include "ProcFixture.h"
+#include "Engines.h"
+
+#include "purchasing/PurchasePosting.h"
+#include "purchasing/PurchaseQuery.h"
+
+using namespace PurchaseQuery;
+
+namespace {
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+
+struct L {
+    const char* goods;
+    const char* qty;
+    const char* price;
+    const char* unit = nullptr;  // the goods' unit unless given
+    const char* serial = "";
+};
+struct Head {
+    QDate date = QDate(2024, 3, 5);
+    const char* time = "10:00:00";
+    const char* supplier = "1";
+    const char* warehouse = "仓库1";
+    const char* handler = "";
+    const char* invoice = "";
+    const char* chain = "";
+};
+
+class PurchaseQueryTest : public ProcOnEngines {
+protected:
+    // A receipt (or a return) posted through the service.
+    void post(bool receipt, const QString& id, std::vector<L> lines, const Head& h = {})
+    {
+        Money due;
+        for (const L& l : lines) {
+            const QString unit = l.unit ? QString::fromUtf8(l.unit)
+                                        : db->scalar("select P_Unit from PartBasic where P_ID = :v0", {l.goods}).toString();
+            db->run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                    {id, l.goods, m(l.qty), m(l.price), "admin", QString(), unit, QString(), QString(), Money(1),
+                     QString::fromUtf8(l.serial), QString(), QString(), 0});
+            due += m(l.qty) * m(l.price);
+        }
+        Purchasing::PurchaseSheet s;
+        s.id = id;
+        s.date = h.date;
+        s.time = QString::fromLatin1(h.time);
+        s.supplierId = QStringLiteral("0000%1").arg(QLatin1String(h.supplier));
+        s.supplierName = QStringLiteral("供货商%1").arg(QLatin1String(h.supplier));
+        s.warehouse = QString::fromUtf8(h.warehouse);
+        s.handler = QString::fromUtf8(h.handler);
+        s.invoice = QString::fromUtf8(h.invoice);
+        s.chainId = QString::fromUtf8(h.chain);
+        s.settlement = "现金";
+        s.operatorName = "admin";
+        s.payable = s.paid = due;
+        const auto r = receipt ? Purchasing::postReceipt(*db, s, {}, {}) : Purchasing::postReturn(*db, s, {}, {});
+        ASSERT_TRUE(r.posted) << id.toStdString() << r.error.toStdString() << r.refusal.toStdString();
+    }
+    static Filter march()
+    {
+        Filter f;
+        f.from = QDate(2024, 3, 1);
+        f.to = QDate(2024, 3, 31);
+        return f;
+    }
+    static int rowOf(const ResultSet& rs, const char* column, const QString& value)
+    {
+        for (int i = 0; i < rs.rowCount(); ++i)
+            if (rs.at(i, QString::fromLatin1(column)).toString() == value) return i;
+        return -1;
+    }
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, PurchaseQueryTest, QUTOVU_ENGINES);
+
+TEST_P(PurchaseQueryTest, TenBoughtAtHundredAndTwoReturnedAtNinetyInEveryView)
+{
+    post(true, "RK1", {{"P000001", "10", "100"}});
+    Head later;
+    later.time = "11:00:00";
+    post(false, "CT1", {{"P000001", "2", "90"}}, later);
+
+    // Documents: the return's header amounts are negative.
+    const ResultSet docs = documents(*db, march());
+    ASSERT_EQ(docs.rowCount(), 2);
+    EXPECT_EQ(docs.at(0, "id").toString(), "CT1");  // newest first
+    EXPECT_EQ(docs.at(0, "Dj_zt").toInt(), 2);
+    EXPECT_EQ(docs.at(0, "YF_je").toMoney(), m("-180"));
+    EXPECT_EQ(docs.at(0, "qk").toMoney(), Money());
+    EXPECT_EQ(docs.at(1, "YF_je").toMoney(), m("1000"));
+    EXPECT_EQ(docs.at(1, "Provide_Name").toString(), "供货商1");
+    // The lines of the return, without sign.
+    const ResultSet lines = documentLines(*db, "CT1");
+    ASSERT_EQ(lines.rowCount(), 1);
+    EXPECT_EQ(lines.at(0, "sl").toMoney(), m("2"));
+    EXPECT_EQ(lines.at(0, "zje").toMoney(), m("180"));
+    EXPECT_EQ(lines.at(0, "P_Name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000001'").toString());
+
+    // Summary: net quantity and amount, the average over both kinds.
+    const ResultSet sum = summary(*db, march());
+    ASSERT_EQ(sum.rowCount(), 1);
+    EXPECT_EQ(sum.at(0, "rksl").toMoney(), m("8"));
+    EXPECT_EQ(sum.at(0, "zje").toMoney(), m("820"));
+    EXPECT_EQ(sum.at(0, "rkje").toMoney(), m("98.3333"));  // (1000 + 180) / 12
+    EXPECT_EQ(sum.at(0, "NoteName").toString(), "类别2");
+
+    // Flow: newest line first, the return negative.
+    const ResultSet fl = flow(*db, march());
+    ASSERT_EQ(fl.rowCount(), 2);
+    EXPECT_EQ(fl.at(0, "id").toString(), "CT1");
+    EXPECT_EQ(fl.at(0, "sl").toMoney(), m("-2"));
+    EXPECT_EQ(fl.at(0, "zje").toMoney(), m("-180"));
+    EXPECT_EQ(fl.at(1, "zje").toMoney(), m("1000"));
+
+    // Category table: the return positive under 退货, the totals net.
+    const ResultSet cat = byCategory(*db, march());
+    ASSERT_EQ(cat.rowCount(), 1);
+    EXPECT_EQ(cat.at(0, "splx").toString(), "类别2");
+    const char* fields[] = {"jhsl", "jhje", "thsl", "thje", "zsl", "zje"};
+    const char* expected[] = {"10", "1000", "2", "180", "8", "820"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cat.at(0, fields[i]).toMoney(), m(expected[i])) << fields[i];
+}
+
+TEST_P(PurchaseQueryTest, CategoryTableKeepsEachCategoryOnceWhateverKindComesFirst)
+{
+    // A category with a return only starts negative; another gets both.
+    post(true, "RK1", {{"P000001", "4", "10"}, {"P000002", "3", "20"}});
+    post(false, "CT1", {{"P000002", "3", "20"}});
+    const ResultSet cat = byCategory(*db, march());
+    ASSERT_EQ(cat.rowCount(), 2);
+    const int c3 = rowOf(cat, "splx", "类别3");
+    ASSERT_GE(c3, 0);
+    EXPECT_EQ(cat.at(c3, "jhje").toMoney(), m("60"));
+    EXPECT_EQ(cat.at(c3, "thje").toMoney(), m("60"));
+    EXPECT_EQ(cat.at(c3, "zsl").toMoney(), Money());
+    EXPECT_EQ(cat.at(c3, "zje").toMoney(), Money());
+    // Returned to nothing: the summary's quantity is 0, its average the price.
+    const ResultSet sum = summary(*db, march());
+    const int g = rowOf(sum, "P_ID", "P000002");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(sum.at(g, "rksl").toMoney(), Money());
+    EXPECT_EQ(sum.at(g, "rkje").toMoney(), m("20"));
+}
+
+TEST_P(PurchaseQueryTest, SummaryRowPerUnitAndZeroAverageWithoutQuantities)
+{
+    // P000001 is counted in 个 and in boxes of twelve (箱).
+    post(true, "RK1", {{"P000001", "12", "5"}, {"P000001", "2", "55", "箱"}});
+    const ResultSet sum = summary(*db, march());
+    ASSERT_EQ(sum.rowCount(), 2);
+    const int box = rowOf(sum, "T_P_Unit", "箱");
+    ASSERT_GE(box, 0);
+    EXPECT_EQ(sum.at(box, "rksl").toMoney(), m("2"));
+    EXPECT_EQ(sum.at(box, "rkje").toMoney(), m("55"));
+    EXPECT_EQ(sum.at(1 - box, "zje").toMoney(), m("60"));
+
+    // A line of no quantity makes a group whose average would divide by 0.
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_Name,DW_ID,T_P_Unit,dzl)"
+                " values('RK9',2,'商品进货','P000003',:v0,:v1,'2024-03-06 09:00:00','仓库1','供货商1','00001','个',:v2)",
+                {m("7"), Money(), Money(1)});
+    const ResultSet zero = summary(*db, march());
+    const int z = rowOf(zero, "P_ID", "P000003");
+    ASSERT_GE(z, 0);
+    EXPECT_EQ(zero.at(z, "rkje").toMoney(), Money());
+    EXPECT_EQ(zero.at(z, "zje").toMoney(), Money());
+}
+
+TEST_P(PurchaseQueryTest, FiltersOfEachView)
+{
+    Head a;
+    a.invoice = "FP-77";
+    a.handler = "张三";
+    a.chain = "0002";
+    post(true, "RK1", {{"P000001", "10", "100"}, {"P000000", "1", "900", nullptr, "SN_1%"}}, a);
+    Head b;
+    b.supplier = "2";
+    b.warehouse = "仓库2";
+    b.time = "12:00:00";
+    post(true, "RK2", {{"P000002", "1", "8"}}, b);
+
+    struct Case {
+        const char* what;
+        std::function<void(Filter&)> set;
+        int docs, sums, flows, cats;
+    } cases[] = {
+        {"no filter", [](Filter&) {}, 2, 3, 3, 3},
+        {"whole supplier name", [](Filter& f) { f.supplier = "供货商2"; }, 1, 1, 1, 1},
+        {"part of a supplier name", [](Filter& f) { f.supplier = "供货商"; }, 0, 0, 0, 0},
+        {"blank supplier is no filter", [](Filter& f) { f.supplier = "  "; }, 2, 3, 3, 3},
+        {"warehouse", [](Filter& f) { f.warehouse = "仓库2"; }, 1, 1, 1, 1},
+        {"handler", [](Filter& f) { f.handler = "张三"; }, 1, 2, 2, 2},
+        {"branch", [](Filter& f) { f.chainId = "0002"; }, 1, 2, 2, 2},
+        {"categories do not narrow the documents", [](Filter& f) { f.categories = {"00000003", "00000099"}; }, 2, 1, 1, 1},
+        {"a quote in a category id stays a value", [](Filter& f) { f.categories = {"00000003') or ('1'='1"}; }, 2, 0, 0, 0},
+        {"documents: the number", [](Filter& f) { f.text = "K2"; }, 1, 1, 1, 0},
+        {"documents: the invoice", [](Filter& f) { f.text = "FP-7"; }, 1, 0, 0, 0},
+        {"documents: not the goods", [](Filter& f) { f.text = "P000001"; }, 0, 1, 1, 1},
+        {"goods short name", [](Filter& f) { f.text = "SP2"; }, 0, 1, 1, 1},
+        {"serial in the flow only", [](Filter& f) { f.text = "SN_1"; }, 0, 0, 1, 0},
+        {"a typed % is a percent sign", [](Filter& f) { f.text = "1%"; }, 0, 0, 1, 0},
+        {"a typed _ is an underscore", [](Filter& f) { f.text = "S_"; }, 0, 0, 0, 0},
+        {"a typed _ matches itself", [](Filter& f) { f.text = "N_"; }, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Filter f = march();
+        c.set(f);
+        EXPECT_EQ(documents(*db, f).rowCount(), c.docs) << c.what;
+        EXPECT_EQ(summary(*db, f).rowCount(), c.sums) << c.what;
+        EXPECT_EQ(flow(*db, f).rowCount(), c.flows) << c.what;
+        EXPECT_EQ(byCategory(*db, f).rowCount(), c.cats) << c.what;
+    }
+}
+
+TEST_P(PurchaseQueryTest, ThePeriodTakesWholeDaysLikeTheDateText)
+{
+    Head first, last, after;
+    first.date = QDate(2024, 3, 1);
+    first.time = "00:00:00";
+    last.date = QDate(2024, 3, 31);
+    last.time = "23:59:59";
+    after.date = QDate(2024, 4, 1);
+    after.time = "00:00:00";
+    post(true, "RK1", {{"P000001", "1", "1"}}, first);
+    post(true, "RK2", {{"P000001", "1", "1"}}, last);
+    post(true, "RK3", {{"P000001", "1", "1"}}, after);
+    // Each view agrees with a comparison of the first ten characters.
+    for (const auto& [from, to] : {std::pair{QDate(2024, 3, 1), QDate(2024, 3, 31)}, std::pair{QDate(2024, 3, 31), QDate(2024, 4, 1)},
+                                   std::pair{QDate(2024, 3, 2), QDate(2024, 3, 30)}}) {
+        const int expected = db->scalar("select count(*) from PJ_RK where substr(Date_Time, 1, 10) between :v0 and :v1", {from, to}).toInt();
+        Filter f;
+        f.from = from;
+        f.to = to;
+        EXPECT_EQ(documents(*db, f).rowCount(), expected) << from.toString().toStdString();
+        EXPECT_EQ(flow(*db, f).rowCount(), expected) << from.toString().toStdString();
+    }
+    Filter f;
+    f.from = f.to = QDate(2024, 3, 31);
+    EXPECT_EQ(documents(*db, f).at(0, "id").toString(), "RK2");
+}
