@@ -129,7 +129,7 @@ TF_Sptj::TF_Sptj(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db), 
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) { chooseCategory(n); });
     connect(exportButton, &QPushButton::clicked, this, [this] {
-        if (DBGridEh1->model()->rowCount() > 0 && exportGrid(*DBGridEh1, this)) messages().info(QStringLiteral("导出完成！"));
+        if (DBGridEh1->model()->rowCount() > 0) exportGrid(*DBGridEh1, this);
     });
     connect(printButton, &QPushButton::clicked, this, [this] {
         GridPrintOptions o;

@@ -548,7 +548,7 @@ void TF_S_XS_TH::exportView()
 {
     DataGrid* g = currentGrid();
     if (g->rowCount() == 0) return;
-    if (exportGrid(*g, this)) messages().info(S("导出完成！"));
+    exportGrid(*g, this);
 }
 
 void TF_S_XS_TH::printView()

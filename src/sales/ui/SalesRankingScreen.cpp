@@ -244,7 +244,7 @@ TF_S_XSPH::TF_S_XSPH(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
         auto* menu = new QMenu(g);
         menu->addAction(QStringLiteral("设置显示列"), this, [g] { SeTtitle(*g, CheckPopedom(Rights::Other, 9)); });
         menu->addAction(QStringLiteral("导    出"), this, [this, g] {
-            if (g->model()->rowCount() > 0 && exportGrid(*g, this)) messages().info(QStringLiteral("导出完成！"));
+            if (g->model()->rowCount() > 0) exportGrid(*g, this);
         });
         menu->addAction(QStringLiteral("打    印"), this, [this, g] { GridPrinter::preview(*g, {}, this); });
         if (g == GoodsGrid || g == CustomerGrid) menu->addAction(QStringLiteral("查看明细"), this, [this] { showDetail(); });
@@ -256,7 +256,7 @@ TF_S_XSPH::TF_S_XSPH(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
     }
     connect(exportButton, &QPushButton::clicked, this, [this] {
         DataGrid* g = gridOnView();
-        if (g->model()->rowCount() > 0 && exportGrid(*g, this)) messages().info(QStringLiteral("导出完成！"));
+        if (g->model()->rowCount() > 0) exportGrid(*g, this);
     });
     connect(printButton, &QPushButton::clicked, this, [this] {
         GridPrintOptions o;
