@@ -11,6 +11,25 @@ QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd
 
 }  // namespace
 
+PostedHead readHead(DbConnection& db, const HeadColumns& c, const QString& id)
+{
+    PostedHead h;
+    const ResultSet rs = db.select(QStringLiteral("select id, Date_Time, %1, %2, W_Name, Dj_zt, %3 from %4"
+                                                  " where id = :v0 and (Dj_zt = 1 or Dj_zt = 2) LIMIT 1")
+                                       .arg(QLatin1String(c.partnerId), QLatin1String(c.partnerName), QLatin1String(c.due),
+                                            QLatin1String(c.table)),
+                                   {id});
+    if (rs.isEmpty()) return h;
+    h.id = rs.at(0, 0).toString();
+    h.dateTime = rs.at(0, 1).toString();
+    h.partnerId = rs.at(0, 2).toString();
+    h.partnerName = rs.at(0, 3).toString();
+    h.warehouse = rs.at(0, 4).toString();
+    h.djZt = int(rs.at(0, 5).toInt());
+    h.due = rs.at(0, 6).toMoney();
+    return h;
+}
+
 QString keepLines(DbConnection& db, const QString& id, int kind, bool reverse, const QString& operatorName, const QDateTime& now)
 {
     const QString recordId = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::HeldSheet, now);

@@ -13,6 +13,32 @@
 
 namespace PostedCorrections {
 
+enum class Correction { Reverse, Delete };
+
+struct Result {
+    bool done = false;
+    QString refusal;   // a rule refused it ("系统信息"); nothing changed
+    QString error;     // the unit of work failed and was rolled back
+    QString recordId;  // the TempSheet id of the record left
+    QString useLog;    // the operation log text written
+};
+
+// The header of a posted document (djZt 1) or its return (djZt 2) as the
+// confirmation shows it; an empty id when there is none.
+struct PostedHead {
+    QString id, dateTime, partnerId, partnerName, warehouse;
+    int djZt = 0;
+    Money due;
+};
+// Where a side keeps its headers: the table and its partner and due columns.
+struct HeadColumns {
+    const char* table;
+    const char* partnerId;
+    const char* partnerName;
+    const char* due;
+};
+PostedHead readHead(DbConnection& db, const HeadColumns& columns, const QString& id);
+
 // A rule refused the correction inside the unit of work (rolled back).
 struct Refused : std::runtime_error {
     explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}

@@ -60,7 +60,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
     const Money added = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
     if (!added.isZero())
         db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
-                   {added, head.providerId});
+                   {added, head.partnerId});
     returnLaterPayments(db, id);
     db.execute(QStringLiteral("delete from GhsFk where Fk_ID = :v0"), {id});
 
@@ -74,7 +74,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
                                   " and g.dw_id = :v0 and g.rq >= :v1 order by g.id LIMIT 1)"
                                   " where id = :v2 and coalesce(CH,'') <> '' and exists(select 1 from ghsjb g where g.ch = TempSheet.CH"
                                   " and g.p_id = TempSheet.P_ID and g.dw_id = :v0 and g.rq >= :v1)"),
-                   {head.providerId, head.dateTime.left(16), recordId});
+                   {head.partnerId, head.dateTime.left(16), recordId});
     PostedCorrections::giveBackStock(db, id, -1);
     // A return's lines give what they took back to the batches they left.
     if (head.djZt == 2) StockBatches::UpateStockChange(db, id);
@@ -106,19 +106,7 @@ CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, c
 
 PostedHead postedHead(DbConnection& db, const QString& id)
 {
-    PostedHead h;
-    const ResultSet rs = db.select(QStringLiteral("select id, Date_Time, Provide_id, Provide_Name, W_Name, Dj_zt, YF_je from PJ_RK"
-                                                  " where id = :v0 and (Dj_zt = 1 or Dj_zt = 2) LIMIT 1"),
-                                   {id});
-    if (rs.isEmpty()) return h;
-    h.id = rs.at(0, 0).toString();
-    h.dateTime = rs.at(0, 1).toString();
-    h.providerId = rs.at(0, 2).toString();
-    h.providerName = rs.at(0, 3).toString();
-    h.warehouse = rs.at(0, 4).toString();
-    h.djZt = int(rs.at(0, 5).toInt());
-    h.due = rs.at(0, 6).toMoney();
-    return h;
+    return PostedCorrections::readHead(db, {"PJ_RK", "Provide_id", "Provide_Name", "YF_je"}, id);
 }
 
 QString correctionRefusal(DbConnection& db, const QString& id, Correction kind)

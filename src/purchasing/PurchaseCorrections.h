@@ -17,29 +17,19 @@
 // serial); and a deletion without a reason.
 
 #include "db/DbConnection.h"
+#include "goods/PostedCorrections.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace PurchaseCorrections {
 
-enum class Correction { Reverse, Delete };
-
-struct CorrectionResult {
-    bool done = false;
-    QString refusal;   // a rule refused it ("系统信息"); nothing changed
-    QString error;     // the unit of work failed and was rolled back
-    QString recordId;  // the TempSheet id of the record left
-    QString useLog;    // the operation log text written
-};
+using PostedCorrections::Correction;
+using CorrectionResult = PostedCorrections::Result;
 
 // The header of a posted receipt (djZt 1) or return (djZt 2) as the
 // confirmation shows it; an empty id when there is none.
-struct PostedHead {
-    QString id, dateTime, providerId, providerName, warehouse;
-    int djZt = 0;
-    Money due;  // YF_je
-};
+using PostedCorrections::PostedHead;
 PostedHead postedHead(DbConnection& db, const QString& id);
 
 // Reads only: the text that refuses the correction, empty when it may run.

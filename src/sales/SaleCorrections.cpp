@@ -45,7 +45,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
     const Money owed = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
     if (!owed.isZero())
         db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) - :v0 where C_id = :v1"),
-                   {owed, head.customerId});
+                   {owed, head.partnerId});
     db.execute(QStringLiteral("delete from KhFk where Fk_ID = :v0"), {id});
 
     PostedCorrections::giveBackStock(db, id, +1);
@@ -90,19 +90,7 @@ CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, c
 
 PostedHead postedHead(DbConnection& db, const QString& id)
 {
-    PostedHead h;
-    const ResultSet rs = db.select(QStringLiteral("select id, Date_Time, C_id, C_Name, W_Name, Dj_zt, YS_je from PJ_CK"
-                                                  " where id = :v0 and (Dj_zt = 1 or Dj_zt = 2) LIMIT 1"),
-                                   {id});
-    if (rs.isEmpty()) return h;
-    h.id = rs.at(0, 0).toString();
-    h.dateTime = rs.at(0, 1).toString();
-    h.customerId = rs.at(0, 2).toString();
-    h.customerName = rs.at(0, 3).toString();
-    h.warehouse = rs.at(0, 4).toString();
-    h.djZt = int(rs.at(0, 5).toInt());
-    h.due = rs.at(0, 6).toMoney();
-    return h;
+    return PostedCorrections::readHead(db, {"PJ_CK", "C_id", "C_Name", "YS_je"}, id);
 }
 
 QString correctionRefusal(DbConnection& db, const QString& id, Correction kind)

@@ -186,7 +186,7 @@ TEST_P(PurchaseCorrectionsTest, AReversedReceiptBecomesAnOpenHeldSheetThatPostsA
     receive(s);
     ASSERT_EQ(balance(), Money(540));
     const QString once = books();
-    EXPECT_EQ(PurchaseCorrections::postedHead(*db, "RK1").providerName, "供货商1");
+    EXPECT_EQ(PurchaseCorrections::postedHead(*db, "RK1").partnerName, "供货商1");
     EXPECT_EQ(PurchaseCorrections::correctionRefusal(*db, "RK1", Correction::Reverse), "");
 
     const auto r = reverse("RK1");
