@@ -1340,7 +1340,8 @@ void DbConnection::backupTo(const QString& targetPath, int pagesPerStep, const s
     if (rc != SQLITE_DONE) throw DbError(QStringLiteral("备份失败: %1").arg(msg), rc);
 }
 
-void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress)
+void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress,
+                               const std::function<bool()>& beforeLastStep)
 {
     if (pg_) throw DbError(QStringLiteral("服务器上的账套不能从文件恢复"));
     if (inTransaction()) throw DbError(QStringLiteral("事务进行中，不能恢复数据库"));
@@ -1360,8 +1361,23 @@ void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, cons
     int rc = SQLITE_OK;
     int busy = 0;
     bool stopped = false;
+    // A step of no pages takes the locks and learns the page count, so
+    // that the last step is known before it runs.
+    bool counted = !beforeLastStep;
     for (;;) {
-        rc = sqlite3_backup_step(b, pagesPerStep > 0 ? pagesPerStep : -1);
+        if (!counted) {
+            rc = sqlite3_backup_step(b, 0);
+            if (rc == SQLITE_OK) counted = true;
+        } else {
+            if (beforeLastStep && (pagesPerStep <= 0 || sqlite3_backup_remaining(b) <= pagesPerStep)) {
+                const bool go = beforeLastStep();
+                if (!go) {
+                    stopped = true;
+                    break;
+                }
+            }
+            rc = sqlite3_backup_step(b, pagesPerStep > 0 ? pagesPerStep : -1);
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             // Another connection writes: the busy timeout has passed once;
             // wait a little longer before giving up.

@@ -157,8 +157,11 @@ public:
     // failure or a killed process leaves the old database. `pagesPerStep`
     // pages are copied at a time; `progress(copied, total)` is told after
     // each step and stops the copy (rolled back, DbError) by returning false.
+    // `beforeLastStep`, when given, is asked before the step that copies
+    // the last pages (and so commits); false stops the copy the same way.
     void replaceFrom(const QString& sourcePath, int pagesPerStep = 1024,
-                     const std::function<bool(int, int)>& progress = {});
+                     const std::function<bool(int, int)>& progress = {},
+                     const std::function<bool()>& beforeLastStep = {});
 
     // The write-ahead log is folded back into the database file on a thread
     // of its own once a commit leaves it longer than this many pages, not

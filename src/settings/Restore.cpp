@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <future>
+
 namespace Restore {
 
 QString failurePrefix() { return QStringLiteral("恢复数据库失败："); }
@@ -81,7 +83,7 @@ void runOnServer(DbConnection& db, const QString& fieldText, const QString& file
     if (!QFileInfo(file).isFile()) refuse(QStringLiteral("文件不存在：") + file);
     // A backup of the embedded engine, or anything else pg_restore cannot
     // read, is no backup of a set on the server.
-    if (DbFile::inspect(file).isSqlite) refuse(notOursText());
+    if (DbFile::inspect(file, false).isSqlite) refuse(notOursText());
     QStringList tables;
     try {
         tables = PgTools::backupTables(file);
@@ -175,12 +177,21 @@ void run(DbConnection& db, const QString& fieldText, const std::function<void(co
         }
         return;
     }
-    const DbFileFacts facts = file.isEmpty() ? DbFileFacts() : DbFile::inspect(file);
+    // The quick look first; the check of the whole file (quick_check) runs
+    // on a thread of its own beside the copy, which commits only once the
+    // check has passed: the file is read once at the same time by both.
+    const DbFileFacts facts = file.isEmpty() ? DbFileFacts() : DbFile::inspect(file, false);
     const QString why = refusalFor(file, facts);
     if (!why.isEmpty()) refuse(why);
     if (QFileInfo(file).canonicalFilePath() == QFileInfo(db.path()).canonicalFilePath())
         refuse(QStringLiteral("不能用正在使用的账套文件恢复。"));
 
+    std::future<QString> check = std::async(std::launch::async, [file] { return DbFile::quickCheck(file); });
+    int checked = 0;  // 1 passed, -1 failed
+    const auto passed = [&] {
+        if (checked == 0) checked = check.get() == QLatin1String("ok") ? 1 : -1;
+        return checked > 0;
+    };
     try {
         const int pageSize = int(db.scalar(QStringLiteral("PRAGMA page_size")).toInt());
         TempFile temp;
@@ -191,7 +202,14 @@ void run(DbConnection& db, const QString& fieldText, const std::function<void(co
             DbFile::copyWithPageSize(file, temp.path, pageSize);
             source = temp.path;
         }
-        db.replaceFrom(source, options.pagesPerStep, options.progress);
+        db.replaceFrom(source, options.pagesPerStep, options.progress, passed);
+    } catch (const std::exception& e) {
+        // A damaged file may also break the copy: the check's word first.
+        if (!passed()) refuse(damagedText());
+        refuse(QString::fromUtf8(e.what()));
+    }
+    if (!passed()) refuse(damagedText());
+    try {
         Schema::upgrade(db);
     } catch (const std::exception& e) {
         refuse(QString::fromUtf8(e.what()));
