@@ -14,9 +14,17 @@ WalCheckpointer::~WalCheckpointer()
 
 void WalCheckpointer::committed(sqlite3* writer, int pages)
 {
-    if (pages < pages_) next_ = step_;  // the log was reused from its start
+    if (pages < pages_) {
+        next_ = step_;  // the log was reused from its start
+        pages_ = 0;
+    }
+    // Past the limit the writer folds itself only when the thread falls
+    // behind: the log was long already before this commit. One large
+    // commit into a short log (a restore, an initialisation) is folded on
+    // the thread like any other.
+    const bool behind = pages_ >= step_;
     pages_ = pages;
-    if (pages >= limit_) {
+    if (pages >= limit_ && behind) {
         foldHere(writer);
         next_ = pages + step_;
     } else if (pages >= next_) {
