@@ -401,6 +401,20 @@ TEST(ServerBackup, PgDumpWithAnArgumentListAndThePasswordInTheEnvironmentOnly)
     for (const QString& a : c.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
     EXPECT_EQ(c.environment.value("PGPASSWORD"), "p w'x");
     EXPECT_FALSE(PgTools::listCall("x").environment.contains("PGPASSWORD"));
+    // The restore's tool likewise, into the database the path names.
+    const QString conn = "postgresql:host=/tmp/s port=5433 user=shop password='p w\\'x' dbname=qutovu";
+    const QString other = PgTools::withDatabase(conn, "qutovu_restore_1");
+    EXPECT_EQ(PgTools::databaseOf(conn), "qutovu");
+    EXPECT_EQ(PgTools::databaseOf(other), "qutovu_restore_1");
+    const PgTools::ToolCall r = PgTools::restoreCall(other, "/tmp/a b.Dat");
+    EXPECT_EQ(r.program, "pg_restore");
+    EXPECT_EQ(r.arguments.last(), "/tmp/a b.Dat");
+    EXPECT_TRUE(r.arguments.contains("--no-owner"));
+    EXPECT_TRUE(r.arguments.contains("--exit-on-error"));
+    const QString target = r.arguments.filter("--dbname=").value(0);
+    EXPECT_TRUE(target.contains("dbname='qutovu_restore_1'") && target.contains("host='/tmp/s'")) << target.toStdString();
+    for (const QString& a : r.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
+    EXPECT_EQ(r.environment.value("PGPASSWORD"), "p w'x");
 
     TestHome home;
     TestDatabase base(Engine::PostgreSQL, home);
