@@ -15,8 +15,8 @@
 class WalCheckpointer {
 public:
     // A fold for every `step` pages the log grows by; past `limit` pages the
-    // writer folds the rest itself (foldHere) when the log was long already
-    // before that commit (the thread has fallen behind).
+    // writer folds the rest itself (foldHere) unless one commit alone added
+    // that many (the log grew past it because the thread fell behind).
     WalCheckpointer(const QString& path, int step, int limit) : path_(path), step_(step), limit_(limit), next_(step) {}
     // Waits for a checkpoint under way and closes the thread's connection.
     ~WalCheckpointer();
