@@ -102,6 +102,9 @@ void BM_Restore(benchmark::State& state)
         sqlite3_backup* b = sqlite3_backup_init(db->handle(), "main", src, "main");
         sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
+        // The copy's commit reaches the log's checkpointer at the next
+        // statement, as ours does in its upgrade: the same for both.
+        sqlite3_exec(db->handle(), "select 1", nullptr, nullptr, nullptr);
         base += clock.nsecsElapsed() / 1e6;
         sqlite3_close(src);
         state.ResumeTiming();

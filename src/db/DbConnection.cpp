@@ -736,9 +736,11 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
     sqlite3_wal_hook(db_, walHook, checkpointer_.get());
 }
 
-void DbConnection::reopen()
+void DbConnection::reopen() { reopenOn(path_); }
+
+void DbConnection::reopenOn(const QString& path)
 {
-    DbConnection next(path_, Mode::OpenExisting);
+    DbConnection next(path, Mode::OpenExisting);
     // Login markers lived as long as the old connection.
     LoginMarker::releaseAll(*this);
     std::swap(db_, next.db_);
@@ -746,6 +748,7 @@ void DbConnection::reopen()
     cache_.swap(next.cache_);
     calls_.swap(next.calls_);
     std::swap(checkpointer_, next.checkpointer_);
+    path_ = path;
     savepointDepth_ = 0;
     // `next` now closes the old connection with its statements.
 }
@@ -1292,7 +1295,7 @@ void DbConnection::Savepoint::release()
     done_ = true;
 }
 
-void DbConnection::backupTo(const QString& targetPath)
+void DbConnection::backupTo(const QString& targetPath, int pagesPerStep, const std::function<void(int, int)>& progress)
 {
     if (pg_) throw DbError(QStringLiteral("服务器上的账套不能复制为文件，请用服务器的备份工具"));
     sqlite3* dst = nullptr;
@@ -1302,24 +1305,43 @@ void DbConnection::backupTo(const QString& targetPath)
         if (dst) sqlite3_close(dst);
         throw DbError(QStringLiteral("无法创建文件 %1: %2").arg(targetPath, msg));
     }
+    // Copied in steps, the source keeps one read transaction from the first
+    // step to the last: others' commits in between are not in the copy and
+    // do not make it start again.
+    const bool stepped = pagesPerStep > 0;
+    const bool ownRead = stepped && sqlite3_get_autocommit(db_);
+    if (ownRead) {
+        rawExec("BEGIN");
+        sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const auto endRead = [&] {
+        if (ownRead) rawExec("ROLLBACK");
+    };
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
     if (!b) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
         sqlite3_close(dst);
+        endRead();
         throw DbError(msg);
     }
     int rc;
     do {
-        rc = sqlite3_backup_step(b, -1);
+        rc = sqlite3_backup_step(b, stepped ? pagesPerStep : -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+        else if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            const int total = sqlite3_backup_pagecount(b);
+            progress(total - sqlite3_backup_remaining(b), total);
+        }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
     sqlite3_close(dst);
+    endRead();
     if (rc != SQLITE_DONE) throw DbError(QStringLiteral("备份失败: %1").arg(msg), rc);
 }
 
-void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress)
+void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress,
+                               const std::function<bool()>& beforeLastStep)
 {
     if (pg_) throw DbError(QStringLiteral("服务器上的账套不能从文件恢复"));
     if (inTransaction()) throw DbError(QStringLiteral("事务进行中，不能恢复数据库"));
@@ -1339,8 +1361,23 @@ void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, cons
     int rc = SQLITE_OK;
     int busy = 0;
     bool stopped = false;
+    // A step of no pages takes the locks and learns the page count, so
+    // that the last step is known before it runs.
+    bool counted = !beforeLastStep;
     for (;;) {
-        rc = sqlite3_backup_step(b, pagesPerStep > 0 ? pagesPerStep : -1);
+        if (!counted) {
+            rc = sqlite3_backup_step(b, 0);
+            if (rc == SQLITE_OK) counted = true;
+        } else {
+            if (beforeLastStep && (pagesPerStep <= 0 || sqlite3_backup_remaining(b) <= pagesPerStep)) {
+                const bool go = beforeLastStep();
+                if (!go) {
+                    stopped = true;
+                    break;
+                }
+            }
+            rc = sqlite3_backup_step(b, pagesPerStep > 0 ? pagesPerStep : -1);
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             // Another connection writes: the busy timeout has passed once;
             // wait a little longer before giving up.

@@ -82,6 +82,10 @@ public:
     // connection stays as it was and DbError reaches the caller. An open
     // transaction is lost with the old connection.
     void reopen();
+    // The same on another database of the same engine, which path() then
+    // names (the restore on the server steps off the set's database while
+    // it is swapped). When opening fails nothing changes.
+    void reopenOn(const QString& path);
     sqlite3* handle() const { return db_; }  // null on the server engine
     bool isServer() const { return pg_ != nullptr; }
 
@@ -142,7 +146,10 @@ public:
     int64_t cacheFlushes() const { return cacheFlushes_; }
 
     // Copies the whole database into another file (online backup API).
-    void backupTo(const QString& targetPath);
+    // With `pagesPerStep` above 0 it copies that many pages at a time and
+    // tells `progress(copied, total)` after each step; a read transaction
+    // held across the steps keeps the copy at the moment it began.
+    void backupTo(const QString& targetPath, int pagesPerStep = -1, const std::function<void(int, int)>& progress = {});
     // Replaces the whole database with the content of another file of the
     // same page size (online backup API, the other way round): one write
     // transaction of this connection, committed only when every page is
@@ -150,8 +157,11 @@ public:
     // failure or a killed process leaves the old database. `pagesPerStep`
     // pages are copied at a time; `progress(copied, total)` is told after
     // each step and stops the copy (rolled back, DbError) by returning false.
+    // `beforeLastStep`, when given, is asked before the step that copies
+    // the last pages (and so commits); false stops the copy the same way.
     void replaceFrom(const QString& sourcePath, int pagesPerStep = 1024,
-                     const std::function<bool(int, int)>& progress = {});
+                     const std::function<bool(int, int)>& progress = {},
+                     const std::function<bool()>& beforeLastStep = {});
 
     // The write-ahead log is folded back into the database file on a thread
     // of its own once a commit leaves it longer than this many pages, not

@@ -39,7 +39,7 @@ QString errorOf(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db))
 
 }  // namespace
 
-DbFileFacts inspect(const QString& path)
+DbFileFacts inspect(const QString& path, bool quickCheck)
 {
     DbFileFacts f;
     QFile file(path);
@@ -71,19 +71,37 @@ DbFileFacts inspect(const QString& path)
         st = nullptr;
         return rc == SQLITE_DONE;
     };
-    QStringList check;
-    if (!firstTexts("PRAGMA quick_check", check)) return f;
-    f.intact = check.size() == 1 && check[0] == QLatin1String("ok");
-    if (!f.intact) {
-        f.error = check.join(QLatin1Char('\n'));
-        return f;
+    if (quickCheck) {
+        QStringList check;
+        if (!firstTexts("PRAGMA quick_check", check)) return f;
+        f.intact = check.size() == 1 && check[0] == QLatin1String("ok");
+        if (!f.intact) {
+            f.error = check.join(QLatin1Char('\n'));
+            return f;
+        }
     }
     if (!firstTexts("select name from sqlite_master where type='table'", f.tables)) return f;
+    f.intact = true;
     if (f.hasTable(QStringLiteral("Data_ver"))) {
         QStringList v;
         if (firstTexts("select coalesce(max(D_VER),0) from Data_ver", v) && !v.isEmpty()) f.dataVersion = v[0].toInt();
     }
     return f;
+}
+
+QString quickCheck(const QString& path)
+{
+    Handle h;
+    if (sqlite3_open_v2(readOnlyUri(path).constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return errorOf(h.db);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h.db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return errorOf(h.db);
+    QStringList found;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (rc != SQLITE_DONE) found << errorOf(h.db);
+    sqlite3_finalize(st);
+    return found.join(QLatin1Char('\n'));
 }
 
 bool heldOpen(const QString& path)

@@ -9,7 +9,8 @@
 struct DbFileFacts {
     bool exists = false;
     bool isSqlite = false;   // the SQLite header
-    bool intact = false;     // opened and PRAGMA quick_check gave "ok"
+    bool intact = false;     // opened and PRAGMA quick_check gave "ok" (without the
+                             // check: opened and its tables read)
     QStringList tables;      // names of its tables
     int dataVersion = -1;    // max(D_VER) of Data_ver, -1 without the table
     int pageSize = 0;
@@ -19,7 +20,12 @@ struct DbFileFacts {
 
 namespace DbFile {
 
-DbFileFacts inspect(const QString& path);
+// `quickCheck` false leaves out PRAGMA quick_check (a read of the whole
+// file), for a caller that runs quickCheck() beside other work.
+DbFileFacts inspect(const QString& path, bool quickCheck = true);
+// PRAGMA quick_check of the file (read-only): "ok", or what it found or
+// the engine's error.
+QString quickCheck(const QString& path);
 
 // Writes a copy of `source` at `target` (replaced) with the given page size,
 // in rollback-journal mode. Throws DbError.

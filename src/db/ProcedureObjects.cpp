@@ -238,6 +238,20 @@ void withoutTotalTriggers(DbConnection& db, const std::function<void()>& body)
     rebuildMoveTotals(db);
 }
 
+void deleteMovements(DbConnection& db, const QString& where, const Params& params)
+{
+    db.execute(QStringLiteral(
+                   "insert into StockChange_Total(P_ID, W_Name, rsl, csl)"
+                   " select coalesce(s.P_ID,''), coalesce(s.W_Name,''), mvalue(-sum(%1)), mvalue(-sum(%2)) from StockChange s"
+                   " where %3 and (%4) group by coalesce(s.P_ID,'') collate nocase, coalesce(s.W_Name,'') collate nocase"
+                   " on conflict(P_ID, W_Name) do update set rsl = rsl + excluded.rsl, csl = csl + excluded.csl")
+                   .arg(moveIn("s"), moveOut("s"), anyKind("s", kMoveKinds), where),
+               params);
+    db.executeScript(QStringLiteral("drop trigger if exists StockChange_total_delete;"));
+    db.execute(QStringLiteral("delete from StockChange where ") + where, params);
+    db.executeScript(moveTotalsText());
+}
+
 Money fullBalance(DbConnection& db, const QString& account, Money base)
 {
     const ResultSet rs = db.select(QStringLiteral(

@@ -24,6 +24,11 @@ void ensure(DbConnection& db);
 // running totals from what is left. For the caller's unit of work.
 void withoutTotalTriggers(DbConnection& db, const std::function<void()>& body);
 
+// Deletes the StockChange rows that `where` (a condition on its columns,
+// with `params`) selects, with one grouped change of the movement totals
+// in place of the per-row trigger; for the caller's unit of work.
+void deleteMovements(DbConnection& db, const QString& where, const Params& params);
+
 // The tables these objects add to an account set.
 QStringList ownTables();
 

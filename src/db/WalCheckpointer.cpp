@@ -14,9 +14,17 @@ WalCheckpointer::~WalCheckpointer()
 
 void WalCheckpointer::committed(sqlite3* writer, int pages)
 {
-    if (pages < pages_) next_ = step_;  // the log was reused from its start
+    if (pages < pages_) {
+        next_ = step_;  // the log was reused from its start
+        pages_ = 0;
+    }
+    // Past the limit the writer folds itself only when commits came faster
+    // than the thread folds: the log grew past it by several commits. One
+    // commit that alone adds the limit's worth (a restore, an
+    // initialisation) is folded on the thread like any other.
+    const bool byOneCommit = pages - pages_ >= limit_;
     pages_ = pages;
-    if (pages >= limit_) {
+    if (pages >= limit_ && !byOneCommit) {
         foldHere(writer);
         next_ = pages + step_;
     } else if (pages >= next_) {

@@ -15,7 +15,8 @@
 class WalCheckpointer {
 public:
     // A fold for every `step` pages the log grows by; past `limit` pages the
-    // writer folds the rest itself (foldHere).
+    // writer folds the rest itself (foldHere) unless one commit alone added
+    // that many (the log grew past it because the thread fell behind).
     WalCheckpointer(const QString& path, int step, int limit) : path_(path), step_(step), limit_(limit), next_(step) {}
     // Waits for a checkpoint under way and closes the thread's connection.
     ~WalCheckpointer();
@@ -25,7 +26,8 @@ public:
     // Told by the writer after each commit how long the log is now: asks
     // for a fold each time the log has grown by `step` pages since the last
     // one (so not after every commit of a log the writer keeps long), and
-    // folds here at the limit. Called on the writer's thread only.
+    // folds here at the limit unless one large commit alone took the log
+    // past it. Called on the writer's thread only.
     void committed(struct sqlite3* writer, int pages);
     // Asks for a checkpoint; starts the thread on the first request.
     // Returns at once.

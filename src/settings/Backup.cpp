@@ -26,15 +26,29 @@ QString backupNameStamp(const QDateTime& now)
     return QStringLiteral("%1_%2_%3_%4_%5").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
 }
 
-void backupDatabase(DbConnection& db, const QString& file)
+namespace {
+
+// Pages a backup copies between two looks at its progress (4 MB of pages
+// of 4 KB): small enough that a window keeps repainting.
+constexpr int kBackupPagesPerStep = 1024;
+constexpr qsizetype kPackChunk = 1 << 20;
+
+}  // namespace
+
+void backupDatabase(DbConnection& db, const QString& file, const BackupSteps& steps)
 {
     const QFileInfo target(file);
     const QString temp = target.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     try {
         // On the server engine the server's own tool writes the file.
-        if (db.isServer()) PgTools::dump(db.path(), temp);
-        else db.backupTo(temp);
+        if (db.isServer()) {
+            PgTools::dump(db.path(), temp, steps ? std::function<void()>([&] { steps(0, 0); }) : std::function<void()>());
+        } else if (steps) {
+            db.backupTo(temp, kBackupPagesPerStep, [&](int copied, int total) { steps(copied, total); });
+        } else {
+            db.backupTo(temp);
+        }
     } catch (...) {
         QFile::remove(temp);
         throw;
@@ -46,7 +60,7 @@ void backupDatabase(DbConnection& db, const QString& file)
     }
 }
 
-void PackFileZipx(const QString& file, QString& result)
+void PackFileZipx(const QString& file, QString& result, const BackupSteps& steps)
 {
     result = file;
     try {
@@ -54,14 +68,31 @@ void PackFileZipx(const QString& file, QString& result)
         if (!in.open(QIODevice::ReadOnly)) return;
         const QByteArray data = in.readAll();
         if (in.error() != QFile::NoError) return;
-        uLongf bound = compressBound(uLong(data.size()));
+        const uLong bound = compressBound(uLong(data.size()));
         QByteArray out(qsizetype(4 + bound), Qt::Uninitialized);
         const quint32 len = quint32(quint64(data.size()) & 0xFFFFFFFFu);
         for (int i = 0; i < 4; ++i) out[i] = char((len >> (8 * i)) & 0xFF);
-        if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &bound, reinterpret_cast<const Bytef*>(data.constData()),
-                      uLong(data.size()), 9) != Z_OK)
-            return;
-        out.truncate(qsizetype(4 + bound));
+        // One zlib stream at level 9, fed a chunk at a time so that the
+        // steps can be told.
+        z_stream z{};
+        if (deflateInit(&z, 9) != Z_OK) return;
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + 4);
+        z.avail_out = uInt(bound);
+        qsizetype fed = 0;
+        int rc = Z_OK;
+        do {
+            const qsizetype n = qMin(kPackChunk, data.size() - fed);
+            z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data.constData() + fed));
+            z.avail_in = uInt(n);
+            fed += n;
+            rc = deflate(&z, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+            if (steps) steps(fed - qsizetype(z.avail_in), data.size());
+        } while (rc == Z_OK && fed < data.size());
+        while (rc == Z_OK) rc = deflate(&z, Z_FINISH);
+        const uLong written = z.total_out;
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END) return;
+        out.truncate(qsizetype(4 + written));
         QSaveFile dst(file + QStringLiteral(".zipx"));
         if (!dst.open(QIODevice::WriteOnly) || dst.write(out) != out.size() || !dst.commit()) return;
         result = file + QStringLiteral(".zipx");
@@ -172,10 +203,10 @@ QString manualBackupFile(const QString& folder, const QDateTime& now)
 
 QString exitBackupFile(const QString& chosen) { return chosen + QStringLiteral(".Dat"); }
 
-void backupSetFile(const QString& setPath, const QString& file)
+void backupSetFile(const QString& setPath, const QString& file, const BackupSteps& steps)
 {
     DbConnection own(setPath, DbConnection::Mode::OpenExisting);
-    backupDatabase(own, file);
+    backupDatabase(own, file, steps);
 }
 
 namespace {
@@ -207,10 +238,11 @@ bool TEmail::Execute()
         const QString link = folder + QLatin1Char('/') + source.fileName();
         if (QFile::link(source.absoluteFilePath(), link)) {
             QString result;
-            PackFileZipx(link, result);
+            PackFileZipx(link, result, packing_);
             if (result != link) sendFile = result;
         }
     }
+    if (packing_) packing_(1, 1);
     const auto cleanUp = [&] {
         if (!QFileInfo(folder).exists()) return;
         QDir(folder).removeRecursively();
@@ -315,14 +347,15 @@ QString timedBackupFileName(const IniFile& ini, const QDateTime& now)
 }
 
 QString runTimedBackup(const QDateTime& now, const IniFile& ini, DbConnection& db,
-                       const std::function<void(const QString&)>& writeUseLog, const TEmail::FailureCallback& mailFailed)
+                       const std::function<void(const QString&)>& writeUseLog, const TEmail::FailureCallback& mailFailed,
+                       const BackupSteps& steps, const BackupSteps& packing)
 {
     const QString file = timedBackupFileName(ini, now);
     try {
         // Through a connection of its own: the copy holds committed data
         // only, also when the timer comes while the program's connection
         // is in a transaction.
-        backupSetFile(db.path(), file);
+        backupSetFile(db.path(), file, steps);
     } catch (const std::exception& e) {
         if (writeUseLog) writeUseLog(QStringLiteral("自动备份数据库失败：") + QString::fromUtf8(e.what()));
     }
@@ -337,6 +370,7 @@ QString runTimedBackup(const QDateTime& now, const IniFile& ini, DbConnection& d
         mail->SetFileName(file);
         mail->SetCaFile(m.caFile);
         mail->SetFailureCallback(mailFailed);
+        mail->SetPackingSteps(packing);
         TEmail::Start(std::move(mail));
     }
     return file;

@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+// Told the steps of a backup or a packing as they pass: done of total
+// (pages, bytes); a total of 0 when it is not known (the server's tool).
+using BackupSteps = std::function<void(qint64 done, qint64 total)>;
+
 // "2024_3_5_9_7": year, month, day, hour and minute without leading zeros.
 QString backupNameStamp(const QDateTime& now);
 
@@ -18,13 +22,16 @@ QString backupNameStamp(const QDateTime& now);
 // pg_dump of the set's database in its custom format). The copy is written under
 // a temporary name beside it and renamed when complete, so that a failed
 // backup never leaves a broken file under the final name; an existing file
-// of that name is replaced. Throws DbError on failure.
-void backupDatabase(DbConnection& db, const QString& file);
+// of that name is replaced. Throws DbError on failure. `steps` is told the
+// pages copied after each step of the copy (and ticks, without a total,
+// while the server's tool runs).
+void backupDatabase(DbConnection& db, const QString& file, const BackupSteps& steps = {});
 
 // ".zipx": 4 bytes little-endian length (low 32 bits) + one zlib stream at
 // level 9. On success `result` is file + ".zipx"; on any failure nothing
-// raises and `result` is `file` unchanged.
-void PackFileZipx(const QString& file, QString& result);
+// raises and `result` is `file` unchanged. `steps` is told the bytes
+// packed as it goes (on the calling thread).
+void PackFileZipx(const QString& file, QString& result, const BackupSteps& steps = {});
 // Inflates x.zipx into x (replacing it); `result` is x. Throws
 // std::runtime_error on a missing or damaged file.
 void UnpackFileZipx(const QString& file, QString& result);
@@ -69,7 +76,7 @@ QString manualBackupFile(const QString& folder, const QDateTime& now);
 QString exitBackupFile(const QString& chosen);
 // A backup of the set at `setPath` through a connection of its own, so
 // that the copy holds the committed data of one moment while others write.
-void backupSetFile(const QString& setPath, const QString& file);
+void backupSetFile(const QString& setPath, const QString& file, const BackupSteps& steps = {});
 
 // The backup e-mail thread: given its fields through the setters, started,
 // it packs the file, sends it (STARTTLS required, or SMTPS on port 465; a
@@ -88,6 +95,9 @@ public:
     void SetFileName(const QString& v) { file_ = v; }
     void SetCaFile(const QString& v) { caFile_ = v; }
     void SetFailureCallback(FailureCallback f) { onFailure_ = std::move(f); }
+    // Told the packing's steps on the mail thread, and (total, total) once
+    // the packing is over, whether it worked or not.
+    void SetPackingSteps(BackupSteps f) { packing_ = std::move(f); }
 
     // The thread body, run on the calling thread: true when the server
     // took the message.
@@ -100,6 +110,7 @@ private:
     int port_ = 25;
     QString host_, password_, to_, user_, file_, caFile_;
     FailureCallback onFailure_;
+    BackupSteps packing_;
 };
 
 // The timer interval of the timed backup in ms: 0 (off) unless [F_Bf]
@@ -116,6 +127,8 @@ QString timedBackupFileName(const IniFile& sysSetup, const QDateTime& now);
 // `writeUseLog` as "自动备份数据库失败：" + the error. Then, when [F_Bf]
 // CheckBox3 is set, the backup e-mail starts (also after a failed backup)
 // with `mailFailed` as its failure callback. Returns the file name.
+// `steps` follows the backup, `packing` the e-mail's packing (mail thread).
 QString runTimedBackup(const QDateTime& now, const IniFile& sysSetup, DbConnection& db,
                        const std::function<void(const QString&)>& writeUseLog,
-                       const TEmail::FailureCallback& mailFailed = {});
+                       const TEmail::FailureCallback& mailFailed = {}, const BackupSteps& steps = {},
+                       const BackupSteps& packing = {});

@@ -90,9 +90,13 @@ void run(DbConnection& db, Mode mode, const QDate& from, const QDate& to, const 
         // Table and column names come from the lists above, never from input.
         if (mode == Mode::Period) {
             for (const Dated& d : kDated) {
-                db.execute(QStringLiteral("delete from %1 where %2 >= :v0 and %2 < :v1")
-                               .arg(QString::fromLatin1(d.table), QString::fromLatin1(d.column)),
-                           {fromText, afterEnd});
+                const QString range = QStringLiteral("%1 >= :v0 and %1 < :v1").arg(QString::fromLatin1(d.column));
+                // The movements change their totals once, grouped, not row by row.
+                if (qstrcmp(d.table, "StockChange") == 0)
+                    ProcedureObjects::deleteMovements(db, range, {fromText, afterEnd});
+                else
+                    db.execute(QStringLiteral("delete from %1 where %2").arg(QString::fromLatin1(d.table), range),
+                               {fromText, afterEnd});
                 if (progress) progress(++done, int(list.size()));
             }
         } else {

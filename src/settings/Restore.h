@@ -10,8 +10,9 @@
 struct RestoreOptions {
     int pagesPerStep = 1024;
     // Told the pages copied and their total between the steps of the copy
-    // (the screen shows it in the status bar); returning false stops the
-    // copy, which is then rolled back.
+    // (on the server engine the steps done of the restore's five); the
+    // screen shows it in the status bar. Returning false stops the restore,
+    // which then leaves the set as it was.
     std::function<bool(int, int)> progress;
 };
 
@@ -34,6 +35,11 @@ QString checkCandidate(const QString& file);
 // transaction (a file of another page size through a temporary copy of the
 // set's page size), an older set is brought to the program's version, and
 // `writeUseLog` gets "恢复数据库。" + the field's text on the restored set.
+// On the server engine the candidate must be a backup pg_restore reads
+// holding the set's tables; it is restored into a new database of the
+// server, checked and upgraded there, the log line written into it through
+// `db` (which steps onto that database meanwhile), and only then renamed in
+// place of the set's database, which must have no other sessions.
 // Throws DbError with failurePrefix() + the reason; then the set is as it was.
 void run(DbConnection& db, const QString& fieldText, const std::function<void(const QString&)>& writeUseLog,
          const RestoreOptions& options = {});

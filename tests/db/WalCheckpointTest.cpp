@@ -91,3 +91,21 @@ TEST(WalCheckpoint, LogOfBackToBackCommitsStaysNearTheLimit)
     EXPECT_LT(QFileInfo(path + "-wal").size(), qint64(DbConnection::kWalLimitPages) * (page + 24) * 5 / 4);
     EXPECT_EQ(db.scalar("select count(*) from t").toInt(), 2 * DbConnection::kWalLimitPages);
 }
+
+// One commit that alone takes a short log past the limit (a restore, an
+// initialisation) leaves its fold to the thread; back-to-back commits
+// above still fold in the commit.
+TEST(WalCheckpoint, OneLargeCommitIsFoldedOnTheThread)
+{
+    TestHome home;
+    const QString path = home.file("w.db");
+    DbConnection db(path);
+    db.execute("create table t(id integer primary key, v text)");
+    const QString filler(3000, QLatin1Char('z'));
+    db.begin();
+    for (int k = 0; k < DbConnection::kWalLimitPages + 500; ++k) db.execute("insert into t(v) values(:v0)", {filler});
+    db.commit();
+    EXPECT_EQ(db.walCheckpointsInCommit(), 0);
+    ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > 0; }));
+    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), DbConnection::kWalLimitPages + 500);
+}

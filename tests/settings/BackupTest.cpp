@@ -18,6 +18,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -253,6 +254,56 @@ TEST(BackupSettings, SaveKeepsRecipientsProtectsThePasswordAndChecksAddresses)
     EXPECT_FALSE(readAll(home.file("SysSetup.ini")).contains("old-clear"));
 }
 
+TEST(Backup, PackingAndTheCopyTellTheirSteps)
+{
+    TestHome home;
+    // Packing: one zlib stream at level 9 as a single call makes it, fed in
+    // chunks that are told as they go.
+    const QString file = home.file("big.Dat");
+    QByteArray data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data += char((i * 31 + i / 4096) % 253);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    std::vector<qint64> packed;
+    QString result;
+    PackFileZipx(file, result, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, data.size());
+        packed.push_back(done);
+    });
+    ASSERT_EQ(result, file + ".zipx");
+    ASSERT_GE(packed.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(packed.begin(), packed.end()));
+    EXPECT_EQ(packed.back(), data.size());
+    EXPECT_EQ(readAll(result).mid(4), qCompress(data, 9).mid(4));
+
+    // The copy of a set in steps: pages told up to the whole, and a copy
+    // that holds the rows of the moment it began although another
+    // connection commits between its steps.
+    const QString set = home.file("set.db");
+    DbConnection db(set);
+    fillDatabase(db);
+    db.executeScript("create table Filler(b text);");
+    db.begin();
+    for (int i = 0; i < 6000; ++i) db.execute("insert into Filler(b) values(:v0)", {QString(1000, QChar('a' + i % 26))});
+    db.commit();
+    DbConnection writer(set);
+    std::vector<std::pair<qint64, qint64>> steps;
+    backupSetFile(set, home.file("a.Dat"), [&](qint64 done, qint64 total) {
+        if (steps.empty()) writer.execute("delete from Filler where rowid % 2 = 0");
+        steps.emplace_back(done, total);
+    });
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.back().first, steps.back().second);
+    EXPECT_LT(steps.front().first, steps.front().second);
+    DbConnection copy(home.file("a.Dat"), DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(copy.scalar("PRAGMA quick_check").toString(), "ok");
+    EXPECT_EQ(copy.scalar("select count(*) from Filler").toInt(), 6000);
+    EXPECT_EQ(db.scalar("select count(*) from Filler").toInt(), 3000);
+}
+
 TEST(Backup, ManualAndExitFileNames)
 {
     const QDateTime at(QDate(2024, 3, 5), QTime(9, 7));
@@ -350,6 +401,20 @@ TEST(ServerBackup, PgDumpWithAnArgumentListAndThePasswordInTheEnvironmentOnly)
     for (const QString& a : c.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
     EXPECT_EQ(c.environment.value("PGPASSWORD"), "p w'x");
     EXPECT_FALSE(PgTools::listCall("x").environment.contains("PGPASSWORD"));
+    // The restore's tool likewise, into the database the path names.
+    const QString conn = "postgresql:host=/tmp/s port=5433 user=shop password='p w\\'x' dbname=qutovu";
+    const QString other = PgTools::withDatabase(conn, "qutovu_restore_1");
+    EXPECT_EQ(PgTools::databaseOf(conn), "qutovu");
+    EXPECT_EQ(PgTools::databaseOf(other), "qutovu_restore_1");
+    const PgTools::ToolCall r = PgTools::restoreCall(other, "/tmp/a b.Dat");
+    EXPECT_EQ(r.program, "pg_restore");
+    EXPECT_EQ(r.arguments.last(), "/tmp/a b.Dat");
+    EXPECT_TRUE(r.arguments.contains("--no-owner"));
+    EXPECT_TRUE(r.arguments.contains("--exit-on-error"));
+    const QString target = r.arguments.filter("--dbname=").value(0);
+    EXPECT_TRUE(target.contains("dbname='qutovu_restore_1'") && target.contains("host='/tmp/s'")) << target.toStdString();
+    for (const QString& a : r.arguments) EXPECT_FALSE(a.contains("p w")) << a.toStdString();
+    EXPECT_EQ(r.environment.value("PGPASSWORD"), "p w'x");
 
     TestHome home;
     TestDatabase base(Engine::PostgreSQL, home);

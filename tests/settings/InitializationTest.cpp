@@ -221,6 +221,9 @@ TEST_P(InitializationTest, PeriodClearsTheDaysBetweenItsDates)
     EXPECT_EQ(db->scalar("select Content from UseLog order by Date_Time desc, rowid desc").toString(),
               "清除指定时间段的营业数据营业时间2024-03-05至2024-03-05");
     expectTotalsMatch("period");
+    // The movements' own delete trigger is back in place afterwards.
+    ASSERT_GT(db->execute("delete from StockChange where Date_Time >= '2024-03-01' and Date_Time < '2024-03-05'"), 0);
+    expectTotalsMatch("a later delete");
 
     // A start after the end deletes nothing and still logs.
     const int logs = count("UseLog");

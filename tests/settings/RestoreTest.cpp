@@ -1,6 +1,8 @@
 #include "ProcFixture.h"
+#include "Engines.h"
 
 #include "db/DbFile.h"
+#include "db/PgTools.h"
 #include "db/Schema.h"
 #include "settings/Backup.h"
 #include "settings/Restore.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -210,4 +214,220 @@ TEST_F(RestoreTest, AnOlderSetIsBroughtToTheProgramsVersion)
     EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
     EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc").toString(), "恢复数据库。" + old);
     EXPECT_EQ(integrity(), "ok");
+}
+
+// ---------------------------------------------------------------- the server engine
+
+namespace {
+
+class ServerRestoreTest : public ProcFixture {
+protected:
+    QString databasePath() override
+    {
+        base_ = std::make_unique<TestDatabase>(Engine::PostgreSQL, home, QStringLiteral("set.db"));
+        return base_->path();
+    }
+    void SetUp() override
+    {
+        ProcFixture::SetUp();
+        purchase("R1", {line("P000001", "10", "5")});
+        backupFile = home.file("x.Dat");
+        backupDatabase(*db, backupFile);
+        ASSERT_TRUE(PgTools::isServerBackup(backupFile));
+        sale("S1", {line("P000001", "3", "9")}, Money::parse("27"));
+        before_ = restoreDatabases();
+    }
+    void TearDown() override
+    {
+        db.reset();
+        base_.reset();
+    }
+    void log(const QString& text)
+    {
+        db->execute("insert into UseLog(Date_Time,U_Name,Content) values('2024-03-05 10:00:00','admin',:v0)", {text});
+    }
+    void restore(const QString& field, const RestoreOptions& o = {})
+    {
+        Restore::run(*db, field, [this](const QString& t) { log(t); }, o);
+    }
+    int sales() { return int(db->scalar("select count(*) from PJ_CK").toInt()); }
+    // Every row of every table of the set, as sorted text.
+    QString serverDump()
+    {
+        QStringList out;
+        const ResultSet tables = db->select(
+            "select table_name from information_schema.tables where table_schema = current_schema() "
+            "and table_type = 'BASE TABLE' order by 1");
+        for (int t = 0; t < tables.rowCount(); ++t) {
+            const QString name = tables.at(t, 0).toString();
+            // Table names come from the server's catalog.
+            const ResultSet rows = db->select(QStringLiteral("select * from \"%1\"").arg(name));
+            QStringList lines;
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                QString l = name + QLatin1Char(':');
+                for (int c = 0; c < rows.columnCount(); ++c) l += rows.at(r, c).toString() + QLatin1Char('|');
+                lines << l;
+            }
+            lines.sort();
+            out << lines;
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    // The databases a restore makes on its way.
+    QSet<QString> restoreDatabases()
+    {
+        DbConnection admin(PgTools::withDatabase(dbPath(), "postgres"));
+        const ResultSet rs = admin.select(
+            "select datname from pg_database where datname like 'qutovu_restore_%' or datname like 'qutovu_replaced_%'");
+        QSet<QString> names;
+        for (int r = 0; r < rs.rowCount(); ++r) names << rs.at(r, 0).toString();
+        return names;
+    }
+    // None of them is left behind (one of a restore running beside this
+    // test goes within moments; one left behind stays).
+    void expectNoneLeft()
+    {
+        QSet<QString> left;
+        for (int i = 0; i < 50; ++i) {
+            left = restoreDatabases() - before_;
+            if (left.isEmpty()) return;
+            QThread::msleep(200);
+        }
+        ADD_FAILURE() << "left behind: " << QStringList(left.values()).join(',').toStdString();
+    }
+    // A server backup of a database made by `fill`.
+    QString serverBackupOf(const QString& name, const std::function<void(DbConnection&)>& fill)
+    {
+        TestDatabase other(Engine::PostgreSQL, home);
+        DbConnection c(other.path());
+        fill(c);
+        const QString file = home.file(name);
+        backupDatabase(c, file);
+        return file;
+    }
+
+    QString backupFile;
+
+private:
+    std::unique_ptr<TestDatabase> base_;
+    QSet<QString> before_;
+};
+
+}  // namespace
+
+TEST_F(ServerRestoreTest, ZipxOverAChangedSetReplacesTheDatabaseWhole)
+{
+    QString zipx;
+    PackFileZipx(backupFile, zipx);
+    ASSERT_EQ(zipx, backupFile + ".zipx");
+    QFile::remove(backupFile);
+    const QString path = db->path();
+    std::vector<int> steps;
+    RestoreOptions o;
+    o.progress = [&](int done, int total) {
+        EXPECT_EQ(total, 5);
+        steps.push_back(done);
+        return true;
+    };
+    ASSERT_EQ(sales(), 1);
+    restore(zipx, o);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(db->path(), path);
+    EXPECT_EQ(sales(), 0);
+    EXPECT_TRUE(QFile::exists(zipx));
+    EXPECT_TRUE(QFile::exists(backupFile));
+    EXPECT_EQ(db->scalar("select count(*) from UseLog where Content = :v0", {"恢复数据库。" + zipx}).toInt(), 1);
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
+    expectNoneLeft();
+    // The restored set posts, and another connection sees it under the set's name.
+    sale("S2", {line("P000001", "1", "9")}, Money::parse("9"));
+    DbConnection other(path, DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(other.scalar("select count(*) from PJ_CK").toInt(), 1);
+    EXPECT_EQ(other.scalar("select count(*) from UseLog where Content = :v0", {"恢复数据库。" + zipx}).toInt(), 1);
+}
+
+TEST_F(ServerRestoreTest, RefusalsAndFailuresLeaveTheSetWhole)
+{
+    // A backup of the embedded engine.
+    const QString sqliteFile = home.file("local.Dat");
+    {
+        DbConnection local(home.file("local.db"));
+        ProcTables::create(local);
+        backupDatabase(local, sqliteFile);
+    }
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return home.file(name);
+    };
+    QFile in(backupFile);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray archive = in.readAll();
+    // The listing is at the head of the archive; the rows come after it.
+    const QString truncated = write("cut.Dat", archive.left(archive.size() - 64));
+    ASSERT_TRUE(PgTools::isServerBackup(truncated));
+    const QString noSet = serverBackupOf("noset.Dat", [](DbConnection& c) { c.executeScript("create table Goods(id integer);"); });
+    const QString newer = serverBackupOf("newer.Dat", [](DbConnection& c) {
+        ProcTables::create(c);
+        c.execute("insert into Data_ver(D_VER) values(:v0)", {Schema::kDataVersion + 1});
+    });
+    const auto stopAt = [](int step) {
+        RestoreOptions o;
+        o.progress = [step](int done, int) { return done != step; };
+        return o;
+    };
+    struct Case {
+        const char* what;
+        QString field;
+        RestoreOptions options;
+        QString message;  // empty: any failure
+    } cases[] = {
+        {"sqlite backup", sqliteFile, {}, Restore::notOursText()},
+        {"text file", write("notes.txt", "这不是备份\n"), {}, Restore::notOursText()},
+        {"empty field", "  ", {}, "请选择恢复的文件。"},
+        {"not a set", noSet, {}, Restore::notOursText()},
+        {"newer version", newer, {}, Restore::newerText()},
+        {"archive cut short", truncated, {}, {}},
+        {"stopped after the check", backupFile, stopAt(1), "恢复已中止"},
+        {"stopped after the restore", backupFile, stopAt(2), "恢复已中止"},
+        {"stopped after the upgrade and the log", backupFile, stopAt(3), "恢复已中止"},
+        {"stopped before the swap", backupFile, stopAt(4), "恢复已中止"},
+    };
+    const QString path = db->path();
+    const QString whole = serverDump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            restore(c.field, c.options);
+            ADD_FAILURE() << "restored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(Restore::failurePrefix())) << e.text().toStdString();
+            if (!c.message.isEmpty()) EXPECT_EQ(e.text(), Restore::failurePrefix() + c.message);
+        }
+        EXPECT_EQ(db->path(), path);
+        EXPECT_EQ(serverDump(), whole);
+    }
+    expectNoneLeft();
+
+    // Another program working in the set: refused like a set in use.
+    {
+        DbConnection other(path, DbConnection::Mode::OpenExisting);
+        other.scalar("select 1");
+        EXPECT_THROW(
+            {
+                try {
+                    restore(backupFile);
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.text(), Restore::failurePrefix() + "账套正被其他程序写入，请稍后再试");
+                    throw;
+                }
+            },
+            DbError);
+        EXPECT_EQ(serverDump(), whole);
+    }
+    // Once it is gone the same file restores.
+    restore(backupFile);
+    EXPECT_EQ(sales(), 0);
+    expectNoneLeft();
 }

@@ -15,6 +15,7 @@
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
 #include "settings/Backup.h"
+#include "settings/ui/MaintenanceScreens.h"
 #include "session/BrandFile.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -644,8 +645,12 @@ void TForm1::Timer1Timer()
             if (self && self->dm_) self->dm_->WriteUseLog(why);
         }, Qt::QueuedConnection);
     };
+    // While the window shows, the backup and the mail's packing show their progress.
+    QWidget* shown = isVisible() && !isMinimized() ? this : nullptr;
+    BackupProgress progress(shown, QStringLiteral("正在自动备份数据库，请稍候..."));
     runTimedBackup(QDateTime::currentDateTime(), IniFile::sysSetup(), dm_->ADOConnection1(),
-                   [this](const QString& text) { dm_->WriteUseLog(text); }, mailFailed);
+                   [this](const QString& text) { dm_->WriteUseLog(text); }, mailFailed, progress.steps(),
+                   packingProgress(shown));
 }
 
 void TForm1::Timer2Timer()

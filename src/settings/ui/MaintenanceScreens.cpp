@@ -20,6 +20,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -55,6 +56,78 @@ QString pickFolder(QWidget* parent, const QString& start)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- progress
+
+BackupProgress::BackupProgress(QWidget* window, QString label) : window_(window), label_(std::move(label)) {}
+
+BackupProgress::~BackupProgress() { delete dialog_.data(); }
+
+BackupSteps BackupProgress::steps()
+{
+    return [this](qint64 done, qint64 total) { step(done, total); };
+}
+
+void BackupProgress::step(qint64 done, qint64 total)
+{
+    if (!dialog_) {
+        if (!window_ || !window_->isVisible()) return;
+        dialog_ = new QProgressDialog(label_, QString(), 0, 1000, window_);
+        dialog_->setObjectName(S("BackupProgress"));
+        dialog_->setWindowTitle(S("系统信息"));
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->show();
+        sincePaint_.invalidate();
+    }
+    // A total of 0: the server's tool runs, how far is not known.
+    if (total <= 0) dialog_->setRange(0, 0);
+    else {
+        dialog_->setRange(0, 1000);
+        dialog_->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+    }
+    if (!sincePaint_.isValid() || sincePaint_.elapsed() >= 50) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sincePaint_.start();
+    }
+}
+
+BackupSteps packingProgress(QWidget* window)
+{
+    // Touched on the user-interface thread only.
+    struct Relay {
+        QPointer<QWidget> window;
+        QPointer<QProgressDialog> dialog;
+        bool over = false;
+    };
+    auto relay = std::make_shared<Relay>();
+    relay->window = window;
+    return [relay](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(qApp, [relay, done, total] {
+            Relay& r = *relay;
+            if (r.over) return;
+            if (total <= 0 || done >= total) {
+                r.over = true;
+                if (r.dialog) r.dialog->deleteLater();
+                return;
+            }
+            if (!r.dialog) {
+                if (!r.window || !r.window->isVisible()) return;
+                r.dialog = new QProgressDialog(S("正在压缩备份文件，准备发送邮件..."), QString(), 0, 1000, r.window);
+                r.dialog->setObjectName(S("PackingProgress"));
+                r.dialog->setWindowTitle(S("系统信息"));
+                r.dialog->setWindowModality(Qt::NonModal);
+                r.dialog->setMinimumDuration(0);
+                r.dialog->setAutoClose(false);
+                r.dialog->setAutoReset(false);
+                r.dialog->show();
+            }
+            r.dialog->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+        }, Qt::QueuedConnection);
+    };
+}
 
 // ---------------------------------------------------------------- TF_Bf
 
@@ -183,7 +256,8 @@ void TF_Bf::Button1Click()
     }
     try {
         WaitCursor wait;
-        backupSetFile(setPath_, file);
+        BackupProgress progress(this, S("正在备份数据库，请稍候..."));
+        backupSetFile(setPath_, file, progress.steps());
     } catch (const std::exception& e) {
         messages().error(QString::fromUtf8(e.what()));
         return;
@@ -232,7 +306,8 @@ void TF_Bf::Button3Click()
         const QString file = manualBackupFile(AdvEdit2->text(), QDateTime::currentDateTime());
         {
             WaitCursor wait;
-            backupSetFile(setPath_, file);
+            BackupProgress progress(this, S("正在备份数据库，请稍候..."));
+            backupSetFile(setPath_, file, progress.steps());
         }
         const MailSettings m = backupMailSettings(ini);
         auto mail = std::make_unique<TEmail>();
@@ -243,6 +318,7 @@ void TF_Bf::Button3Click()
         mail->SetToAddress(AdvEdit8->text());
         mail->SetFileName(file);
         mail->SetCaFile(m.caFile);
+        mail->SetPackingSteps(packingProgress(parentWidget() ? parentWidget() : this));
         TEmail::Start(std::move(mail));
     } catch (const std::exception&) {
         messages().info(S("备份数据库失败！"));
@@ -296,7 +372,8 @@ void TF_AutoBf::Button1Click()
     if (chosen.isEmpty()) return;
     try {
         WaitCursor wait;
-        backupSetFile(setPath_, exitBackupFile(chosen));
+        BackupProgress progress(this, S("正在备份数据库，请稍候..."));
+        backupSetFile(setPath_, exitBackupFile(chosen), progress.steps());
     } catch (const std::exception& e) {
         messages().error(QString::fromUtf8(e.what()));
         return;

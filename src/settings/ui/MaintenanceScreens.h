@@ -4,11 +4,16 @@
 // (TF_Restore) and the data initialisation (TF_Set_Initialization).
 
 #include "db/DbConnection.h"
+#include "settings/Backup.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QProgressDialog;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -16,6 +21,32 @@ class QPushButton;
 class QRadioButton;
 
 using UseLogWriter = std::function<void(const QString&)>;
+
+// A progress dialog over `window` fed by the steps of a backup (they hold
+// no write transaction): it opens at the first step, keeps painting as the
+// steps come (input stays out meanwhile) and closes with this object. With
+// no window, or a hidden one, nothing shows.
+class BackupProgress {
+public:
+    BackupProgress(QWidget* window, QString label);
+    ~BackupProgress();
+    BackupProgress(const BackupProgress&) = delete;
+    BackupProgress& operator=(const BackupProgress&) = delete;
+    // The steps' receiver, on the user-interface thread.
+    BackupSteps steps();
+
+private:
+    void step(qint64 done, qint64 total);
+    QPointer<QWidget> window_;
+    QString label_;
+    QPointer<QProgressDialog> dialog_;
+    QElapsedTimer sincePaint_;
+};
+
+// The steps of the backup e-mail's packing, told on the mail thread: shown
+// in a dialog of their own over `window` (when it shows), which closes when
+// the packing is over; the window stays usable meanwhile.
+BackupSteps packingProgress(QWidget* window);
 
 class TF_Bf : public QDialog {
     Q_OBJECT

@@ -22,9 +22,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -113,6 +118,72 @@ TEST_F(MaintenanceUiTest, BackupWindow)
     const QStringList made = files(home.file("manual"), "*.Dat");
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made[0].startsWith(backupNameStamp(QDateTime::currentDateTime()).left(8)));
+}
+
+TEST_F(MaintenanceUiTest, BackupShowsItsProgressAndAFailureItsMessage)
+{
+    // Pages enough for several steps of the copy.
+    db().executeScript("create table Filler(b text);");
+    db().begin();
+    for (int i = 0; i < 12000; ++i) db().execute("insert into Filler(b) values(:v0)", {QString(1000, QChar('a' + i % 26))});
+    db().commit();
+    TF_Bf dlg(db().path());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // Events keep coming while the backup runs: a timer looks at the dialog.
+    std::vector<int> values;
+    bool shot = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* p = dlg.findChild<QProgressDialog*>("BackupProgress");
+        if (!p || !p->isVisible()) return;
+        values.push_back(p->value());
+        if (!shot && p->value() > 0) shot = saveScreenshot(p, "TF_Bf_progress.png");
+    });
+    look.start();
+    QDir().mkpath(home.file("manual"));
+    dlg.Edit1->setText(home.file("manual"));
+    dlg.Button1->click();
+    EXPECT_EQ(msgs.last(), "备份完成！");
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), 0);
+    EXPECT_EQ(dlg.findChild<QProgressDialog*>("BackupProgress"), nullptr);
+
+    // A folder that cannot be written: the dialog goes, the failure shows
+    // and the window stays.
+    TF_Bf again(db().path());
+    again.show();
+    again.Edit1->setText(home.file("no/such/folder"));
+    values.clear();
+    again.Button1->click();
+    EXPECT_NE(msgs.last(), "备份完成！");
+    EXPECT_FALSE(msgs.last().isEmpty());
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.findChild<QProgressDialog*>("BackupProgress"), nullptr);
+    look.stop();
+}
+
+TEST_F(MaintenanceUiTest, PackingProgressClosesWhenThePackingEnds)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const BackupSteps steps = packingProgress(&window);
+    // Told from the mail thread.
+    std::thread([steps] { steps(250, 1000); }).join();
+    QTRY_VERIFY(window.findChild<QProgressDialog*>("PackingProgress") != nullptr);
+    auto* p = window.findChild<QProgressDialog*>("PackingProgress");
+    EXPECT_EQ(p->value(), 250);
+    EXPECT_TRUE(saveScreenshot(p, "TEmail_packing.png"));
+    std::thread([steps] {
+        steps(1000, 1000);
+        steps(1, 1);
+    }).join();
+    QTRY_VERIFY(window.findChild<QProgressDialog*>("PackingProgress") == nullptr);
 }
 
 TEST_F(MaintenanceUiTest, TestSendReachesALoopbackServerAlsoUntickedAndTwice)
