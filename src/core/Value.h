@@ -80,6 +80,14 @@ struct Column {
                        // "MONEY" too for a money expression
     bool readOnly = false;  // not writable through a dataset edit (an identity column)
     bool isMoney() const { return declType == QLatin1String("MONEY"); }
+    // A column of a result set built in memory: text, or money.
+    static Column of(const char* name, bool money = false)
+    {
+        Column c;
+        c.name = QString::fromLatin1(name);
+        c.declType = money ? QStringLiteral("MONEY") : QStringLiteral("TEXT");
+        return c;
+    }
 };
 
 // All rows of a select, fully read. Columns are found by name without regard

@@ -10,14 +10,6 @@ namespace PurchaseAnalyses {
 
 namespace {
 
-Column col(const char* name, bool money = false)
-{
-    Column c;
-    c.name = QString::fromLatin1(name);
-    c.declType = money ? QStringLiteral("MONEY") : QStringLiteral("TEXT");
-    return c;
-}
-
 // The filters of the movement rows themselves (StockChange c).
 void rowFilters(BoundQuery& q, const Filter& f)
 {
@@ -72,8 +64,8 @@ void sortByAmount(ResultSet& rs, int zje)
 // Category and supplier summaries: groups (name, Zt, key, sl, je) merged by key.
 ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* keyCol)
 {
-    ResultSet out({col(nameCol), col("jhsl", true), col("jhje", true), col("thsl", true), col("thje", true), col("zsl", true),
-                   col("zje", true), col(keyCol)});
+    ResultSet out({Column::of(nameCol), Column::of("jhsl", true), Column::of("jhje", true), Column::of("thsl", true),
+                   Column::of("thje", true), Column::of("zsl", true), Column::of("zje", true), Column::of(keyCol)});
     QHash<QString, int> at;
     for (int i = 0; i < groups.rowCount(); ++i) {
         const QString key = groups.at(i, 2).toString();
@@ -165,8 +157,8 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     // Purchases before returns: the average price is the purchase price.
     q.sql(QStringLiteral(" order by g.P_ID, g.Zt, g.T_P_Unit"));
     const ResultSet g = q.select(db);
-    ResultSet out({col("spid"), col("spmc"), col("dw"), col("gg"), col("splx"), col("jhsl", true), col("thsl", true), col("zsl", true),
-                   col("dj", true), col("zje", true)});
+    ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
+                   Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
     QHash<QString, int> at;
     for (int i = 0; i < g.rowCount(); ++i) {
         const QString id = g.at(i, 0).toString();
@@ -288,11 +280,12 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     q.sql(QStringLiteral(" group by c.P_ID, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
     const ResultSet g = q.select(db);
     const GoodsTable goods(db);
-    std::vector<Column> cols{col("spid"), col("spmc"), col("dw"), col("gg"), col("zsl", true), col("zje", true)};
+    std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
+                             Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
     for (int mth = 1; mth <= 12; ++mth) {
         const QByteArray sl = "sl" + QByteArray::number(mth), je = "je" + QByteArray::number(mth);
-        cols.push_back(col(sl.constData(), true));
-        cols.push_back(col(je.constData(), true));
+        cols.push_back(Column::of(sl.constData(), true));
+        cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
     QHash<QString, int> at;
@@ -348,8 +341,8 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
     const ResultSet r = q.select(db);
     std::optional<GoodsTable> goods;
     if (!withText) goods.emplace(db);
-    std::vector<Column> cols{col("Date_Time"), col("zl"), col("dw_Name"), col("dw_id"), col("P_ID"), col("P_Name"), col("ch"), col("ys"),
-                             col("dj", true)};
+    std::vector<Column> cols{Column::of("Date_Time"), Column::of("zl"), Column::of("dw_Name"), Column::of("dw_id"),   Column::of("P_ID"),
+                             Column::of("P_Name"),    Column::of("ch"), Column::of("ys"),      Column::of("dj", true)};
     cols[1].declType = QStringLiteral("INTEGER");
     ResultSet out(cols);
     out.reserve(size_t(r.rowCount()));
@@ -421,8 +414,9 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     for (int i = 0; i < sold.rowCount(); ++i) saleAt.insert(sold.at(i, 0).toString(), i);
     for (int i = 0; i < stock.rowCount(); ++i) stockAt.insert(stock.at(i, 0).toString(), i);
 
-    ResultSet out({col("ghsid"), col("ghsmc"), col("spid"), col("spmc"), col("dw"), col("gg"), col("jhsl", true), col("jhzje", true),
-                   col("xssl", true), col("xszje", true), col("xscb", true), col("xslr", true), col("kcsl", true), col("kczje", true)});
+    ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
+                   Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
+                   Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
     const GoodsTable goods(db);
     out.reserve(size_t(bought.rowCount()));
     for (int i = 0; i < bought.rowCount(); ++i) {

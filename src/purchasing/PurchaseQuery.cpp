@@ -8,14 +8,6 @@ namespace PurchaseQuery {
 
 namespace {
 
-Column col(const char* name, bool money = false)
-{
-    Column c;
-    c.name = QString::fromLatin1(name);
-    c.declType = money ? QStringLiteral("MONEY") : QStringLiteral("TEXT");
-    return c;
-}
-
 const QString kAbsSl = QStringLiteral("abs(c.Sl)");
 
 // What the three line views share over StockChange c joined with PartBasic
@@ -106,8 +98,8 @@ ResultSet summary(DbConnection& db, const Filter& f)
     q.sql(QStringLiteral(" group by c.P_ID, c.T_P_Unit order by c.P_ID, c.T_P_Unit"));
     const ResultSet sums = q.select(db);
     const QHash<QString, GoodsText> goods = sums.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
-    ResultSet out({col("P_ID"), col("P_Name"), col("T_P_Unit"), col("P_Type"), col("NoteName"), col("rksl", true), col("rkje", true),
-                   col("zje", true)});
+    ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
+                   Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(size_t(sums.rowCount()));
     for (int r = 0; r < sums.rowCount(); ++r) {
         const auto g = goods.constFind(sums.at(r, 0).toString());
@@ -187,8 +179,8 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
     }
 
     // The table keeps its rows in the order their categories first arrive.
-    ResultSet out({col("splx"), col("jhsl", true), col("jhje", true), col("thsl", true), col("thje", true), col("zsl", true),
-                   col("zje", true)});
+    ResultSet out({Column::of("splx"), Column::of("jhsl", true), Column::of("jhje", true), Column::of("thsl", true),
+                   Column::of("thje", true), Column::of("zsl", true), Column::of("zje", true)});
     QHash<QString, int> at;
     for (const auto& [key, t] : groups) {
         const QString& splx = key.first;

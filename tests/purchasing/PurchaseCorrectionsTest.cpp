@@ -5,6 +5,7 @@
 #include "ProcFixture.h"
 #define QUTOVU_PROC_FIXTURE
 #include "Engines.h"
+#include "TotalsCheck.h"
 
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
@@ -150,19 +151,7 @@ protected:
     // The running totals the procedures keep equal their full sums.
     void expectTotalsMatch(const char* when)
     {
-        const ResultSet accounts = db->select("select Settlement from Settlement");
-        for (int r = 0; r < accounts.rowCount(); ++r) {
-            const QString a = accounts.at(r, 0).toString();
-            EXPECT_EQ(AccountBalance::Getdqje(*db, a), ProcedureObjects::fullBalance(*db, a)) << when << " " << a.toStdString();
-        }
-        const TStockBD rq{"2024-05-01", "2024-05-01", "", ""};
-        const auto direct = StockMovementSummary(*db, rq, QDate(2024, 5, 10), LaterMovements::Direct);
-        const auto totals = StockMovementSummary(*db, rq, QDate(2024, 5, 10), LaterMovements::FromTotals);
-        ASSERT_EQ(direct.size(), totals.size()) << when;
-        for (size_t i = 0; i < direct.size(); ++i) {
-            EXPECT_EQ(direct[i].qcsl, totals[i].qcsl) << when << " " << direct[i].spid.toStdString();
-            EXPECT_EQ(direct[i].qmsl, totals[i].qmsl) << when << " " << direct[i].spid.toStdString();
-        }
+        expectTotalsMatchSums(*db, {TStockBD{"2024-05-01", "2024-05-01", "", ""}}, QDate(2024, 5, 10), when);
     }
 
     const QDateTime now{QDate(2024, 5, 7), QTime(9, 30, 0)};

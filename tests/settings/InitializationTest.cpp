@@ -1,6 +1,7 @@
 #include "ProcFixture.h"
 #define QUTOVU_PROC_FIXTURE
 #include "Engines.h"
+#include "TotalsCheck.h"
 
 #include "db/AccountBalance.h"
 #include "db/ProcedureObjects.h"
@@ -105,26 +106,13 @@ protected:
     // The running totals against the full sums.
     void expectTotalsMatch(const char* when)
     {
-        const ResultSet accounts = db->select("select Settlement from Settlement");
-        for (int r = 0; r < accounts.rowCount(); ++r) {
-            const QString a = accounts.at(r, 0).toString();
-            EXPECT_EQ(AccountBalance::Getdqje(*db, a), ProcedureObjects::fullBalance(*db, a)) << when << " " << a.toStdString();
-        }
+        expectTotalsMatchSums(*db, {TStockBD{"2024-03-01", "2024-03-04", "", ""}, TStockBD{"2024-03-05", "2024-03-05", "仓库1", ""}},
+                              QDate(2024, 3, 10), when);
         // Accounts removed with their movements keep no stray total.
         EXPECT_EQ(db->scalar("select count(*) from Settlement_Total t where je <> 0 and not exists"
                              " (select 1 from Settlement s where s.Settlement = t.Settlement)").toInt(),
                   0)
             << when;
-        for (const TStockBD& rq : {TStockBD{"2024-03-01", "2024-03-04", "", ""}, TStockBD{"2024-03-05", "2024-03-05", "仓库1", ""}}) {
-            const auto direct = StockMovementSummary(*db, rq, QDate(2024, 3, 10), LaterMovements::Direct);
-            const auto totals = StockMovementSummary(*db, rq, QDate(2024, 3, 10), LaterMovements::FromTotals);
-            ASSERT_EQ(direct.size(), totals.size()) << when;
-            for (size_t i = 0; i < direct.size(); ++i) {
-                EXPECT_EQ(direct[i].qcsl, totals[i].qcsl) << when << " " << direct[i].spid.toStdString();
-                EXPECT_EQ(direct[i].qmsl, totals[i].qmsl) << when;
-                EXPECT_EQ(direct[i].qcje, totals[i].qcje) << when;
-            }
-        }
     }
 
     QString dumpOf(const char* table)
