@@ -2,8 +2,8 @@
 // PDF, beside the least work that writes the same texts to a PDF (every
 // line's cells drawn at fixed places, no template, no tokens).
 
-#include "settings/ReportStore.h"
-#include "settings/ui/ReportLayout.h"
+#include "reports/ReportStore.h"
+#include "reports/ui/ReportLayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

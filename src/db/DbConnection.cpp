@@ -1,7 +1,7 @@
 #include "DbConnection.h"
 
 #include "core/Gbk.h"
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 #include "PgEngine.h"
 #include "Procedures.h"
 

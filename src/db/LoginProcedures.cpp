@@ -3,7 +3,7 @@
 
 #include "LoginProcedures.h"
 
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 
 namespace {
 

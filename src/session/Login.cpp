@@ -2,7 +2,7 @@
 
 #include "DataModule.h"
 #include "core/IniFile.h"
-#include "LoginMarker.h"
+#include "db/LoginMarker.h"
 #include "Rights.h"
 #include "Session.h"
 #include "devices/SmsGateway.h"

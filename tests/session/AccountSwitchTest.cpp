@@ -5,7 +5,7 @@
 
 #include "StartupFixture.h"
 #include "session/Login.h"
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 
 #include <QFile>
 #include <QFileInfo>

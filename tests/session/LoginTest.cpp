@@ -1,5 +1,5 @@
 #include "StartupFixture.h"
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 #include "session/Login.h"
 #include "core/IniFile.h"
 #include "session/Operators.h"

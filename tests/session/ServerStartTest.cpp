@@ -6,7 +6,7 @@
 #include "db/Schema.h"
 #include "session/AccountSets.h"
 #include "session/Login.h"
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 #include "session/Rights.h"
 #include "session/ServerSettings.h"
 

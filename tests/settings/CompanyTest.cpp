@@ -7,8 +7,8 @@
 
 #include "session/Session.h"
 #include "settings/Company.h"
-#include "settings/ReportData.h"
-#include "settings/ReportRoutines.h"
+#include "reports/ReportData.h"
+#include "reports/ReportRoutines.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "session/AccountSets.h"
 #include "session/Login.h"
 #include "settings/Company.h"
-#include "settings/ReportData.h"
-#include "settings/ReportRoutines.h"
+#include "reports/ReportData.h"
+#include "reports/ReportRoutines.h"
 
 namespace {
 

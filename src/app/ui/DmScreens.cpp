@@ -2,7 +2,7 @@
 
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Popedom.h"
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/Rights.h"
 
 namespace DMScreens {

@@ -1,6 +1,6 @@
 #include "HubFrames.h"
 
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Connectors.h"
 #include "kit/ui/PictureButton.h"
 #include "kit/ui/Pictures.h"

@@ -1,6 +1,6 @@
 #include "MainCommands.h"
 
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/LendingScreens.h"

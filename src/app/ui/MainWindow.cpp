@@ -5,7 +5,7 @@
 #include "HubFrames.h"
 #include "MainCommands.h"
 #include "OftenFrame.h"
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "LoginDialog.h"
 #include "OperatorScreens.h"
 #include "PasswordLog.h"
@@ -14,6 +14,7 @@
 #include "kit/ui/Pictures.h"
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
+#include "reports/ReportStore.h"
 #include "settings/Backup.h"
 #include "settings/ui/MaintenanceScreens.h"
 #include "session/BrandFile.h"
@@ -92,7 +93,7 @@ TForm1* Form1() { return g_form1; }
 QString TForm1::productTitle() { return QStringLiteral("手机进销存管理系统 "); }
 QString TForm1::productShortTitle() { return QStringLiteral("手机进销存"); }
 
-TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent), chooser_(chooser)
+TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent), DocumentPrints(this), chooser_(chooser)
 {
     setObjectName(QStringLiteral("Form1"));
     g_form1 = this;
@@ -182,7 +183,8 @@ TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
     if (g_form1 == this) g_form1 = nullptr;
-    screens().setHost(nullptr, nullptr, {});
+    screens().setHost(nullptr);
+    setOperatorRenamedHook({});
     // Screens go before the data module whose connection they use.
     delete AdvPageControl1;
     AdvPageControl1 = nullptr;
@@ -568,6 +570,9 @@ void TForm1::registerOwnCommands()
     r.registerScreen(QStringLiteral("F_Log"), [this](const OpenRequest& q) -> QWidget* { return new TF_Log(*dm_, q.parent); });
     r.registerScreen(QStringLiteral("F_LinkData"), [this](const OpenRequest& q) -> QWidget* { return new TF_LinkData(*dm_, q.parent); });
     registerReportScreens();
+    ReportStore::setLogSink([](const QString& line) {
+        if (TBaseDebug* d = baseDebug()) d->LogValue(line);
+    });
 
     Command autoBf;
     autoBf.id = QStringLiteral("menu.AutoBf");
@@ -577,8 +582,20 @@ void TForm1::registerOwnCommands()
     r.addCommand(autoBf);
 }
 
+DbConnection& TForm1::printConnection() { return dm_->ADOConnection1(); }
+
+QTabWidget* TForm1::screenPages() { return AdvPageControl1; }
+
+QWidget* TForm1::screenWindow() { return this; }
+
+void TForm1::recordOperation(const QString& hubKey, const QString& sender, const QString& caption)
+{
+    if (dm_ && dm_->connected()) Often::AddRecentOperation(dm_->ADOConnection1(), hubKey, sender, caption);
+}
+
 void TForm1::FormCreate()
 {
+    setOperatorRenamedHook([this](const QString& name) { RzStatusPane1->setText(QStringLiteral("当前操作员：") + name); });
     SessionState& s = session();
     s.ChartColors = kChartColors;
     applySkin();
@@ -599,9 +616,7 @@ void TForm1::FormCreate()
 
     dm_->LoadSettings();
 
-    screens().setHost(AdvPageControl1, this, [this](const QString& form, const QString& sender, const QString& caption) {
-        if (dm_ && dm_->connected()) Often::AddRecentOperation(dm_->ADOConnection1(), form, sender, caption);
-    });
+    screens().setHost(this);
     registerOwnCommands();
     buildNavigation();
     if (TBaseDebug* d = baseDebug()) d->RegisterHotKeys(this);

@@ -3,8 +3,11 @@
 // main menu, the status bar with the account-set switch, the tab control
 // whose first tab holds the navigation column and the hub frames, the key
 // routing, the timers, and the creation, show and close steps of the program.
+// It owns the document prints of the report component (DocumentPrints).
 
 #include "devices/Companions.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "reports/ui/DocumentPrints.h"
 #include "session/DataModule.h"
 
 #include <QMainWindow>
@@ -21,10 +24,9 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class ReportHost;
 class TF_Often;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public DocumentPrints, public ScreenHost {
     Q_OBJECT
 public:
     // chooser: where the connection road asks for an account set (the
@@ -106,30 +108,11 @@ public:
     void Timer2Timer();
     void Timer5Timer();
 
-    // The report component, and the document prints (MainWindowPrint.cpp):
-    // the posted or red-reversed document of that number in the preview.
-    ReportHost* RMReport1 = nullptr;
-    void PrintRK(const QString& id);
-    void PrintTH(const QString& id);
-    void PrintXS(const QString& id);
-    void PrintXSTH(const QString& id);
-    void PrintDBD(const QString& id);
-    void PrintBSD(const QString& id);
-    void PrintBYD(const QString& id);
-    void PrintWXD(const QString& id);
-    void PrintGJD(const QString& id);
-    void PrintSKD(const QString& id);
-    void PrintFKD(const QString& id);
-    void PrintRK_HC(const QString& id);
-    void PrintTH_HC(const QString& id);
-    void PrintXS_HC(const QString& id);
-    void PrintXSTH_HC(const QString& id);
-    void PrintDBD_HC(const QString& id);
-    void PrintBSD_HC(const QString& id);
-    void PrintBYD_HC(const QString& id);
-    void PrintWXD_HC(const QString& id);
-
 protected:
+    DbConnection& printConnection() override;
+    QTabWidget* screenPages() override;
+    QWidget* screenWindow() override;
+    void recordOperation(const QString& hubKey, const QString& sender, const QString& caption) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -147,7 +130,6 @@ private:
     void buildMenu();
     void buildNavigation();
     void registerOwnCommands();
-    void registerReportScreens();
     bool FormKeyDown(QKeyEvent* e);
     void startCompanions();
 

@@ -1,7 +1,7 @@
 #include "OftenFrame.h"
 
 #include "kit/ui/EditBoxes.h"
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "db/DbConnection.h"
 #include "core/Messages.h"
 

@@ -4,9 +4,8 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/ShellLook.h"
 #include "kit/ui/EditBoxes.h"
-#include "MainWindow.h"
 #include "kit/ui/Popedom.h"
-#include "ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
 #include "core/Messages.h"
 #include "session/Operators.h"
@@ -71,7 +70,15 @@ QStringList treeStrings(QTreeWidget* tree)
     return out;
 }
 
+std::function<void(const QString&)>& operatorRenamed()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void setOperatorRenamedHook(std::function<void(const QString&)> hook) { operatorRenamed() = std::move(hook); }
 
 // ---------------------------------------------------------------------------
 
@@ -316,7 +323,7 @@ void TF_Set_UseAdd::save()
         s.UseWareList = e.warehouses;
         if (s.UseWareList.isEmpty())
             for (int i = 0; i < CheckListBox1->count(); ++i) s.UseWareList << CheckListBox1->item(i)->text();
-        if (TForm1* main = Form1()) main->RzStatusPane1->setText(QStringLiteral("当前操作员：") + s.UseName);
+        if (operatorRenamed()) operatorRenamed()(s.UseName);
     }
     accept();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
 class QCheckBox;
@@ -79,6 +80,10 @@ private:
     QString id_;
     bool frontVisible_ = false, mobileVisible_ = false;
 };
+
+// Called when the logged-in operator was renamed in the operator dialog
+// (the main window shows the new name in its status bar).
+void setOperatorRenamedHook(std::function<void(const QString&)> hook);
 
 // The rights editor for one operator; refuses admin.
 bool OpenRightsEditor(TDM& dm, const QString& id, QWidget* parent = nullptr);

@@ -1,9 +1,10 @@
 #pragma once
 // The customer screens: the customer list with its type tree
-// (TF_Set_Customer), the customer editor (TF_Set_CustomerAdd), the
+// (TF_Set_Customer) on the customer editor (CustomerEditor.h), the
 // receivables statement (TF_SK), the receipt voucher (TF_SK_SKD) and the
 // payment history of a document (TF_SK_Procedure).
 
+#include "CustomerEditor.h"
 #include "customers/Receipts.h"
 #include "customers/Statement.h"
 #include "db/DbConnection.h"
@@ -30,37 +31,6 @@ void openCustomerAccounts(DbConnection& db, QWidget* parent, const QString& cust
 
 // Reads the customer-type tree again from its table.
 void reloadCustomerTypes(DbConnection& db);
-
-class TF_Set_CustomerAdd : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_Set_CustomerAdd(DbConnection& db, QWidget* parent = nullptr);
-
-    QString TypeNum;  // Child_Num of the chosen type
-    QString OldName;  // the name before editing
-
-    QLineEdit *AdvEdit1, *AdvEdit2, *AdvEdit3, *AdvEdit4, *AdvEdit5, *AdvEdit7;
-    MoneyEdit* AdvEdit6;  // 期初建账
-    MoneyEdit* AdvEdit8;  // 销售折扣
-    QLineEdit* AdvEditBtn1;  // 客户类型
-    QPushButton* TypeButton;
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
-    QComboBox *AdvComboBox1, *AdvComboBox2;
-    QPushButton *SpeedButton4, *Button1, *Button2;
-    QWidget* Panel1;
-    QTreeWidget* TypeTree;
-    // After a save with "保存后继续添加": the list may reopen on that code.
-    std::function<void(const QString&)> onContinue;
-
-    // Fills the fields from a row of the customer list's select (edit mode).
-    void loadForEdit(const ResultSet& rows, int row);
-    bool editing() const;
-    void Button1Click();
-
-private:
-    void takeType();
-    DbConnection& db_;
-};
 
 class TF_Set_Customer : public QWidget {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "LendingScreens.h"
 #include "SelectKh.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "goods/Goods.h"
@@ -19,8 +19,8 @@
 #include "session/Login.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ReportRoutines.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ReportRoutines.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QApplication>
 #include <QCheckBox>

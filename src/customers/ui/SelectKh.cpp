@@ -1,8 +1,8 @@
 #include "SelectKh.h"
 
-#include "CustomerScreens.h"
+#include "CustomerEditor.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "customers/CustomerPicker.h"
 #include "goods/Goods.h"
 #include "kit/ui/Controls.h"

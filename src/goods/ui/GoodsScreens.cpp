@@ -3,7 +3,7 @@
 #include "GoodsList.h"
 #include "PartBegin.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
 
 void registerGoodsScreens()

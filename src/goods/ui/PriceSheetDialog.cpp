@@ -1,7 +1,7 @@
 #include "PriceSheetDialog.h"
 
 #include "GoodsImportDialog.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "goods/PriceSheet.h"
 #include "kit/ui/DataGrid.h"

@@ -13,7 +13,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "StockQueryScreens.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "goods/ui/GoodsPickers.h"
 #include "goods/ui/LineDialogs.h"
@@ -16,7 +16,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "AccountScreens.h"
 #include "StaffScreens.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/SheetFrame.h"
 #include "session/DataModule.h"
 

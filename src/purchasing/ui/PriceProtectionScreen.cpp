@@ -2,7 +2,7 @@
 
 #include "SupplierScreens.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"

@@ -2,8 +2,7 @@
 #include "SupplierAccountScreens.h"
 #include "PriceProtectionScreen.h"
 
-#include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/PeriodShortcuts.h"
@@ -65,15 +64,6 @@ QColor chartColor(int i)
 }
 
 }  // namespace
-
-void showSupplierDocument(int kind, const QString& id)
-{
-    TForm1* f = Form1();
-    if (!f || id.isEmpty()) return;
-    if (kind == 1) f->PrintRK(id);
-    else if (kind == 2) f->PrintTH(id);
-    else if (kind == 3) f->PrintFKD(id);
-}
 
 TF_PurchaseReport::TF_PurchaseReport(DbConnection& db, const char* form, const QString& caption, const PurchaseReportFrame::Parts& parts,
                                      QWidget* parent)

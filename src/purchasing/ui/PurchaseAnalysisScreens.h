@@ -101,7 +101,5 @@ public:
     void showDocument();
 };
 
-// Opens a posted supplier document by its kind (1 receipt, 2 return, 3 payment).
-void showSupplierDocument(int kind, const QString& id);
 
 void registerPurchaseAnalysisScreens();

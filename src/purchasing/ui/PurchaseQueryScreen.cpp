@@ -1,8 +1,8 @@
 #include "PurchaseQueryScreen.h"
 
 #include "PurchaseReportFrame.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "reports/ui/DocumentPrints.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "goods/ui/LineDialogs.h"
 #include "kit/ui/ColumnChooser.h"
@@ -18,7 +18,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -344,7 +344,7 @@ void TF_P_RKTH::showDocument()
     const int kind = int(g->currentValue(view == 0 ? S("Dj_zt") : S("Zt")).toInt()) - (view == 0 ? 0 : 1);
     if (kind != 1 && kind != 2) return;
     try {
-        if (TForm1* main = Form1()) {
+        if (DocumentPrints* main = documentPrints()) {
             kind == 1 ? main->PrintRK(id) : main->PrintTH(id);
         } else {
             ReportHost host(window());

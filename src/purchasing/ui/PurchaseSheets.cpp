@@ -23,8 +23,8 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ReportRoutines.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ReportRoutines.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

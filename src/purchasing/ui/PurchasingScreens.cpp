@@ -3,7 +3,7 @@
 #include "PurchaseOrderScreen.h"
 #include "PurchaseSheets.h"
 #include "SupplierScreens.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
 
 void registerPurchasingScreens()

@@ -1,9 +1,8 @@
 #include "SupplierAccountScreens.h"
 
-#include "PurchaseAnalysisScreens.h"
 #include "SupplierScreens.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "reports/ui/DocumentPrints.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Convert.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -14,8 +13,8 @@
 #include "session/DataModule.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
-#include "settings/ui/ReportScreens.h"
+#include "reports/ui/ReportHost.h"
+#include "reports/ui/ReportScreens.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -305,9 +304,9 @@ namespace {
 template <typename F>
 void withReportHost(QWidget* owner, F&& f)
 {
-    TForm1* w = Form1();
-    if (w && w->RMReport1) {
-        f(*w->RMReport1);
+    DocumentPrints* w = documentPrints();
+    if (w) {
+        f(w->reportHost());
         return;
     }
     ReportHost host(owner);
@@ -695,6 +694,15 @@ void TF_FK::showHistory()
         if (one.at(i, "id").toString() == id) row.addRow(one.row(i));
     TF_FK_Procedure dlg(db_, row, this);
     dlg.exec();
+}
+
+void showSupplierDocument(int kind, const QString& id)
+{
+    DocumentPrints* f = documentPrints();
+    if (!f || id.isEmpty()) return;
+    if (kind == 1) f->PrintRK(id);
+    else if (kind == 2) f->PrintTH(id);
+    else if (kind == 3) f->PrintFKD(id);
 }
 
 void registerSupplierAccountScreens()

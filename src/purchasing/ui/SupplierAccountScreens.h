@@ -93,3 +93,6 @@ private:
 };
 
 void registerSupplierAccountScreens();
+
+// Opens a posted supplier document by its kind (1 receipt, 2 return, 3 payment).
+void showSupplierDocument(int kind, const QString& id);

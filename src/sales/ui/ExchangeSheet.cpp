@@ -1,7 +1,7 @@
 #include "ExchangeSheet.h"
 
 #include "SaleLines.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "customers/CustomerPicker.h"
@@ -21,8 +21,8 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ReportRoutines.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ReportRoutines.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

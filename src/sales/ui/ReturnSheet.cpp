@@ -1,7 +1,7 @@
 #include "ReturnSheet.h"
 
 #include "SalesScreens.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "customers/CustomerPicker.h"
 #include "customers/ui/SelectKh.h"
@@ -24,7 +24,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

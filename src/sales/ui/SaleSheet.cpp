@@ -1,6 +1,6 @@
 #include "SaleSheet.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/SelectKh.h"
@@ -22,12 +22,10 @@
 #include "goods/Pickers.h"
 #include "money/ui/MoneyScreens.h"
 #include "sales/SheetNumbers.h"
-#include "SalesScreens.h"
-#include "SalesOrderScreen.h"
 #include "session/DataModule.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -462,12 +460,4 @@ void TF_S_XS::sheetClosing()
 {
     SheetLines::dropStaged(db(), sheetId());
     Sales::releaseSaleNumber(sheetId());
-}
-
-void registerSalesScreens()
-{
-    screens().registerScreen(QStringLiteral("F_S_XS"),
-                             [](const OpenRequest& q) -> QWidget* { return new TF_S_XS(DM()->ADOConnection1(), q.parent); });
-    screens().registerScreen(QStringLiteral("F_S_DD"),
-                             [](const OpenRequest& q) -> QWidget* { return new TF_S_DD(DM()->ADOConnection1(), q.parent); });
 }

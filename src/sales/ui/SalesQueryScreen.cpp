@@ -1,7 +1,7 @@
 #include "SalesQueryScreen.h"
 
 #include "SalesScreens.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "goods/Goods.h"
 #include "goods/ui/LineDialogs.h"
@@ -21,7 +21,7 @@
 #include "session/Operators.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "SalesRankingScreen.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/EditBoxes.h"

@@ -5,7 +5,7 @@
 #include "WarehouseScreens.h"
 #include "BranchScreens.h"
 
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/EditBoxes.h"

@@ -14,7 +14,7 @@
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
 #include "kit/ui/Popedom.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

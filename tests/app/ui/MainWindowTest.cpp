@@ -13,7 +13,7 @@
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OftenFrame.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QDateEdit>

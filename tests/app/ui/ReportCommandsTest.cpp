@@ -1,11 +1,11 @@
 #include "StartupUiSupport.h"
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
-#include "settings/ReportStore.h"
-#include "settings/ui/ReportHost.h"
-#include "settings/ui/ReportPreview.h"
-#include "settings/ui/ReportScreens.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "reports/ReportStore.h"
+#include "reports/ui/ReportHost.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportScreens.h"
 
 #include <QFile>
 #include <QPushButton>

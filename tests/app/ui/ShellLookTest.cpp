@@ -12,7 +12,7 @@
 #include "app/ui/OftenFrame.h"
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Connectors.h"
 #include "kit/ui/PictureButton.h"
 #include "kit/ui/Pictures.h"

@@ -5,7 +5,7 @@
 #include "StartupUiSupport.h"
 
 #include "app/ui/MainCommands.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "customers/Customers.h"
 #include "customers/ui/CustomerImportDialog.h"
 #include "customers/ui/CustomerScreens.h"

@@ -7,7 +7,7 @@
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "goods/OpeningStock.h"
 #include "goods/ui/GoodsEditor.h"
 #include "goods/ui/GoodsList.h"

@@ -8,7 +8,7 @@
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "money/Staff.h"

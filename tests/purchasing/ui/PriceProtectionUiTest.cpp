@@ -7,7 +7,7 @@
 #include "ShopHistory.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "purchasing/ui/PriceProtectionScreen.h"

@@ -6,7 +6,7 @@
 #include "ShopHistory.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/PeriodShortcuts.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"

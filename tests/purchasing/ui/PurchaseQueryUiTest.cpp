@@ -7,7 +7,7 @@
 #include "SalesUiFixture.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "goods/ui/LineDialogs.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/GridExport.h"
@@ -17,8 +17,8 @@
 #include "purchasing/PurchasePosting.h"
 #include "purchasing/ui/PurchaseQueryScreen.h"
 #include "purchasing/ui/PurchaseReportFrame.h"
-#include "settings/ui/ReportHost.h"
-#include "settings/ui/ReportPreview.h"
+#include "reports/ui/ReportHost.h"
+#include "reports/ui/ReportPreview.h"
 
 #include <QDateEdit>
 #include <QLabel>

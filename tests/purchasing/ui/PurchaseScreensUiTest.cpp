@@ -7,7 +7,7 @@
 #include "ShopHistory.h"
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "goods/ui/OpenTempSheet.h"
 #include "kit/ui/CoreDialogs.h"
 #include "kit/ui/DataGrid.h"
@@ -18,7 +18,7 @@
 #include "purchasing/ui/SupplierScreens.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

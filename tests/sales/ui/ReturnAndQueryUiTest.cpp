@@ -16,7 +16,7 @@
 #include "sales/ui/SalesQueryScreen.h"
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "sales/SheetNumbers.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "sales/ui/SaleSheet.h"
 #include "sales/ui/SalesScreens.h"
 #include "sales/ui/SalesOrderScreen.h"
@@ -20,7 +20,7 @@
 #include <QTableWidget>
 #include "session/Rights.h"
 #include "session/Session.h"
-#include "settings/ui/ReportHost.h"
+#include "reports/ui/ReportHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include <QtTest>
 
 #include "SalesUiFixture.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include <QDialog>
 
 class SalesRankingUiTest : public SalesUiFixture {

@@ -8,7 +8,7 @@
 
 #include "app/ui/MainCommands.h"
 #include "app/ui/OperatorScreens.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/GridExport.h"

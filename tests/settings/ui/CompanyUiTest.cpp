@@ -7,7 +7,7 @@
 
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/Rights.h"
 #include "settings/ui/CompanyScreen.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/ui/AccountDialogs.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "core/SecretStore.h"
 #include "session/Rights.h"

@@ -6,7 +6,7 @@
 
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/EditBoxes.h"
 #include "money/ui/AccountScreens.h"
 #include "session/Rights.h"

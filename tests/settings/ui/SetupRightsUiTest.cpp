@@ -11,7 +11,7 @@
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "session/Rights.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/ScreenRegistry.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/DataGrid.h"
 #include "session/Rights.h"
 #include "settings/ui/WarehouseScreens.h"

@@ -4,8 +4,8 @@
 // the print dialog), export PDF, design. Every load reads the template
 // file afresh; a missing or broken file gives the default of its kind.
 
-#include "settings/ReportRoutines.h"
-#include "settings/ReportTemplate.h"
+#include "reports/ReportRoutines.h"
+#include "reports/ReportTemplate.h"
 #include "ReportLayout.h"
 
 #include <QObject>

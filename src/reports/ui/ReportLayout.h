@@ -7,8 +7,8 @@
 // once; the column header on every page that prints lines of
 // RMDBDataSet1; a band that does not fit on the page goes to the next.
 
-#include "settings/ReportData.h"
-#include "settings/ReportTemplate.h"
+#include "reports/ReportData.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "ReportDesigner.h"
 #include "ReportPreview.h"
-#include "settings/ReportStore.h"
+#include "reports/ReportStore.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

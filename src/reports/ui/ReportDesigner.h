@@ -4,7 +4,7 @@
 // pickers of the variables and columns the document's printing hands over;
 // band heights, page setup, save and save as. It has no preview command.
 
-#include "settings/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDialog>
 #include <QWidget>

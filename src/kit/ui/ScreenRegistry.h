@@ -41,6 +41,18 @@ struct OpenRequest {
 };
 using ScreenFactory = std::function<QWidget*(const OpenRequest&)>;
 
+// What screens need of the window that hosts them: where tab screens open,
+// the parent of modal screens, and the record of recent operations. The
+// main window implements it; the registry holds none of the window's own.
+class ScreenHost {
+public:
+    virtual ~ScreenHost() = default;
+    virtual QTabWidget* screenPages() = 0;
+    virtual QWidget* screenWindow() = 0;
+    // A command that opens a screen records itself (hub key, control, caption).
+    virtual void recordOperation(const QString& hubKey, const QString& sender, const QString& caption) = 0;
+};
+
 struct Command {
     QString id;       // "Purchase.AdvShapeButton1", "menu.P_cghz" ...
     QString caption;  // what the operator sees
@@ -78,9 +90,9 @@ public:
     // Runs the command bound to a control; false (and nothing) when none.
     bool runControl(const QString& hubKey, const QString& controlName);
 
-    // Where tab screens live, and who records the recent operations.
-    void setHost(QTabWidget* pages, QWidget* mainWindow,
-                 std::function<void(const QString&, const QString&, const QString&)> recorder);
+    // The window that hosts the screens (null: none; commands then open
+    // nothing in tabs and modal screens have no parent).
+    void setHost(ScreenHost* host);
     QTabWidget* pages() const { return pages_; }
 
     // TDM.FindForm: the open form of that name (a tab screen or a top-level
@@ -107,7 +119,7 @@ private:
     std::map<std::pair<QString, QString>, std::pair<QString, int>> controls_;
     QPointer<QTabWidget> pages_;
     QPointer<QWidget> mainWindow_;
-    std::function<void(const QString&, const QString&, const QString&)> recorder_;
+    ScreenHost* host_ = nullptr;
     std::map<QString, QPointer<QWidget>> tabForms_;
     QObject* closing_ = nullptr;
 };

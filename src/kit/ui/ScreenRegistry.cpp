@@ -67,12 +67,11 @@ bool ScreenRegistry::runControl(const QString& hubKey, const QString& controlNam
     return !id.isEmpty() && run(id, variant);
 }
 
-void ScreenRegistry::setHost(QTabWidget* pages, QWidget* mainWindow,
-                             std::function<void(const QString&, const QString&, const QString&)> recorder)
+void ScreenRegistry::setHost(ScreenHost* host)
 {
-    pages_ = pages;
-    mainWindow_ = mainWindow;
-    recorder_ = std::move(recorder);
+    host_ = host;
+    pages_ = host ? host->screenPages() : nullptr;
+    mainWindow_ = host ? host->screenWindow() : nullptr;
     tabForms_.clear();
 }
 
@@ -101,7 +100,7 @@ bool ScreenRegistry::run(const QString& id, int variant)
     const Command copy = *c;  // the command table may change while a dialog runs
     {
         WaitCursor wait;
-        if (!copy.hubKey.isEmpty() && recorder_) recorder_(copy.hubKey, copy.sender, copy.recentCaption);
+        if (!copy.hubKey.isEmpty() && host_) host_->recordOperation(copy.hubKey, copy.sender, copy.recentCaption);
         if (copy.openAs != OpenAs::Modal) {
             openTab(copy, r);
             return true;

@@ -3,7 +3,7 @@
 // close. Modal; its pages are prepared when it opens.
 
 #include "ReportLayout.h"
-#include "settings/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
 #include <QDialog>
 

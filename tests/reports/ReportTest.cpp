@@ -1,8 +1,8 @@
 #include "ReportFixture.h"
 
 #include "core/AppPaths.h"
-#include "settings/ReportRoutines.h"
-#include "settings/ReportStore.h"
+#include "reports/ReportRoutines.h"
+#include "reports/ReportStore.h"
 
 #include <QDir>
 #include <QFile>

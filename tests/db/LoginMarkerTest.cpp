@@ -1,5 +1,5 @@
 #include "db/DbConnection.h"
-#include "session/LoginMarker.h"
+#include "db/LoginMarker.h"
 #include "TestHome.h"
 
 #include <QProcess>

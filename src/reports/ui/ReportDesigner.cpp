@@ -1,7 +1,7 @@
 #include "ReportDesigner.h"
 
 #include "core/Messages.h"
-#include "settings/ReportStore.h"
+#include "reports/ReportStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,12 +5,12 @@
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "devices/ReceiptPrinter.h"
-#include "settings/ReportStore.h"
-#include "settings/ui/PrintSetup.h"
-#include "settings/ui/ReportDesigner.h"
-#include "settings/ui/ReportHost.h"
-#include "settings/ui/ReportPreview.h"
-#include "settings/ui/ReportScreens.h"
+#include "reports/ReportStore.h"
+#include "reports/ui/PrintSetup.h"
+#include "reports/ui/ReportDesigner.h"
+#include "reports/ui/ReportHost.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportScreens.h"
 
 #include <QApplication>
 #include <QComboBox>
