@@ -15,7 +15,7 @@ using GoodsImport::ColMap;
 
 // The sheet of every fixture: titles equal to the field captions except the
 // last one; rows 2 to 4 import (row 4 a duplicate), row 5 has no code and
-// ends the import, row 6 is never read.
+// fails with its row, row 6 still imports.
 struct Row {
     const char *code, *name, *unit, *category, *retail, *quantity, *cost;
     bool numericCode = false;
@@ -25,7 +25,7 @@ const Row kRows[] = {
     {"861234567890123", "手机", "台", "没有的类别", "abc", "", "", true},
     {"G1", "名称一", "个", "类别1", "100", "", ""},
     {"", "空", "", "", "", "", ""},
-    {"G9", "不读", "个", "", "1", "", ""},
+    {"G9", "末行", "个", "", "1", "", ""},
 };
 const char* const kTitles[] = {"商品编码", "商品名称", "单位", "商品类型", "零售价格", "库存数量", "成本均价", "其它"};
 
@@ -85,20 +85,22 @@ protected:
         EXPECT_EQ(map[GoodsImport::Cost], 7);
         EXPECT_EQ(map[GoodsImport::Trade1], 0);
         EXPECT_EQ(GoodsImport::check(map, ""), "导入的商品有库存数量，请选择存放仓库！");
-        EXPECT_EQ(GoodsImport::dataRows(book.sheet, map), 3);
+        EXPECT_EQ(GoodsImport::dataRows(book).rows.size(), 5u);
 
         const int before = db->scalar("select count(*) from PartBasic").toInt();
         std::vector<int> progress;
-        const auto out = GoodsImport::run(*db, book.sheet, map, {"仓库1", "admin", ""},
+        const auto out = GoodsImport::run(*db, book, map, {"仓库1", "admin", ""},
                                           [&](int done, int) { progress.push_back(done); });
-        EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
-        ASSERT_EQ(out.lines.size(), 4);
+        EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
+        ASSERT_EQ(out.lines.size(), 6);
         EXPECT_EQ(out.lines[0], "开始导入数据");
         EXPECT_EQ(out.lines[1], "导入商品：名称一成功");
         EXPECT_EQ(out.lines[2], "导入商品：手机成功");
         EXPECT_TRUE(out.lines[3].startsWith("导入商品：名称一失败，失败原因：")) << out.lines[3].toStdString();
         EXPECT_GT(out.lines[3].size(), QString("导入商品：名称一失败，失败原因：").size());
-        EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), before + 2);
+        EXPECT_EQ(out.lines[4], "导入商品：空失败，失败原因：第5行的商品编码为空");
+        EXPECT_EQ(out.lines[5], "导入商品：末行成功");
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), before + 3);
 
         const ResultSet g1 = db->select("select P_Specifications, P_RetailPrice, P_NameShort, Unit_Connec, P_StopUse, P_Costing"
                                         " from PartBasic where P_ID='G1'");
@@ -121,11 +123,11 @@ protected:
         EXPECT_EQ(phone.at(0, "P_Specifications").toString(), "00000001");
         EXPECT_EQ(phone.at(0, "P_RetailPrice").toMoney(), Money(0));
         EXPECT_EQ(db->scalar("select count(*) from Stock where P_ID='861234567890123'").toInt(), 0);
-        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID='G9'").toInt(), 0);
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID='G9'").toInt(), 1);
 
         const ResultSet log = db->select("select Content from UseLog where Content like '导入商品%'");
         ASSERT_EQ(log.rowCount(), 1);
-        EXPECT_EQ(log.at(0, 0).toString(), "导入商品；导入成功2个，导入失败1个");
+        EXPECT_EQ(log.at(0, 0).toString(), "导入商品；导入成功3个，导入失败2个");
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,10 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
+    TitleRowBox = new QSpinBox(first);
+    TitleRowBox->setObjectName(QStringLiteral("TitleRowBox"));
+    TitleRowBox->setRange(1, SheetImport::kLastRow);
+    TitleRowBox->setEnabled(false);
     MapGrid = new QTableWidget(CustomerImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -49,6 +54,8 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     fileRow->addWidget(new QLabel(QStringLiteral("请选择文件："), first));
     fileRow->addWidget(Edit1, 1);
     fileRow->addWidget(FileButton);
+    fileRow->addWidget(new QLabel(QStringLiteral("标题行："), first));
+    fileRow->addWidget(TitleRowBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ImportButton);
@@ -84,6 +91,9 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
+    connect(TitleRowBox, &QSpinBox::valueChanged, this, [this](int row) {
+        if (TitleRowBox->isEnabled()) setTitleRow(row);
+    });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -100,10 +110,31 @@ void TF_InputCustomer::openFile(const QString& path)
         book_ = {};
         map_ = {};
         ImportButton->setEnabled(false);
+        TitleRowBox->setEnabled(false);
         messages().show(QStringLiteral("打开EXCEL失败,错误信息:") + QString::fromUtf8(e.what()), QStringLiteral("系统提示"),
                         MessageService::Icon::Error);
         return;
     }
+    ImportButton->setEnabled(true);
+    TitleRowBox->setEnabled(false);
+    TitleRowBox->setValue(book_.titleRow + 1);
+    TitleRowBox->setEnabled(true);
+    mapByTitles();
+}
+
+void TF_InputCustomer::setTitleRow(int row)
+{
+    SheetImport::setTitleRow(book_, row - 1);
+    if (TitleRowBox->value() != row) {
+        TitleRowBox->setEnabled(false);
+        TitleRowBox->setValue(row);
+        TitleRowBox->setEnabled(true);
+    }
+    mapByTitles();
+}
+
+void TF_InputCustomer::mapByTitles()
+{
     map_ = CustomerImport::autoMap(book_.titles);
     for (int i = 0; i < CustomerImport::kFields; ++i) {
         QComboBox* box = mapBox(i);
@@ -133,7 +164,7 @@ void TF_InputCustomer::runImport()
     CustomerImport::Outcome out;
     {
         WaitCursor wait;
-        out = CustomerImport::run(db_, book_.sheet, map_, session().UseName);
+        out = CustomerImport::run(db_, book_, map_, session().UseName);
     }
     ResultList->addItems(out.lines);
     Pages->setCurrentIndex(1);

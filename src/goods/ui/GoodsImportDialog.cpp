@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +32,10 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
+    TitleRowBox = new QSpinBox(first);
+    TitleRowBox->setObjectName(QStringLiteral("TitleRowBox"));
+    TitleRowBox->setRange(1, SheetImport::kLastRow);
+    TitleRowBox->setEnabled(false);
     MapGrid = new QTableWidget(GoodsImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -56,6 +61,8 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     fileRow->addWidget(new QLabel(QStringLiteral("请选择文件："), first));
     fileRow->addWidget(Edit1, 1);
     fileRow->addWidget(FileButton);
+    fileRow->addWidget(new QLabel(QStringLiteral("标题行："), first));
+    fileRow->addWidget(TitleRowBox);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(WarehouseLabel);
     buttons->addWidget(AdvComboBox1);
@@ -93,6 +100,9 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
+    connect(TitleRowBox, &QSpinBox::valueChanged, this, [this](int row) {
+        if (TitleRowBox->isEnabled()) setTitleRow(row);
+    });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -114,11 +124,31 @@ void TF_M_Input_new::openFile(const QString& path)
         book_ = GoodsImport::open(path);
     } catch (const std::exception& e) {
         ImportButton->setEnabled(false);
+        TitleRowBox->setEnabled(false);
         messages().show(QStringLiteral("打开EXCEL失败,错误信息:") + QString::fromUtf8(e.what()), QStringLiteral("系统提示"),
                         MessageService::Icon::Error);
         return;
     }
     ImportButton->setEnabled(true);
+    TitleRowBox->setEnabled(false);
+    TitleRowBox->setValue(book_.titleRow + 1);
+    TitleRowBox->setEnabled(true);
+    mapByTitles();
+}
+
+void TF_M_Input_new::setTitleRow(int row)
+{
+    SheetImport::setTitleRow(book_, row - 1);
+    if (TitleRowBox->value() != row) {
+        TitleRowBox->setEnabled(false);
+        TitleRowBox->setValue(row);
+        TitleRowBox->setEnabled(true);
+    }
+    mapByTitles();
+}
+
+void TF_M_Input_new::mapByTitles()
+{
     map_ = GoodsImport::autoMap(book_.titles);
     for (int i = 0; i < GoodsImport::kFields; ++i) {
         QComboBox* box = mapBox(i);
@@ -148,7 +178,7 @@ void TF_M_Input_new::runImport()
         return;
     }
     ResultList->clear();
-    const int total = GoodsImport::dataRows(book_.sheet, map_);
+    const int total = int(GoodsImport::dataRows(book_).rows.size());
     QProgressDialog progress(QStringLiteral("正在导入商品……"), QString(), 0, std::max(1, total), this);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowModality(Qt::WindowModal);
@@ -157,7 +187,7 @@ void TF_M_Input_new::runImport()
     GoodsImport::Outcome out;
     {
         WaitCursor wait;
-        out = GoodsImport::run(db_, book_.sheet, map_, {warehouse, session().UseName, session().ChainID},
+        out = GoodsImport::run(db_, book_, map_, {warehouse, session().UseName, session().ChainID},
                                [&](int done, int all) {
                                    progress.setLabelText(QStringLiteral("正在导入商品：%1/%2").arg(done).arg(all));
                                    progress.setValue(done);
