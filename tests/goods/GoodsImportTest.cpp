@@ -139,6 +139,43 @@ TEST_P(GoodsImportTest, AnXlsxWorkbookImportsRowByRow) { importAndCheck(writeXls
 
 TEST_P(GoodsImportTest, AnXlsWorkbookImportsRowByRow) { importAndCheck(writeXls()); }
 
+// A workbook saved by LibreOffice as .xls and as .xlsx (see
+// tests/kit/data/README.md) imports alike: formula results as their values,
+// dates as dates, an 18-digit code typed as a number and an error result
+// refused with their row and column, a blank row skipped and counted, the
+// merged heading above the titles passed over.
+TEST_P(GoodsImportTest, WorkbooksOfASpreadsheetProgramImportTheirShownValues)
+{
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        db->execute("delete from PartBasic where P_ID in ('G1','G2','G3','861234567890123')");
+        const GoodsImport::Workbook book = GoodsImport::open(QStringLiteral(QUTOVU_SHEETS_DIR "/goods.") + kind);
+        const ColMap map = GoodsImport::autoMap(book.titles);
+        ASSERT_EQ(GoodsImport::check(map, ""), "");
+        EXPECT_EQ(map[GoodsImport::Retail], 3);
+        const auto out = GoodsImport::run(*db, book, map, {"", "admin", ""});
+        EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入商品：手机甲成功", "导入商品：手机乙成功", "导入商品：手机丙成功",
+                                          "导入商品：身份证号当数字失败，失败原因：第7行第1列（商品编码）：数字超过15位，请把该列设为文本格式后重新输入",
+                                          "导入商品：算错的价格失败，失败原因：第8行第3列（零售价格）：无法读取单元格的值",
+                                          "导入商品：手机丁成功", "跳过空行1行"}));
+        EXPECT_EQ(out.imported, 4);
+        EXPECT_EQ(out.failed, 2);
+        EXPECT_EQ(out.blank, 1);
+        const ResultSet g = db->select("select P_ID, P_RetailPrice, P_Member_Price, P_BZ from PartBasic"
+                                       " where P_ID in ('G1','G2','G3','861234567890123') order by P_ID");
+        ASSERT_EQ(g.rowCount(), 4);
+        EXPECT_EQ(g.at(0, "P_ID").toString(), "861234567890123");
+        EXPECT_EQ(g.at(0, "P_RetailPrice").toMoney(), Money::parse("1234.6"));
+        EXPECT_EQ(g.at(1, "P_RetailPrice").toMoney(), Money(6999));  // =6000+999
+        EXPECT_EQ(g.at(1, "P_Member_Price").toMoney(), Money::parse("0.3"));
+        EXPECT_EQ(g.at(1, "P_BZ").toString(), "2024-03-05");
+        EXPECT_EQ(g.at(2, "P_Member_Price").toMoney(), Money::parse("8998.5"));
+        EXPECT_EQ(g.at(2, "P_BZ").toString(), "2024-03-05 09:30:00");
+        EXPECT_EQ(g.at(3, "P_BZ").toString(), "TRUE");
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID in ('G5','440301199001011328','440301199001011000')").toInt(), 0);
+    }
+}
+
 TEST_P(GoodsImportTest, TheCodeMustBeMapped)
 {
     ColMap map{};

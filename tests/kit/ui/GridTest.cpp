@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -432,9 +433,9 @@ TEST(GridPrinter, HundredTwentyRowsOnThreePages)
     const QString pdf = home.file("list.pdf");
     printer.setOutputFileName(pdf);
     EXPECT_EQ(GridPrinter::print(grid, &printer, o), 3);
-    // The CJK font draws 页 with the glyph it shares with the radical ⻚,
-    // which pdftotext maps back to the radical; runs of blanks are guessed.
-    auto norm = [](QString t) { return t.replace(QChar(0x2EDA), QChar(0x9875)).simplified(); };
+    // The text as drawn (页, not the radical ⻚ of the same glyph); runs of
+    // blanks are guessed.
+    auto norm = [](QString t) { return t.simplified(); };
     const QString p1 = norm(pdfPageText(pdf, 1)), p2 = norm(pdfPageText(pdf, 2)), p3 = norm(pdfPageText(pdf, 3));
     EXPECT_TRUE(p1.contains(QStringLiteral("销售查询"))) << p1.left(300).toStdString();
     EXPECT_FALSE(p2.contains(QStringLiteral("销售查询")));
@@ -443,6 +444,12 @@ TEST(GridPrinter, HundredTwentyRowsOnThreePages)
     EXPECT_TRUE(p2.contains(QStringLiteral("商品49")));
     EXPECT_TRUE(p3.contains(QStringLiteral("商品119")));
     EXPECT_TRUE(p3.contains(QStringLiteral("1200.00")));  // the footer sum after the last row
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(30000);
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Title:\\s+销售查询\n")))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Creator:\\s+QuTovu\n")))) << meta.toStdString();
     // Landscape: fewer rows a page.
     o.orientation = QPageLayout::Landscape;
     EXPECT_EQ(GridPrinter::print(grid, &printer, o), 4);
