@@ -3,10 +3,13 @@
 // formula results, date cells, long numbers, the title row under a merged
 // heading and a blank row inside the data; the number formats' date kinds.
 
+#include "kit/Biff8Writer.h"
 #include "kit/CellFormats.h"
 #include "kit/SheetImport.h"
 #include "kit/Spreadsheet.h"
+#include "kit/XlsFormulas.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +67,67 @@ TEST_P(SheetFromSpreadsheetProgram, TitlesUnderAMergedHeadingAndABlankRowInside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetFromSpreadsheetProgram, testing::Values("xls", "xlsx"));
+
+// BIFF8 records as the format describes them, little-endian.
+struct Biff {
+    QByteArray d;
+    Biff& u8(int v) { d.append(char(v)); return *this; }
+    Biff& u16(int v) { return u8(v & 0xff).u8((v >> 8) & 0xff); }
+    Biff& u32(uint32_t v) { return u16(int(v & 0xffff)).u16(int(v >> 16)); }
+    Biff& bytes(const QByteArray& b) { d.append(b); return *this; }
+    static QByteArray record(int type, const QByteArray& data) { return Biff().u16(type).u16(int(data.size())).bytes(data).d; }
+};
+
+QByteArray formula(int col, int xf, const QByteArray& result)
+{
+    return Biff::record(0x0006, Biff().u16(0).u16(col).u16(xf).bytes(result).u16(0).u32(0).u16(0).d);
+}
+
+// The results other writers put into FORMULA records: a text in a STRING
+// record running on into a CONTINUE record (8-bit characters, then UTF-16),
+// a boolean, an error, an empty text, and a number whose cell format shows
+// a date.
+TEST(XlsFormulas, CachedResultsOfEveryKind)
+{
+    const QByteArray bof = Biff().u16(0x0600).u16(0x0005).u16(0).u16(0).u32(0).u32(0).d;
+    QByteArray globals = Biff::record(0x0809, bof);
+    globals += Biff::record(0x041E, Biff().u16(164).u16(10).u8(0).bytes("yyyy-mm-dd").d);
+    for (int i = 0; i < 17; ++i) globals += Biff::record(0x00E0, Biff().u16(0).u16(i == 16 ? 164 : 0).bytes(QByteArray(16, '\0')).d);
+    const int boundAt = int(globals.size()) + 4;
+    globals += Biff::record(0x0085, Biff().u32(0).u8(0).u8(0).u8(2).u8(0).bytes("S1").d);
+    globals += Biff::record(0x000A, {});
+    QByteArray sheet = Biff::record(0x0809, Biff().u16(0x0600).u16(0x0010).u16(0).u16(0).u32(0).u32(0).d);
+    sheet += formula(0, 15, QByteArray::fromHex("000000000000FFFF"));
+    sheet += Biff::record(0x0207, Biff().u16(5).u8(0).bytes("ab").d);
+    sheet += Biff::record(0x003C, Biff().u8(1).u16(0x4E2D).u16(0x6587).u16('!').d);
+    sheet += formula(1, 15, QByteArray::fromHex("010001000000FFFF"));
+    sheet += formula(2, 15, QByteArray::fromHex("020007000000FFFF"));
+    sheet += formula(3, 15, QByteArray::fromHex("030000000000FFFF"));
+    double serial = 45356;
+    QByteArray number(8, '\0');
+    std::memcpy(number.data(), &serial, 8);
+    sheet += formula(4, 16, number);
+    sheet += Biff::record(0x000A, {});
+    const uint32_t at = uint32_t(globals.size());
+    for (int i = 0; i < 4; ++i) globals[boundAt + i] = char((at >> (8 * i)) & 0xff);
+
+    const XlsFormulas::Sheet s = XlsFormulas::read(Biff8Writer::compoundFile(QStringLiteral("Workbook"), globals + sheet));
+    using K = XlsFormulas::Result::Kind;
+    ASSERT_EQ(s.results.size(), 5u);
+    EXPECT_EQ(s.results[0].kind, K::Text);
+    EXPECT_EQ(s.results[0].text, QStringLiteral("ab中文!"));
+    EXPECT_EQ(s.results[1].kind, K::Boolean);
+    EXPECT_EQ(s.results[1].number, 1);
+    EXPECT_EQ(s.results[2].kind, K::Error);
+    EXPECT_EQ(s.results[3].kind, K::Text);
+    EXPECT_EQ(s.results[3].text, QString());
+    EXPECT_EQ(s.results[4].kind, K::Number);
+    EXPECT_EQ(s.results[4].col, 4);
+    EXPECT_EQ(s.results[4].date, CellFormats::DateKind::Date);
+    EXPECT_EQ(CellFormats::serialText(s.results[4].number, s.results[4].date, s.date1904), "2024-03-05");
+    // Bytes that are no compound file give nothing (libfreexl reports them).
+    EXPECT_TRUE(XlsFormulas::read("not a workbook").results.empty());
+}
 
 TEST(SpreadsheetNumbers, ShortestTextOfFifteenDigits)
 {

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/SheetImportUi.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -30,10 +31,7 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
-    TitleRowBox = new QSpinBox(first);
-    TitleRowBox->setObjectName(QStringLiteral("TitleRowBox"));
-    TitleRowBox->setRange(1, SheetImport::kLastRow);
-    TitleRowBox->setEnabled(false);
+    TitleRowBox = SheetImportUi::titleRowBox(first, [this](int row) { setTitleRow(row); });
     MapGrid = new QTableWidget(CustomerImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -91,9 +89,6 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
-    connect(TitleRowBox, &QSpinBox::valueChanged, this, [this](int row) {
-        if (TitleRowBox->isEnabled()) setTitleRow(row);
-    });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -116,33 +111,21 @@ void TF_InputCustomer::openFile(const QString& path)
         return;
     }
     ImportButton->setEnabled(true);
-    TitleRowBox->setEnabled(false);
-    TitleRowBox->setValue(book_.titleRow + 1);
-    TitleRowBox->setEnabled(true);
+    SheetImportUi::showTitleRow(TitleRowBox, book_.titleRow + 1);
     mapByTitles();
 }
 
 void TF_InputCustomer::setTitleRow(int row)
 {
     SheetImport::setTitleRow(book_, row - 1);
-    if (TitleRowBox->value() != row) {
-        TitleRowBox->setEnabled(false);
-        TitleRowBox->setValue(row);
-        TitleRowBox->setEnabled(true);
-    }
+    SheetImportUi::showTitleRow(TitleRowBox, row);
     mapByTitles();
 }
 
 void TF_InputCustomer::mapByTitles()
 {
     map_ = CustomerImport::autoMap(book_.titles);
-    for (int i = 0; i < CustomerImport::kFields; ++i) {
-        QComboBox* box = mapBox(i);
-        box->clear();
-        box->addItem(QStringLiteral("无"));
-        box->addItems(book_.titles);
-        box->setCurrentIndex(map_[size_t(i)]);
-    }
+    SheetImportUi::fillMapBoxes(MapGrid, book_.titles, std::vector<int>(map_.begin(), map_.end()));
 }
 
 void TF_InputCustomer::setMapping(int field, int column)

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/SheetImportUi.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -32,10 +33,7 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
-    TitleRowBox = new QSpinBox(first);
-    TitleRowBox->setObjectName(QStringLiteral("TitleRowBox"));
-    TitleRowBox->setRange(1, SheetImport::kLastRow);
-    TitleRowBox->setEnabled(false);
+    TitleRowBox = SheetImportUi::titleRowBox(first, [this](int row) { setTitleRow(row); });
     MapGrid = new QTableWidget(GoodsImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -100,9 +98,6 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
-    connect(TitleRowBox, &QSpinBox::valueChanged, this, [this](int row) {
-        if (TitleRowBox->isEnabled()) setTitleRow(row);
-    });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -130,33 +125,21 @@ void TF_M_Input_new::openFile(const QString& path)
         return;
     }
     ImportButton->setEnabled(true);
-    TitleRowBox->setEnabled(false);
-    TitleRowBox->setValue(book_.titleRow + 1);
-    TitleRowBox->setEnabled(true);
+    SheetImportUi::showTitleRow(TitleRowBox, book_.titleRow + 1);
     mapByTitles();
 }
 
 void TF_M_Input_new::setTitleRow(int row)
 {
     SheetImport::setTitleRow(book_, row - 1);
-    if (TitleRowBox->value() != row) {
-        TitleRowBox->setEnabled(false);
-        TitleRowBox->setValue(row);
-        TitleRowBox->setEnabled(true);
-    }
+    SheetImportUi::showTitleRow(TitleRowBox, row);
     mapByTitles();
 }
 
 void TF_M_Input_new::mapByTitles()
 {
     map_ = GoodsImport::autoMap(book_.titles);
-    for (int i = 0; i < GoodsImport::kFields; ++i) {
-        QComboBox* box = mapBox(i);
-        box->clear();
-        box->addItem(QStringLiteral("无"));
-        box->addItems(book_.titles);
-        box->setCurrentIndex(map_[size_t(i)]);
-    }
+    SheetImportUi::fillMapBoxes(MapGrid, book_.titles, std::vector<int>(map_.begin(), map_.end()));
     showWarehouse();
 }
 
