@@ -146,6 +146,13 @@ void Biff8Writer::setNumber(int row, int col, double value, const QString& forma
     cols_ = std::max(cols_, col + 1);
 }
 
+namespace {
+QString decimalsFormat(int decimals)
+{
+    return decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+}
+}  // namespace
+
 void Biff8Writer::setValue(int row, int col, const Value& v, int decimals)
 {
     switch (v.type()) {
@@ -153,18 +160,16 @@ void Biff8Writer::setValue(int row, int col, const Value& v, int decimals)
     case Value::Type::Int: {
         const int64_t n = v.toInt();
         // Beyond 15 digits a spreadsheet would change the last ones.
-        if (std::fabs(double(n)) < MaxExactWhole) setNumber(row, col, double(n), QStringLiteral("0"));
+        if (std::fabs(double(n)) < MaxExactWhole) setNumber(row, col, double(n), decimalsFormat(std::max(0, decimals)));
         else setText(row, col, QString::number(n));
         return;
     }
     case Value::Type::Money: {
         const Money m = v.toMoney();
-        int d = decimals;
-        if (d < 0) d = m.raw() % 100 == 0 ? 2 : 4;
-        setNumber(row, col, m.toDouble(), d == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(d, QLatin1Char('0')));
+        setNumber(row, col, m.toDouble(), decimalsFormat(decimals >= 0 ? decimals : m.raw() % 100 == 0 ? 2 : 4));
         return;
     }
-    case Value::Type::Real: setNumber(row, col, v.toDouble()); return;
+    case Value::Type::Real: setNumber(row, col, v.toDouble(), decimals >= 0 ? decimalsFormat(decimals) : QString()); return;
     case Value::Type::Text: {
         double serial = 0;
         bool hasTime = false;

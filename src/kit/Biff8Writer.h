@@ -28,9 +28,9 @@ public:
     // `format` is an Excel number format code; empty is "General".
     void setNumber(int row, int col, double value, const QString& format = {});
     // A field value: whole numbers as numbers while a spreadsheet keeps all
-    // their digits, longer ones as texts; money as a number shown with
-    // `decimals` decimals (-1: two, or four when it has them); reals as they
-    // are; texts "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss" as date cells, other
+    // their digits (shown with `decimals` decimals), longer ones as texts; money as a number shown with
+    // `decimals` decimals (-1: two, or four when it has them); reals with
+    // those decimals (-1: as they are); texts "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss" as date cells, other
     // texts and blobs as texts; null as no cell.
     void setValue(int row, int col, const Value& v, int decimals = -1);
 

@@ -531,6 +531,7 @@ TEST(GridExport, AnotherReaderSeesWholeNumbersMoneyDatesAndTheSheetName)
         bad += n["type"].toInt() != Number || n["value"].toString() != QString::number(wholes[i]);
     }
     EXPECT_EQ(bad, 0) << "whole numbers changed";
+    EXPECT_EQ(cell(1, 0)["format"].toString(), "0");  // shown whole, not as 9.99999999999999E+14
     const QJsonObject m2 = cell(1, 1), m4 = cell(1, 2), d = cell(1, 3), t = cell(1, 4), notDate = cell(1, 5);
     EXPECT_EQ(m2["type"].toInt(), Number);
     EXPECT_EQ(m2["value"].toString(), "1234.6");
