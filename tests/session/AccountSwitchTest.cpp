@@ -59,15 +59,7 @@ protected:
             return false;
         };
     }
-    void choose(const char* sName)
-    {
-        const QString wanted = QString::fromUtf8(sName);
-        chooser.pick = [wanted](const std::vector<AccountSetRow>& rows) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].S_Name == wanted) return int(i);
-            return -1;
-        };
-    }
+    void choose(const char* sName) { chooser.choose(QString::fromUtf8(sName)); }
     // Whether the marker of that name on that set is held (by anyone).
     bool markerHeld(const QString& file, const QString& marker = kAdminMarker)
     {

@@ -47,30 +47,22 @@ void seedShop(DbConnection& db, const QString& tag, int warehouses)
     size.customers = 3;
     size.suppliers = 1;
     ShopHistory::createMasterData(db, size);
-    ShopHistory::Document d;
-    d.id = "RK-" + tag;
-    d.dateTime = kToday + " 09:00:00";
-    d.warehouse = "仓库1";
-    d.partnerId = "00001";
-    d.partnerName = "供货商1";
-    d.lines.push_back({"P000000", Money(1), Money(700), Money(1), "SN-" + tag});
-    d.lines.push_back({"P000001", Money(30), Money(5), Money(1), ""});
-    ShopHistory::postPurchase(db, d);
-    ShopHistory::Document sale;
-    sale.id = "CK-" + tag;
-    sale.dateTime = kToday + " 10:00:00";
-    sale.warehouse = "仓库1";
-    sale.partnerId = "00001";
-    sale.partnerName = "客户1";
+    auto doc = [&](const char* kind, const char* time, const char* partner, std::vector<ShopHistory::Line> lines) {
+        ShopHistory::Document d;
+        d.id = QLatin1String(kind) + tag;
+        d.dateTime = kToday + QLatin1Char(' ') + QLatin1String(time);
+        d.warehouse = "仓库1";
+        d.partnerId = partner[0] ? "00001" : "";
+        d.partnerName = QString::fromUtf8(partner);
+        d.lines = std::move(lines);
+        return d;
+    };
+    ShopHistory::postPurchase(db, doc("RK-", "09:00:00", "供货商1",
+                                      {{"P000000", Money(1), Money(700), Money(1), "SN-" + tag}, {"P000001", Money(30), Money(5)}}));
+    ShopHistory::Document sale = doc("CK-", "10:00:00", "客户1", {{"P000001", Money(10), Money(10)}});
     sale.paid = Money(100);
-    sale.lines.push_back({"P000001", Money(10), Money(10), Money(1), ""});
     ShopHistory::postSale(db, sale);
-    ShopHistory::Document move;
-    move.id = "DB-" + tag;
-    move.dateTime = kToday + " 11:00:00";
-    move.warehouse = "仓库1";
-    move.lines.push_back({"P000001", Money(5), Money(5), Money(1), ""});
-    ShopHistory::postTransfer(db, move, "仓库2");
+    ShopHistory::postTransfer(db, doc("DB-", "11:00:00", "", {{"P000001", Money(5), Money(5)}}), "仓库2");
 }
 
 // The documents a list shows (a transfer has a row on each side).
@@ -105,10 +97,7 @@ protected:
         // The demonstration set and a second one, "分店", each with its shop.
         auto dm = start();
         seedShop(dm->ADOConnection1(), "A", 2);
-        NewAccountSetParams p;
-        p.DB_Name = "分店";
-        p.S_Name = "Branch";
-        AccountSets::create(dm->ADObasicDB(), p);
+        addAccountSet(*dm, "分店", "Branch");
         DbConnection branch(AccountSets::databaseFile("Branch"), DbConnection::Mode::OpenExisting);
         seedShop(branch, "B", 3);
     }
@@ -117,14 +106,7 @@ protected:
         StartupFixture::TearDown();
         pg.reset();
     }
-    void choose(const QString& sName)
-    {
-        chooser.pick = [sName](const std::vector<AccountSetRow>& rows) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].S_Name == sName) return int(i);
-            return -1;
-        };
-    }
+    void choose(const QString& sName) { chooser.choose(sName); }
     template <typename T>
     static T* tab(const QString& formName)
     {

@@ -50,10 +50,7 @@ TEST_F(TimedJobsTest, TimersAreArmedAgainFromTheSetSwitchedTo)
 {
     {
         auto dm = start();
-        NewAccountSetParams p;
-        p.DB_Name = "分店";
-        p.S_Name = "Branch";
-        AccountSets::create(dm->ADObasicDB(), p);
+        addAccountSet(*dm, "分店", "Branch");
         DbConnection branch(AccountSets::databaseFile("Branch"), DbConnection::Mode::OpenExisting);
         branch.execute("update SMS_SYS set hysr = 1");
     }
@@ -67,11 +64,7 @@ TEST_F(TimedJobsTest, TimersAreArmedAgainFromTheSetSwitchedTo)
     ini.WriteInteger("F_Bf", "AdvEdit3", 2);
     for (const char* set : {"Branch", "QuTovu"}) {
         SCOPED_TRACE(set);
-        chooser.pick = [set](const std::vector<AccountSetRow>& rows) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].S_Name == QLatin1String(set)) return int(i);
-            return -1;
-        };
+        chooser.choose(set);
         w.Label1Click();
         EXPECT_EQ(session().DataBaseName, set);
         const bool birthdays = QLatin1String(set) == QLatin1String("Branch");
