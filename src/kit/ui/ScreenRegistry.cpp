@@ -316,8 +316,18 @@ void ScreenRegistry::enterSet()
         for (const auto& [f, index] : stayed) at += f && index < r.index ? 1 : 0;
         pages_->tabBar()->moveTab(pages_->count() - 1, std::min(at, pages_->count() - 1));
     }
+    // Those that stayed read the set again, unless its operator has no
+    // right to them: they close.
     for (const auto& [f, index] : stayed) {
         if (!f) continue;
+        const auto opened = tabOpened_.find(f.data());
+        if (opened != tabOpened_.end()) {
+            const Command& c = opened->second.first;
+            if (c.group && !Rights::held(c.group, c.pos)) {
+                f->close();
+                continue;
+            }
+        }
         try {
             if (auto* aware = dynamic_cast<SetSwitchAware*>(f.data())) aware->setChanged();
         } catch (const std::exception& e) {

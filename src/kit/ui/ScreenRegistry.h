@@ -137,7 +137,9 @@ public:
     // the set they worked in is still open (their close questions already
     // answered: switching() is true meanwhile), and true. enterSet then
     // makes those screens anew in their places and tells the others that
-    // the set changed; the tab that was in front stays in front.
+    // the set changed; the tab that was in front stays in front. A screen
+    // whose command's right the operator now logged in lacks is closed (or
+    // not made again).
     bool leaveSet();
     void enterSet();
     bool switching() const { return switching_; }

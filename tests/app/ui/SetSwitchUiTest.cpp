@@ -6,6 +6,7 @@
 #include "LocalPgData.h"
 #include "ShopHistory.h"
 #include "StartupUiSupport.h"
+#include "StoredPasswordLogins.h"
 
 #include "app/ui/MainWindow.h"
 #include "inventory/ui/StockQueryScreens.h"
@@ -100,6 +101,11 @@ protected:
         addAccountSet(*dm, "分店", "Branch");
         DbConnection branch(AccountSets::databaseFile("Branch"), DbConnection::Mode::OpenExisting);
         seedShop(branch, "B", 3);
+        // 王五 works there in the stock, without any right of the sales.
+        const QStringList all = Rights::allRights();
+        branch.execute("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member)"
+                       " values('05','王五','',1,1,:v0,:v0,:v1,:v2,:v0,:v0,:v0)",
+                       {QString(), QString(all[Rights::Sale - 1].size(), QLatin1Char('0')), all[Rights::Kc - 1]});
     }
     void TearDown() override
     {
@@ -227,6 +233,18 @@ TEST_P(SetSwitchUiTest, OpenTabsFollowTheSetAndASheetWithLinesAsksFirst)
     // The lines the clerk gave up went with the sheet.
     EXPECT_EQ(conn.scalar("select count(*) from T_Table where id = :v0", {sheetId}).toInt(), 0);
     shoot(w, tab<TF_S_XS>("F_S_XS"), "SetSwitch_F_S_XS");
+
+    // An operator without the sales' rights: their screens close, the
+    // stock's list stays.
+    useStoredPasswordLogins("王五");
+    choose("Branch");
+    w.Label1Click();
+    useStoredPasswordLogins();
+    settle();
+    EXPECT_EQ(session().UseName, "王五");
+    EXPECT_EQ(tabTitles(w), QStringList({titles[0], titles[2]}));
+    EXPECT_EQ(tab<TF_KC_ChangeCX>("F_KC_ChangeCX"), moves);
+    EXPECT_EQ(ids(moves->DBGridEh1), QStringList{"DB-B"});
     msgs.answers = {true};
     w.close();
 }
