@@ -10,6 +10,8 @@ namespace CustomerImport {
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 const char* const kRootType = "00000001";
+// An opening amount owed either way, up to a hundred million.
+constexpr int64_t kMaxOpening = 99999999;
 }  // namespace
 
 const QStringList& fieldCaptions()
@@ -49,12 +51,17 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         c.note = text(Note);
         c.salesman = text(Salesman);
         c.type = S(kRootType);
-        // An opening that does not read as a number counts as not given.
-        c.openingGiven = map[Opening] > 0 && Money::tryParse(text(Opening).trimmed(), c.opening, false);
-        if (!c.openingGiven) c.opening = Money();
+        // An empty opening is not given; one that is not a number in range
+        // refuses the row.
+        const SheetImport::NumberCell opening =
+            map[Opening] > 0 ? SheetImport::numberCell(text(Opening), r + 1, map[Opening], fieldCaptions()[Opening],
+                                                       Money(-kMaxOpening), Money(kMaxOpening))
+                             : SheetImport::NumberCell();
+        c.openingGiven = opening.given && opening.refusal.isEmpty();
+        c.opening = opening.value;
         c.openingNote = S("期初建账(导入)");
-        QString error;
-        try {
+        QString error = opening.refusal;
+        if (error.isEmpty()) try {
             if (map[Type] > 0) {
                 const Value t = db.scalar(S("select Child_Num from Customer_Type where NoteName = :v0 order by ID LIMIT 1"),
                                           {text(Type).trimmed()});
@@ -75,6 +82,7 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         }
     }
     out.lines << S("导入客户完成；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
+    out.lines << SheetImport::countsLine(rows, out.imported, out.failed, SheetImport::rowsBeyond(sheet, rows));
     out.useLog = S("导入客户；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, useName, out.useLog);
     return out;

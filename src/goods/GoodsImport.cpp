@@ -40,6 +40,16 @@ QString check(const ColMap& map, const QString& warehouse)
     return {};
 }
 
+namespace {
+
+// What a number cell may hold: prices and costs up to a hundred million,
+// quantities up to a million, so that a stock's value stays far inside
+// what money holds; nothing negative.
+constexpr int64_t kMaxPrice = 99999999;
+constexpr int64_t kMaxQuantity = 999999;
+
+}  // namespace
+
 Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map, const Options& o,
             const std::function<void(int, int)>& progress)
 {
@@ -49,17 +59,24 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
     for (int i = 0; i < rows; ++i) {
         const int r = i + 1;
         auto text = [&](Field f) { return map[f] > 0 ? sheet.cell(r, map[f] - 1) : QString(); };
-        // A price or quantity cell: its text when it reads as a number.
-        auto number = [&](Field f, bool& ok) {
-            Money v;
-            ok = map[f] > 0 && Money::tryParse(text(f), v, false);
-            return ok ? v : Money();
-        };
-        auto price = [&](Field f) {
-            bool ok;
-            return number(f, ok);
-        };
+        // Every number cell is read first: a row with one that is not a
+        // number in range is refused whole.
+        QStringList refusals;
+        std::array<SheetImport::NumberCell, kFields> numbers{};
+        for (Field f : {Purchase1, Purchase2, Purchase3, Trade1, Trade2, Trade3, Retail, Minimum, Member, Quantity, Cost}) {
+            if (map[f] <= 0) continue;
+            numbers[f] = SheetImport::numberCell(text(f), r + 1, map[f], fieldCaptions()[f], Money(),
+                                                 Money(f == Quantity ? kMaxQuantity : kMaxPrice));
+            if (!numbers[f].refusal.isEmpty()) refusals << numbers[f].refusal;
+        }
+        auto price = [&](Field f) { return numbers[f].value; };
         const QString name = text(Name);
+        if (!refusals.isEmpty()) {
+            out.lines << S("导入商品：") + name + S("失败，失败原因：") + refusals.join(S("；"));
+            ++out.failed;
+            if (progress) progress(i + 1, rows);
+            continue;
+        }
         try {
             asUnit(db, [&] {
                 QString category = S("00000001");
@@ -78,11 +95,9 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
                             text(Function), category, S("加权平均法"), price(Purchase1), price(Purchase2), price(Purchase3),
                             price(Trade1), price(Trade2), price(Trade3), price(Retail), price(Minimum), price(Member), Money(),
                             Money(), Money(), Money(1), Money()});
-                bool hasQuantity = false;
-                const Money qty = number(Quantity, hasQuantity);
-                if (hasQuantity) {
-                    bool ok;
-                    const Money cost = number(Cost, ok);
+                if (numbers[Quantity].given) {
+                    const Money qty = numbers[Quantity].value;
+                    const Money cost = numbers[Cost].value;
                     const QDateTime now = QDateTime::currentDateTime();
                     db.execute(S("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL,Part_Costing) values(:v0,:v1,:v2,:v3,:v4,0)"),
                                {o.warehouse, code, qty, cost, qty});
@@ -102,6 +117,7 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         }
         if (progress) progress(i + 1, rows);
     }
+    out.lines << SheetImport::countsLine(rows, out.imported, out.failed, SheetImport::rowsBeyond(sheet, rows));
     out.useLog = S("导入商品；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, o.useName, out.useLog);
     return out;

@@ -4,6 +4,7 @@
 // the first empty code) and the operation-log row of an import's counts.
 
 #include "db/DbConnection.h"
+#include "core/Money.h"
 #include "kit/Spreadsheet.h"
 
 #include <QStringList>
@@ -27,6 +28,25 @@ std::vector<int> mapByTitle(const QStringList& titles, const QStringList& captio
 // The data rows: from row 2 to the row before the first empty (trimmed)
 // cell in `codeColumn` (1-based; 0 gives none), at most to row 65535.
 int dataRows(const Spreadsheet::Sheet& sheet, int codeColumn);
+
+// A number cell of a row: empty text gives `given` false and no refusal;
+// else the text must read as a number from `min` to `max` (four decimals),
+// or the refusal names the row (1-based, as the sheet shows it), the column
+// (its letter and the field's caption) and the value.
+struct NumberCell {
+    bool given = false;
+    Money value;
+    QString refusal;
+};
+NumberCell numberCell(const QString& text, int sheetRow, int sheetColumn, const QString& caption, Money min, Money max);
+
+// The rows past the last one read, when the data rows (`rows`, from
+// dataRows) reach it; else 0.
+int rowsBeyond(const Spreadsheet::Sheet& sheet, int rows);
+
+// The closing line of an import: rows read, imported, failed, and those
+// past the last row the format allows (then left unread).
+QString countsLine(int read, int imported, int failed, int beyond);
 
 // Appends the UseLog row; a failure to write it does not undo the import.
 void writeUseLog(DbConnection& db, const QString& useName, const QString& text);
