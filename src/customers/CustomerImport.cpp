@@ -82,7 +82,7 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         }
     }
     out.lines << S("导入客户完成；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
-    out.lines << SheetImport::countsLine(rows, out.imported, out.failed, SheetImport::rowsBeyond(sheet, rows));
+    out.lines << SheetImport::countsLine(rows, -1, -1, SheetImport::rowsBeyond(sheet, rows));
     out.useLog = S("导入客户；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, useName, out.useLog);
     return out;

@@ -33,7 +33,7 @@ int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map);
 QString check(const ColMap& map);
 
 struct Outcome {
-    QStringList lines;  // "开始导入数据", one line per row, then the totals
+    QStringList lines;  // "开始导入数据", one line per row, the totals, then the rows read
     int imported = 0, failed = 0;
     QString useLog;
 };

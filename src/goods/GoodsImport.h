@@ -44,7 +44,7 @@ struct Options {
     QString useName, chainId;
 };
 struct Outcome {
-    QStringList lines;  // "开始导入数据", then one line per row
+    QStringList lines;  // "开始导入数据", one line per row, then the counts (rows read, imported, failed, beyond the last row)
     int imported = 0, failed = 0;
     QString useLog;
 };

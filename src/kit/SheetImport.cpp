@@ -63,7 +63,8 @@ int rowsBeyond(const Spreadsheet::Sheet& sheet, int rows) { return rows >= kLast
 
 QString countsLine(int read, int imported, int failed, int beyond)
 {
-    QString line = QStringLiteral("共读取%1行，导入成功%2个，导入失败%3个").arg(read).arg(imported).arg(failed);
+    QString line = QStringLiteral("共读取%1行").arg(read);
+    if (imported >= 0) line += QStringLiteral("，导入成功%1个，导入失败%2个").arg(imported).arg(failed);
     if (beyond > 0) line += QStringLiteral("；第%1行以后还有%2行，超出表格可读的行数，没有导入").arg(kLastRow).arg(beyond);
     return line;
 }

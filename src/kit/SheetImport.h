@@ -44,7 +44,8 @@ NumberCell numberCell(const QString& text, int sheetRow, int sheetColumn, const 
 // dataRows) reach it; else 0.
 int rowsBeyond(const Spreadsheet::Sheet& sheet, int rows);
 
-// The closing line of an import: rows read, imported, failed, and those
+// The closing line of an import: rows read, imported and failed (left out
+// when `imported` is -1, for an import that tells them itself), and those
 // past the last row the format allows (then left unread).
 QString countsLine(int read, int imported, int failed, int beyond);
 

@@ -102,7 +102,7 @@ protected:
         EXPECT_EQ(out.lines[4], "导入客户：客户四成功");
         EXPECT_EQ(out.lines[5], "导入客户：客户一重复失败，失败原因：该客户编号已经存在，请重新输入！");
         EXPECT_EQ(out.lines[6], "导入客户完成；导入成功4个，导入失败1个");
-        EXPECT_EQ(out.lines[7], "共读取5行，导入成功4个，导入失败1个");
+        EXPECT_EQ(out.lines[7], "共读取5行");
         EXPECT_EQ(db->scalar("select count(*) from CustomerBasic").toInt(), customers + 4);
         EXPECT_EQ(db->scalar("select C_Name from CustomerBasic where C_id='K1'").toString(), "客户一");
         EXPECT_EQ(db->scalar("select count(*) from CustomerBasic where C_id='K9'").toInt(), 0);
@@ -176,7 +176,7 @@ TEST_P(CustomerImportTest, WithoutCodesNothingIsImported)
     w.save(path);
     const QString before = dump();
     const auto out = CustomerImport::run(*db, CustomerImport::open(path).sheet, map, "admin", now);
-    EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入客户完成；导入成功0个，导入失败0个", "共读取0行，导入成功0个，导入失败0个"}));
+    EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入客户完成；导入成功0个，导入失败0个", "共读取0行"}));
     db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败0个'");
     EXPECT_EQ(dump(), before);
 }

@@ -62,32 +62,28 @@ void writeZip(const QString& path, const std::vector<Member>& members)
         feed(m.tail, Z_FINISH);
         deflateEnd(&z);
         const quint32 offset = quint32(out.size());
+        // What the local header and the central directory both tell: the
+        // method (deflate), no time, the checksum, the sizes, the name's length.
+        const auto facts = [&](QByteArray& b) {
+            put16(b, 8);
+            put32(b, 0);
+            put32(b, quint32(crc));
+            put32(b, quint32(packed.size()));
+            put32(b, quint32(size));
+            put16(b, quint16(m.name.size()));
+        };
         QByteArray head;
         put32(head, 0x04034b50);
-        put16(head, 20);
-        put16(head, 0);
-        put16(head, 8);
-        put32(head, 0);
-        put32(head, quint32(crc));
-        put32(head, quint32(packed.size()));
-        put32(head, quint32(size));
-        put16(head, quint16(m.name.size()));
+        put32(head, 20);  // version needed, no flags
+        facts(head);
         put16(head, 0);
         out += head + m.name + packed;
         QByteArray c;
         put32(c, 0x02014b50);
-        put16(c, 20);
-        put16(c, 20);
+        put32(c, 20 | (20 << 16));  // made by, needed
         put16(c, 0);
-        put16(c, 8);
-        put32(c, 0);
-        put32(c, quint32(crc));
-        put32(c, quint32(packed.size()));
-        put32(c, quint32(size));
-        put16(c, quint16(m.name.size()));
-        put32(c, 0);
-        put32(c, 0);
-        put32(c, 0);
+        facts(c);
+        for (int i = 0; i < 3; ++i) put32(c, 0);  // extra and comment, disk and attributes, external attributes
         put32(c, offset);
         central += c + m.name;
     }

@@ -644,6 +644,8 @@ TEST_F(ServerRestoreTest, AnUpgradeFailingOrForeignObjectsNeverReachTheSet)
         c.execute("create rule planted_rule as on insert to uselog do also delete from stock");
         c.execute("create function public.upper(text) returns text language sql as $$ select 'x' $$");
     });
+    // The server's backup file is its owner's alone.
+    EXPECT_EQ(modeOf(planted), 0600);
     restore(planted);
     EXPECT_EQ(sales(), 0);
     const auto count = [&](const char* sql) { return db->scalar(QString::fromUtf8(sql)).toInt(); };
