@@ -140,9 +140,11 @@ void copyWithPageSize(const QString& source, const QString& target, int pageSize
     const QByteArray t = QFile::encodeName(target);
     if (sqlite3_open_v2(t.constData(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw DbError(errorOf(dst.db));
+    ::chmod(t.constData(), S_IRUSR | S_IWUSR);
+    // A working copy: nothing of it needs to outlive a crash.
+    sqlite3_exec(dst.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
     if (!b) throw DbError(errorOf(dst.db));
-    ::chmod(t.constData(), S_IRUSR | S_IWUSR);
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) throw DbError(errorOf(dst.db), rc);

@@ -343,6 +343,8 @@ void runOnFile(DbConnection& db, const QString& fieldText, const QString& file, 
         DbFile::copyWithPageSize(file, copy, int(db.scalar(QStringLiteral("PRAGMA page_size")).toInt()));
         {
             DbConnection t(copy, DbConnection::Mode::OpenExisting);
+            // The copy is a working file: a crash leaves the set as it was.
+            t.execute(QStringLiteral("PRAGMA synchronous=OFF"));
             if (Schema::dataVersion(t) > Schema::kDataVersion) refuse(newerText());
             keepOwnSchemaOnFile(t, own, false);
             Schema::upgrade(t);
