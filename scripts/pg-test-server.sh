@@ -4,6 +4,11 @@
 #                                 its Unix socket in DIR and no TCP listener,
 #                                 write the connection text to DIR/conninfo
 #   pg-test-server.sh stop DIR    stop that server by its process id
+# With a third argument "per-run" the folder is DIR-<run>, where <run> is
+# QUTOVU_PG_RUN or else the calling process (ctest, which also starts the
+# tests that read the folder): every test run gets a fresh folder of its
+# own, so two runs in one build folder never stop each other's server; stop
+# then also removes the folder.
 # PostgreSQL refuses to run as root: as root the server runs as the
 # unprivileged user `postgres` that the Debian package creates. Start fails
 # (exit status 1) when the server cannot be started; nothing is skipped.
@@ -12,8 +17,13 @@ set -euo pipefail
 cmd=${1:-}
 dir=${2:-}
 if [ -z "$cmd" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR [per-run]" >&2
   exit 2
+fi
+perrun=0
+if [ "${3:-}" = "per-run" ]; then
+  perrun=1
+  dir="$dir-${QUTOVU_PG_RUN:-$PPID}"
 fi
 
 bindir=""
@@ -90,6 +100,7 @@ start)
   ;;
 stop)
   stop_server
+  if [ "$perrun" -eq 1 ]; then rm -rf "$dir"; fi
   ;;
 *)
   echo "usage: $0 start|stop DIR" >&2

@@ -10,6 +10,8 @@ export QT_QPA_PLATFORM=offscreen
 bash scripts/build.sh
 root=$(pwd)
 pgdir=$(cat build/pg-test-dir)
-trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
+# This run's server folder is its own (pgdir-<run>), also beside another run.
+export QUTOVU_PG_RUN=$$
+trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir" per-run' EXIT
 cd build
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

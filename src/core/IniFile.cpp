@@ -46,8 +46,10 @@ void IniFile::save() const
         for (const auto& e : s.entries) out += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
         out += '\n';
     }
+    // The settings hold protected secrets: the owner's alone.
     QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(out) != out.size() || !f.commit())
         throw std::runtime_error(("无法写入 " + path_).toStdString());
 }
 

@@ -10,6 +10,8 @@ namespace CustomerImport {
 namespace {
 QString S(const char* t) { return QString::fromUtf8(t); }
 const char* const kRootType = "00000001";
+// An opening amount owed either way, up to a hundred million.
+constexpr int64_t kMaxOpening = 99999999;
 }  // namespace
 
 const QStringList& fieldCaptions()
@@ -49,11 +51,17 @@ Outcome run(DbConnection& db, const SheetImport::Workbook& book, const ColMap& m
         c.note = text(Note);
         c.salesman = text(Salesman);
         c.type = S(kRootType);
-        // An opening that does not read as a number counts as not given.
-        c.openingGiven = map[Opening] > 0 && Money::tryParse(text(Opening).trimmed(), c.opening, false);
-        if (!c.openingGiven) c.opening = Money();
+        // An empty opening is not given; one that is not a number in range
+        // refuses the row.
+        const SheetImport::NumberCell opening =
+            map[Opening] > 0 ? SheetImport::numberCell(text(Opening), r + 1, map[Opening], fieldCaptions()[Opening],
+                                                       Money(-kMaxOpening), Money(kMaxOpening))
+                             : SheetImport::NumberCell();
+        c.openingGiven = opening.given && opening.refusal.isEmpty();
+        c.opening = opening.value;
         c.openingNote = S("期初建账(导入)");
-        QString error = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
+        QString error = opening.refusal;
+        if (error.isEmpty()) error = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
         if (error.isEmpty() && c.id.isEmpty()) error = S("第%1行的客户编号为空").arg(r + 1);
         if (error.isEmpty()) try {
             if (map[Type] > 0) {
@@ -78,6 +86,8 @@ Outcome run(DbConnection& db, const SheetImport::Workbook& book, const ColMap& m
     out.blank = data.blank;
     if (data.blank > 0) out.lines << SheetImport::blankRowsLine(data.blank);
     out.lines << S("导入客户完成；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
+    out.lines << SheetImport::countsLine(int(data.rows.size()), -1, -1,
+                                         SheetImport::rowsBeyond(book.sheet, data.rows.empty() ? 0 : data.rows.back()));
     out.useLog = S("导入客户；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, useName, out.useLog);
     return out;

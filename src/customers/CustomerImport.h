@@ -33,7 +33,7 @@ SheetImport::Rows dataRows(const SheetImport::Workbook& book);
 QString check(const ColMap& map);
 
 struct Outcome {
-    QStringList lines;  // "开始导入数据", one line per row, the blank rows skipped, then the totals
+    QStringList lines;  // "开始导入数据", one line per row, the blank rows skipped, the totals, then the rows read
     int imported = 0, failed = 0, blank = 0;
     QString useLog;
 };

@@ -7,6 +7,9 @@
 
 #include "WalCheckpointer.h"
 #include "DbFile.h"
+#include "EngineFaults.h"
+
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <sys/stat.h>
 
 // What the money rules need to know of a statement besides its text: its
 // result columns, its parameters, and the tables' money columns. Each engine
@@ -718,8 +722,11 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         if (db_) sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg), rc);
+        throw DbError(EngineFaults::describe(EngineFaults::ofSqlite(rc), QStringLiteral("无法打开数据库 %1: %2").arg(path, msg)), rc);
     }
+    // The set's files are its owner's alone (the log files take the mode
+    // of the database file); the file's identity is what begin() checks.
+    rememberFile();
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     registerFunctions();
@@ -727,10 +734,11 @@ DbConnection::DbConnection(const QString& path, Mode mode) : path_(path)
     const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
     if (sqlite3_exec(db_, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "");
+        const int code = sqlite3_extended_errcode(db_);
         sqlite3_free(err);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError(QStringLiteral("无法打开数据库 %1: %2").arg(path, msg));
+        throw DbError(EngineFaults::describe(EngineFaults::ofSqlite(code), QStringLiteral("无法打开数据库 %1: %2").arg(path, msg)), code);
     }
     checkpointer_ = std::make_unique<WalCheckpointer>(path, kWalCheckpointPages, kWalLimitPages);
     sqlite3_wal_hook(db_, walHook, checkpointer_.get());
@@ -748,6 +756,7 @@ void DbConnection::reopenOn(const QString& path)
     cache_.swap(next.cache_);
     calls_.swap(next.calls_);
     std::swap(checkpointer_, next.checkpointer_);
+    std::swap(file_, next.file_);
     path_ = path;
     savepointDepth_ = 0;
     // `next` now closes the old connection with its statements.
@@ -784,7 +793,32 @@ void DbConnection::fail(const QString& sql)
     const int code = sqlite3_extended_errcode(db_);
     QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
     Q_UNUSED(sql);
-    throw DbError(msg, code);
+    throw DbError(EngineFaults::describe(EngineFaults::ofSqlite(code), msg), code);
+}
+
+void DbConnection::rememberFile()
+{
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(path_);
+    file_ = {};
+    if (path_.isEmpty() || path_.startsWith(QLatin1Char(':')) || ::stat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        struct stat f {};
+        const QByteArray one = p + side;
+        if (::stat(one.constData(), &f) == 0 && (f.st_mode & (S_IRWXG | S_IRWXO))) ::chmod(one.constData(), f.st_mode & S_IRWXU);
+    }
+    file_.known = true;
+    file_.device = uint64_t(st.st_dev);
+    file_.inode = uint64_t(st.st_ino);
+}
+
+void DbConnection::checkFile() const
+{
+    if (!file_.known) return;
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(path_);
+    if (::stat(p.constData(), &st) != 0 || uint64_t(st.st_dev) != file_.device || uint64_t(st.st_ino) != file_.inode)
+        throw DbError(QStringLiteral("账套文件已经被删除或替换，请重新登录。"));
 }
 
 std::shared_ptr<DbConnection::Statement> DbConnection::prepare(const QString& sql)
@@ -1236,7 +1270,13 @@ DbOutcome DbConnection::executeScript(const QString& sql)
     return last;
 }
 
-void DbConnection::begin() { run(QStringLiteral("BEGIN IMMEDIATE")); }
+void DbConnection::begin()
+{
+    // A unit of work never goes into a file that was deleted or replaced
+    // under the open connection.
+    checkFile();
+    run(QStringLiteral("BEGIN IMMEDIATE"));
+}
 void DbConnection::commit()
 {
     // The server only warns of a commit without a transaction; SQLite refuses it.
@@ -1315,6 +1355,8 @@ void DbConnection::backupTo(const QString& targetPath, int pagesPerStep, const s
         if (dst) sqlite3_close(dst);
         throw DbError(QStringLiteral("无法创建文件 %1: %2").arg(targetPath, msg));
     }
+    // A copy of a set is its owner's alone, before any page is in it.
+    ::chmod(p.constData(), S_IRUSR | S_IWUSR);
     // Copied in steps, the source keeps one read transaction from the first
     // step to the last: others' commits in between are not in the copy and
     // do not make it start again.
@@ -1347,7 +1389,7 @@ void DbConnection::backupTo(const QString& targetPath, int pagesPerStep, const s
     const QString msg = QString::fromUtf8(sqlite3_errmsg(dst));
     sqlite3_close(dst);
     endRead();
-    if (rc != SQLITE_DONE) throw DbError(QStringLiteral("备份失败: %1").arg(msg), rc);
+    if (rc != SQLITE_DONE) throw DbError(EngineFaults::describe(EngineFaults::ofSqlite(rc), QStringLiteral("备份失败: %1").arg(msg)), rc);
 }
 
 void DbConnection::replaceFrom(const QString& sourcePath, int pagesPerStep, const std::function<bool(int, int)>& progress,

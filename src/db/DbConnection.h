@@ -101,7 +101,10 @@ public:
     // scripts); gives what the last statement gave.
     DbOutcome executeScript(const QString& sql);
 
-    void begin();     // BEGIN IMMEDIATE
+    // BEGIN IMMEDIATE. On SQLite the set's file must still be the one the
+    // connection opened: a file deleted or replaced meanwhile is refused
+    // with "账套文件已经被删除或替换，请重新登录。".
+    void begin();
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -192,6 +195,8 @@ private:
     [[noreturn]] void fail(const QString& sql);
     void registerFunctions();
     void clearCache();
+    void rememberFile();
+    void checkFile() const;
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<PgEngine> pg_;
@@ -203,6 +208,10 @@ private:
     int savepointDepth_ = 0;
     int64_t cacheFlushes_ = 0;
     std::unique_ptr<WalCheckpointer> checkpointer_;
+    struct FileIdentity {
+        bool known = false;
+        uint64_t device = 0, inode = 0;
+    } file_;
 };
 
 // The exec syntax: "exec p_Name :a, :b, 'x', 12, null".

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace DbFile {
 
@@ -36,6 +37,16 @@ struct Handle {
 };
 
 QString errorOf(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+
+int pageSizeOf(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
 
 }  // namespace
 
@@ -129,14 +140,19 @@ void copyWithPageSize(const QString& source, const QString& target, int pageSize
     const QByteArray t = QFile::encodeName(target);
     if (sqlite3_open_v2(t.constData(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         throw DbError(errorOf(dst.db));
+    ::chmod(t.constData(), S_IRUSR | S_IWUSR);
+    // A working copy: nothing of it needs to outlive a crash.
+    sqlite3_exec(dst.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
     if (!b) throw DbError(errorOf(dst.db));
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) throw DbError(errorOf(dst.db), rc);
     // The copy keeps the source's page size; a vacuum outside WAL mode
-    // rewrites it at the wanted one.
-    const QByteArray sql = "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + QByteArray::number(pageSize) + "; VACUUM;";
+    // rewrites it at the wanted one (only when it differs).
+    const int have = pageSizeOf(dst.db);
+    QByteArray sql = "PRAGMA journal_mode=DELETE;";
+    if (have != pageSize) sql += " PRAGMA page_size=" + QByteArray::number(pageSize) + "; VACUUM;";
     char* err = nullptr;
     if (sqlite3_exec(dst.db, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "");

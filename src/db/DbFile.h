@@ -27,8 +27,9 @@ DbFileFacts inspect(const QString& path, bool quickCheck = true);
 // the engine's error.
 QString quickCheck(const QString& path);
 
-// Writes a copy of `source` at `target` (replaced) with the given page size,
-// in rollback-journal mode. Throws DbError.
+// Writes a working copy of `source` at `target` (replaced, its owner's
+// alone, written without syncing) with the given page size, in
+// rollback-journal mode. Throws DbError.
 void copyWithPageSize(const QString& source, const QString& target, int pageSize);
 
 // True when a connection of this or another program holds the database

@@ -1,6 +1,7 @@
 #include "PgEngine.h"
 
 #include "DbConnection.h"
+#include "EngineFaults.h"
 
 #include <libpq-fe.h>
 
@@ -444,7 +445,8 @@ PgEngine::PgEngine(const QString& conninfo)
         const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
-        throw DbError(QStringLiteral("无法连接数据库服务器: %1").arg(msg));
+        const EngineFaults::Fault f = EngineFaults::ofServer(nullptr, false, msg);
+        throw DbError(f == EngineFaults::Fault::None ? QStringLiteral("无法连接数据库服务器: %1").arg(msg) : EngineFaults::describe(f, msg));
     }
     PQsetClientEncoding(conn_, "UTF8");
     quiet("set client_min_messages = warning");
@@ -471,8 +473,9 @@ void PgEngine::fail(pg_result* r)
     int code = 1;
     if (state && (qstrcmp(state, "23505") == 0 || qstrcmp(state, "23502") == 0)) code = 19;  // constraint
     if (state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "55P03") == 0)) code = 5;   // busy
+    const EngineFaults::Fault fault = EngineFaults::ofServer(state, PQstatus(conn_) == CONNECTION_BAD, msg);
     if (r) PQclear(r);
-    throw DbError(msg, code);
+    throw DbError(EngineFaults::describe(fault, msg), code);
 }
 
 void PgEngine::simple(const char* sql)

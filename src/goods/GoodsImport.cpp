@@ -40,6 +40,16 @@ QString check(const ColMap& map, const QString& warehouse)
     return {};
 }
 
+namespace {
+
+// What a number cell may hold: prices and costs up to a hundred million,
+// quantities up to a million, so that a stock's value stays far inside
+// what money holds; nothing negative.
+constexpr int64_t kMaxPrice = 99999999;
+constexpr int64_t kMaxQuantity = 999999;
+
+}  // namespace
+
 Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Options& o,
             const std::function<void(int, int)>& progress)
 {
@@ -50,21 +60,23 @@ Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Opt
     for (int i = 0; i < rows; ++i) {
         const int r = data.rows[size_t(i)];
         auto text = [&](Field f) { return map[f] > 0 ? book.sheet.cell(r, map[f] - 1) : QString(); };
-        // A price or quantity cell: its text when it reads as a number.
-        auto number = [&](Field f, bool& ok) {
-            Money v;
-            ok = map[f] > 0 && Money::tryParse(text(f), v, false);
-            return ok ? v : Money();
-        };
-        auto price = [&](Field f) {
-            bool ok;
-            return number(f, ok);
-        };
+        // A cell that could not be read or an empty code refuses the row;
+        // so does any number cell that is not a number in range.
+        QStringList refusals;
+        const QString problem = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
+        if (!problem.isEmpty()) refusals << problem;
+        else if (text(Code).trimmed().isEmpty()) refusals << S("第%1行的商品编码为空").arg(r + 1);
+        std::array<SheetImport::NumberCell, kFields> numbers{};
+        for (Field f : {Purchase1, Purchase2, Purchase3, Trade1, Trade2, Trade3, Retail, Minimum, Member, Quantity, Cost}) {
+            if (map[f] <= 0) continue;
+            numbers[f] = SheetImport::numberCell(text(f), r + 1, map[f], fieldCaptions()[f], Money(),
+                                                 Money(f == Quantity ? kMaxQuantity : kMaxPrice));
+            if (!numbers[f].refusal.isEmpty()) refusals << numbers[f].refusal;
+        }
+        auto price = [&](Field f) { return numbers[f].value; };
         const QString name = text(Name);
-        QString refusal = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
-        if (refusal.isEmpty() && text(Code).trimmed().isEmpty()) refusal = S("第%1行的商品编码为空").arg(r + 1);
-        if (!refusal.isEmpty()) {
-            out.lines << S("导入商品：") + name + S("失败，失败原因：") + refusal;
+        if (!refusals.isEmpty()) {
+            out.lines << S("导入商品：") + name + S("失败，失败原因：") + refusals.join(S("；"));
             ++out.failed;
             if (progress) progress(i + 1, rows);
             continue;
@@ -87,11 +99,9 @@ Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Opt
                             text(Function), category, S("加权平均法"), price(Purchase1), price(Purchase2), price(Purchase3),
                             price(Trade1), price(Trade2), price(Trade3), price(Retail), price(Minimum), price(Member), Money(),
                             Money(), Money(), Money(1), Money()});
-                bool hasQuantity = false;
-                const Money qty = number(Quantity, hasQuantity);
-                if (hasQuantity) {
-                    bool ok;
-                    const Money cost = number(Cost, ok);
+                if (numbers[Quantity].given) {
+                    const Money qty = numbers[Quantity].value;
+                    const Money cost = numbers[Cost].value;
                     const QDateTime now = QDateTime::currentDateTime();
                     db.execute(S("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL,Part_Costing) values(:v0,:v1,:v2,:v3,:v4,0)"),
                                {o.warehouse, code, qty, cost, qty});
@@ -113,6 +123,8 @@ Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Opt
     }
     out.blank = data.blank;
     if (data.blank > 0) out.lines << SheetImport::blankRowsLine(data.blank);
+    out.lines << SheetImport::countsLine(rows, out.imported, out.failed,
+                                         SheetImport::rowsBeyond(book.sheet, data.rows.empty() ? 0 : data.rows.back()));
     out.useLog = S("导入商品；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, o.useName, out.useLog);
     return out;

@@ -44,7 +44,7 @@ struct Options {
     QString useName, chainId;
 };
 struct Outcome {
-    QStringList lines;  // "开始导入数据", one line per row, then the blank rows skipped
+    QStringList lines;  // "开始导入数据", one line per row, the blank rows skipped, then the counts (rows read, imported, failed, beyond the last row)
     int imported = 0, failed = 0, blank = 0;
     QString useLog;
 };

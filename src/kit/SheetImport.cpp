@@ -79,6 +79,42 @@ QString rowProblem(const Workbook& book, int row, const std::vector<int>& column
 
 QString blankRowsLine(int blank) { return blank > 0 ? QStringLiteral("跳过空行%1行").arg(blank) : QString(); }
 
+namespace {
+
+// 1 -> "A", 27 -> "AA".
+QString columnLetters(int col)
+{
+    QString out;
+    for (int n = col; n > 0; n = (n - 1) / 26) out.prepend(QChar(u'A' + (n - 1) % 26));
+    return out;
+}
+
+}  // namespace
+
+NumberCell numberCell(const QString& text, int sheetRow, int sheetColumn, const QString& caption, Money min, Money max)
+{
+    NumberCell c;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return c;
+    c.given = true;
+    if (Money::tryParse(t, c.value, false) && c.value >= min && c.value <= max) return c;
+    c.value = Money();
+    c.refusal = QStringLiteral("第%1行%2列“%3”的值“%4”不是%5至%6之间的数值")
+                    .arg(sheetRow)
+                    .arg(columnLetters(sheetColumn), caption, t.left(40), min.format(0), max.format(0));
+    return c;
+}
+
+int rowsBeyond(const Spreadsheet::Sheet& sheet, int lastRow) { return lastRow >= kLastRow - 1 ? sheet.rowsBeyond() : 0; }
+
+QString countsLine(int read, int imported, int failed, int beyond)
+{
+    QString line = QStringLiteral("共读取%1行").arg(read);
+    if (imported >= 0) line += QStringLiteral("，导入成功%1个，导入失败%2个").arg(imported).arg(failed);
+    if (beyond > 0) line += QStringLiteral("；第%1行以后还有%2行，超出表格可读的行数，没有导入").arg(kLastRow).arg(beyond);
+    return line;
+}
+
 void writeUseLog(DbConnection& db, const QString& useName, const QString& text)
 {
     try {

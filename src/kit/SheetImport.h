@@ -4,6 +4,7 @@
 // the operation-log row of an import's counts.
 
 #include "db/DbConnection.h"
+#include "core/Money.h"
 #include "kit/Spreadsheet.h"
 
 #include <QStringList>
@@ -48,6 +49,26 @@ Rows dataRows(const Workbook& book);
 QString rowProblem(const Workbook& book, int row, const std::vector<int>& columns);
 // The outcome line of the blank rows, "" when there were none.
 QString blankRowsLine(int blank);
+
+// A number cell of a row: empty text gives `given` false and no refusal;
+// else the text must read as a number from `min` to `max` (four decimals),
+// or the refusal names the row (1-based, as the sheet shows it), the column
+// (its letter and the field's caption) and the value.
+struct NumberCell {
+    bool given = false;
+    Money value;
+    QString refusal;
+};
+NumberCell numberCell(const QString& text, int sheetRow, int sheetColumn, const QString& caption, Money min, Money max);
+
+// The rows past the last one read, when the data (its last row `lastRow`,
+// from dataRows) reaches it; else 0.
+int rowsBeyond(const Spreadsheet::Sheet& sheet, int lastRow);
+
+// The closing line of an import: rows read, imported and failed (left out
+// when `imported` is -1, for an import that tells them itself), and those
+// past the last row the format allows (then left unread).
+QString countsLine(int read, int imported, int failed, int beyond);
 
 // Appends the UseLog row; a failure to write it does not undo the import.
 void writeUseLog(DbConnection& db, const QString& useName, const QString& text);

@@ -99,6 +99,7 @@ Sheet readXls(const QString& path, int maxRows, int maxCols)
     if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) throw Error("cannot read the worksheet");
     Sheet s;
     const unsigned int nr = std::min<unsigned int>(rows, unsigned(maxRows));
+    if (rows > nr) s.countBeyond(int(rows - nr));
     const unsigned int nc = std::min<unsigned int>(cols, unsigned(maxCols));
     for (unsigned int r = 0; r < nr; ++r)
         for (unsigned int c = 0; c < nc; ++c) {
@@ -163,15 +164,45 @@ public:
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(z_, n.constData(), 0, &st) != 0) throw Error("the workbook lacks " + n.toStdString());
+        checkUnpackedSize(name, st);
         zip_file_t* f = zip_fopen(z_, n.constData(), 0);
         if (!f) throw Error("cannot read " + n.toStdString());
         QByteArray out;
         char buf[65536];
         zip_int64_t got;
-        while ((got = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, int(got));
+        while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+            // The sizes in the archive may lie: what is unpacked counts.
+            if (quint64(out.size()) + quint64(got) > kMaxMemberBytes) {
+                zip_fclose(f);
+                throw Error(tooLargeText(name).toStdString());
+            }
+            out.append(buf, int(got));
+        }
         zip_fclose(f);
         if (got < 0) throw Error("cannot read " + n.toStdString());
         return out;
+    }
+
+    // What a member may unpack to: some tens of MB (a worksheet of 65,535
+    // full rows stays well below), and no more than kMaxRatio times its
+    // packed size once it is larger than a few MB.
+    static constexpr quint64 kMaxMemberBytes = 64ull << 20;
+    static constexpr quint64 kRatioFrom = 4ull << 20;
+    static constexpr quint64 kMaxRatio = 200;
+    static QString tooLargeText(const QString& name)
+    {
+        return QStringLiteral("表格文件中的 %1 解压后超过 %2 MB，不能读取。").arg(name).arg(kMaxMemberBytes >> 20);
+    }
+    static void checkUnpackedSize(const QString& name, const zip_stat_t& st)
+    {
+        if (!(st.valid & ZIP_STAT_SIZE)) return;
+        if (quint64(st.size) > kMaxMemberBytes) throw Error(tooLargeText(name).toStdString());
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && quint64(st.size) > kRatioFrom &&
+            quint64(st.size) > quint64(st.comp_size) * kMaxRatio)
+            throw Error(QStringLiteral("表格文件中的 %1 压缩比异常（%2 倍），不是正常的工作簿，不能读取。")
+                            .arg(name)
+                            .arg(quint64(st.size) / qMax<quint64>(1, quint64(st.comp_size)))
+                            .toStdString());
     }
 
 private:
@@ -295,7 +326,11 @@ Sheet readXlsx(const QString& path, int maxRows, int maxCols)
             const auto r = x.attributes().value(QLatin1String("r"));
             row = r.isEmpty() ? row + 1 : r.toInt() - 1;
             col = -1;
-            if (row >= maxRows) break;
+            if (row >= maxRows) {
+                // Rows past the last one read are only counted.
+                s.countBeyond(row - maxRows + 1);
+                continue;
+            }
         } else if (x.name() == QLatin1String("c")) {
             const auto attrs = x.attributes();
             const auto ref = attrs.value(QLatin1String("r"));
@@ -316,7 +351,7 @@ Sheet readXlsx(const QString& path, int maxRows, int maxCols)
                     hasInline = true;
                 } else if (x.isEndElement() && x.name() == QLatin1String("c")) break;
             }
-            if (col < 0 || col >= maxCols || row < 0) continue;
+            if (col < 0 || col >= maxCols || row < 0 || row >= maxRows) continue;
             if (type == QLatin1String("e") || (hasFormula && !hasValue)) {
                 s.setProblem(row, col, unreadableCell());
                 continue;

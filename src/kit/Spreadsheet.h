@@ -34,6 +34,10 @@ public:
     }
     int rowCount() const { return int(rows_.size()); }
     void set(int row, int col, const QString& text);
+    // Rows of the worksheet after the last one read (beyond maxRows).
+    int rowsBeyond() const { return beyond_; }
+    // The reader raises it to the highest such row seen.
+    void countBeyond(int rows) { beyond_ = rows > beyond_ ? rows : beyond_; }
 
     // Why the cell's value could not be read, "" when it could.
     QString problem(int row, int col) const;
@@ -44,6 +48,7 @@ public:
 private:
     std::vector<std::vector<QString>> rows_;
     std::map<std::pair<int, int>, QString> problems_;
+    int beyond_ = 0;
 };
 
 // The reasons a cell carries.
@@ -52,7 +57,9 @@ QString numberTooLong();    // "数字超过15位，请把该列设为文本格�
 
 // Reads at most maxRows rows and maxCols columns of the first worksheet;
 // the kind follows the file's first bytes (a zip archive is .xlsx). Throws
-// Error with the reason when the file cannot be read.
+// Error with the reason when the file cannot be read; a member of an .xlsx
+// that would unpack beyond some tens of MB, or at a compression ratio no
+// workbook has, is refused before it is unpacked (the reason in Chinese).
 Sheet readFirstSheet(const QString& path, int maxRows = 65535, int maxCols = 256);
 
 // A number as the reader gives it: at most 15 significant digits, the

@@ -43,6 +43,11 @@ void backupDatabase(DbConnection& db, const QString& file, const BackupSteps& st
     try {
         // On the server engine the server's own tool writes the file.
         if (db.isServer()) {
+            // The server's tool writes into a file that is already the owner's alone.
+            QFile own(temp);
+            if (!own.open(QIODevice::WriteOnly) || !own.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw DbError(QStringLiteral("无法写入备份文件 ") + file);
+            own.close();
             PgTools::dump(db.path(), temp, steps ? std::function<void()>([&] { steps(0, 0); }) : std::function<void()>());
         } else if (steps) {
             db.backupTo(temp, kBackupPagesPerStep, [&](int copied, int total) { steps(copied, total); });
@@ -94,7 +99,9 @@ void PackFileZipx(const QString& file, QString& result, const BackupSteps& steps
         if (rc != Z_STREAM_END) return;
         out.truncate(qsizetype(4 + written));
         QSaveFile dst(file + QStringLiteral(".zipx"));
-        if (!dst.open(QIODevice::WriteOnly) || dst.write(out) != out.size() || !dst.commit()) return;
+        if (!dst.open(QIODevice::WriteOnly) || !dst.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            dst.write(out) != out.size() || !dst.commit())
+            return;
         result = file + QStringLiteral(".zipx");
     } catch (const std::bad_alloc&) {
         result = file;
@@ -102,6 +109,14 @@ void PackFileZipx(const QString& file, QString& result, const BackupSteps& steps
 }
 
 void UnpackFileZipx(const QString& file, QString& result)
+{
+    QString name = file;
+    if (name.endsWith(QStringLiteral(".zipx"))) name.chop(5);
+    unpackZipxTo(file, name);
+    result = name;
+}
+
+void unpackZipxTo(const QString& file, const QString& name)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error(("无法打开文件 " + file).toStdString());
@@ -116,12 +131,10 @@ void UnpackFileZipx(const QString& file, QString& result)
     const int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
                               reinterpret_cast<const Bytef*>(data.constData() + 4), uLong(data.size() - 4));
     if (rc != Z_OK || outLen != len) throw std::runtime_error("压缩文件已损坏");
-    QString name = file;
-    if (name.endsWith(QStringLiteral(".zipx"))) name.chop(5);
     QSaveFile dst(name);
-    if (!dst.open(QIODevice::WriteOnly) || dst.write(out) != out.size() || !dst.commit())
+    if (!dst.open(QIODevice::WriteOnly) || !dst.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        dst.write(out) != out.size() || !dst.commit())
         throw std::runtime_error(("无法写入文件 " + name).toStdString());
-    result = name;
 }
 
 MailSettings backupMailSettings(const IniFile& ini)

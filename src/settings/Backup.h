@@ -22,7 +22,7 @@ QString backupNameStamp(const QDateTime& now);
 // pg_dump of the set's database in its custom format). The copy is written under
 // a temporary name beside it and renamed when complete, so that a failed
 // backup never leaves a broken file under the final name; an existing file
-// of that name is replaced. Throws DbError on failure. `steps` is told the
+// of that name is replaced. The file is its owner's alone (0600). Throws DbError on failure. `steps` is told the
 // pages copied after each step of the copy (and ticks, without a total,
 // while the server's tool runs).
 void backupDatabase(DbConnection& db, const QString& file, const BackupSteps& steps = {});
@@ -35,6 +35,9 @@ void PackFileZipx(const QString& file, QString& result, const BackupSteps& steps
 // Inflates x.zipx into x (replacing it); `result` is x. Throws
 // std::runtime_error on a missing or damaged file.
 void UnpackFileZipx(const QString& file, QString& result);
+// Inflates `file` into `target` (replacing it; the owner's alone). Throws
+// std::runtime_error like UnpackFileZipx.
+void unpackZipxTo(const QString& file, const QString& target);
 
 // The mail settings of the backup e-mail (SysSetup.ini [F_Bf]).
 struct MailSettings {

@@ -26,7 +26,7 @@ struct Row {
 };
 const Row kRows[] = {
     {"K1", "客户一", "批发客户", "13800138000", "120.5", true},
-    {"K2", "客户二", "没有的类型", "", "abc", false},
+    {"K2", "客户二", "没有的类型", "", "", false},
     {"K3", "客户三", "", "", "0", false},
     {"K4", "客户四", " 批发客户 ", "", "-30", true},
     {"K1", "客户一重复", "", "", "", false},
@@ -96,7 +96,7 @@ protected:
         const int customers = db->scalar("select count(*) from CustomerBasic").toInt();
         const int headers = db->scalar("select count(*) from PJ_CK").toInt();
         const auto out = CustomerImport::run(*db, book, map, "admin", now);
-        ASSERT_EQ(out.lines.size(), 9);
+        ASSERT_EQ(out.lines.size(), 10);
         EXPECT_EQ(out.lines[0], "开始导入数据");
         EXPECT_EQ(out.lines[1], "导入客户：客户一成功");
         EXPECT_EQ(out.lines[4], "导入客户：客户四成功");
@@ -104,6 +104,7 @@ protected:
         EXPECT_EQ(out.lines[6], "导入客户：空失败，失败原因：第7行的客户编号为空");
         EXPECT_EQ(out.lines[7], "导入客户：末行成功");
         EXPECT_EQ(out.lines[8], "导入客户完成；导入成功5个，导入失败2个");
+        EXPECT_EQ(out.lines[9], "共读取7行");
         EXPECT_EQ(db->scalar("select count(*) from CustomerBasic").toInt(), customers + 5);
         EXPECT_EQ(db->scalar("select C_Name from CustomerBasic where C_id='K1'").toString(), "客户一");
         EXPECT_EQ(db->scalar("select count(*) from CustomerBasic where C_id='K9'").toInt(), 1);
@@ -180,7 +181,7 @@ TEST_P(CustomerImportTest, WithoutCodesNothingIsImported)
     const auto out = CustomerImport::run(*db, CustomerImport::open(path), map, "admin", now);
     EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入客户：无编号失败，失败原因：第2行的客户编号为空",
                                       "导入客户：也无编号失败，失败原因：第4行的客户编号为空", "跳过空行1行",
-                                      "导入客户完成；导入成功0个，导入失败2个"}));
+                                      "导入客户完成；导入成功0个，导入失败2个", "共读取2行"}));
     EXPECT_EQ(out.blank, 1);
     db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败2个'");
     EXPECT_EQ(dump(), before);
@@ -216,4 +217,35 @@ TEST_P(CustomerImportTest, ARowFailedAtEachStatementLeavesNothingButItsFailureLi
     EXPECT_GE(failed, 3);
     EXPECT_EQ(money("select C_Money from CustomerBasic where C_id='K7'"), Money(75));
     EXPECT_EQ(Customers::headerBalance(*db, "K7"), Money(75));
+}
+
+TEST_P(CustomerImportTest, AnOpeningThatIsNoNumberInRangeRefusesTheRow)
+{
+    Spreadsheet::Sheet sheet;
+    sheet.set(0, 0, "客户编号");
+    sheet.set(0, 1, "客户名称");
+    sheet.set(0, 2, "期初金额");
+    const char* bad[] = {"abc", "NaN", "1e308", "922337203685477.5807", "#DIV/0!"};
+    int r = 1;
+    for (const char* v : bad) {
+        sheet.set(r, 0, QStringLiteral("B%1").arg(r));
+        sheet.set(r, 1, QStringLiteral("客户%1").arg(r));
+        sheet.set(r, 2, v);
+        ++r;
+    }
+    const ColMap map = CustomerImport::autoMap({"客户编号", "客户名称", "期初金额"});
+    const QString before = dump();
+    SheetImport::Workbook book;
+    book.titles = QStringList{"客户编号", "客户名称", "期初金额"};
+    book.sheet = sheet;
+    const auto out = CustomerImport::run(*db, book, map, "admin", now);
+    ASSERT_EQ(out.lines.size(), 3 + int(std::size(bad)));
+    for (int i = 0; i < int(std::size(bad)); ++i)
+        EXPECT_EQ(out.lines[i + 1], QStringLiteral("导入客户：客户%1失败，失败原因：第%2行C列“期初金额”的值“%3”不是-99999999至99999999之间的数值")
+                                        .arg(i + 1)
+                                        .arg(i + 2)
+                                        .arg(QString::fromUtf8(bad[i])));
+    EXPECT_EQ(out.failed, int(std::size(bad)));
+    db->execute("delete from UseLog where Content = :v0", {out.useLog});
+    EXPECT_EQ(dump(), before);
 }

@@ -22,7 +22,7 @@ struct Row {
 };
 const Row kRows[] = {
     {"G1", "名称一", "个", "类别1", "100", "5", "20"},
-    {"861234567890123", "手机", "台", "没有的类别", "abc", "", "", true},
+    {"861234567890123", "手机", "台", "没有的类别", "", "", "", true},
     {"G1", "名称一", "个", "类别1", "100", "", ""},
     {"", "空", "", "", "", "", ""},
     {"G9", "末行", "个", "", "1", "", ""},
@@ -92,7 +92,7 @@ protected:
         const auto out = GoodsImport::run(*db, book, map, {"仓库1", "admin", ""},
                                           [&](int done, int) { progress.push_back(done); });
         EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
-        ASSERT_EQ(out.lines.size(), 6);
+        ASSERT_EQ(out.lines.size(), 7);
         EXPECT_EQ(out.lines[0], "开始导入数据");
         EXPECT_EQ(out.lines[1], "导入商品：名称一成功");
         EXPECT_EQ(out.lines[2], "导入商品：手机成功");
@@ -100,6 +100,7 @@ protected:
         EXPECT_GT(out.lines[3].size(), QString("导入商品：名称一失败，失败原因：").size());
         EXPECT_EQ(out.lines[4], "导入商品：空失败，失败原因：第5行的商品编码为空");
         EXPECT_EQ(out.lines[5], "导入商品：末行成功");
+        EXPECT_EQ(out.lines[6], "共读取5行，导入成功3个，导入失败2个");
         EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), before + 3);
 
         const ResultSet g1 = db->select("select P_Specifications, P_RetailPrice, P_NameShort, Unit_Connec, P_StopUse, P_Costing"
@@ -117,7 +118,7 @@ protected:
         EXPECT_EQ(mv.at(0, "cb").toMoney(), Money(20));
         EXPECT_EQ(mv.at(0, "T_SL").toMoney(), Money(5));
 
-        // The 15-digit code survives; unknown category and a text price.
+        // The 15-digit code survives; an unknown category and no price.
         const ResultSet phone = db->select("select P_Specifications, P_RetailPrice from PartBasic where P_ID='861234567890123'");
         ASSERT_EQ(phone.rowCount(), 1);
         EXPECT_EQ(phone.at(0, "P_Specifications").toString(), "00000001");
@@ -157,7 +158,7 @@ TEST_P(GoodsImportTest, WorkbooksOfASpreadsheetProgramImportTheirShownValues)
         EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入商品：手机甲成功", "导入商品：手机乙成功", "导入商品：手机丙成功",
                                           "导入商品：身份证号当数字失败，失败原因：第7行第1列（商品编码）：数字超过15位，请把该列设为文本格式后重新输入",
                                           "导入商品：算错的价格失败，失败原因：第8行第3列（零售价格）：无法读取单元格的值",
-                                          "导入商品：手机丁成功", "跳过空行1行"}));
+                                          "导入商品：手机丁成功", "跳过空行1行", "共读取6行，导入成功4个，导入失败2个"}));
         EXPECT_EQ(out.imported, 4);
         EXPECT_EQ(out.failed, 2);
         EXPECT_EQ(out.blank, 1);
@@ -204,4 +205,55 @@ TEST(SpreadsheetTest, AFileThatIsNoWorkbookIsRefused)
     f.close();
     EXPECT_THROW(Spreadsheet::readFirstSheet(home.file("bad.xls")), Spreadsheet::Error);
     EXPECT_THROW(Spreadsheet::readFirstSheet(home.file("missing.xlsx")), Spreadsheet::Error);
+}
+
+TEST_P(GoodsImportTest, ARowWithABadNumberIsRefusedWhole)
+{
+    Spreadsheet::Sheet sheet;
+    const QStringList titles{"商品编码", "商品名称", "库存数量", "成本均价", "零售价格"};
+    for (int c = 0; c < titles.size(); ++c) sheet.set(0, c, titles[c]);
+    struct Case {
+        const char *code, *quantity, *cost, *retail, *expected;
+    } cases[] = {
+        {"B1", "abc", "1", "1", "第2行C列“库存数量”的值“abc”不是0至999999之间的数值"},
+        {"B2", "1", "NaN", "1", "第3行D列“成本均价”的值“NaN”不是0至99999999之间的数值"},
+        {"B3", "1", "1", "inf", "第4行E列“零售价格”的值“inf”不是0至99999999之间的数值"},
+        {"B4", "1", "1e308", "1", "第5行D列“成本均价”的值“1e308”不是0至99999999之间的数值"},
+        {"B5", "-5", "1", "1", "第6行C列“库存数量”的值“-5”不是0至999999之间的数值"},
+        {"B6", "1", "1", "922337203685477.5807", "第7行E列“零售价格”的值“922337203685477.5807”不是0至99999999之间的数值"},
+        {"B7", "#DIV/0!", "1", "1", "第8行C列“库存数量”的值“#DIV/0!”不是0至999999之间的数值"},
+        {"G1", "3", "20.5", "99999999", nullptr},
+    };
+    int r = 1;
+    for (const Case& c : cases) {
+        sheet.set(r, 0, c.code);
+        sheet.set(r, 1, QStringLiteral("商品%1").arg(r));
+        sheet.set(r, 2, c.quantity);
+        sheet.set(r, 3, c.cost);
+        sheet.set(r, 4, c.retail);
+        ++r;
+    }
+    const ColMap map = GoodsImport::autoMap(titles);
+    const int goods = db->scalar("select count(*) from PartBasic").toInt();
+    const int stock = db->scalar("select count(*) from Stock").toInt();
+    SheetImport::Workbook book;
+    book.titles = titles;
+    book.sheet = sheet;
+    const auto out = GoodsImport::run(*db, book, map, {"仓库1", "admin", ""});
+    ASSERT_EQ(out.lines.size(), 2 + int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QString name = QStringLiteral("商品%1").arg(i + 1);
+        if (cases[i].expected)
+            EXPECT_EQ(out.lines[i + 1], "导入商品：" + name + "失败，失败原因：" + QString::fromUtf8(cases[i].expected));
+        else
+            EXPECT_EQ(out.lines[i + 1], "导入商品：" + name + "成功");
+    }
+    EXPECT_EQ(out.lines.last(), "共读取8行，导入成功1个，导入失败7个");
+    EXPECT_EQ(out.imported, 1);
+    EXPECT_EQ(out.failed, 7);
+    // Nothing of the refused rows: the one good row with its opening stock.
+    EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), goods + 1);
+    EXPECT_EQ(db->scalar("select count(*) from Stock").toInt(), stock + 1);
+    EXPECT_EQ(stockOf("G1"), Money(3));
+    EXPECT_EQ(db->scalar("select P_RetailPrice from PartBasic where P_ID = 'G1'").toMoney(), Money(99999999));
 }

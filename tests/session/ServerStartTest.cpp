@@ -1,5 +1,6 @@
 // The start road with SysSetup.ini [Server] Engine=postgresql, against the
 // private test server of the run.
+#include "Engines.h"
 #include "StartupFixture.h"
 
 #include "core/IniFile.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-QString testServer()
-{
-    const QByteArray env = qgetenv("QUTOVU_TEST_PG");
-    if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
-#ifdef QUTOVU_TEST_PG_FILE
-    QFile f(QStringLiteral(QUTOVU_TEST_PG_FILE));
-    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
-#endif
-    return {};
-}
+QString testServer() { return testServerConninfo(); }
 
 QString part(const QString& conninfo, const char* key)
 {

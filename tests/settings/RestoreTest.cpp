@@ -8,12 +8,15 @@
 #include "settings/Restore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 
 #include <csignal>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +217,180 @@ TEST_F(RestoreTest, AnOlderSetIsBroughtToTheProgramsVersion)
     EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
     EXPECT_EQ(db->scalar("select Content from UseLog order by rowid desc").toString(), "恢复数据库。" + old);
     EXPECT_EQ(integrity(), "ok");
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file under `dir` but the open set's own, with its bytes.
+std::map<QString, QByteArray> filesBesideTheSet(const QString& dir, const QString& set)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (f.startsWith(set) || f.contains(QLatin1String("/DebugLog/"))) continue;
+        out[f] = bytesOf(f);
+    }
+    return out;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
+
+TEST_F(RestoreTest, AnUpgradeFailingAfterTheCopyLeavesTheSetByteForByte)
+{
+    // A set of an older version that the upgrade cannot bring forward (a
+    // table one of its steps alters is gone).
+    const QString broken = home.file("broken.Dat");
+    ASSERT_TRUE(QFile::copy(backupFile, broken));
+    {
+        DbConnection b(broken, DbConnection::Mode::OpenExisting);
+        b.executeScript("drop table TempSheet; delete from Data_ver where D_VER >= 48;");
+    }
+    const QString before = dump();
+    const QByteArray file = bytesOf(dbPath()), wal = bytesOf(dbPath() + "-wal");
+    try {
+        restore(broken);
+        ADD_FAILURE() << "restored";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(Restore::failurePrefix())) << e.text().toStdString();
+    }
+    EXPECT_EQ(bytesOf(dbPath()), file);
+    EXPECT_EQ(bytesOf(dbPath() + "-wal"), wal);
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(Schema::dataVersion(*db), Schema::kDataVersion);
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(RestoreTest, APackedBackupIsNeverUnpackedOverAFile)
+{
+    const auto packAs = [&](const QString& source, const QString& name) {
+        QString zipx;
+        PackFileZipx(source, zipx);
+        EXPECT_EQ(zipx, source + ".zipx");
+        QFile::remove(name);
+        EXPECT_TRUE(QFile::rename(zipx, name));
+        return name;
+    };
+    const auto write = [&](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    };
+    QDir().mkpath(home.file("sub"));
+    write(home.file("other.Dat"), "另一个文件");
+    write(home.file("beside.Dat"), "已有的文件");
+    const QString newer = home.file("newer.Dat");
+    QFile::copy(backupFile, newer);
+    {
+        DbConnection n(newer, DbConnection::Mode::OpenExisting);
+        n.execute("insert into Data_ver(D_VER) values(:v0)", {Schema::kDataVersion + 1});
+    }
+
+    // Refused: named after the open set, nothing of the set nor any other file changes.
+    const QString setNamed = packAs(newer, dbPath() + ".zipx");
+    {
+        const auto others = filesBesideTheSet(home.path(), dbPath());
+        const QByteArray set = bytesOf(dbPath());
+        EXPECT_THROW(restore(setNamed), DbError);
+        EXPECT_EQ(bytesOf(dbPath()), set);
+        EXPECT_EQ(filesBesideTheSet(home.path(), dbPath()), others);
+    }
+    // Restored: named after the open set, after a path that climbs out of
+    // its folder onto another file, and beside a file of the unpacked name.
+    // The set is restored through its connection; no file is written over.
+    const QString cases[] = {packAs(backupFile, dbPath() + ".zipx"), packAs(backupFile, home.file("sub/../other.Dat.zipx")),
+                             packAs(backupFile, home.file("beside.Dat.zipx"))};
+    for (const QString& field : cases) {
+        SCOPED_TRACE(field.toStdString());
+        sale(QStringLiteral("S%1").arg(seconds_), {line("P000001", "1", "9")}, Money::parse("9"));
+        ASSERT_GE(sales(), 1);
+        const auto others = filesBesideTheSet(home.path(), dbPath());
+        restore(field);
+        EXPECT_EQ(sales(), 0);
+        EXPECT_EQ(filesBesideTheSet(home.path(), dbPath()), others);
+        EXPECT_EQ(integrity(), "ok");
+        DbConnection other(dbPath(), DbConnection::Mode::OpenExisting);
+        EXPECT_EQ(other.scalar("select count(*) from PJ_CK").toInt(), 0);
+    }
+    // Where no file of the name is, the unpacked backup is kept, its owner's alone.
+    const QString fresh = packAs(backupFile, home.file("fresh.Dat.zipx"));
+    restore(fresh);
+    EXPECT_EQ(bytesOf(home.file("fresh.Dat")), bytesOf(backupFile));
+    EXPECT_EQ(modeOf(home.file("fresh.Dat")), 0600);
+    // The restore's folder is gone.
+    for (const QString& f : QDir(home.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(f.startsWith(".restore-")) << f.toStdString();
+}
+
+TEST_F(RestoreTest, ABackupsForeignTriggersAndViewsAreLeftOut)
+{
+    const auto schema = [&](DbConnection& c) {
+        return c.select("select type || ':' || name || ':' || coalesce(sql, '') from sqlite_master where type in ('trigger', 'view', 'index')"
+                        " order by 1");
+    };
+    const auto texts = [](const ResultSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+        return out;
+    };
+    const QStringList ours = texts(schema(*db));
+    const QString planted = home.file("planted.Dat");
+    ASSERT_TRUE(QFile::copy(backupFile, planted));
+    {
+        DbConnection p(planted, DbConnection::Mode::OpenExisting);
+        p.executeScript(
+            "create trigger planted_stock after insert on StockChange begin update Stock set Part_SL = 999; end;"
+            "create view planted_view as select U_Name, U_Pass from Users;"
+            "create index planted_index on StockChange(Zt);"
+            // One of ours rewritten under its own name.
+            "drop trigger StockChange_total_insert;"
+            "create trigger StockChange_total_insert after insert on StockChange begin update Stock set Part_CB = 0; end;");
+    }
+    restore(planted);
+    EXPECT_EQ(texts(schema(*db)), ours);
+    // The next sale changes stock by what it sells, and nothing else.
+    sale("S9", {line("P000001", "2", "9")}, Money::parse("18"));
+    EXPECT_EQ(db->scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(8));
+
+    // A table of ours with other columns is refused, the set left as it was.
+    const QString altered = home.file("altered.Dat");
+    ASSERT_TRUE(QFile::copy(backupFile, altered));
+    {
+        DbConnection a(altered, DbConnection::Mode::OpenExisting);
+        a.executeScript("alter table Users add column Planted text;");
+    }
+    const QString before = dump();
+    try {
+        restore(altered);
+        ADD_FAILURE() << "restored";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), Restore::failurePrefix() + "备份文件中的表 users 与本程序的表结构不一致。");
+    }
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(RestoreTest, SetsAndBackupsAreTheirOwnersAlone)
+{
+    EXPECT_EQ(modeOf(dbPath()), 0600);
+    EXPECT_EQ(modeOf(dbPath() + "-wal"), 0600);
+    EXPECT_EQ(modeOf(backupFile), 0600);
+    QString zipx;
+    PackFileZipx(backupFile, zipx);
+    EXPECT_EQ(modeOf(zipx), 0600);
+    restore(backupFile);
+    EXPECT_EQ(modeOf(dbPath()), 0600);
 }
 
 // ---------------------------------------------------------------- the server engine
@@ -429,5 +606,59 @@ TEST_F(ServerRestoreTest, RefusalsAndFailuresLeaveTheSetWhole)
     // Once it is gone the same file restores.
     restore(backupFile);
     EXPECT_EQ(sales(), 0);
+    expectNoneLeft();
+}
+
+TEST_F(ServerRestoreTest, AnUpgradeFailingOrForeignObjectsNeverReachTheSet)
+{
+    // A backup of an older version that the upgrade cannot bring forward.
+    const QString broken = serverBackupOf("broken.Dat", [](DbConnection& c) {
+        ProcTables::create(c);
+        c.execute("drop table TempSheet");
+        c.execute("delete from Data_ver where D_VER >= 48");
+    });
+    const QString path = db->path();
+    const QString whole = serverDump();
+    try {
+        restore(broken);
+        ADD_FAILURE() << "restored";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(Restore::failurePrefix())) << e.text().toStdString();
+    }
+    EXPECT_EQ(db->path(), path);
+    EXPECT_EQ(serverDump(), whole);
+    expectNoneLeft();
+
+    // A backup carrying a trigger, a view, a rule and functions of others
+    // (one of them in the way of the server's own upper()).
+    const QString planted = serverBackupOf("planted.Dat", [](DbConnection& c) {
+        ProcTables::create(c);
+        ShopHistory::Size size;
+        size.goods = 10;
+        size.warehouses = 2;
+        ShopHistory::createMasterData(c, size);
+        c.execute("create function planted_fn() returns trigger language plpgsql as $$ begin update stock set part_sl = 999;"
+                  " return new; end $$");
+        c.execute("create trigger planted_stock after insert on stockchange for each row execute function planted_fn()");
+        c.execute("create view planted_view as select u_name, u_pass from users");
+        c.execute("create rule planted_rule as on insert to uselog do also delete from stock");
+        c.execute("create function public.upper(text) returns text language sql as $$ select 'x' $$");
+    });
+    // The server's backup file is its owner's alone.
+    EXPECT_EQ(modeOf(planted), 0600);
+    restore(planted);
+    EXPECT_EQ(sales(), 0);
+    const auto count = [&](const char* sql) { return db->scalar(QString::fromUtf8(sql)).toInt(); };
+    EXPECT_EQ(count("select count(*) from pg_trigger where tgname like 'planted%'"), 0);
+    EXPECT_EQ(count("select count(*) from information_schema.views where table_name like 'planted%'"), 0);
+    EXPECT_EQ(count("select count(*) from pg_rules where rulename like 'planted%'"), 0);
+    EXPECT_EQ(count("select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                    " where n.nspname = 'public' and p.proname in ('planted_fn', 'upper')"),
+              0);
+    // Our own triggers are there, and a sale changes stock by what it sells.
+    EXPECT_GT(count("select count(*) from pg_trigger where tgname = 'stockchange_total_insert'"), 0);
+    purchase("R2", {line("P000001", "10", "5")});
+    sale("S9", {line("P000001", "2", "9")}, Money::parse("18"));
+    EXPECT_EQ(db->scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(8));
     expectNoneLeft();
 }

@@ -26,12 +26,17 @@ inline std::string engineName(const ::testing::TestParamInfo<Engine>& info)
 #define QUTOVU_ENGINES ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName
 
 // The test server's connection text (without a database name), or empty.
+// The server of this run writes it into the run's own folder: the build's
+// folder name, "-", and QUTOVU_PG_RUN or else the ctest process that started
+// both the server and this test.
 inline QString testServerConninfo()
 {
     const QByteArray env = qgetenv("QUTOVU_TEST_PG");
     if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
-#ifdef QUTOVU_TEST_PG_FILE
-    QFile f(QStringLiteral(QUTOVU_TEST_PG_FILE));
+#ifdef QUTOVU_TEST_PG_DIR
+    QByteArray run = qgetenv("QUTOVU_PG_RUN");
+    if (run.isEmpty()) run = QByteArray::number(qint64(::getppid()));
+    QFile f(QStringLiteral(QUTOVU_TEST_PG_DIR "-") + QString::fromLatin1(run) + QStringLiteral("/conninfo"));
     if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
 #endif
     return {};

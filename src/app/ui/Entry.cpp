@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "core/Messages.h"
+#include "core/PrivateFiles.h"
 #include "devices/ProcessExit.h"
 #include "db/RmoHelper.h"
 #include "session/SingleInstance.h"
@@ -32,6 +33,8 @@ int ProgramEntry(IAccountChooser* chooser)
         messages().show(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"), MessageService::Icon::Information);
         return 0;
     }
+    // Sets and settings files of earlier runs become the owner's alone.
+    PrivateFiles::narrowProgramFolder();
     TForm1 form(chooser);
     form.showMaximized();
     return QApplication::exec();

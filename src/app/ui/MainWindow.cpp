@@ -15,6 +15,7 @@
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
 #include "reports/ReportStore.h"
+#include "db/EngineFaults.h"
 #include "settings/Backup.h"
 #include "settings/ui/MaintenanceScreens.h"
 #include "session/BrandFile.h"
@@ -572,6 +573,13 @@ void TForm1::registerOwnCommands()
     registerReportScreens();
     ReportStore::setLogSink([](const QString& line) {
         if (TBaseDebug* d = baseDebug()) d->LogValue(line);
+    });
+    // Engine faults may arise on other threads (the timed backup): the
+    // debug window takes them on its own.
+    EngineFaults::setLogSink([](const QString& line) {
+        QMetaObject::invokeMethod(qApp, [line] {
+            if (TBaseDebug* d = baseDebug()) d->LogValue(line);
+        }, Qt::QueuedConnection);
     });
 
     Command autoBf;

@@ -2,6 +2,7 @@
 // its local connections (any password is taken), so the refusal is shown
 // with a port where no server listens: the connection fails the same way
 // and the dialog must report it and write nothing.
+#include "Engines.h"
 #include "StartupUiSupport.h"
 
 #include "app/ui/SelectSqlDialog.h"
@@ -19,16 +20,7 @@
 
 namespace {
 
-QString testServer()
-{
-    const QByteArray env = qgetenv("QUTOVU_TEST_PG");
-    if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
-#ifdef QUTOVU_TEST_PG_FILE
-    QFile f(QStringLiteral(QUTOVU_TEST_PG_FILE));
-    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
-#endif
-    return {};
-}
+QString testServer() { return testServerConninfo(); }
 
 QString part(const QString& conninfo, const char* key)
 {

@@ -262,7 +262,8 @@ TEST_F(CustomersUiTest, TheListImportsCustomersFromAWorkbook)
     ASSERT_TRUE(saveScreenshot(&d, "F_InputCustomer.png"));
     d.runImport();
     EXPECT_EQ(d.Pages->currentIndex(), 1);
-    ASSERT_EQ(d.ResultList->count(), 4);
+    ASSERT_EQ(d.ResultList->count(), 5);
+    EXPECT_EQ(d.ResultList->item(4)->text(), "共读取2行");
     EXPECT_EQ(d.ResultList->item(1)->text(), "导入客户：新客户成功");
     EXPECT_EQ(d.ResultList->item(2)->text(), "导入客户：重复编号失败，失败原因：该客户编号已经存在，请重新输入！");
     ASSERT_TRUE(saveScreenshot(&d, "F_InputCustomer_done.png"));

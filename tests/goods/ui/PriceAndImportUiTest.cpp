@@ -73,8 +73,9 @@ TEST_F(PriceAndImportUiTest, TheTitleRowIsFoundUnderAHeadingAndCanBeChosen)
     EXPECT_EQ(msgs.last(), "请选商品编码对应字段！");
     d.TitleRowBox->setValue(2);
     d.runImport();
-    ASSERT_EQ(d.ResultList->count(), 2);
+    ASSERT_EQ(d.ResultList->count(), 3);
     EXPECT_EQ(d.ResultList->item(1)->text(), "导入商品：标题下的商品成功");
+    EXPECT_EQ(d.ResultList->item(2)->text(), "共读取1行，导入成功1个，导入失败0个");
     QFile::remove(path);
 }
 
@@ -106,8 +107,9 @@ TEST_F(PriceAndImportUiTest, AnXlsxWorkbookIsMappedAndImported)
     d.AdvComboBox1->setCurrentText("仓库1");
     d.runImport();
     EXPECT_EQ(d.Pages->currentIndex(), 1);
-    ASSERT_EQ(d.ResultList->count(), 3);
+    ASSERT_EQ(d.ResultList->count(), 4);
     EXPECT_EQ(d.ResultList->item(2)->text(), "导入商品：新手机成功");
+    EXPECT_EQ(d.ResultList->item(3)->text(), "共读取2行，导入成功2个，导入失败0个");
     EXPECT_EQ(db().scalar("select count(*) from PartBasic where P_ID in ('N1','861234567890123')").toInt(), 2);
     EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'N1'").toMoney(), Money(3));
     QFile::remove(path);

@@ -378,3 +378,42 @@ TEST_F(SaleSheetUiTest, ThePriceButtonWritesTheChosenPrice)
     EXPECT_EQ(db().scalar("select DJ from T_Table where id = :v0", {sheet.sheetId()}).toMoney(), trade);
     EXPECT_EQ(sheet.AdvEdit1->value(), trade.rounded(2));
 }
+
+// A read-only database and a full disk reach the clerk in the program's
+// words, the engine's text after them; nothing is saved.
+TEST_F(SaleSheetUiTest, AReadOnlySetAndAFullDiskAreToldInTheProgramsWords)
+{
+    TF_S_XS sheet(db());
+    sheet.CheckBox2->setChecked(false);
+    sheet.SelectKH("00002");
+    sheet.AdvComboBox1->setCurrentIndex(sheet.AdvComboBox1->findText("仓库1"));
+    sheet.AdvComboBox2->setCurrentIndex(sheet.AdvComboBox2->findText("张三"));
+    sheet.AdvComboBox3->setCurrentIndex(sheet.AdvComboBox3->findText("现金"));
+    QTest::keyClicks(sheet.Edit6, "SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    const int held = db().scalar("select count(*) from TempSheet").toInt();
+
+    db().execute("PRAGMA query_only=1");
+    EXPECT_FALSE(sheet.SaveTemp());
+    db().execute("PRAGMA query_only=0");
+    ASSERT_FALSE(msgs.shown.empty());
+    EXPECT_EQ(msgs.shown.back().caption, "保存失败");
+    EXPECT_TRUE(msgs.last().startsWith("账套文件或数据库是只读的，不能保存数据。")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("详细信息：attempt to write a readonly database")) << msgs.last().toStdString();
+
+    // The file may not grow by a page, and the held sheets' room is taken.
+    db().execute(QStringLiteral("PRAGMA max_page_count=%1").arg(db().scalar("PRAGMA page_count").toInt()));
+    for (int size : {4000, 1000, 200, 40, 8, 1}) {
+        try {
+            for (;;) db().execute(QStringLiteral("insert into TempSheet(id, bz) values('FILL', randomblob(%1))").arg(size));
+        } catch (const DbError&) {
+        }
+    }
+    const int filled = db().scalar("select count(*) from TempSheet").toInt();
+    EXPECT_FALSE(sheet.SaveTemp());
+    EXPECT_TRUE(msgs.last().startsWith("磁盘空间已满，数据没有保存。")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("database or disk is full")) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from TempSheet").toInt(), filled);
+    EXPECT_EQ(db().scalar("select count(*) from TempSheet where id <> 'FILL'").toInt(), held);
+}
