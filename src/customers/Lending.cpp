@@ -271,8 +271,7 @@ PostResult postLent(DbConnection& db, const LentDocument& doc, const QString& wa
     std::vector<Posting::StockKey> keys;
     std::vector<int64_t> rows;
     try {
-        result.refusal = Rights::operatorRefusal(db, doc.operatorName, Rights::Sale, 33);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, doc.operatorName, Rights::Sale, 33, result)) return result;
         result.refusal = headerRefusal(doc.customerId, doc.warehouse, doc.handler, doc.lines.empty(), warehouseText);
         if (result.refusal.isEmpty()) result.refusal = extraRefusal;
         if (result.refusal.isEmpty()) result.refusal = lentRefusal(db, doc, result.refusalLine);
@@ -317,8 +316,7 @@ PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& sett
     PostResult result;
     std::vector<Goods> goods;
     try {
-        result.refusal = Rights::operatorRefusal(db, loan.operatorName, Rights::Sale, 33);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, loan.operatorName, Rights::Sale, 33, result)) return result;
         const Preparation p = prepare(db, loan, settings, goods);
         if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {

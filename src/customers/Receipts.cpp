@@ -209,13 +209,7 @@ PostResult postReceipt(DbConnection& db, const Voucher& v, const QDateTime& now)
     PostResult out;
     out.refusal = checkVoucher(v);
     if (!out.refusal.isEmpty()) return out;
-    try {
-        out.refusal = Rights::operatorRefusal(db, v.operatorName, Rights::Sale, 7);
-    } catch (const std::exception& e) {
-        Posting::failed(out, e);
-        return out;
-    }
-    if (!out.refusal.isEmpty()) return out;
+    if (!Rights::postingAllowed(db, v.operatorName, Rights::Sale, 7, out)) return out;
     Money restReceived = v.receipt, restDiscount = v.discount;
     for (const Allocation& a : v.allocations) {
         restReceived -= a.received;

@@ -286,9 +286,8 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
     PostResult result;
     std::vector<StockLine> lines;
     try {
-        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Kc,
-                                                 sheet.kind == SheetKind::Transfer ? 1 : sheet.kind == SheetKind::Damage ? 2 : 3);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Kc,
+                                                 sheet.kind == SheetKind::Transfer ? 1 : sheet.kind == SheetKind::Damage ? 2 : 3, result)) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepareLines(db, sheet, settings, lines);
         if (!result.accept(p, answers)) return result;

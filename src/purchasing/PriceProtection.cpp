@@ -104,16 +104,19 @@ Posting::PostResult save(DbConnection& db, const Record& r, const QDateTime& now
 {
     Posting::PostResult res;
     if (!res.accept(check(r), answers)) return res;
-    try {
-        res.refusal = Rights::operatorRefusal(db, r.useName, Rights::Purchase, 23);
-    } catch (const std::exception& e) {
-        Posting::failed(res, e);
-        return res;
-    }
-    if (!res.refusal.isEmpty()) return res;
+    if (!Rights::postingAllowed(db, r.useName, Rights::Purchase, 23, res)) return res;
     const Money due = payable(r.lines);
     const QString settlement = r.cash ? r.settlement : QString();
     const bool done = Posting::run(db, res, [&] {
+            // The stock rows of the serials' goods and warehouses first, as
+            // every posting takes them.
+            std::vector<Posting::StockKey> keys;
+            for (const Line& l : r.lines) {
+                const ResultSet b = db.select(QStringLiteral("select P_ID, W_Name from StockChange where Auto_ID = :v0"),
+                                              {Value(int64_t(l.autoId))});
+                if (!b.isEmpty()) keys.push_back({b.at(0, 0).toString(), b.at(0, 1).toString()});
+            }
+            Posting::lockStock(db, keys);
             const ResultSet sup = db.select(QStringLiteral("select Provide_Name from ProvideBasic where Provide_id = :v0"), {r.providerId});
             if (sup.isEmpty()) throw Posting::Refused(QStringLiteral("供货商[%1]不存在。").arg(r.providerId));
             const QString name = sup.at(0, 0).toString();

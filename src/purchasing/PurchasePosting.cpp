@@ -264,8 +264,7 @@ bool checked(DbConnection& db, const PurchaseSheet& sheet, int right, const Answ
              std::vector<Line>& lines, PostResult& result)
 {
     try {
-        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Purchase, right);
-        if (!result.refusal.isEmpty()) return false;
+        if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Purchase, right, result)) return false;
         lines = readLines(db, sheet.id);
         const Preparation p = prepare(lines);
         if (!result.accept(p, answers)) return false;

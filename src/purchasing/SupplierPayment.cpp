@@ -133,13 +133,7 @@ PostResult postPayment(DbConnection& db, const PaymentInput& in, const PaymentAl
 {
     PostResult res;
     if (!res.accept(check(in, a), {})) return res;
-    try {
-        res.refusal = Rights::operatorRefusal(db, in.useName, Rights::Purchase, 7);
-    } catch (const std::exception& e) {
-        Posting::failed(res, e);
-        return res;
-    }
-    if (!res.refusal.isEmpty()) return res;
+    if (!Rights::postingAllowed(db, in.useName, Rights::Purchase, 7, res)) return res;
     const bool done = Posting::run(db, res, [&] {
             QStringList listed;
             for (const OpenReceipt& r : a.receipts()) listed << r.id;

@@ -172,8 +172,7 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
     PostResult result;
     Sides sides;
     try {
-        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 13);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Sale, 13, result)) return result;
         sides = readSides(db, sheet.id);
         const Preparation p = prepareSides(db, sheet, settings, sides);
         if (!result.accept(p, answers)) return result;

@@ -341,8 +341,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     PostResult result;
     std::vector<SaleLine> lines;
     try {
-        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 1);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Sale, 1, result)) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepare(db, sheet, settings, lines);
         if (!result.accept(p, answers)) return result;
@@ -415,8 +414,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     PostResult result;
     std::vector<SaleLine> lines;
     try {
-        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 3);
-        if (!result.refusal.isEmpty()) return result;
+        if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Sale, 3, result)) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepareReturnLines(db, sheet, lines);
         if (!result.accept(p, answers)) return result;

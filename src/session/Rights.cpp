@@ -2,6 +2,7 @@
 
 #include "Session.h"
 #include "db/DbConnection.h"
+#include "db/PostingUnit.h"
 
 namespace Rights {
 
@@ -109,6 +110,17 @@ QString operatorRefusal(DbConnection& db, const QString& operatorName, int group
                                        + QStringLiteral(" from Users where U_Name = :v0"),
                                    {operatorName});
     return allows(rights.toString(), pos) ? QString() : deniedText();
+}
+
+bool postingAllowed(DbConnection& db, const QString& operatorName, int group, int pos, Posting::PostResult& r)
+{
+    try {
+        r.refusal = operatorRefusal(db, operatorName, group, pos);
+    } catch (const std::exception& e) {
+        Posting::failed(r, e);
+        return false;
+    }
+    return r.refusal.isEmpty();
 }
 
 }  // namespace Rights

@@ -7,6 +7,9 @@
 #include <vector>
 
 class DbConnection;
+namespace Posting {
+struct PostResult;
+}
 
 namespace Rights {
 
@@ -53,5 +56,8 @@ QString deniedText();  // "您没有权限操作该功能！"
 // for, whatever screen or caller asks. deniedText() when it is not held,
 // else empty.
 QString operatorRefusal(DbConnection& db, const QString& operatorName, int group, int pos);
+// The same as a posting's first check: false (with r.refusal, or r.error
+// when the operators cannot be read) when the operator lacks the right.
+bool postingAllowed(DbConnection& db, const QString& operatorName, int group, int pos, Posting::PostResult& r);
 
 }  // namespace Rights
