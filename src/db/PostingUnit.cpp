@@ -86,7 +86,9 @@ void recheck(const Preparation& p, const Answers& a)
 bool mayRetry(const std::exception& e)
 {
     const auto* d = dynamic_cast<const DbError*>(&e);
-    return d && d->code() == 5;  // SQLITE_BUSY; on the server a deadlock, a lock time-out or a serialisation failure
+    // SQLITE_BUSY and its extended codes; on the server a deadlock, a lock
+    // time-out or a serialisation failure.
+    return d && (d->code() & 0xff) == 5;
 }
 
 void pause(int attempt) { QThread::msleep(unsigned(10 * attempt)); }
