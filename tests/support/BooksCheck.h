@@ -3,7 +3,8 @@
 //   - every sale and purchase header (kinds 1 and 2) has its lines, every
 //     sale, return, receipt and purchase return line its header;
 //   - per goods and warehouse: stock = the sum of its movements = what its
-//     batches in stock hold (a negative stock has no batches left);
+//     batches in stock hold (a negative stock has no batches left), and
+//     goods kept in stock have a stock row wherever they moved;
 //   - no stock below zero unless the shop lets stock go out at zero;
 //   - every customer's and supplier's balance = the open amounts of its
 //     headers;
@@ -53,12 +54,17 @@ inline void expectBooksWhole(DbConnection& db, const std::string& when, BooksOpt
         const std::string key = (stock.at(r, 0).toString() + QLatin1Char('/') + stock.at(r, 1).toString()).toStdString();
         const Money sl = stock.at(r, 2).toMoney();
         EXPECT_EQ(sl, stock.at(r, 3).toMoney()) << when << ": stock against its movements " << key;
-        EXPECT_EQ(std::max(sl, Money()), stock.at(r, 4).toMoney()) << when << ": stock against its batches " << key;
+        // Stock taken below zero leaves no batch to take from: a later batch
+        // then holds more than the stock.
+        if (options.negativeStock)
+            EXPECT_GE(stock.at(r, 4).toMoney(), std::max(sl, Money())) << when << ": stock against its batches " << key;
+        else
+            EXPECT_EQ(std::max(sl, Money()), stock.at(r, 4).toMoney()) << when << ": stock against its batches " << key;
         if (!options.negativeStock) EXPECT_GE(sl, Money()) << when << ": stock below zero " << key;
     }
-    none(QStringLiteral("select m.P_ID, m.W_Name from StockChange m where coalesce(m.wx_zt,0) = 0 and coalesce(m.P_ID,'') <> ''"
-                        " and m.Zt <> 6 and not exists(select 1 from Stock s where s.P_ID = m.P_ID and s.W_Name = m.W_Name)"),
-         "movements without a stock row");
+    none(QStringLiteral("select m.P_ID, m.W_Name from StockChange m join PartBasic b on b.P_ID = m.P_ID where coalesce(m.wx_zt,0) = 0"
+                        " and coalesce(b.Kc_SP,0) = 0 and not exists(select 1 from Stock s where s.P_ID = m.P_ID and s.W_Name = m.W_Name)"),
+         "movements of goods kept in stock without a stock row");
 
     none(QStringLiteral("select c.C_id, c.C_Money, mvalue(coalesce((select sum(coalesce(h.YS_je,0) - coalesce(h.SS_je,0) - coalesce(h.YH_je,0))"
                         " from PJ_CK h where h.C_id = c.C_id),0)) as open from CustomerBasic c"
