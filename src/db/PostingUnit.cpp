@@ -10,19 +10,22 @@ namespace {
 
 QString folded(const QString& s) { return s.trimmed().toCaseFolded(); }
 
-// A key of the server's transaction locks for one stock row: FNV-1a over
-// the goods code and the warehouse as the NOCASE columns compare them, the
-// same on every counter.
-qint64 stockLockKey(const StockKey& k)
+// The server's transaction locks of stock rows are keyed by two integers,
+// a key space apart from the single keys of the login markers: this class,
+// and FNV-1a over the goods code and the warehouse as the NOCASE columns
+// compare them, the same on every counter. Two rows sharing a key only wait
+// for each other.
+constexpr int kStockLockClass = 0x53544b;  // "STK"
+
+qint32 stockLockKey(const StockKey& k)
 {
-    quint64 h = 14695981039346656037ull;
+    quint32 h = 2166136261u;
     const QByteArray bytes = folded(k.goods).toUtf8() + '\0' + folded(k.warehouse).toUtf8();
     for (char c : bytes) {
         h ^= quint8(c);
-        h *= 1099511628211ull;
+        h *= 16777619u;
     }
-    // The stock keys keep to one half of the key space.
-    return qint64(h & 0x7fffffffffffffffull);
+    return qint32(h);
 }
 
 }  // namespace
@@ -51,7 +54,8 @@ void lockStock(DbConnection& db, std::vector<StockKey> keys)
                            }),
                keys.end());
     for (const StockKey& k : keys) {
-        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(:v0)) x"), {Value(stockLockKey(k))});
+        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(cast(:v0 as integer), cast(:v1 as integer))) x"),
+                  {Value(int64_t(kStockLockClass)), Value(int64_t(stockLockKey(k)))});
         db.select(QStringLiteral("select id from Stock where P_ID = :v0 and W_Name = :v1") + lock, {k.goods, k.warehouse});
     }
 }
