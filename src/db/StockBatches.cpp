@@ -157,16 +157,6 @@ SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString
     return *b;
 }
 
-void lockSheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse)
-{
-    const QString lock = db.lockRows();
-    if (lock.isEmpty()) return;  // the transaction holds the database already
-    db.select(QStringLiteral("select id from Stock where W_Name = :v0 and P_ID in (select P_ID from T_Table where id = :v1)"
-                             " order by P_ID")
-                  + lock,
-              {warehouse, sheetId});
-}
-
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)
 {
     return db.scalar(QStringLiteral("select mvalue(coalesce(sum(T_SL),0)) from StockChange where P_ID = :v0 and W_Name = :v1 and ")
