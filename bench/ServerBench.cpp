@@ -3,7 +3,8 @@
 // PostgreSQL beside the same statements sent directly through libpq
 // (prepared once, one transaction a sale) and beside the same posting on
 // SQLite; and the stock list over all goods on both engines. Ratios:
-// pg_vs_libpq and pg_vs_sqlite.
+// pg_vs_libpq and pg_vs_sqlite. And the sales per second of 1, 2, 4 and 8
+// counters posting at once, on goods of their own or sharing one.
 //
 // The server is QUTOVU_BENCH_PG (or QUTOVU_TEST_PG), a libpq connection text
 // without a database name; without one the bench starts a private server
@@ -20,6 +21,8 @@
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "ProcTables.h"
+#include "db/PostingContract.h"
+#include "sales/SalePosting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +33,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QMutex>
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <thread>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -489,5 +496,90 @@ void BM_ServerStockQuery(benchmark::State& state)
     state.counters["pg_vs_sqlite"] = median(sq) > 0 ? median(pg) / median(sq) : 0;
 }
 BENCHMARK(BM_ServerStockQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Counters posting at once on the server: `counters` threads, each on its
+// own connection, post 2-line sales (one piece of each goods, no serial)
+// through the sale posting service for a while; arg 1 = 0: every counter
+// sells goods of its own, 1: the second line of every sale is one goods
+// all counters share. Sales per second over all counters, and the postings
+// that failed (none should).
+void BM_ServerCounters(benchmark::State& state)
+{
+    PgHistory* hp = history(state);
+    if (!hp) return;
+    PgHistory& h = *hp;
+    const int counters = int(state.range(0));
+    const bool shared = state.range(1) != 0;
+    constexpr int kSales = 25;
+    static int run = 0;
+    ++run;
+    // Goods without serials (every fifth goods is a handset), bought in
+    // plenty first (untimed).
+    const auto accessory = [](int i) { return QStringLiteral("P%1").arg(5 * i + 1, 6, 10, QLatin1Char('0')); };
+    ShopHistory::Document in;
+    in.id = QStringLiteral("RKCNT%1").arg(run);
+    in.dateTime = kWhen;
+    in.warehouse = kWare;
+    in.partnerId = QStringLiteral("00001");
+    in.partnerName = QStringLiteral("供货商1");
+    for (int i = 0; i <= 2 * counters; ++i) in.lines.push_back({accessory(i), Money(10000), Money(10), Money(1), QString()});
+    ShopHistory::postPurchase(*h.db, in);
+    const QString path = h.db->path();
+    std::atomic<int> failed{0};
+    QString firstFailure;
+    QMutex failureMutex;
+    double seconds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<DbConnection>> conns;
+        for (int c = 0; c < counters; ++c) conns.push_back(std::make_unique<DbConnection>(path));
+        std::barrier start(counters + 1);
+        std::vector<std::thread> threads;
+        for (int c = 0; c < counters; ++c)
+            threads.emplace_back([&, c] {
+                DbConnection& db = *conns[size_t(c)];
+                const QString own = accessory(1 + 2 * c), second = shared ? accessory(0) : accessory(2 + 2 * c);
+                start.arrive_and_wait();
+                for (int k = 0; k < kSales; ++k) {
+                    Sales::SaleSheet sheet;
+                    sheet.id = QStringLiteral("CKCNT%1-%2-%3").arg(run).arg(c).arg(k);
+                    sheet.date = QDate(2030, 1, 1);
+                    sheet.time = QStringLiteral("10:00:00");
+                    sheet.customerId = QStringLiteral("00001");
+                    sheet.customerName = QStringLiteral("客户1");
+                    sheet.warehouse = kWare;
+                    sheet.settlement = QStringLiteral("现金");
+                    sheet.operatorName = QStringLiteral("admin");
+                    sheet.due = sheet.received = Money(40);
+                    Posting::PostResult r;
+                    try {
+                        for (const QString& g : {own, second})
+                            db.run(ProcedureCalls::insertTable(), {sheet.id, g, Money(1), Money(20), sheet.operatorName, QString(),
+                                                                   QString(), QString(), QString(), Money(1), QString(), QString(),
+                                                                   QString(), 0});
+                        r = Sales::postSale(db, sheet, {}, {});
+                    } catch (const std::exception& e) {
+                        r.error = QString::fromUtf8(e.what());
+                    }
+                    if (!r.posted) {
+                        ++failed;
+                        QMutexLocker lock(&failureMutex);
+                        if (firstFailure.isEmpty()) firstFailure = r.refusal + r.error;
+                    }
+                }
+            });
+        const auto t0 = std::chrono::steady_clock::now();
+        start.arrive_and_wait();
+        for (std::thread& t : threads) t.join();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["sales_per_s"] = seconds > 0 ? counters * kSales / seconds : 0;
+    state.counters["failed"] = failed.load();
+    if (failed > 0) state.SkipWithError(firstFailure.toUtf8().constData());
+}
+BENCHMARK(BM_ServerCounters)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

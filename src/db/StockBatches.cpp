@@ -54,7 +54,7 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
     Money left = quantity;
     while (left > Money()) {
         const ResultSet rs = db.select(
-            QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ")
+            QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and coalesce(ch,'') = '' and ")
                 + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
             {goods, warehouse});
         if (rs.isEmpty()) break;
@@ -155,16 +155,6 @@ SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString
     for (int r = 0; r < rows.rowCount(); ++r)
         db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rows.at(r, 0)});
     return *b;
-}
-
-void lockSheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse)
-{
-    const QString lock = db.lockRows();
-    if (lock.isEmpty()) return;  // the transaction holds the database already
-    db.select(QStringLiteral("select id from Stock where W_Name = :v0 and P_ID in (select P_ID from T_Table where id = :v1)"
-                             " order by P_ID")
-                  + lock,
-              {warehouse, sheetId});
 }
 
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)

@@ -26,8 +26,8 @@ bool inStock(int zt, Money remaining);
 QString batchKindSql(const QString& alias = QString());  // "(Zt = 1 or Zt = 2 or ... or Zt = 16)"
 QString inStockSql(const QString& alias = QString());    // "T_SL > 0 and " + batchKindSql()
 
-// Takes `quantity` out of the batches of the goods in the warehouse, oldest
-// first, and returns the cost of what it took at the batches' prices
+// Takes `quantity` out of the batches without serial of the goods in the
+// warehouse, oldest first (a serial leaves only by its own line), and returns the cost of what it took at the batches' prices
 // (divided by `unitFactor` when it is not 0). What the batches cannot cover
 // is taken from nowhere and costs 0.
 Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehouse, Money quantity, Money unitFactor);
@@ -62,16 +62,6 @@ std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial
 // Takes the serial out of stock in that warehouse (its batches of those
 // goods go to 0). Throws DbError when it is not in stock there.
 SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse);
-
-// Takes, for the rest of the unit of work, the stock rows in the warehouse
-// of every goods on the sheet's lines (T_Table under `sheetId`), in the
-// order of their codes: a posting calls it first, so that two counters
-// posting the same goods wait for each other (and only for those rows)
-// instead of both reading a stock or a serial that only one of them gets,
-// and never take shared rows in opposite orders. The batch reads above
-// take their rows too. On SQLite the writing transaction holds the whole
-// database and this does nothing.
-void lockSheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse);
 
 // Sum of T_SL over the batches in stock of the goods in the warehouse.
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse);

@@ -381,7 +381,8 @@ bool StockSheetScreen::SaveSheet()
             focusOn(p.focus);
             return false;
         }
-        if (!p.question.isEmpty() && !messages().question(p.question)) return false;
+        for (const QString& q : p.questions)
+            if (!messages().question(q)) return false;
         answers.confirmed = true;
         for (const Inventory::CostRequest& c : p.costs)
             answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
