@@ -6,7 +6,6 @@
 #include "db/StockBatches.h"
 #include "inventory/StockCheck.h"
 #include "kit/SheetLines.h"
-#include "sales/SheetNumbers.h"
 
 #include <QHash>
 #include <QTime>
@@ -274,6 +273,7 @@ PostResult postLent(DbConnection& db, const LentDocument& doc, const QString& wa
     const QString dateTime = movementTime(doc.date, doc.time);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, doc.id);
             for (const LentLine& l : doc.lines) {
                 // Again on the row itself: another counter may have returned
                 // or sold it since the dialog opened.
@@ -322,6 +322,7 @@ PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& sett
     const QString dateTime = movementTime(loan.date, loan.time);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, loan.id);
             for (size_t i = 0; i < loan.lines.size(); ++i) postLoanLine(db, loan, loan.lines[i], goods[i], dateTime);
         });
     } catch (const std::exception& e) {
@@ -444,16 +445,8 @@ PostResult postSale(DbConnection& db, const LentDocument& doc)
             };
             db.run(ProcedureCalls::saveCK(), {}, header);
     });
-    if (r.posted) Sales::releaseSaleNumber(doc.id);
     return r;
 }
-
-QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return Sales::reserveSaleNumber(db, date, operatorCode, operatorName);
-}
-
-void releaseSaleNumber(const QString& number) { Sales::releaseSaleNumber(number); }
 
 namespace {
 

@@ -91,10 +91,6 @@ QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& ope
 
 Money saleTotal(const LentDocument& doc);
 PostResult postSale(DbConnection& db, const LentDocument& doc);
-// The sale number as the sale sheet draws it (reserved while the dialog is
-// open; postSale gives it back once posted, releaseSaleNumber otherwise).
-QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
-void releaseSaleNumber(const QString& number);
 
 // ---- Lists of the lending screen
 

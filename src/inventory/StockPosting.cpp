@@ -320,6 +320,7 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
     const QString dateTime = movementTime(sheet);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             switch (sheet.kind) {
             case SheetKind::Transfer:
                 db.run(QStringLiteral("exec p_SaveDB :id,:Date_Time,:W_Name_C,:W_Name_R,:Personnel_Name,:U_Name,:bz,:Chain_ID"),

@@ -1,13 +1,12 @@
 #include "PurchasePosting.h"
 
+#include "db/DocumentNumbers.h"
 #include "inventory/StockCheck.h"
 #include "Suppliers.h"
 #include "db/ProcedureCalls.h"
 #include "goods/OpenSheet.h"
 #include "kit/SheetLines.h"
 
-#include <QMutex>
-#include <QSet>
 #include <QTime>
 
 namespace Purchasing {
@@ -288,13 +287,6 @@ bool checked(DbConnection& db, const PurchaseSheet& sheet, const Answers& answer
     return true;
 }
 
-QMutex numbersMutex;
-QSet<QString>& reservedNumbers()
-{
-    static QSet<QString> s;
-    return s;
-}
-
 }  // namespace
 
 Preparation prepareReceipt(DbConnection& db, const PurchaseSheet& sheet, const ReceiptSettings& settings)
@@ -313,6 +305,7 @@ PostResult postReceipt(DbConnection& db, const PurchaseSheet& sheet, const Recei
     const QString log = postingLog(sheet, lines, true);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             for (const Line& l : lines) receiveLine(db, sheet, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -368,6 +361,7 @@ PostResult postReturn(DbConnection& db, const PurchaseSheet& sheet, const Return
     const QString log = postingLog(sheet, lines, false);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             for (const Line& l : lines) returnLine(db, sheet, settings, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -449,28 +443,6 @@ ResultSet heldHead(DbConnection& db, const QString& heldId)
     return db.select(QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet"
                                     " where id = :v0 LIMIT 1"),
                      {heldId});
-}
-
-QString reserveNumber(DbConnection& db, DocumentNumbers::Sequence seq, const QDate& date, const QString& operatorCode,
-                      const QString& operatorName)
-{
-    const QString prefix = DocumentNumbers::prefixOf(seq);
-    QString tail = DocumentNumbers::lastTail(db, seq, date, operatorName);
-    QMutexLocker lock(&numbersMutex);
-    for (;;) {
-        const QString number = DocumentNumbers::formatDaily(prefix, date, operatorCode, tail);
-        if (!reservedNumbers().contains(number)) {
-            reservedNumbers().insert(number);
-            return number;
-        }
-        tail = number.section(QLatin1Char('-'), -1);
-    }
-}
-
-void releaseNumber(const QString& number)
-{
-    QMutexLocker lock(&numbersMutex);
-    reservedNumbers().remove(number);
 }
 
 QString receiptBalanceText(Money balanceBefore, Money owed, Money deduction)

@@ -193,6 +193,7 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
     const SaleSheet out = sideSheet(sheet, sheet.outWarehouse);
     try {
         asUnit(db, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             for (const SaleLine& l : sides.back) {
                 if (l.keepsStock && !l.isSerial() && l.costing == kManual && !answers.costs.contains(l.goods)
                     && !shared::stockRow(db, l.goods, sheet.returnWarehouse).exists)

@@ -8,7 +8,7 @@
 
 #include "customers/Customers.h"
 #include "customers/Lending.h"
-#include "sales/SheetNumbers.h"
+#include "db/DocumentNumbers.h"
 
 using Lending::LentDocument;
 using Lending::LentLine;
@@ -76,7 +76,7 @@ protected:
     LentDocument lent(std::vector<LentLine> lines, bool sale)
     {
         LentDocument d;
-        d.id = sale ? Lending::reserveSaleNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"))
+        d.id = sale ? DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Sale, kDay, QStringLiteral("AA"), QStringLiteral("admin"))
                     : Lending::nextReturnNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
         d.date = kDay;
         d.time = QStringLiteral("12:00:00");
@@ -284,7 +284,7 @@ TEST_P(LendingTest, SaleOfLentSerialsBillsTheCustomerAndMovesNoStock)
     EXPECT_EQ(Lending::saleTotal(d), m("3000"));
     const auto r = Lending::postSale(*db, d);
     ASSERT_TRUE(r.posted) << r.refusal.toStdString() << r.error.toStdString();
-    EXPECT_FALSE(Sales::isReserved(d.id));
+    DocumentNumbers::release(d.id);
     EXPECT_EQ(cMoney(), before + m("200"));
     EXPECT_EQ(db->scalar("select mvalue(sum(Fk_je)) from KhFk where FkTo_ID=:v0", {d.id}).toMoney(), m("2800"));
     const ResultSet h = db->select("select YS_je, SS_je, YH_je, bz, dj_zt, XS_CB from PJ_CK where id=:v0", {d.id});
@@ -299,7 +299,7 @@ TEST_P(LendingTest, SaleOfLentSerialsBillsTheCustomerAndMovesNoStock)
     EXPECT_EQ(db->scalar("select count(*) from StockChange where Zt=15 and T_SL <> 0").toInt(), 1);
     expectBalanced();
     expectLoanRowsSound();
-    EXPECT_EQ(Lending::reserveSaleNumber(*db, kDay, "AA", "admin"), "CK20240305AA-0009");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Sale, kDay, "AA", "admin"), "CK20240305AA-0009");
 }
 
 TEST_P(LendingTest, SaleOfPartOfThePiecesAndItsRefusals)
@@ -319,7 +319,7 @@ TEST_P(LendingTest, SaleOfPartOfThePiecesAndItsRefusals)
     };
     for (const auto& [doc, text] : refused) {
         const auto res = Lending::postSale(*db, doc);
-        Sales::releaseSaleNumber(doc.id);
+        DocumentNumbers::release(doc.id);
         EXPECT_EQ(res.refusal, QString::fromUtf8(text));
         ASSERT_EQ(dump(), before) << text;
     }

@@ -185,6 +185,29 @@ TEST_P(ExchangePostingTest, ExchangesAndLendingReturnsShareTheHHNumbers)
     EXPECT_EQ(Sales::nextExchangeId(*db, QDate(2024, 5, 7), "01", "admin"), "HH2024050701-0001");
 }
 
+TEST_P(ExchangePostingTest, ANumberPostedByAnotherCounterIsRefusedInsideTheUnitOfWork)
+{
+    // Another program posted a return of lent goods under the number this
+    // exchange reserved: the exchange is refused and writes nothing.
+    const QString id = DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 6), "01", "admin");
+    ASSERT_EQ(id, "HH2024050601-0001");
+    add(id, "A", "1", "100");
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Date_Time,U_Name,W_Name,T_SL) values(:v0,16,'借货还回','A',"
+                "'2024-05-06 09:00:00','admin','W1',:v1)",
+                {id, Money()});
+    const Money before = stockOf("A", "W1");
+    const Sales::PostResult r = post(sheet(id));
+    EXPECT_FALSE(r.posted);
+    EXPECT_TRUE(r.error.contains(DocumentNumbers::numberTakenText(id))) << r.error.toStdString();
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id = :v0", {id}).toInt(), 0);
+    EXPECT_EQ(stockOf("A", "W1"), before);
+    // The next reservation passes over it.
+    EXPECT_EQ(DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::LoanReturn, QDate(2024, 5, 6), "01", "admin"),
+              "HH2024050601-0002");
+    DocumentNumbers::release(id);
+    DocumentNumbers::release("HH2024050601-0002");
+}
+
 TEST_P(ExchangePostingTest, SidesOfOneWarehouseNetAndGoodsWithoutStockCostNothing)
 {
     // Ten in stock, two back and twelve out of the same warehouse.
