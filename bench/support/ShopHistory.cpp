@@ -8,6 +8,7 @@
 #include "inventory/StockPosting.h"
 #include "purchasing/PurchasePosting.h"
 #include "sales/SalePosting.h"
+#include "session/Rights.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -261,7 +262,11 @@ void createMasterData(DbConnection& db, const Size& size)
         db.execute(QStringLiteral("insert into Settlement(Settlement,S_Money,dqje) values('银行',:v0,0)"), {Money::fromUnits(500000)});
         db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) select '01','admin','',1,1"
                                   " where not exists(select 1 from Users where id = '01')"));
-        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt) values('02','张三','',1,1)"));
+        // The second clerk holds every right, as the first.
+        const QStringList all = Rights::allRights();
+        db.execute(QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Setup,U_Purchase,U_Sale,U_Kc,U_Money,U_Other,U_Member)"
+                                  " values('02','张三','',1,1,:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
+                   {all[0], all[1], all[2], all[3], all[4], all[5], all[6]});
     });
 }
 

@@ -1,13 +1,16 @@
 #include "Lending.h"
 
+#include "session/Rights.h"
 #include "db/DocumentNumbers.h"
 #include "db/ProcSupport.h"
+#include "db/PostingUnit.h"
 #include "db/ProcedureCalls.h"
 #include "db/StockBatches.h"
 #include "inventory/StockCheck.h"
 #include "kit/SheetLines.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QTime>
 #include <map>
 
@@ -29,17 +32,8 @@ Goods goodsOf(DbConnection& db, const QString& id)
     return {true, rs.at(0, 0).toString(), rs.at(0, 1).toString(), rs.at(0, 2).toString(), rs.at(0, 3).toMoney()};
 }
 
-struct StockRow {
-    bool exists = false;
-    Money sl, cb;
-};
-
-StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
-{
-    const ResultSet rs = db.select(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :v0 and W_Name = :v1"), {goods, ware});
-    if (rs.isEmpty()) return {};
-    return {true, rs.at(0, 0).toMoney(), rs.at(0, 1).toMoney()};
-}
+using Posting::StockRow;
+using Posting::stockRow;
 
 void addToStock(DbConnection& db, const QString& goods, const QString& ware, const StockRow& row, Money q)
 {
@@ -122,12 +116,12 @@ QString headerRefusal(const QString& customerId, const QString& warehouse, const
 
 // ---- loan
 
-LoanPreparation prepare(DbConnection& db, const Loan& loan, const LoanSettings& settings, std::vector<Goods>& goods)
+Preparation prepare(DbConnection& db, const Loan& loan, const LoanSettings& settings, std::vector<Goods>& goods)
 {
-    LoanPreparation p;
+    Preparation p;
     p.refusal = headerRefusal(loan.customerId, loan.warehouse, loan.handler, loan.lines.empty(), QStringLiteral("请选择借货仓库！"));
     if (!p.ok()) return p;
-    std::map<QString, Money> taken;
+    std::map<QString, Money> taken, plain;
     QHash<QString, int> serials;
     goods.clear();
     for (int i = 0; i < int(loan.lines.size()); ++i) {
@@ -150,11 +144,14 @@ LoanPreparation prepare(DbConnection& db, const Loan& loan, const LoanSettings& 
                 return refuse(QStringLiteral("串号[%1]不在仓库[%2]的库存中！").arg(ch, loan.warehouse));
         }
         taken[l.goods] += baseQuantity(l, g);
+        if (ch.isEmpty()) plain[l.goods] += baseQuantity(l, g);
     }
+    p.refusal = StockCheck::serialRefusal(db, plain, loan.warehouse);
+    if (!p.ok()) return p;
     const StockCheck::Outcome o =
         StockCheck::check(db, taken, loan.warehouse, settings.Fkc, settings.CK_TS, QStringLiteral("借出"));
     p.refusal = o.refusal;
-    p.question = o.question;
+    if (!o.question.isEmpty()) p.questions << o.question;
     return p;
 }
 
@@ -166,7 +163,7 @@ void postLoanLine(DbConnection& db, const Loan& loan, const LoanLine& l, const G
     const QString ch = l.serial.trimmed();
     if (!ch.isEmpty()) {
         const auto batch = StockBatches::serialInStock(db, ch, l.goods, loan.warehouse);
-        if (!batch) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中！").arg(ch, loan.warehouse));
+        if (!batch) throw Posting::Refused(QStringLiteral("串号[%1]不在仓库[%2]的库存中！").arg(ch, loan.warehouse));
         cost = batch->dj;
     }
     addToStock(db, l.goods, loan.warehouse, row, -q);
@@ -205,11 +202,20 @@ struct LoanRow {
     Money tsl, sl, cb;
 };
 
+// Inside the unit of work the loan row is taken (on the server, the row of
+// StockChange only).
+QString lockedRow(const DbConnection& db)
+{
+    const QString lock = db.lockRows();
+    return lock.isEmpty() ? lock : lock + QStringLiteral(" of s");
+}
+
 LoanRow loanRow(DbConnection& db, int64_t autoId)
 {
     const ResultSet rs = db.select(
         QStringLiteral("select s.P_ID, b.P_Name, s.W_Name, coalesce(s.DW_ID,''), coalesce(s.ch,''), coalesce(s.ys,''), coalesce(s.pz,''),"
-                       " s.T_SL, s.Sl, s.Cb from StockChange s join PartBasic b on b.P_ID = s.P_ID where s.Auto_ID = :v0 and s.Zt = 15"),
+                       " s.T_SL, s.Sl, s.Cb from StockChange s join PartBasic b on b.P_ID = s.P_ID where s.Auto_ID = :v0 and s.Zt = 15")
+            + lockedRow(db),
         {autoId});
     if (rs.isEmpty()) return {};
     LoanRow r;
@@ -261,75 +267,76 @@ PostResult postLent(DbConnection& db, const LentDocument& doc, const QString& wa
                     After after)
 {
     PostResult result;
+    std::vector<Posting::StockKey> keys;
+    std::vector<int64_t> rows;
     try {
+        result.refusal = Rights::operatorRefusal(db, doc.operatorName, Rights::Sale, 33);
+        if (!result.refusal.isEmpty()) return result;
         result.refusal = headerRefusal(doc.customerId, doc.warehouse, doc.handler, doc.lines.empty(), warehouseText);
         if (result.refusal.isEmpty()) result.refusal = extraRefusal;
         if (result.refusal.isEmpty()) result.refusal = lentRefusal(db, doc, result.refusalLine);
         if (!result.refusal.isEmpty()) return result;
+        for (const LentLine& l : doc.lines) {
+            keys.push_back({loanRow(db, l.loanRow).goods, doc.warehouse});
+            rows.push_back(l.loanRow);
+        }
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
     }
+    std::sort(rows.begin(), rows.end());
     const QString dateTime = movementTime(doc.date, doc.time);
-    try {
-        asUnit(db, [&] {
-            DocumentNumbers::checkFree(db, doc.id);
-            for (const LentLine& l : doc.lines) {
-                // Again on the row itself: another counter may have returned
-                // or sold it since the dialog opened.
-                const LoanRow row = loanRow(db, l.loanRow);
-                const QString t = lentLineRefusal(row, l, doc.customerId, Money());
-                if (!t.isEmpty()) throw DbError(t);
-                body(row, l, dateTime);
-            }
-            after(dateTime);
-        });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    const bool done = Posting::run(db, result, [&] {
+        DocumentNumbers::checkFree(db, doc.id);
+        Posting::lockStock(db, keys);
+        for (int64_t id : rows) loanRow(db, id);  // the loan rows, in their order
+        // Again on the rows themselves: another counter may have returned
+        // or sold them since the dialog opened.
+        int line = -1;
+        const QString again = lentRefusal(db, doc, line);
+        if (!again.isEmpty()) throw Posting::Refused(again, line);
+        for (const LentLine& l : doc.lines) body(loanRow(db, l.loanRow), l, dateTime);
+        after(dateTime);
+    });
+    if (!done) return result;
     result.posted = true;
+    result.number = doc.id;
     return result;
 }
 
 }  // namespace
 
-LoanPreparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings)
+Preparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings)
 {
     std::vector<Goods> goods;
     return prepare(db, loan, settings, goods);
 }
 
-PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, bool confirmed)
+PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, const Answers& answers)
 {
     PostResult result;
     std::vector<Goods> goods;
     try {
-        const LoanPreparation p = prepare(db, loan, settings, goods);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            result.refusalLine = p.refusalLine;
-            return result;
-        }
-        if (!p.question.isEmpty() && !confirmed) {
-            result.cancelled = true;
-            return result;
-        }
+        result.refusal = Rights::operatorRefusal(db, loan.operatorName, Rights::Sale, 33);
+        if (!result.refusal.isEmpty()) return result;
+        const Preparation p = prepare(db, loan, settings, goods);
+        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
     }
     const QString dateTime = movementTime(loan.date, loan.time);
-    try {
-        asUnit(db, [&] {
-            DocumentNumbers::checkFree(db, loan.id);
-            for (size_t i = 0; i < loan.lines.size(); ++i) postLoanLine(db, loan, loan.lines[i], goods[i], dateTime);
-        });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    const bool done = Posting::run(db, result, [&] {
+        DocumentNumbers::checkFree(db, loan.id);
+        std::vector<Posting::StockKey> keys;
+        for (const LoanLine& l : loan.lines) keys.push_back({l.goods, loan.warehouse});
+        Posting::lockStock(db, keys);
+        Posting::recheck(prepare(db, loan, settings, goods), answers);
+        for (size_t i = 0; i < loan.lines.size(); ++i) postLoanLine(db, loan, loan.lines[i], goods[i], dateTime);
+    });
+    if (!done) return result;
     result.posted = true;
+    result.number = loan.id;
     return result;
 }
 

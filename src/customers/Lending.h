@@ -9,6 +9,7 @@
 
 #include "core/Money.h"
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QString>
@@ -16,13 +17,9 @@
 
 namespace Lending {
 
-struct PostResult {
-    bool posted = false;
-    bool cancelled = false;  // No to the stock question
-    QString refusal;         // a check before the unit of work ("系统信息"); nothing written
-    int refusalLine = -1;    // the line (0-based) the refusal is about
-    QString error;           // the unit of work failed and was rolled back ("保存失败")
-};
+using Posting::Answers;
+using Posting::PostResult;
+using Posting::Preparation;
 
 // ---- Loan
 
@@ -48,17 +45,10 @@ struct LoanSettings {
     bool CK_TS = false;
 };
 
-struct LoanPreparation {
-    QString refusal;
-    int refusalLine = -1;
-    QString question;  // caption "系统提示", Yes/No, No preselected
-    bool ok() const { return refusal.isEmpty(); }
-};
-
 // The save checks, the line rules and the stock check ("借出数量"). Reads only.
-LoanPreparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings);
-// The checks again, then one unit of work. `confirmed` answers the question.
-PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, bool confirmed = false);
+Preparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings);
+// The checks again, then one unit of work.
+PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, const Answers& answers = {});
 QString nextLoanNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
 // ---- Return and sale of lent goods

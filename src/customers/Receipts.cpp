@@ -1,6 +1,8 @@
 #include "Receipts.h"
 
+#include "session/Rights.h"
 #include "db/DocumentNumbers.h"
+#include "db/PostingUnit.h"
 
 #include <QTime>
 #include <algorithm>
@@ -11,9 +13,7 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-struct Refused : std::runtime_error {
-    explicit Refused(const QString& m) : std::runtime_error(m.toStdString()) {}
-};
+using Posting::Refused;
 
 }  // namespace
 
@@ -209,6 +209,13 @@ PostResult postReceipt(DbConnection& db, const Voucher& v, const QDateTime& now)
     PostResult out;
     out.refusal = checkVoucher(v);
     if (!out.refusal.isEmpty()) return out;
+    try {
+        out.refusal = Rights::operatorRefusal(db, v.operatorName, Rights::Sale, 7);
+    } catch (const std::exception& e) {
+        Posting::failed(out, e);
+        return out;
+    }
+    if (!out.refusal.isEmpty()) return out;
     Money restReceived = v.receipt, restDiscount = v.discount;
     for (const Allocation& a : v.allocations) {
         restReceived -= a.received;
@@ -218,8 +225,10 @@ PostResult postReceipt(DbConnection& db, const Voucher& v, const QDateTime& now)
                              + (v.time.isEmpty() ? now.time().toString(S("hh:mm:ss")) : v.time);
     const QString log = S("操作员:") + v.operatorName + S(";销售收款") + S("收款金额:") + v.receipt.format(2) + S("优惠金额:")
                         + v.discount.format(2);
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, out, [&] {
+            QStringList paid;
+            for (const Allocation& a : v.allocations) paid << a.id;
+            Posting::lockHeaders(db, Posting::Headers::Sales, paid);
             const Value name = db.scalar(S("select C_Name from CustomerBasic where C_id = :v0"), {v.customerId});
             if (name.isNull()) throw Refused(S("请选择客户！"));
             const QString id = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::Receipt, now);
@@ -257,15 +266,10 @@ PostResult postReceipt(DbConnection& db, const Voucher& v, const QDateTime& now)
                            {id, dateTime, restReceived, v.settlement, v.customerId, name, restDiscount, v.handler});
             db.execute(S("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
                        {now.toString(S("yyyy-MM-dd hh:mm:ss")), v.operatorName, log});
-            out.id = id;
+            out.number = id;
         });
-    } catch (const Refused& e) {
-        out.refusal = QString::fromUtf8(e.what());
-        out.id.clear();
-        return out;
-    } catch (const std::exception& e) {
-        out.error = QString::fromUtf8(e.what());
-        out.id.clear();
+    if (!done) {
+        out.number.clear();
         return out;
     }
     out.posted = true;

@@ -9,6 +9,7 @@
 
 #include "core/Money.h"
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -101,13 +102,8 @@ struct Voucher {
     QString operatorName;
 };
 
-struct PostResult {
-    bool posted = false;
-    QString refusal;  // "系统信息"; nothing written
-    QString error;    // "保存失败"; rolled back
-    QString id;       // the voucher's number
-    QString useLog;
-};
+// The voucher's number comes back in PostResult::number.
+using Posting::PostResult;
 
 // The checks of the voucher before the confirmation: "" when it may be
 // saved.

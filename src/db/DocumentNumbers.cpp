@@ -163,6 +163,19 @@ QString numberTakenText(const QString& number)
 
 void checkFree(DbConnection& db, const QString& number)
 {
+    // On the server two counters posting under one number wait for each
+    // other here, on a transaction lock of the number's key: FNV-1a over the
+    // number as the NOCASE columns compare it, in the half of the key space
+    // the stock rows' keys leave free.
+    if (!db.lockRows().isEmpty()) {
+        quint64 h = 14695981039346656037ull;
+        for (char c : number.trimmed().toCaseFolded().toUtf8()) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        const qint64 key = qint64(h | 0x8000000000000000ull);
+        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(:v0)) x"), {Value(key)});
+    }
     if (isTaken(db, number)) throw DbError(numberTakenText(number));
 }
 

@@ -65,9 +65,11 @@ bool isReserved(const QString& number);
 // Whether a posted document (a movement line, a sale or purchase header)
 // holds the number already.
 bool isTaken(DbConnection& db, const QString& number);
-// The first statement of a posting's unit of work: a number another counter
-// has posted under since the sheet reserved it is refused, and the unit of
-// work rolls back. The refusal's text is numberTakenText().
+// The first statement of a posting's unit of work: takes the number for the
+// rest of the unit (on the server two postings under one number wait for
+// each other), and refuses a number another counter has posted under since
+// the sheet reserved it; the unit of work rolls back. The refusal's text is
+// numberTakenText().
 void checkFree(DbConnection& db, const QString& number);
 QString numberTakenText(const QString& number);
 

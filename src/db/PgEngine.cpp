@@ -470,7 +470,8 @@ void PgEngine::fail(pg_result* r)
     // SQLite's codes for the two faults callers tell apart.
     int code = 1;
     if (state && (qstrcmp(state, "23505") == 0 || qstrcmp(state, "23502") == 0)) code = 19;  // constraint
-    if (state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "55P03") == 0)) code = 5;   // busy
+    if (state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40001") == 0))
+        code = 5;  // busy: a deadlock, a lock time-out, a serialisation failure
     if (r) PQclear(r);
     throw DbError(msg, code);
 }

@@ -54,7 +54,7 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
     Money left = quantity;
     while (left > Money()) {
         const ResultSet rs = db.select(
-            QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ")
+            QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and coalesce(ch,'') = '' and ")
                 + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
             {goods, warehouse});
         if (rs.isEmpty()) break;

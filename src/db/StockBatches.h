@@ -26,8 +26,8 @@ bool inStock(int zt, Money remaining);
 QString batchKindSql(const QString& alias = QString());  // "(Zt = 1 or Zt = 2 or ... or Zt = 16)"
 QString inStockSql(const QString& alias = QString());    // "T_SL > 0 and " + batchKindSql()
 
-// Takes `quantity` out of the batches of the goods in the warehouse, oldest
-// first, and returns the cost of what it took at the batches' prices
+// Takes `quantity` out of the batches without serial of the goods in the
+// warehouse, oldest first (a serial leaves only by its own line), and returns the cost of what it took at the batches' prices
 // (divided by `unitFactor` when it is not 0). What the batches cannot cover
 // is taken from nowhere and costs 0.
 Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehouse, Money quantity, Money unitFactor);

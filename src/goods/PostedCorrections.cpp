@@ -57,6 +57,38 @@ void giveBackStock(DbConnection& db, const QString& id, int sign)
     }
 }
 
+void lockDocument(DbConnection& db, Posting::Headers headers, const QString& id)
+{
+    if (db.lockRows().isEmpty()) return;
+    const ResultSet moved = db.select(QStringLiteral("select distinct P_ID, W_Name from StockChange where id = :v0"), {id});
+    std::vector<Posting::StockKey> keys;
+    for (int r = 0; r < moved.rowCount(); ++r) keys.push_back({moved.at(r, 0).toString(), moved.at(r, 1).toString()});
+    Posting::lockStock(db, keys);
+    Posting::lockHeaders(db, headers, {id});
+}
+
+Money returnLaterPayments(DbConnection& db, const PaymentColumns& c, const QString& id)
+{
+    const QString payments = QLatin1String(c.payments), headers = QLatin1String(c.headers), paid = QLatin1String(c.paid);
+    const ResultSet later = db.select(QStringLiteral("select Fk_ID, mvalue(sum(coalesce(Fk_je,0))), mvalue(sum(coalesce(Yh_je,0))) from ")
+                                          + payments + QStringLiteral(" where FkTo_ID = :v0 and Fk_ID <> :v0 group by Fk_ID order by Fk_ID"),
+                                      {id});
+    if (later.isEmpty()) return Money();
+    QStringList ids;
+    for (int r = 0; r < later.rowCount(); ++r) ids << later.at(r, 0).toString();
+    Posting::lockHeaders(db, headers == QLatin1String("PJ_CK") ? Posting::Headers::Sales : Posting::Headers::Purchases, ids);
+    QString set = paid + QStringLiteral(" = coalesce(") + paid + QStringLiteral(",0) + :v0, YH_je = coalesce(YH_je,0) + :v1");
+    if (c.cash) set += QStringLiteral(", ") + QLatin1String(c.cash) + QStringLiteral(" = coalesce(") + QLatin1String(c.cash) + QStringLiteral(",0) + :v0");
+    Money total;
+    for (int r = 0; r < later.rowCount(); ++r) {
+        db.execute(QStringLiteral("update ") + headers + QStringLiteral(" set ") + set + QStringLiteral(" where id = :v2"),
+                   {later.at(r, 1).toMoney(), later.at(r, 2).toMoney(), later.at(r, 0)});
+        total += later.at(r, 1).toMoney() + later.at(r, 2).toMoney();
+    }
+    db.execute(QStringLiteral("update ") + payments + QStringLiteral(" set FkTo_ID = Fk_ID where FkTo_ID = :v0 and Fk_ID <> :v0"), {id});
+    return total;
+}
+
 QStringList brokenBatches(DbConnection& db, const QString& id, int zt)
 {
     const ResultSet lines = db.select(QStringLiteral("select P_ID, coalesce(ch,''), T_SL, Unit_SL, Sl from StockChange where id = :v0"

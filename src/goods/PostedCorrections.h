@@ -5,6 +5,7 @@
 // text and the unit of work that runs them.
 
 #include "db/DbConnection.h"
+#include "db/PostingUnit.h"
 
 #include <QDateTime>
 #include <QString>
@@ -40,9 +41,7 @@ struct HeadColumns {
 PostedHead readHead(DbConnection& db, const HeadColumns& columns, const QString& id);
 
 // A rule refused the correction inside the unit of work (rolled back).
-struct Refused : std::runtime_error {
-    explicit Refused(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
+using Posting::Refused;
 
 // Copies the document's movement lines into TempSheet, one row per line in
 // their order, under the next free "T-" stamp of `now`; the copy is of held
@@ -55,6 +54,23 @@ QString keepLines(DbConnection& db, const QString& id, int kind, bool reverse, c
 // (Unit_SL).
 void giveBackStock(DbConnection& db, const QString& id, int sign);
 
+// Takes, for the rest of the unit of work, the stock rows the document's
+// movement lines name and then its header (the posting road's order).
+void lockDocument(DbConnection& db, Posting::Headers headers, const QString& id);
+
+// Where a side keeps its payment rows and what they add to a header.
+struct PaymentColumns {
+    const char* payments;  // KhFk, GhsFk
+    const char* headers;   // PJ_CK, PJ_RK
+    const char* paid;      // SS_je, SF_je
+    const char* cash;      // FK_xj, or null
+};
+// What later payment documents spread onto the document goes back to them:
+// their unspread amounts (paid and discount) grow by it and their payment
+// rows point at themselves again. Gives the total given back (paid and
+// discount).
+Money returnLaterPayments(DbConnection& db, const PaymentColumns& columns, const QString& id);
+
 // The lines of movement kind `zt` of the document whose own batch no longer
 // holds everything it brought in: their serial, or the goods code of a line
 // without serial, each once, in line order.
@@ -65,22 +81,22 @@ QStringList brokenBatches(DbConnection& db, const QString& id, int zt);
 QString logText(bool reverse, const QString& id, const QString& amountText, const QString& reason);
 void writeLog(DbConnection& db, const QString& operatorName, const QDateTime& now, const QString& text);
 
-// Runs `body` as one unit of work and fills the result (any type with done,
-// refusal, error, recordId and useLog): a Refused is a refusal, any other
-// failure an error; either way nothing is kept. `body` sets recordId and
+// Runs `body` as one unit of work (Posting::run: a deadlock runs it again)
+// and fills the result (any type with done, refusal, error, recordId and
+// useLog): a Refused is a refusal, any other failure an error; either way
+// nothing is kept. `body` sets recordId and
 // useLog.
 template <typename Result, typename Body>
 Result run(DbConnection& db, Body&& body)
 {
     Result result;
-    try {
-        asUnit(db, [&] { body(result); });
-        result.done = true;
-    } catch (const Refused& r) {
-        result.refusal = QString::fromStdString(r.what());
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-    }
+    Posting::PostResult unit;
+    result.done = Posting::run(db, unit, [&] {
+        result = Result();
+        body(result);
+    });
+    result.refusal = unit.refusal;
+    result.error = unit.error;
     if (!result.done) {
         result.recordId.clear();
         result.useLog.clear();

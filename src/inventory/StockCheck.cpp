@@ -1,12 +1,17 @@
 #include "StockCheck.h"
 
+#include "db/StockBatches.h"
 #include "kit/SheetLines.h"
 
 #include <map>
 
 namespace StockCheck {
 
-std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const QString& warehouse)
+namespace {
+
+// What the sheet's lines take per goods kept in stock, in base units; with
+// `plainOnly` the lines without serial only.
+std::map<QString, Money> sheetTaken(DbConnection& db, const QString& sheetId, bool plainOnly)
 {
     const ResultSet rs = db.select(
         QStringLiteral("select t.P_ID, t.SL, coalesce(t.CH,''), coalesce(t.T_P_Unit,''), coalesce(b.P_A_Unit,''), b.Unit_Connec"
@@ -15,14 +20,47 @@ std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const 
         {sheetId});
     std::map<QString, Money> taken;
     for (int r = 0; r < rs.rowCount(); ++r) {
-        const QString serial = rs.at(r, 2).toString();
-        const Money q = SheetLines::isSerialLine(serial)
-                            ? Money(1)
-                            : SheetLines::baseQuantity(rs.at(r, 1).toMoney(), rs.at(r, 3).toString(), rs.at(r, 4).toString(),
-                                                       rs.at(r, 5).toMoney());
+        const bool serial = SheetLines::isSerialLine(rs.at(r, 2).toString());
+        if (serial && plainOnly) continue;
+        const Money q = serial ? Money(1)
+                               : SheetLines::baseQuantity(rs.at(r, 1).toMoney(), rs.at(r, 3).toString(), rs.at(r, 4).toString(),
+                                                          rs.at(r, 5).toMoney());
         taken[rs.at(r, 0).toString()] += q;
     }
-    return shortages(db, taken, warehouse);
+    return taken;
+}
+
+}  // namespace
+
+std::vector<Shortage> shortages(DbConnection& db, const QString& sheetId, const QString& warehouse)
+{
+    return shortages(db, sheetTaken(db, sheetId, false), warehouse);
+}
+
+std::map<QString, Money> plainTaken(DbConnection& db, const QString& sheetId) { return sheetTaken(db, sheetId, true); }
+
+QString serialRefusal(DbConnection& db, const std::map<QString, Money>& plain, const QString& warehouse)
+{
+    const QString cr = QStringLiteral("\r");
+    QString rows;
+    for (const auto& [goods, q] : plain) {
+        if (q <= Money()) continue;
+        const ResultSet rs = db.select(
+            QStringLiteral("select b.P_Name, mvalue(coalesce((select s.Part_SL from Stock s where s.P_ID = :v0 and s.W_Name = :v1),0)),"
+                           " mvalue(coalesce((select sum(c.T_SL) from StockChange c where c.P_ID = :v0 and c.W_Name = :v1"
+                           " and coalesce(c.ch,'') <> '' and ")
+                + StockBatches::inStockSql(QStringLiteral("c")) + QStringLiteral("),0)) from PartBasic b where b.P_ID = :v0"),
+            {goods, warehouse});
+        if (rs.isEmpty()) continue;
+        const Money serials = rs.at(0, 2).toMoney();
+        if (serials <= Money()) continue;
+        const Money free = rs.at(0, 1).toMoney() - serials;
+        if (q <= free) continue;
+        rows += QStringLiteral("商品名称：") + rs.at(0, 0).toString() + QStringLiteral("  库存数量：") + rs.at(0, 1).toMoney().toString()
+                + QStringLiteral("  在库串号：") + serials.toString() + QStringLiteral("  不带串号数量：") + q.toString() + cr;
+    }
+    if (rows.isEmpty()) return {};
+    return QStringLiteral("下列商品不带串号出库的数量大于没有串号的库存数量，请输入串号出库。") + cr + rows;
 }
 
 std::vector<Shortage> shortages(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse)

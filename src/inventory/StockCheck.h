@@ -46,4 +46,13 @@ Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse
 Outcome check(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
               const QString& word);
 
+// Lines without serial take only batches without serial, so they can take
+// no more than the stock that is not held by serials in stock: what such
+// lines take per goods (base units) beyond it refuses the posting, naming
+// the goods (empty when none). Reads only.
+QString serialRefusal(DbConnection& db, const std::map<QString, Money>& plain, const QString& warehouse);
+// What the sheet's lines without serial (T_Table under `sheetId`) take per
+// goods kept in stock, in base units.
+std::map<QString, Money> plainTaken(DbConnection& db, const QString& sheetId);
+
 }  // namespace StockCheck

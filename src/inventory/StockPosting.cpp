@@ -1,7 +1,9 @@
 #include "StockPosting.h"
 
+#include "session/Rights.h"
 #include "StockCheck.h"
 #include "db/DocumentNumbers.h"
+#include "db/PostingUnit.h"
 #include "db/ProcedureCalls.h"
 #include "kit/SheetLines.h"
 
@@ -53,17 +55,8 @@ std::vector<StockLine> readLines(DbConnection& db, const QString& id)
     return lines;
 }
 
-struct StockRow {
-    bool exists = false;
-    Money sl, cb;
-};
-
-StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
-{
-    const ResultSet rs = db.select(QStringLiteral("select Part_SL, Part_CB from Stock where P_ID = :v0 and W_Name = :v1"), {goods, ware});
-    if (rs.isEmpty()) return {};
-    return {true, rs.at(0, 0).toMoney(), rs.at(0, 1).toMoney()};
-}
+using Posting::StockRow;
+using Posting::stockRow;
 
 QString movementTime(const StockSheet& sheet)
 {
@@ -81,13 +74,7 @@ QString warehouseWord(SheetKind k)
     return QString();
 }
 
-bool refuse(Preparation& p, const QString& text, Focus f, int line = -1)
-{
-    p.refusal = text;
-    p.focus = f;
-    p.refusalLine = line;
-    return true;
-}
+bool refuse(Preparation& p, const QString& text, Focus f, int line = -1) { return p.refuse(text, f, line); }
 
 bool headerRefusal(const StockSheet& sheet, const std::vector<StockLine>& lines, Preparation& p)
 {
@@ -162,10 +149,15 @@ Preparation prepareLines(DbConnection& db, const StockSheet& sheet, const Postin
         }
         return p;
     }
+    const QString serials = StockCheck::serialRefusal(db, StockCheck::plainTaken(db, sheet.id), sheet.warehouse);
+    if (!serials.isEmpty()) {
+        refuse(p, serials, Focus::Grid);
+        return p;
+    }
     const StockCheck::Outcome check =
         StockCheck::check(db, sheet.id, sheet.warehouse, settings.Fkc, settings.CK_TS, actionWord(sheet.kind));
     if (!check.refusal.isEmpty()) refuse(p, check.refusal, Focus::None);
-    p.question = check.question;
+    if (!check.question.isEmpty()) p.questions << check.question;
     return p;
 }
 
@@ -214,9 +206,9 @@ void postDamageLine(DbConnection& db, const StockSheet& sheet, const PostingSett
 {
     const StockRow row = stockRow(db, l.goods, sheet.warehouse);
     const Money q = l.baseQuantity();
-    if (!settings.Fkc && q > row.sl) throw DbError(QStringLiteral("[%1]库存数量小于报损数量。").arg(l.name));
+    if (!settings.Fkc && q > row.sl) throw Posting::Refused(QStringLiteral("[%1]库存数量小于报损数量。").arg(l.name));
     if (l.costing == kFifo && q > row.sl)
-        throw DbError(QStringLiteral("[%1]使用的是先进先出法，库存数量小于报损数量不能继续操作。").arg(l.name));
+        throw Posting::Refused(QStringLiteral("[%1]使用的是先进先出法，库存数量小于报损数量不能继续操作。").arg(l.name));
     if (!row.exists)
         db.run(QStringLiteral("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB"), {sheet.warehouse, l.goods, -q, l.dj / l.factor()});
     else
@@ -294,18 +286,12 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
     PostResult result;
     std::vector<StockLine> lines;
     try {
+        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Kc,
+                                                 sheet.kind == SheetKind::Transfer ? 1 : sheet.kind == SheetKind::Damage ? 2 : 3);
+        if (!result.refusal.isEmpty()) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepareLines(db, sheet, settings, lines);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            result.focus = p.focus;
-            result.refusalLine = p.refusalLine;
-            return result;
-        }
-        if (!p.question.isEmpty() && !answers.confirmed) {
-            result.cancelled = true;
-            return result;
-        }
+        if (!result.accept(p, answers)) return result;
         for (const CostRequest& c : p.costs) {
             if (!answers.costs.contains(c.goods)) {
                 result.error = QStringLiteral("用户取消操作！");
@@ -318,9 +304,13 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
     }
     // Every line of the posting shares one time.
     const QString dateTime = movementTime(sheet);
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
+            std::vector<Posting::StockKey> keys = Posting::sheetStock(db, sheet.id, sheet.warehouse);
+            if (sheet.kind == SheetKind::Transfer)
+                for (const StockLine& l : lines) keys.push_back({l.goods, sheet.toWarehouse});
+            Posting::lockStock(db, keys);
+            Posting::recheck(prepareLines(db, sheet, settings, lines), answers);
             switch (sheet.kind) {
             case SheetKind::Transfer:
                 db.run(QStringLiteral("exec p_SaveDB :id,:Date_Time,:W_Name_C,:W_Name_R,:Personnel_Name,:U_Name,:bz,:Chain_ID"),
@@ -338,11 +328,9 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
             }
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    if (!done) return result;
     result.posted = true;
+    result.number = sheet.id;
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Money.h"
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QHash>
@@ -38,36 +39,11 @@ struct PostingSettings {
     bool CK_TS = false;  // ask when a line exceeds stock
 };
 
-// The control a refusal points at.
-enum class Focus { None, Grid, Warehouse, ToWarehouse, Handler };
-
-struct CostRequest {
-    QString goods, name, unit, brandType;
-    Money proposed;
-};
-
-struct Preparation {
-    QString refusal;  // caption "系统信息"; nothing is posted
-    Focus focus = Focus::None;
-    int refusalLine = -1;   // the line (0-based, Auto_ID order) to move the grid to
-    QString question;       // caption "系统提示", Yes/No, No preselected
-    std::vector<CostRequest> costs;  // overage: manual costs to ask, in line order
-    bool ok() const { return refusal.isEmpty(); }
-};
-
-struct Answers {
-    bool confirmed = false;       // Yes to the question
-    QHash<QString, Money> costs;  // typed cost per goods; a missing one is a Cancel
-};
-
-struct PostResult {
-    bool posted = false;
-    bool cancelled = false;  // No to the question
-    QString refusal;         // a check before the unit of work ("系统信息")
-    Focus focus = Focus::None;
-    int refusalLine = -1;
-    QString error;           // the unit of work failed or a cost was cancelled ("保存失败"); nothing written
-};
+using Posting::Answers;
+using Posting::CostRequest;
+using Posting::Focus;
+using Posting::PostResult;
+using Posting::Preparation;
 
 // The header checks, the line rules, repeated serials, the stock check
 // (transfer, damage), serials already in stock (overage) and the manual

@@ -1,5 +1,8 @@
 #include "PriceProtection.h"
 
+#include "session/Rights.h"
+#include "db/PostingUnit.h"
+
 #include "db/BoundQuery.h"
 #include "db/DocumentNumbers.h"
 
@@ -77,36 +80,42 @@ Money payable(const std::vector<Line>& lines)
     return s;
 }
 
-SaveResult check(const Record& r)
+Posting::Preparation check(const Record& r)
 {
-    SaveResult s;
+    using Posting::Focus;
+    Posting::Preparation s;
     const Money due = payable(r.lines);
     if (r.providerId.isEmpty())
-        s.error = QStringLiteral("请选择供货商！");
+        s.refuse(QStringLiteral("请选择供货商！"), Focus::Partner);
     else if (r.staff.isEmpty())
-        s.error = QStringLiteral("请选择经办人！");
+        s.refuse(QStringLiteral("请选择经办人！"), Focus::Handler);
     else if (r.cash && r.settlement.isEmpty())
-        s.error = QStringLiteral("请选择付款方式！");
+        s.refuse(QStringLiteral("请选择付款方式！"), Focus::Settlement);
     else if (r.lines.empty())
-        s.error = QStringLiteral("请选择要价保的商品！");
+        s.refuse(QStringLiteral("请选择要价保的商品！"), Focus::Grid);
     else if (r.paid > due)
-        s.error = QStringLiteral("实付金额不能大于应付金额！");
+        s.refuse(QStringLiteral("实付金额不能大于应付金额！"), Focus::Amount);
     else if (r.paid < due)
-        s.question = QStringLiteral("应付金额大于实付金额，差额将做为优惠处理，是否继续保存?");
+        s.questions << QStringLiteral("应付金额大于实付金额，差额将做为优惠处理，是否继续保存?");
     return s;
 }
 
-SaveResult save(DbConnection& db, const Record& r, const QDateTime& now)
+Posting::PostResult save(DbConnection& db, const Record& r, const QDateTime& now, const Posting::Answers& answers)
 {
-    SaveResult res = check(r);
-    res.question.clear();
-    if (!res.error.isEmpty()) return res;
+    Posting::PostResult res;
+    if (!res.accept(check(r), answers)) return res;
+    try {
+        res.refusal = Rights::operatorRefusal(db, r.useName, Rights::Purchase, 23);
+    } catch (const std::exception& e) {
+        Posting::failed(res, e);
+        return res;
+    }
+    if (!res.refusal.isEmpty()) return res;
     const Money due = payable(r.lines);
     const QString settlement = r.cash ? r.settlement : QString();
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, res, [&] {
             const ResultSet sup = db.select(QStringLiteral("select Provide_Name from ProvideBasic where Provide_id = :v0"), {r.providerId});
-            if (sup.isEmpty()) throw DbError(QStringLiteral("供货商[%1]不存在。").arg(r.providerId));
+            if (sup.isEmpty()) throw Posting::Refused(QStringLiteral("供货商[%1]不存在。").arg(r.providerId));
             const QString name = sup.at(0, 0).toString();
             const QString id = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::Payment, now);
             const QString stampText = id.mid(2);
@@ -122,7 +131,7 @@ SaveResult save(DbConnection& db, const Record& r, const QDateTime& now)
                 const int n = db.execute(QStringLiteral("update StockChange set Dj = :v0 where Auto_ID = :v1 and Zt = 2 and T_SL = :v2"
                                                         " and DW_ID = :v3"),
                                          {l.dj1, Value(int64_t(l.autoId)), Money(1), r.providerId});
-                if (n != 1) throw DbError(QStringLiteral("串号[%1]已不在该供货商的进货库存中，不能价保。").arg(l.serial));
+                if (n != 1) throw Posting::Refused(QStringLiteral("串号[%1]已不在该供货商的进货库存中，不能价保。").arg(l.serial));
             }
             const Money sf = r.cash ? -r.paid : Money();
             const Money yh = -(due - r.paid);
@@ -137,14 +146,10 @@ SaveResult save(DbConnection& db, const Record& r, const QDateTime& now)
             if (!r.cash)
                 db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
                            {r.paid, r.providerId});
-            res.id = id;
+            res.number = id;
         });
-        res.saved = true;
-    } catch (const std::exception& e) {
-        res.saved = false;
-        res.id.clear();
-        res.error = QString::fromUtf8(e.what());
-    }
+    res.posted = done;
+    if (!done) res.number.clear();
     return res;
 }
 

@@ -6,6 +6,7 @@
 // payment document of kind 3, paid in cash or credited as a prepayment.
 
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,17 +45,12 @@ struct Record {
     std::vector<Line> lines;
 };
 
-struct SaveResult {
-    bool saved = false;
-    QString error;
-    QString question;  // asked before saving when paid is below payable
-    QString id;        // "FK" number
-};
-
-// The checks of 保存 in order; `question` is set when the screen must ask.
-SaveResult check(const Record& r);
-// Saves in one unit of work; a serial no longer in its batch refuses it all.
-SaveResult save(DbConnection& db, const Record& r, const QDateTime& now);
+// The checks of 保存 in order: a refusal, or the question to ask when paid
+// is below payable.
+Posting::Preparation check(const Record& r);
+// Saves in one unit of work (the "FK" number in PostResult::number); a
+// serial no longer in its batch refuses it all.
+Posting::PostResult save(DbConnection& db, const Record& r, const QDateTime& now, const Posting::Answers& answers = {true, {}});
 
 // 价保记录查询 and a record's lines.
 ResultSet records(DbConnection& db, const QDate& from, const QDate& to, const QString& supplier, const QString& text);

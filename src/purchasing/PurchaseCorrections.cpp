@@ -1,5 +1,6 @@
 #include "purchasing/PurchaseCorrections.h"
 
+#include "session/Rights.h"
 #include "db/StockBatches.h"
 #include "goods/PostedCorrections.h"
 
@@ -33,21 +34,6 @@ QString refusalOf(DbConnection& db, const PostedHead& head, Correction kind)
            + QStringLiteral("：") + cr + changed.join(cr) + cr;
 }
 
-// What later payments spread onto the document goes back to the payment
-// documents they came from: their unspread amounts grow by it and their
-// payment rows point at themselves again.
-void returnLaterPayments(DbConnection& db, const QString& id)
-{
-    const ResultSet later = db.select(QStringLiteral("select Fk_ID, mvalue(sum(coalesce(Fk_je,0))), mvalue(sum(coalesce(Yh_je,0)))"
-                                                     " from GhsFk where FkTo_ID = :v0 and Fk_ID <> :v0 group by Fk_ID order by Fk_ID"),
-                                      {id});
-    if (later.isEmpty()) return;
-    for (int r = 0; r < later.rowCount(); ++r)
-        db.execute(QStringLiteral("update PJ_RK set SF_je = coalesce(SF_je,0) + :v0, YH_je = coalesce(YH_je,0) + :v1 where id = :v2"),
-                   {later.at(r, 1).toMoney(), later.at(r, 2).toMoney(), later.at(r, 0)});
-    db.execute(QStringLiteral("update GhsFk set FkTo_ID = Fk_ID where FkTo_ID = :v0 and Fk_ID <> :v0"), {id});
-}
-
 // The balance, the payments, the record, the stock, the batches, the lines,
 // the header and the log, in this order.
 QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const QString& reason, const QString& operatorName,
@@ -61,7 +47,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
     if (!added.isZero())
         db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
                    {added, head.partnerId});
-    returnLaterPayments(db, id);
+    PostedCorrections::returnLaterPayments(db, {"GhsFk", "PJ_RK", "SF_je", nullptr}, id);
     db.execute(QStringLiteral("delete from GhsFk where Fk_ID = :v0"), {id});
 
     const bool reverse = kind == Correction::Reverse;
@@ -90,9 +76,11 @@ CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, c
                          const QDateTime& now)
 {
     return PostedCorrections::run<CorrectionResult>(db, [&](CorrectionResult& result) {
-        // The header row first, so that a second station correcting the same
-        // document waits here and then finds it gone.
-        db.select(QStringLiteral("select id from PJ_RK where id = :v0") + db.lockRows(), {id});
+        // The stock rows and the header first, so that a second station
+        // correcting the same document waits here and then finds it gone.
+        const QString denied = Rights::operatorRefusal(db, operatorName, Rights::Purchase, kind == Correction::Reverse ? 16 : 17);
+        if (!denied.isEmpty()) throw Refused(denied);
+        PostedCorrections::lockDocument(db, Posting::Headers::Purchases, id);
         const PostedHead head = postedHead(db, id);
         QString refusal = refusalOf(db, head, kind);
         if (refusal.isEmpty() && kind == Correction::Delete && reason.trimmed().isEmpty())

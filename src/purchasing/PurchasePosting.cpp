@@ -1,8 +1,10 @@
 #include "PurchasePosting.h"
 
 #include "db/DocumentNumbers.h"
+#include "session/Rights.h"
 #include "inventory/StockCheck.h"
 #include "Suppliers.h"
+#include "db/PostingUnit.h"
 #include "db/ProcedureCalls.h"
 #include "goods/OpenSheet.h"
 #include "kit/SheetLines.h"
@@ -44,17 +46,8 @@ std::vector<Line> readLines(DbConnection& db, const QString& id)
     return lines;
 }
 
-struct StockRow {
-    bool exists = false;
-    Money sl, cb;
-};
-
-StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
-{
-    const ResultSet rs = db.select(QStringLiteral("exec p_S_Stock :P_ID,:W_Name"), {goods, ware});
-    if (rs.isEmpty()) return {};
-    return {true, rs.at(0, QStringLiteral("Part_SL")).toMoney(), rs.at(0, QStringLiteral("Part_CB")).toMoney()};
-}
+using Posting::StockRow;
+using Posting::stockRow;
 
 
 int firstLineOf(const std::vector<Line>& lines, const QString& serial)
@@ -140,9 +133,14 @@ Preparation prepareReturnLines(DbConnection& db, const PurchaseSheet& sheet, con
     {
         // Goods kept in stock whose stock row holds less than the sheet
         // returns, in base units.
-        std::map<QString, Money> taken;
+        std::map<QString, Money> taken, plain;
         for (const Line& l : lines)
-            if (l.keepsStock) taken[l.goods] += l.base();
+            if (l.keepsStock) {
+                taken[l.goods] += l.base();
+                if (l.serial.isEmpty()) plain[l.goods] += l.base();
+            }
+        p.refusal = StockCheck::serialRefusal(db, plain, sheet.warehouse);
+        if (!p.ok()) return p;
         const StockCheck::Outcome o = StockCheck::check(db, taken, sheet.warehouse, settings.Fkc, settings.CK_TS, QStringLiteral("退货"));
         if (!o.refusal.isEmpty()) {
             p.refusal = o.refusal;
@@ -225,9 +223,9 @@ void returnLine(DbConnection& db, const PurchaseSheet& sheet, const ReturnSettin
 {
     const StockRow row = stockRow(db, l.goods, sheet.warehouse);
     const Money q = l.base();
-    if (!settings.Fkc && q > row.sl) throw DbError(QStringLiteral("[%1]库存数量小于退货数量。").arg(l.name));
+    if (!settings.Fkc && q > row.sl) throw Posting::Refused(QStringLiteral("[%1]库存数量小于退货数量。").arg(l.name));
     if (l.costing == kFifo && q > row.sl)
-        throw DbError(QStringLiteral("[%1]使用的是先进先出法，库存数量小于退货数量不能继续操作。").arg(l.name));
+        throw Posting::Refused(QStringLiteral("[%1]使用的是先进先出法，库存数量小于退货数量不能继续操作。").arg(l.name));
     Money c = row.cb;
     if (!row.exists) {
         c = l.costing == kManual ? answeredCost(answers, l.goods) : l.basePrice();
@@ -261,20 +259,15 @@ void writeLog(DbConnection& db, const PurchaseSheet& sheet, const QString& log)
 
 // The checks again (reading only), then whether the answers cover them.
 template <typename Prepare>
-bool checked(DbConnection& db, const PurchaseSheet& sheet, const Answers& answers, Prepare prepare, std::vector<Line>& lines,
-             PostResult& result)
+bool checked(DbConnection& db, const PurchaseSheet& sheet, int right, const Answers& answers, Prepare prepare,
+             std::vector<Line>& lines, PostResult& result)
 {
     try {
+        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Purchase, right);
+        if (!result.refusal.isEmpty()) return false;
         lines = readLines(db, sheet.id);
         const Preparation p = prepare(lines);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            return false;
-        }
-        if (!p.questions.isEmpty() && !answers.confirmed) {
-            result.cancelled = true;
-            return false;
-        }
+        if (!result.accept(p, answers)) return false;
         for (const CostRequest& c : p.costs)
             if (!answers.costs.contains(c.goods)) {
                 result.error = QStringLiteral("用户取消操作！");
@@ -298,14 +291,15 @@ PostResult postReceipt(DbConnection& db, const PurchaseSheet& sheet, const Recei
 {
     PostResult result;
     std::vector<Line> lines;
-    if (!checked(db, sheet, answers, [&](const std::vector<Line>& ls) { return prepareReceiptLines(db, sheet, settings, ls); },
+    if (!checked(db, sheet, 1, answers, [&](const std::vector<Line>& ls) { return prepareReceiptLines(db, sheet, settings, ls); },
                  lines, result))
         return result;
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, true);
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
+            Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
+            Posting::recheck(prepareReceiptLines(db, sheet, settings, lines), answers);
             for (const Line& l : lines) receiveLine(db, sheet, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -336,12 +330,10 @@ PostResult postReceipt(DbConnection& db, const PurchaseSheet& sheet, const Recei
             writeLog(db, sheet, log);
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    if (!done) return result;
     result.posted = true;
     result.useLog = log;
+    result.number = sheet.id;
     return result;
 }
 
@@ -354,14 +346,15 @@ PostResult postReturn(DbConnection& db, const PurchaseSheet& sheet, const Return
 {
     PostResult result;
     std::vector<Line> lines;
-    if (!checked(db, sheet, answers, [&](const std::vector<Line>& ls) { return prepareReturnLines(db, sheet, settings, ls); },
+    if (!checked(db, sheet, 3, answers, [&](const std::vector<Line>& ls) { return prepareReturnLines(db, sheet, settings, ls); },
                  lines, result))
         return result;
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, false);
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
+            Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
+            Posting::recheck(prepareReturnLines(db, sheet, settings, lines), answers);
             for (const Line& l : lines) returnLine(db, sheet, settings, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -392,12 +385,10 @@ PostResult postReturn(DbConnection& db, const PurchaseSheet& sheet, const Return
             writeLog(db, sheet, log);
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    if (!done) return result;
     result.posted = true;
     result.useLog = log;
+    result.number = sheet.id;
     return result;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/Money.h"
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 #include "db/DocumentNumbers.h"
 
 #include <QDate>
@@ -49,33 +50,10 @@ struct ReturnSettings {
     bool CK_TS = false;  // ask when a return exceeds stock
 };
 
-// Goods costed by hand that enter the warehouse for the first time: the
-// cost dialog shows these, with the line price per base unit proposed.
-struct CostRequest {
-    QString goods, name, unit, brandType;
-    Money proposed;
-};
-
-struct Preparation {
-    QString refusal;        // shown with caption "系统信息"; nothing is posted
-    int refusalLine = -1;   // the line (0-based, in Auto_ID order) to move the grid to
-    QStringList questions;  // asked in order, caption "系统提示", Yes/No, No preselected
-    std::vector<CostRequest> costs;
-    bool ok() const { return refusal.isEmpty(); }
-};
-
-struct Answers {
-    bool confirmed = false;       // Yes to every question
-    QHash<QString, Money> costs;  // typed cost per goods (per base unit); a missing one is a Cancel
-};
-
-struct PostResult {
-    bool posted = false;
-    bool cancelled = false;  // a No to a question
-    QString refusal;         // a check before the unit of work ("系统信息")
-    QString error;           // "用户取消操作！" or the failure that rolled the unit back ("保存失败")
-    QString useLog;          // the operation log text written
-};
+using Posting::Answers;
+using Posting::CostRequest;
+using Posting::PostResult;
+using Posting::Preparation;
 
 // Receipts: serials twice on the sheet or already in stock are refused;
 // the price prompt and the manual costs are asked.

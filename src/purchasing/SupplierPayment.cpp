@@ -1,5 +1,8 @@
 #include "SupplierPayment.h"
 
+#include "session/Rights.h"
+#include "db/PostingUnit.h"
+
 #include "db/DocumentNumbers.h"
 
 namespace SupplierPayment {
@@ -109,23 +112,15 @@ void PaymentAllocation::tickAll(bool on)
     }
 }
 
-PaymentResult check(const PaymentInput& in, const PaymentAllocation& a)
+Posting::Preparation check(const PaymentInput& in, const PaymentAllocation& a)
 {
-    PaymentResult r;
-    if (in.providerId.isEmpty()) {
-        r.error = QStringLiteral("请选择供货商！");
-        r.field = QStringLiteral("supplier");
-    } else if (in.settlement.isEmpty()) {
-        r.error = QStringLiteral("请选择付款方式！");
-        r.field = QStringLiteral("settlement");
-    } else if (in.handler.isEmpty()) {
-        r.error = QStringLiteral("请选择经办人！");
-        r.field = QStringLiteral("handler");
-    } else if (a.payment().isZero() && a.discount().isZero()) {
-        r.error = QStringLiteral("付款金额与优惠金额不能同时为零！");
-        r.field = QStringLiteral("amount");
-    }
-    return r;
+    using Posting::Focus;
+    Posting::Preparation p;
+    if (in.providerId.isEmpty()) p.refuse(QStringLiteral("请选择供货商！"), Focus::Partner);
+    else if (in.settlement.isEmpty()) p.refuse(QStringLiteral("请选择付款方式！"), Focus::Settlement);
+    else if (in.handler.isEmpty()) p.refuse(QStringLiteral("请选择经办人！"), Focus::Handler);
+    else if (a.payment().isZero() && a.discount().isZero()) p.refuse(QStringLiteral("付款金额与优惠金额不能同时为零！"), Focus::Amount);
+    return p;
 }
 
 QString confirmationText(const PaymentInput& in)
@@ -134,14 +129,23 @@ QString confirmationText(const PaymentInput& in)
         .arg(in.amountText, in.discountText, in.settlement, in.handler);
 }
 
-PaymentResult postPayment(DbConnection& db, const PaymentInput& in, const PaymentAllocation& a, const QDateTime& now)
+PostResult postPayment(DbConnection& db, const PaymentInput& in, const PaymentAllocation& a, const QDateTime& now)
 {
-    PaymentResult res = check(in, a);
-    if (!res.error.isEmpty()) return res;
+    PostResult res;
+    if (!res.accept(check(in, a), {})) return res;
     try {
-        asUnit(db, [&] {
+        res.refusal = Rights::operatorRefusal(db, in.useName, Rights::Purchase, 7);
+    } catch (const std::exception& e) {
+        Posting::failed(res, e);
+        return res;
+    }
+    if (!res.refusal.isEmpty()) return res;
+    const bool done = Posting::run(db, res, [&] {
+            QStringList listed;
+            for (const OpenReceipt& r : a.receipts()) listed << r.id;
+            Posting::lockHeaders(db, Posting::Headers::Purchases, listed);
             const Value name = db.scalar(QStringLiteral("select Provide_Name from ProvideBasic where Provide_id = :v0"), {in.providerId});
-            if (name.isNull()) throw DbError(QStringLiteral("供货商[%1]不存在。").arg(in.providerId));
+            if (name.isNull()) throw Posting::Refused(QStringLiteral("供货商[%1]不存在。").arg(in.providerId));
             const QString id = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::Payment, now);
             // The stamp may have moved on to a free second; the time follows it.
             const QDateTime stamp = QDateTime::fromString(id.mid(2), QStringLiteral("yyyyMMddhhmmss"));
@@ -152,6 +156,13 @@ PaymentResult postPayment(DbConnection& db, const PaymentInput& in, const Paymen
                 " values(:v0,:v1,:v2,:v3,:v4,3,:v5,:v6,:v7,:v8)");
             QString sm = QStringLiteral("付款:[%1]付款给[%2]%3元.分配给：").arg(in.settlement, name.toString(), in.amountText);
             for (const OpenReceipt& r : a.receipts()) {
+                // The receipt must still be this supplier's and owe its share.
+                const ResultSet doc = db.select(
+                    QStringLiteral("select mvalue(coalesce(YF_je,0) - coalesce(SF_je,0) - coalesce(YH_je,0) - coalesce(YFK_JE,0))"
+                                   " from PJ_RK where id = :v0 and Provide_id = :v1 and dj_zt = 1"),
+                    {r.id, in.providerId});
+                if (doc.isEmpty() ? r.ticked : doc.at(0, 0).toMoney() < r.paidShare() + r.discountShare())
+                    throw Posting::Refused(QStringLiteral("单据[%1]的欠款金额已经变化，请重新选择欠款单据！").arg(r.id));
                 if (r.ticked) {
                     if (!r.paidShare().isZero() || !r.discountShare().isZero())
                         db.execute(ghsFk, {id, dateTime, r.paidShare(), in.settlement, r.id, in.providerId, name, r.discountShare(),
@@ -176,14 +187,10 @@ PaymentResult postPayment(DbConnection& db, const PaymentInput& in, const Paymen
             db.execute(QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
                        {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), in.useName,
                         QStringLiteral("操作员:%1;采购付款付款金额:%2优惠金额:%3").arg(in.useName, in.amountText, in.discountText)});
-            res.id = id;
+            res.number = id;
         });
-        res.saved = true;
-    } catch (const std::exception& e) {
-        res.saved = false;
-        res.id.clear();
-        res.error = QString::fromUtf8(e.what());
-    }
+    res.posted = done;
+    if (!done) res.number.clear();
     return res;
 }
 

@@ -6,6 +6,7 @@
 // payment saved meanwhile by another station is kept.
 
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,19 +74,17 @@ struct PaymentInput {
     QString useName;
 };
 
-struct PaymentResult {
-    bool saved = false;
-    QString error;   // a check's message (caption 系统信息) or the failure's text (保存失败)
-    QString field;   // the check's field: "supplier", "settlement", "handler", "amount"
-    QString id;      // the new "FK" number
-};
+// A check's message is the refusal (caption 系统信息) with the control it is
+// about (Partner, Settlement, Handler, Amount); the new "FK" number comes
+// back in PostResult::number.
+using Posting::PostResult;
 
-// The four checks of 保存, in order; empty when the payment may be saved.
-PaymentResult check(const PaymentInput& in, const PaymentAllocation& a);
+// The four checks of 保存, in order; ok() when the payment may be saved.
+Posting::Preparation check(const PaymentInput& in, const PaymentAllocation& a);
 // The confirmation asked before saving.
 QString confirmationText(const PaymentInput& in);
 // Saves the payment in one unit of work (nothing when a check fails or a
 // statement fails). `now` gives the number and the time of day.
-PaymentResult postPayment(DbConnection& db, const PaymentInput& in, const PaymentAllocation& a, const QDateTime& now);
+PostResult postPayment(DbConnection& db, const PaymentInput& in, const PaymentAllocation& a, const QDateTime& now);
 
 }  // namespace SupplierPayment

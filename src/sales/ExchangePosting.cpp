@@ -1,5 +1,6 @@
 #include "ExchangePosting.h"
 
+#include "session/Rights.h"
 #include "inventory/StockCheck.h"
 #include "PostingShared.h"
 #include "db/DocumentNumbers.h"
@@ -18,11 +19,7 @@ const QString kCr = QStringLiteral("\r");
 const QString kManual = QStringLiteral("手工指定法");
 const QString kFifo = QStringLiteral("先进先出法");
 
-// A refusal found inside the unit of work (shown as a notice), and a cost
-// dialog left with Cancel.
-struct Refused {
-    QString text;
-};
+// A cost dialog left with Cancel.
 struct Cancelled {};
 
 struct Sides {
@@ -92,12 +89,19 @@ Preparation prepareSides(DbConnection& db, const ExchangeSheet& sheet, const Pos
     // What the given-out warehouse lacks for the goods given out, a line
     // taken back into that same warehouse counting against it.
     {
-        std::map<QString, Money> taken;
+        std::map<QString, Money> taken, plain;
         for (const SaleLine& l : sides.out)
-            if (l.keepsStock) taken[l.goods] += l.baseQuantity();
+            if (l.keepsStock) {
+                taken[l.goods] += l.baseQuantity();
+                if (!l.isSerial()) plain[l.goods] += l.baseQuantity();
+            }
         if (sheet.returnWarehouse == sheet.outWarehouse)
-            for (const SaleLine& l : sides.back)
+            for (const SaleLine& l : sides.back) {
                 if (auto it = taken.find(l.goods); it != taken.end()) it->second -= l.baseQuantity();
+                if (auto it = plain.find(l.goods); it != plain.end() && !l.isSerial()) it->second -= l.baseQuantity();
+            }
+        p.refusal = StockCheck::serialRefusal(db, plain, sheet.outWarehouse);
+        if (!p.ok()) return p;
         const StockCheck::Outcome o =
             StockCheck::check(db, taken, sheet.outWarehouse, settings.Fkc, settings.CK_TS, QStringLiteral("销售"));
         if (!o.refusal.isEmpty()) {
@@ -168,16 +172,11 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
     PostResult result;
     Sides sides;
     try {
+        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 13);
+        if (!result.refusal.isEmpty()) return result;
         sides = readSides(db, sheet.id);
         const Preparation p = prepareSides(db, sheet, settings, sides);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            return result;
-        }
-        if (!p.questions.isEmpty() && !answers.confirmed) {
-            result.cancelled = true;
-            return result;
-        }
+        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -191,9 +190,15 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
                              + (sheet.time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) : sheet.time);
     const SaleSheet back = sideSheet(sheet, sheet.returnWarehouse);
     const SaleSheet out = sideSheet(sheet, sheet.outWarehouse);
+    bool done = false;
     try {
-        asUnit(db, [&] {
+        done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
+            std::vector<Posting::StockKey> keys;
+            for (const SaleLine& l : sides.back) keys.push_back({l.goods, sheet.returnWarehouse});
+            for (const SaleLine& l : sides.out) keys.push_back({l.goods, sheet.outWarehouse});
+            Posting::lockStock(db, keys);
+            Posting::recheck(prepareSides(db, sheet, settings, sides), answers);
             for (const SaleLine& l : sides.back) {
                 if (l.keepsStock && !l.isSerial() && l.costing == kManual && !answers.costs.contains(l.goods)
                     && !shared::stockRow(db, l.goods, sheet.returnWarehouse).exists)
@@ -204,9 +209,9 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
                 if (l.keepsStock) {
                     const shared::StockRow row = shared::stockRow(db, l.goods, sheet.outWarehouse);
                     const Money q = l.baseQuantity();
-                    if (!settings.Fkc && q > row.sl) throw Refused{QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name)};
+                    if (!settings.Fkc && q > row.sl) throw Posting::Refused(QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name));
                     if (l.costing == kFifo && q > row.sl)
-                        throw Refused{QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name)};
+                        throw Posting::Refused(QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name));
                     if (!row.exists && l.costing == kManual && !answers.costs.contains(l.goods)) throw Cancelled{};
                 }
                 shared::postLine(db, out, settings, answers, l, dateTime, QStringLiteral("销售换货换出"));
@@ -248,17 +253,13 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
             db.run(ProcedureCalls::saveCK(), {}, named);
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const Refused& r) {
-        result.refusal = r.text;
-        return result;
     } catch (const Cancelled&) {
         result.cancelled = true;
         return result;
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
     }
+    if (!done) return result;
     result.posted = true;
+    result.number = sheet.id;
     return result;
 }
 

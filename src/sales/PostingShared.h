@@ -4,6 +4,7 @@
 // serial refusal and the posting of one sold or returned line.
 
 #include "SalePosting.h"
+#include "db/PostingUnit.h"
 #include "kit/SheetLines.h"
 
 #include <optional>
@@ -15,14 +16,11 @@ struct SaleLine : SheetLines::PostingLine {
     Money net() const { return dj * dzl; }
 };
 
-struct StockRow {
-    bool exists = false;
-    Money sl, cb;
-};
+using Posting::StockRow;
+using Posting::stockRow;
 
 // The sheet's lines in Auto_ID order (exec p_OpenSpxx).
 std::vector<SaleLine> readLines(DbConnection& db, const QString& id);
-StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware);
 // Commission of a line by the goods' code, with the line's quantity and total.
 Money commission(const SaleLine& l, Money cost);
 // Serials entered twice: sets the sale's refusal; true when there are some.

@@ -1,5 +1,6 @@
 #include "SaleCorrections.h"
 
+#include "session/Rights.h"
 #include "db/StockBatches.h"
 #include "goods/PostedCorrections.h"
 #include "kit/SheetLines.h"
@@ -42,7 +43,10 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
 {
     const QString id = head.id;
     const ResultSet amounts = db.select(QStringLiteral("select YS_je, SS_je, YH_je from PJ_CK where id = :v0"), {id});
-    const Money owed = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
+    // What later receipt vouchers paid onto the sale goes back to them as
+    // their advance: the balance loses the sale as it was posted.
+    const Money later = PostedCorrections::returnLaterPayments(db, {"KhFk", "PJ_CK", "SS_je", "FK_xj"}, id);
+    const Money owed = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney() + later;
     if (!owed.isZero())
         db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) - :v0 where C_id = :v1"),
                    {owed, head.partnerId});
@@ -79,6 +83,9 @@ CorrectionResult correct(DbConnection& db, const QString& id, Correction kind, c
                          const QDateTime& now)
 {
     return PostedCorrections::run<CorrectionResult>(db, [&](CorrectionResult& result) {
+        const QString denied = Rights::operatorRefusal(db, operatorName, Rights::Sale, kind == Correction::Reverse ? 19 : 21);
+        if (!denied.isEmpty()) throw Refused(denied);
+        PostedCorrections::lockDocument(db, Posting::Headers::Sales, id);
         const PostedHead head = postedHead(db, id);
         const QString refusal = refusalOf(db, head, kind);
         if (!refusal.isEmpty()) throw Refused(refusal);

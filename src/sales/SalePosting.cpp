@@ -1,4 +1,5 @@
 #include "SalePosting.h"
+#include "session/Rights.h"
 #include "inventory/StockCheck.h"
 #include "PostingShared.h"
 
@@ -65,12 +66,6 @@ std::vector<SaleLine> readLines(DbConnection& db, const QString& id)
 }
 
 
-StockRow stockRow(DbConnection& db, const QString& goods, const QString& ware)
-{
-    const ResultSet rs = db.select(QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:V0 AND W_Name=:v1"), {goods, ware});
-    if (rs.isEmpty()) return {};
-    return {true, rs.at(0, 0).toMoney(), rs.at(0, 1).toMoney()};
-}
 
 // Commission of a line by the goods' code: none, per piece, percent of the
 // sale, percent of the profit.
@@ -114,9 +109,14 @@ Preparation prepare(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     // Goods kept in stock whose stock row holds less than the sheet takes
     // (in base units, a serial line counting 1).
     {
-        std::map<QString, Money> taken;
+        std::map<QString, Money> taken, plain;
         for (const SaleLine& l : lines)
-            if (l.keepsStock) taken[l.goods] += l.baseQuantity();
+            if (l.keepsStock) {
+                taken[l.goods] += l.baseQuantity();
+                if (!l.isSerial()) plain[l.goods] += l.baseQuantity();
+            }
+        p.refusal = StockCheck::serialRefusal(db, plain, sheet.warehouse);
+        if (!p.ok()) return p;
         const StockCheck::Outcome o = StockCheck::check(db, taken, sheet.warehouse, settings.Fkc, settings.CK_TS, QStringLiteral("销售"));
         if (!o.refusal.isEmpty()) {
             p.refusal = o.refusal;
@@ -156,9 +156,9 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
     if (l.keepsStock) {
         const StockRow row = stockRow(db, l.goods, sheet.warehouse);
         s = row.sl;
-        if (!settings.Fkc && q > s) throw DbError(QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name));
+        if (!settings.Fkc && q > s) throw Posting::Refused(QStringLiteral("[%1]库存数量小于销售数量。").arg(l.name));
         if (l.costing == kFifo && q > s)
-            throw DbError(QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name));
+            throw Posting::Refused(QStringLiteral("[%1]使用的是先进先出法，库存数量小于销售数量不能继续操作。").arg(l.name));
         // The stock row keeps the cost of one base unit.
         Money baseCost;
         if (!row.exists) {
@@ -178,7 +178,7 @@ void postLine(DbConnection& db, const SaleSheet& sheet, const PostingSettings& s
             // movement line below takes it out).
             const auto batch = StockBatches::serialInStock(db, l.serial, l.goods, sheet.warehouse);
             if (!batch)
-                throw DbError(QStringLiteral("[%1]串号[%2]已不在仓库[%3]的库存中，不能销售。").arg(l.name, l.serial, sheet.warehouse));
+                throw Posting::Refused(QStringLiteral("[%1]串号[%2]已不在仓库[%3]的库存中，不能销售。").arg(l.name, l.serial, sheet.warehouse));
             c = batch->saleCost();
         }
     }
@@ -289,7 +289,7 @@ void postReturnLine(DbConnection& db, const SaleSheet& sheet, const Answers& ans
         // The serial comes back at what it was sold for; its sales of these
         // goods count as returned.
         const auto sold = soldSerialCost(db, l.goods, l.serial);
-        if (!sold) throw DbError(notSold(l.serial));
+        if (!sold) throw Posting::Refused(notSold(l.serial));
         c = *sold;
         db.execute(QStringLiteral("update StockChange set T_SL = :v0 where Zt = 4 and P_ID = :v1 and ch = :v2"),
                    {Money(), l.goods, l.serial});
@@ -342,16 +342,11 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     PostResult result;
     std::vector<SaleLine> lines;
     try {
+        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 1);
+        if (!result.refusal.isEmpty()) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepare(db, sheet, settings, lines);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            return result;
-        }
-        if (!p.questions.isEmpty() && !answers.confirmed) {
-            result.cancelled = true;
-            return result;
-        }
+        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -363,10 +358,10 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
 
     const QString dateTime = movementTime(sheet);
     const QString log = postingLog(sheet, lines, {"商品销售", "销售数量", "应收金额", "实收金额"});
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
-            StockBatches::lockSheetStock(db, sheet.id, sheet.warehouse);
+            Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
+            Posting::recheck(prepare(db, sheet, settings, lines), answers);
             for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime, QStringLiteral("商品销售"));
             const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();
             const NamedParams named{
@@ -405,12 +400,10 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
                        {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    if (!done) return result;
     result.posted = true;
     result.useLog = log;
+    result.number = sheet.id;
     return result;
 }
 
@@ -424,12 +417,11 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     PostResult result;
     std::vector<SaleLine> lines;
     try {
+        result.refusal = Rights::operatorRefusal(db, sheet.operatorName, Rights::Sale, 3);
+        if (!result.refusal.isEmpty()) return result;
         lines = readLines(db, sheet.id);
         const Preparation p = prepareReturnLines(db, sheet, lines);
-        if (!p.ok()) {
-            result.refusal = p.refusal;
-            return result;
-        }
+        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -440,9 +432,10 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     }
     const QString dateTime = movementTime(sheet);
     const QString log = postingLog(sheet, lines, {"销售退货", "退货数量", "应付金额", "实付金额"});
-    try {
-        asUnit(db, [&] {
+    const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
+            Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
+            Posting::recheck(prepareReturnLines(db, sheet, lines), answers);
             for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime, QStringLiteral("销售退货"));
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -480,12 +473,10 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
                        {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
             SheetLines::dropStaged(db, sheet.id);
         });
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
+    if (!done) return result;
     result.posted = true;
     result.useLog = log;
+    result.number = sheet.id;
     return result;
 }
 

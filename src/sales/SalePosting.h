@@ -8,6 +8,7 @@
 
 #include "core/Money.h"
 #include "db/DbConnection.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
 #include <QHash>
@@ -44,33 +45,10 @@ struct PostingSettings {
     bool P_MinimumPrice_TS = false;  // ask when a price is below the minimum price
 };
 
-// One goods costed by hand that has no stock row in the warehouse yet: the
-// cost dialog shows these and the net price as the proposed cost.
-struct CostRequest {
-    QString goods, name, unit, brandType;
-    Money proposed;
-};
-
-struct Preparation {
-    QString refusal;           // shown with caption "系统信息"; nothing is posted
-    int refusalLine = -1;      // the line (0-based, in Auto_ID order) to move the grid to
-    QStringList questions;     // asked in order, caption "系统提示", Yes/No, No preselected
-    std::vector<CostRequest> costs;
-    bool ok() const { return refusal.isEmpty(); }
-};
-
-struct Answers {
-    bool confirmed = false;       // Yes to every question of the preparation
-    QHash<QString, Money> costs;  // typed cost per goods; a missing one is a Cancel
-};
-
-struct PostResult {
-    bool posted = false;
-    bool cancelled = false;  // a No to a question
-    QString refusal;         // a check before the unit of work ("系统信息")
-    QString error;           // the unit of work failed and was rolled back ("保存失败")
-    QString useLog;          // the operation log text written
-};
+using Posting::Answers;
+using Posting::CostRequest;
+using Posting::PostResult;
+using Posting::Preparation;
 
 // The checks before the unit of work (serials, stock, prices) and the cost
 // requests, reading only.

@@ -100,4 +100,15 @@ void require(int group, int pos)
 
 QString deniedText() { return QStringLiteral("您没有权限操作该功能！"); }
 
+QString operatorRefusal(DbConnection& db, const QString& operatorName, int group, int pos)
+{
+    if (operatorName == QLatin1String("admin")) return {};
+    if (group < 1 || group > 7) return deniedText();
+    static const char* columns[] = {"U_Setup", "U_Purchase", "U_Sale", "U_Kc", "U_Money", "U_Other", "U_Member"};
+    const Value rights = db.scalar(QStringLiteral("select ") + QLatin1String(columns[group - 1])
+                                       + QStringLiteral(" from Users where U_Name = :v0"),
+                                   {operatorName});
+    return allows(rights.toString(), pos) ? QString() : deniedText();
+}
+
 }  // namespace Rights

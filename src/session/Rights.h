@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+class DbConnection;
+
 namespace Rights {
 
 // Back-office groups in the order of the session's Popedom slots 1..7.
@@ -45,5 +47,11 @@ bool held(int group, int pos);
 // Throws DbError with deniedText() when the session operator lacks the right.
 void require(int group, int pos);
 QString deniedText();  // "您没有权限操作该功能！"
+
+// The same right of a named operator as the Users table grants it (admin
+// holds every right): the posting services check the operator they post
+// for, whatever screen or caller asks. deniedText() when it is not held,
+// else empty.
+QString operatorRefusal(DbConnection& db, const QString& operatorName, int group, int pos);
 
 }  // namespace Rights

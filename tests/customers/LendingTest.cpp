@@ -200,10 +200,10 @@ TEST_P(LendingTest, LoanRefusalsChangeNothing)
     // Fkc on with CK_TS asks; No posts nothing, Yes posts.
     const Loan shortage = loan({plain("P000001", "21")});
     const auto p = Lending::prepareLoan(*db, shortage, {true, true});
-    EXPECT_TRUE(p.question.startsWith("下列商品库存数量小于借出数量，请确认是否继续过帐？"));
-    EXPECT_TRUE(Lending::postLoan(*db, shortage, {true, true}, false).cancelled);
+    EXPECT_TRUE(p.questions.value(0).startsWith("下列商品库存数量小于借出数量，请确认是否继续过帐？"));
+    EXPECT_TRUE(Lending::postLoan(*db, shortage, {true, true}, {false}).cancelled);
     ASSERT_EQ(dump(), before);
-    EXPECT_TRUE(Lending::postLoan(*db, shortage, {true, true}, true).posted);
+    EXPECT_TRUE(Lending::postLoan(*db, shortage, {true, true}, {true}).posted);
     EXPECT_EQ(stockOf("P000001"), m("-1"));
 }
 

@@ -201,12 +201,12 @@ TEST_P(ReceiptPostingTest, TableOfVouchers)
         const auto res = Receipts::postReceipt(*db, v, now);
         if (!res.posted) db->rollback();
         ASSERT_TRUE(res.posted) << res.refusal.toStdString() << res.error.toStdString();
-        EXPECT_TRUE(res.id.startsWith("SK20240506150"));
+        EXPECT_TRUE(res.number.startsWith("SK20240506150"));
         EXPECT_EQ(amounts("CKA"), QString::fromUtf8(c.a));
         EXPECT_EQ(amounts("CKB"), QString::fromUtf8(c.b));
         EXPECT_EQ(amounts("WXR"), "50/0/50");  // other documents keep theirs
-        EXPECT_EQ(records(res.id), QString::fromUtf8(c.records));
-        const ResultSet h = db->select("select SS_je,YH_je,SS,YH,YS_je,dj_zt,sm,FK_xj,bz,Date_Time,U_Name from PJ_CK where id=:v0", {res.id});
+        EXPECT_EQ(records(res.number), QString::fromUtf8(c.records));
+        const ResultSet h = db->select("select SS_je,YH_je,SS,YH,YS_je,dj_zt,sm,FK_xj,bz,Date_Time,U_Name from PJ_CK where id=:v0", {res.number});
         ASSERT_EQ(h.rowCount(), 1);
         EXPECT_EQ(h.at(0, 0).toMoney().toString() + "/" + h.at(0, 1).toMoney().toString() + "/" + h.at(0, 2).toMoney().toString() + "/"
                       + h.at(0, 3).toMoney().toString(),
@@ -281,7 +281,7 @@ TEST_P(ReceiptPostingTest, ADocumentPaidElsewhereAfterTheListOpenedRefusesTheVou
     model.selectAll(true);
     const auto again = Receipts::postReceipt(*db, voucher("100", nullptr, model.allocations()), now);
     ASSERT_TRUE(posted(again));
-    EXPECT_NE(again.id, r.id);
+    EXPECT_NE(again.number, r.number);
     EXPECT_TRUE(Receipts::openDocuments(*db, "00001").empty());
     EXPECT_EQ(cMoney(), m("-10"));  // 140 - 50 - 100: 10 stays as an advance
     expectBalanced();

@@ -305,14 +305,14 @@ TEST_P(StockPostingTest, StockCheckMatrix)
         switch (c.expect) {
         case Case::Go:
             EXPECT_TRUE(p.ok()) << what;
-            EXPECT_TRUE(p.question.isEmpty()) << what;
+            EXPECT_TRUE(p.questions.isEmpty()) << what;
             break;
         case Case::Refuse:
             EXPECT_EQ(p.refusal, "下列商品库存数量小于" + word + "数量。\r" + rows) << what;
             break;
         case Case::Ask:
             EXPECT_TRUE(p.ok()) << what;
-            EXPECT_EQ(p.question, "下列商品库存数量小于" + word + "数量，请确认是否继续过帐？\r" + rows) << what;
+            EXPECT_EQ(p.questions.value(0), "下列商品库存数量小于" + word + "数量，请确认是否继续过帐？\r" + rows) << what;
             // No is a cancel that writes nothing.
             const QString before = dump();
             EXPECT_TRUE(post(sheet(c.kind, id), {c.Fkc, c.CK_TS}).cancelled) << what;
@@ -358,9 +358,9 @@ TEST_P(StockPostingTest, RefusalsChangeNothing)
         {"shortage with Fkc off", SheetKind::Transfer, [&](StockSheet& s) { add(s.id, "A", "6", "0"); }, {},
          "下列商品库存数量小于调出数量。\r商品编码：A  库存数量：5  调出数量：6\r"},
         {"damage without stock row, Fkc off", SheetKind::Damage, [&](StockSheet& s) { add(s.id, "M", "1", "0"); }, {},
-         "[M]库存数量小于报损数量。", true},
+         "[M]库存数量小于报损数量。"},
         {"FIFO damage above stock with Fkc on", SheetKind::Damage, [&](StockSheet& s) { add(s.id, "A", "1", "0"); add(s.id, "F", "3", "0"); },
-         {true, false}, "[F]使用的是先进先出法，库存数量小于报损数量不能继续操作。", true},
+         {true, false}, "[F]使用的是先进先出法，库存数量小于报损数量不能继续操作。"},
         {"transfer serial no longer in stock there", SheetKind::Transfer, [&](StockSheet& s) { add(s.id, "A", "1", "0"); add(s.id, "S", "1", "0", "SN2"); },
          {true, false}, "串号[SN2]不在仓库[W1]的库存中，不能调拨。", true},
         {"damage serial no longer in stock there", SheetKind::Damage, [&](StockSheet& s) { add(s.id, "A", "1", "0"); add(s.id, "S", "1", "0", "SN2"); },

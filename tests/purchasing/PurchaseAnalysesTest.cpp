@@ -210,7 +210,8 @@ TEST_P(PurchaseAnalysesTest, AnUnspreadPaymentIsAnEventWithNegativeDebt)
     in.date = QDate(2024, 3, 6);
     in.amountText = QStringLiteral("300");
     in.discountText = QStringLiteral("0");
-    ASSERT_TRUE(SupplierPayment::postPayment(*db, in, a, QDateTime(QDate(2024, 3, 6), QTime(8, 0))).saved);
+    in.useName = QStringLiteral("admin");
+    ASSERT_TRUE(SupplierPayment::postPayment(*db, in, a, QDateTime(QDate(2024, 3, 6), QTime(8, 0))).posted);
     const ResultSet e = events(*db, period(), 0);
     ASSERT_EQ(e.rowCount(), 2);
     EXPECT_EQ(e.at(0, "sjlx").toString(), QStringLiteral("我方付款"));

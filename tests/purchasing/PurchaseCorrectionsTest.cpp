@@ -104,8 +104,8 @@ protected:
         in.discountText = QString::fromLatin1(discount);
         in.useName = "admin";
         const auto r = SupplierPayment::postPayment(*db, in, a, QDateTime(QDate(2024, 5, 6), at));
-        EXPECT_TRUE(r.saved) << r.error.toStdString();
-        return r.id;
+        EXPECT_TRUE(r.posted) << r.error.toStdString();
+        return r.number;
     }
 
     PurchaseCorrections::CorrectionResult reverse(const QString& id) { return PurchaseCorrections::reversePosting(*db, id, "admin", now); }
@@ -244,7 +244,7 @@ TEST_P(PurchaseCorrectionsTest, AReversedReceiptKeepsThePricePostedBeforePricePr
     ASSERT_TRUE(l.has_value());
     l->dj1 = Money(800);
     p.lines.push_back(*l);
-    ASSERT_TRUE(PriceProtection::save(*db, p, QDateTime(QDate(2024, 5, 6), QTime(15, 0))).saved);
+    ASSERT_TRUE(PriceProtection::save(*db, p, QDateTime(QDate(2024, 5, 6), QTime(15, 0))).posted);
 
     const auto r = reverse("RK1");
     ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();

@@ -63,7 +63,7 @@ TEST_P(SupplierMoneyTest, ReceiptPaidInPartAndAnUnspreadPaymentGiveTheSummaryFig
 {
     receipt("RK1", "100", "30");
     auto a = allocation("20", "0");
-    ASSERT_TRUE(postPayment(*db, input("20", "0"), a, kNow).saved);
+    ASSERT_TRUE(postPayment(*db, input("20", "0"), a, kNow).posted);
     const ResultSet s = SupplierAccounts::summary(*db, all());
     ASSERT_EQ(s.rowCount(), 1);
     EXPECT_EQ(s.at(0, "YF").toMoney(), m("100"));
@@ -115,17 +115,17 @@ TEST_P(SupplierMoneyTest, PaymentAndDiscountSpreadOverTwoReceiptsInTickOrder)
     EXPECT_EQ(a.discountPool(), Money());
     EXPECT_EQ(a.tickedCount(), 2);
     EXPECT_EQ(a.tickedTotal(), m("150"));
-    const PaymentResult r = postPayment(*db, input("100", "30"), a, kNow);
-    ASSERT_TRUE(r.saved) << r.error.toStdString();
-    EXPECT_EQ(r.id, QStringLiteral("FK20240306093000"));
-    const ResultSet fk = db->select("select FkTo_ID, Fk_je, Yh_je from GhsFk where Fk_ID = :v0 order by FkTo_ID", {r.id});
+    const PostResult r = postPayment(*db, input("100", "30"), a, kNow);
+    ASSERT_TRUE(r.posted) << r.error.toStdString();
+    EXPECT_EQ(r.number, QStringLiteral("FK20240306093000"));
+    const ResultSet fk = db->select("select FkTo_ID, Fk_je, Yh_je from GhsFk where Fk_ID = :v0 order by FkTo_ID", {r.number});
     ASSERT_EQ(fk.rowCount(), 2);
     EXPECT_EQ(fk.at(0, 0).toString(), "RKA");
     EXPECT_EQ(fk.at(0, 1).toMoney(), m("70"));
     EXPECT_EQ(fk.at(0, 2).toMoney(), m("30"));
     EXPECT_EQ(fk.at(1, 1).toMoney(), m("30"));
     EXPECT_EQ(fk.at(1, 2).toMoney(), Money());
-    const ResultSet d = db->select("select SF_je, YH_je, SF, YH, Sm, Date_Time from PJ_RK where id = :v0", {r.id});
+    const ResultSet d = db->select("select SF_je, YH_je, SF, YH, Sm, Date_Time from PJ_RK where id = :v0", {r.number});
     EXPECT_EQ(d.at(0, 0).toMoney(), Money());
     EXPECT_EQ(d.at(0, 1).toMoney(), Money());
     EXPECT_EQ(d.at(0, 2).toMoney(), m("100"));
@@ -198,13 +198,13 @@ TEST_P(SupplierMoneyTest, NothingTickedLeavesThePaymentOnItsOwnDocument)
 {
     receipt("RKA", "100");
     auto a = allocation("80", "0");
-    const PaymentResult r = postPayment(*db, input("80", "0"), a, kNow);
-    ASSERT_TRUE(r.saved);
-    const ResultSet fk = db->select("select FkTo_ID, Fk_je from GhsFk where Fk_ID = :v0", {r.id});
+    const PostResult r = postPayment(*db, input("80", "0"), a, kNow);
+    ASSERT_TRUE(r.posted);
+    const ResultSet fk = db->select("select FkTo_ID, Fk_je from GhsFk where Fk_ID = :v0", {r.number});
     ASSERT_EQ(fk.rowCount(), 1);
-    EXPECT_EQ(fk.at(0, 0).toString(), r.id);
+    EXPECT_EQ(fk.at(0, 0).toString(), r.number);
     EXPECT_EQ(fk.at(0, 1).toMoney(), m("80"));
-    EXPECT_EQ(db->scalar("select SF_je from PJ_RK where id = :v0", {r.id}).toMoney(), m("80"));
+    EXPECT_EQ(db->scalar("select SF_je from PJ_RK where id = :v0", {r.number}).toMoney(), m("80"));
     EXPECT_EQ(db->scalar("select SF_je from PJ_RK where id = 'RKA'").toMoney(), Money());
 }
 
@@ -215,8 +215,8 @@ TEST_P(SupplierMoneyTest, APaymentSavedMeanwhileIsKept)
     auto second = allocation("50", "0");
     first.tick(0, true);
     second.tick(0, true);
-    ASSERT_TRUE(postPayment(*db, input("30", "0"), first, kNow).saved);
-    ASSERT_TRUE(postPayment(*db, input("50", "0"), second, kNow).saved);
+    ASSERT_TRUE(postPayment(*db, input("30", "0"), first, kNow).posted);
+    ASSERT_TRUE(postPayment(*db, input("50", "0"), second, kNow).posted);
     EXPECT_EQ(db->scalar("select SF_je from PJ_RK where id = 'RKA'").toMoney(), m("80"));
     EXPECT_EQ(db->scalar("select count(distinct Fk_ID) from GhsFk where FkTo_ID = 'RKA'").toInt(), 2);
 }
@@ -228,15 +228,15 @@ TEST_P(SupplierMoneyTest, ChecksAndFailuresWriteNothing)
     auto a = allocation("10", "0");
     auto in = input("10", "0");
     in.providerId.clear();
-    EXPECT_EQ(postPayment(*db, in, a, kNow).error, QStringLiteral("请选择供货商！"));
+    EXPECT_EQ(postPayment(*db, in, a, kNow).refusal, QStringLiteral("请选择供货商！"));
     in = input("10", "0");
     in.settlement.clear();
-    EXPECT_EQ(postPayment(*db, in, a, kNow).error, QStringLiteral("请选择付款方式！"));
+    EXPECT_EQ(postPayment(*db, in, a, kNow).refusal, QStringLiteral("请选择付款方式！"));
     in = input("10", "0");
     in.handler.clear();
-    EXPECT_EQ(postPayment(*db, in, a, kNow).error, QStringLiteral("请选择经办人！"));
+    EXPECT_EQ(postPayment(*db, in, a, kNow).refusal, QStringLiteral("请选择经办人！"));
     auto zero = allocation("0", "0");
-    EXPECT_EQ(postPayment(*db, input("0", "0"), zero, kNow).error, QStringLiteral("付款金额与优惠金额不能同时为零！"));
+    EXPECT_EQ(postPayment(*db, input("0", "0"), zero, kNow).refusal, QStringLiteral("付款金额与优惠金额不能同时为零！"));
     EXPECT_EQ(dump(), before);
     // Cancelling after ticks writes nothing: the allocation lives only in the model.
     auto t = allocation("10", "0");
@@ -245,9 +245,9 @@ TEST_P(SupplierMoneyTest, ChecksAndFailuresWriteNothing)
     // A failure at any statement leaves everything as it was.
     for (int n = 1;; ++n) {
         db->failAtStatement(n);
-        const PaymentResult r = postPayment(*db, input("10", "0"), t, kNow);
+        const PostResult r = postPayment(*db, input("10", "0"), t, kNow);
         db->failAtStatement(0);
-        if (r.saved) break;
+        if (r.posted) break;
         ASSERT_FALSE(r.error.isEmpty());
         ASSERT_EQ(dump(), before) << "statement " << n;
         ASSERT_LT(n, 100);
@@ -285,25 +285,25 @@ TEST_P(PriceProtectionTest, CashLeavesTheBalanceAndPrepaymentLowersItByThePaidAm
 {
     const Money start = balance();
     auto cash = record(true, "200");
-    ASSERT_TRUE(PriceProtection::check(cash).question.isEmpty());
+    ASSERT_TRUE(PriceProtection::check(cash).questions.isEmpty());
     const auto r = PriceProtection::save(*db, cash, kNow);
-    ASSERT_TRUE(r.saved) << r.error.toStdString();
+    ASSERT_TRUE(r.posted) << r.error.toStdString();
     EXPECT_EQ(balance(), start);
     EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), start);
     // The serials' batches now cost 900 and S1 is no longer eligible at 1000.
     EXPECT_EQ(StockBatches::serialInStock(*db, "S1", "P000000", QStringLiteral("仓库1"))->dj, m("900"));
     EXPECT_EQ(db->scalar("select count(*) from ghsjb where djid = '20240306093000'").toInt(), 2);
-    EXPECT_EQ(db->scalar("select Date_Time from PJ_RK where id = :v0", {r.id}).toString(), QStringLiteral("2024-03-06 09:30:00"));
+    EXPECT_EQ(db->scalar("select Date_Time from PJ_RK where id = :v0", {r.number}).toString(), QStringLiteral("2024-03-06 09:30:00"));
 
     // Prepayment with a discount: paid 150 of 200 (after a second drop to 800).
     auto pre = record(false, "150");
     for (auto& l : pre.lines) l.dj1 = m("800");
-    EXPECT_FALSE(PriceProtection::check(pre).question.isEmpty());
+    EXPECT_FALSE(PriceProtection::check(pre).questions.isEmpty());
     const auto r2 = PriceProtection::save(*db, pre, kNow);
-    ASSERT_TRUE(r2.saved) << r2.error.toStdString();
+    ASSERT_TRUE(r2.posted) << r2.error.toStdString();
     EXPECT_EQ(balance(), start - m("150"));
     EXPECT_EQ(SupplierAccounts::totals(*db, "00001").owed(), start - m("150"));
-    const ResultSet d = db->select("select YF_je, SF_je, YH_je from PJ_RK where id = :v0", {r2.id});
+    const ResultSet d = db->select("select YF_je, SF_je, YH_je from PJ_RK where id = :v0", {r2.number});
     EXPECT_EQ(d.at(0, 0).toMoney(), m("-200"));
     EXPECT_EQ(d.at(0, 1).toMoney(), Money());
     EXPECT_EQ(d.at(0, 2).toMoney(), m("-50"));
@@ -313,7 +313,7 @@ TEST_P(PriceProtectionTest, CashLeavesTheBalanceAndPrepaymentLowersItByThePaidAm
 
 TEST_P(PriceProtectionTest, ALaterSaleCostsTheSerialAtTheAdjustedPrice)
 {
-    ASSERT_TRUE(PriceProtection::save(*db, record(true, "200"), kNow).saved);
+    ASSERT_TRUE(PriceProtection::save(*db, record(true, "200"), kNow).posted);
     const Money avg = db->scalar("select Part_CB from Stock where P_ID = 'P000000' and W_Name = '仓库1'").toMoney();
     sale("CK1", {line("P000000", "1", "1500", "S1")}, m("1500"));
     EXPECT_EQ(db->scalar("select Cb from StockChange where id = 'CK1'").toMoney(), m("900"));
@@ -326,17 +326,17 @@ TEST_P(PriceProtectionTest, ALaterSaleCostsTheSerialAtTheAdjustedPrice)
 TEST_P(PriceProtectionTest, RefusalsAndFailuresChangeNothing)
 {
     auto r = record(true, "300");
-    EXPECT_EQ(PriceProtection::save(*db, r, kNow).error, QStringLiteral("实付金额不能大于应付金额！"));
+    EXPECT_EQ(PriceProtection::save(*db, r, kNow).refusal, QStringLiteral("实付金额不能大于应付金额！"));
     r = record(true, "200");
     r.settlement.clear();
-    EXPECT_EQ(PriceProtection::check(r).error, QStringLiteral("请选择付款方式！"));
+    EXPECT_EQ(PriceProtection::check(r).refusal, QStringLiteral("请选择付款方式！"));
     r = record(false, "200");
     // S2 sold after it was chosen: the whole save is refused.
     sale("CK1", {line("P000000", "1", "1500", "S2")}, m("1500"));
     const QString afterSale = dump();
     const auto refused = PriceProtection::save(*db, r, kNow);
-    EXPECT_FALSE(refused.saved);
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("S2")));
+    EXPECT_FALSE(refused.posted);
+    EXPECT_TRUE(refused.refusal.contains(QStringLiteral("S2")));
     EXPECT_EQ(dump(), afterSale);
     r.lines.pop_back();
     r.paid = m("100");
@@ -344,7 +344,7 @@ TEST_P(PriceProtectionTest, RefusalsAndFailuresChangeNothing)
         db->failAtStatement(n);
         const auto s = PriceProtection::save(*db, r, kNow);
         db->failAtStatement(0);
-        if (s.saved) break;
+        if (s.posted) break;
         ASSERT_EQ(dump(), afterSale) << "statement " << n;
         ASSERT_LT(n, 100);
     }

@@ -236,14 +236,14 @@ TEST_P(SalePostingTest, RefusalsChangeNothing)
          {}, {}, "下列商品串号出现重复，请重新输入。\rSN1\r", ""},
         {"short without Fkc", [&] { add("CK9", "A", "11", "100"); }, {}, {},
          "下列商品库存数量小于销售数量。\r商品编码：A  库存数量：10  销售数量：11\r", ""},
-        {"no stock row without Fkc", [&] { add("CK9", "A", "1", "100"); add("CK9", "M", "1", "100"); }, {}, {}, "",
-         "[M]库存数量小于销售数量。"},
-        {"FIFO short with Fkc", [&] { add("CK9", "F", "2", "100"); }, fkc, {}, "", "[F]使用的是先进先出法，库存数量小于销售数量不能继续操作。"},
+        {"no stock row without Fkc", [&] { add("CK9", "A", "1", "100"); add("CK9", "M", "1", "100"); }, {}, {},
+         "[M]库存数量小于销售数量。", ""},
+        {"FIFO short with Fkc", [&] { add("CK9", "F", "2", "100"); }, fkc, {}, "[F]使用的是先进先出法，库存数量小于销售数量不能继续操作。", ""},
         {"No to the stock question", [&] { add("CK9", "A", "11", "100"); }, ask, {}, "", "", true},
         {"No to the minimum price", [&] { add("CK9", "A", "1", "50"); }, minPrice, {}, "", "", true},
         {"cost Cancel", [&] { add("CK9", "A", "1", "100"); add("CK9", "M", "1", "100"); }, fkc, {}, "", "用户取消操作！"},
         {"serial line of two", [&] { add("CK9", "S", "2", "2000", "1", "SN2"); }, {}, {}, "", "[S]串号[SN2]的数量只能是1。"},
-        {"serial not in stock", [&] { add("CK9", "S", "1", "2000", "1", "SN9"); }, fkc, {}, "", "[S]串号[SN9]已不在仓库[W1]的库存中，不能销售。"},
+        {"serial not in stock", [&] { add("CK9", "S", "1", "2000", "1", "SN9"); }, fkc, {}, "[S]串号[SN9]已不在仓库[W1]的库存中，不能销售。", ""},
     };
     for (const Case& c : cases) {
         db->execute("delete from T_Table");
@@ -289,7 +289,7 @@ TEST_P(SalePostingTest, AHeldSerialSoldMeanwhileIsRefused)
     const QString before = dump();
     const auto r = post(sheet("CK1"));
     EXPECT_FALSE(r.posted);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.refusal.contains("SN1")) << r.refusal.toStdString();
     EXPECT_EQ(dump(), before);
 }
 

@@ -602,7 +602,7 @@ void TF_SK_SKD::Button2Click()
     }
     if (CheckBox1->isChecked()) {
         try {
-            printDocument(3, r.id);
+            printDocument(3, r.number);
         } catch (const std::exception&) {
         }
     }

@@ -1248,7 +1248,7 @@ void TF_khjh::SaveDJ()
     settings.Fkc = s.SysParameter.Fkc;
     settings.CK_TS = s.SysParameter.CK_TS;
     // Ask before the unit of work, never inside it.
-    Lending::LoanPreparation prep;
+    Lending::Preparation prep;
     try {
         prep = Lending::prepareLoan(db_, loan, settings);
     } catch (const std::exception& e) {
@@ -1260,15 +1260,14 @@ void TF_khjh::SaveDJ()
         if (prep.refusalLine >= 0) Lines->selectRow(prep.refusalLine);
         return;
     }
-    bool confirmed = false;
-    if (!prep.question.isEmpty()) {
-        if (!messages().question(prep.question)) return;
-        confirmed = true;
-    }
+    Lending::Answers answers;
+    for (const QString& q : prep.questions)
+        if (!messages().question(q)) return;
+    answers.confirmed = true;
     Lending::PostResult out;
     {
         WaitCursor wait;
-        out = Lending::postLoan(db_, loan, settings, confirmed);
+        out = Lending::postLoan(db_, loan, settings, answers);
     }
     if (!out.refusal.isEmpty()) {
         messages().info(out.refusal);

@@ -176,17 +176,6 @@ Inventory::StockSheet StockSheetScreen::sheetValues() const
     return s;
 }
 
-void StockSheetScreen::focusOn(Inventory::Focus f)
-{
-    switch (f) {
-    case Inventory::Focus::Grid: DBGridEh1->setFocus(); break;
-    case Inventory::Focus::Warehouse: AdvComboBox1->setFocus(); break;
-    case Inventory::Focus::ToWarehouse: AdvComboBox4->setFocus(); break;
-    case Inventory::Focus::Handler: AdvComboBox2->setFocus(); break;
-    case Inventory::Focus::None: break;
-    }
-}
-
 void StockSheetScreen::sheetClosing() { SheetLines::dropStaged(db(), sheetId()); }
 
 void StockSheetScreen::addGoods()
@@ -355,20 +344,12 @@ bool StockSheetScreen::SaveSheet()
     settings.Fkc = session().SysParameter.Fkc;
     settings.CK_TS = session().SysParameter.CK_TS;
     Inventory::StockSheet sheet;
-    SheetPosting::Steps steps;
+    PostingSteps steps;
     steps.prepare = [&] {
         sheet = sheetValues();
-        const Inventory::Preparation p = Inventory::prepare(db(), sheet, settings);
-        SheetPosting::Preparation out = postingPreparation(p);
-        out.focus = [this, f = p.focus] { focusOn(f); };
-        return out;
+        return Inventory::prepare(db(), sheet, settings);
     };
-    steps.post = [&](const SheetPosting::Answers& a) {
-        const Inventory::PostResult r = Inventory::post(db(), sheet, settings, postingAnswers<Inventory::Answers>(a));
-        SheetPosting::Result out = postingResult(r);
-        out.focus = [this, f = r.focus] { focusOn(f); };
-        return out;
-    };
+    steps.post = [&](const Posting::Answers& a) { return Inventory::post(db(), sheet, settings, a); };
     // The lines still shown are the posted ones: the print after posting
     // shows them.
     return runPosting(steps);

@@ -38,7 +38,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void focusOn(Inventory::Focus f);
     Inventory::SheetKind stock_;
 };
 

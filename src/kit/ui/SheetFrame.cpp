@@ -475,33 +475,33 @@ bool SheetFrame::renumberTo(const QDate& newDate)
 
 void SheetFrame::moveLines(const QString& from, const QString& to, const QDate&) { SheetLines::renumber(db_, from, to); }
 
-bool SheetFrame::runPosting(const SheetPosting::Steps& steps)
+bool SheetFrame::runPosting(const PostingSteps& steps)
 {
     WaitCursor wait;
-    SheetPosting::Answers answers;
+    Posting::Answers answers;
     try {
         // Another counter posted under this number after the sheet took
         // it: the lines move to the next free one of the sheet's date.
         if (kind_.numbers && DocumentNumbers::isTaken(db_, sheetId()) && !renumberTo(DateTimePicker1->date()))
             throw DbError(DocumentNumbers::numberTakenText(sheetId()));
-        const SheetPosting::Preparation p = steps.prepare();
-        if (!p.refusal.isEmpty()) {
+        const Posting::Preparation p = steps.prepare();
+        if (!p.ok()) {
             messages().info(p.refusal);
             if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
-            if (p.focus) p.focus();
+            focusOn(p.focus);
             return false;
         }
         for (const QString& q : p.questions)
             if (!messages().question(q)) return false;
         answers.confirmed = true;
-        for (const SheetPosting::Cost& c : p.costs)
+        for (const Posting::CostRequest& c : p.costs)
             answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
     } catch (const std::exception& e) {
         // The cost dialog's Cancel ("用户取消操作！") too.
         messages().saveFailed(QString::fromUtf8(e.what()));
         return false;
     }
-    SheetPosting::Result r;
+    Posting::PostResult r;
     SpeedButton5->setEnabled(false);
     try {
         r = steps.post(answers);
@@ -512,8 +512,10 @@ bool SheetFrame::runPosting(const SheetPosting::Steps& steps)
     if (!r.posted) {
         if (!r.refusal.isEmpty()) {
             messages().info(r.refusal);
-            if (r.focus) r.focus();
+            if (r.refusalLine >= 0) DBGridEh1->setCurrent(r.refusalLine);
+            focusOn(r.focus);
         } else if (!r.error.isEmpty()) {
+            if (!r.detail.isEmpty()) qWarning() << kind_.formName << "posting failed:" << r.detail;
             messages().saveFailed(r.error);
         }
         return false;
@@ -529,6 +531,22 @@ bool SheetFrame::runPosting(const SheetPosting::Steps& steps)
     }
     startNextSheet();
     return true;
+}
+
+void SheetFrame::focusOn(Posting::Focus focus)
+{
+    QWidget* w = nullptr;
+    switch (focus) {
+    case Posting::Focus::None: break;
+    case Posting::Focus::Grid: w = DBGridEh1; break;
+    case Posting::Focus::Partner: w = Edit1; break;
+    case Posting::Focus::Warehouse: w = AdvComboBox1; break;
+    case Posting::Focus::ToWarehouse: w = AdvComboBox4; break;
+    case Posting::Focus::Handler: w = AdvComboBox2; break;
+    case Posting::Focus::Settlement: w = AdvComboBox3; break;
+    case Posting::Focus::Amount: w = AdvEdit2; break;
+    }
+    if (w) w->setFocus();
 }
 
 void SheetFrame::printAfterPosting()

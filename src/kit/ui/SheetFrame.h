@@ -10,14 +10,12 @@
 
 #include "db/DbConnection.h"
 #include "db/DocumentNumbers.h"
+#include "db/PostingContract.h"
 
 #include <QDate>
-#include <QHash>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <vector>
 
 class DataGrid;
 struct GridEdit;
@@ -66,69 +64,14 @@ struct SheetKind {
     std::optional<DocumentNumbers::Sequence> numbers;
 };
 
-// The posting flow's view of a sheet's posting service: what it asks
-// before it begins (refusal, questions, costs), the answers and the
-// result. The services' own preparation, answers and result map onto it
-// member by member (postingPreparation, postingAnswers, postingResult).
-namespace SheetPosting {
-struct Cost {
-    QString goods, name, unit, brandType;
-    Money proposed;
+// What a sheet hands the frame's posting flow: its posting service's two
+// steps on the one posting contract, and what follows the commit besides
+// the print (the customer message).
+struct PostingSteps {
+    std::function<Posting::Preparation()> prepare;                       // reads only
+    std::function<Posting::PostResult(const Posting::Answers&)> post;    // one unit of work
+    std::function<void()> afterCommit;
 };
-struct Preparation {
-    QString refusal;
-    int refusalLine = -1;
-    QStringList questions;
-    std::vector<Cost> costs;
-    std::function<void()> focus;  // after the refusal: where the clerk goes on
-};
-struct Answers {
-    bool confirmed = false;
-    QHash<QString, Money> costs;
-};
-struct Result {
-    bool posted = false;
-    QString refusal;  // "系统信息"
-    QString error;    // "保存失败"
-    std::function<void()> focus;
-};
-struct Steps {
-    std::function<Preparation()> prepare;            // reads only
-    std::function<Result(const Answers&)> post;      // one unit of work
-    std::function<void()> afterCommit;               // what follows the commit besides the print (messages)
-};
-}  // namespace SheetPosting
-
-template <typename P>
-SheetPosting::Preparation postingPreparation(const P& p)
-{
-    SheetPosting::Preparation out;
-    out.refusal = p.refusal;
-    out.refusalLine = p.refusalLine;
-    if constexpr (requires { p.questions; }) out.questions = p.questions;
-    else if (!p.question.isEmpty()) out.questions << p.question;
-    for (const auto& c : p.costs) out.costs.push_back({c.goods, c.name, c.unit, c.brandType, c.proposed});
-    return out;
-}
-
-template <typename A>
-A postingAnswers(const SheetPosting::Answers& a)
-{
-    A out;
-    out.confirmed = a.confirmed;
-    out.costs = a.costs;
-    return out;
-}
-
-template <typename R>
-SheetPosting::Result postingResult(const R& r)
-{
-    SheetPosting::Result out;
-    out.posted = r.posted;
-    out.refusal = r.refusal;
-    out.error = r.error;
-    return out;
-}
 
 class SheetFrame : public QWidget {
     Q_OBJECT
@@ -274,7 +217,9 @@ protected:
     // refusal or failure; after the commit the print when 保存后打印单据 is
     // ticked, the sheet's follow-up, and a new sheet (startNextSheet). True
     // when posted. A failure after the commit never undoes the posting.
-    bool runPosting(const SheetPosting::Steps& steps);
+    bool runPosting(const PostingSteps& steps);
+    // The control a refusal points at takes the focus.
+    void focusOn(Posting::Focus focus);
     // The print after a posting, one place for every sheet: printPosted,
     // whose failure is logged and leaves the posting as it is.
     void printAfterPosting();

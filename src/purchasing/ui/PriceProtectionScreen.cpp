@@ -551,23 +551,24 @@ void TF_Ghsjb::save()
     r.lines = lines_;
     r.useName = session().UseName;
     const auto c = PriceProtection::check(r);
-    if (!c.error.isEmpty()) {
-        messages().info(c.error);
-        if (c.error == QStringLiteral("实付金额不能大于应付金额！")) paidEdit->setFocus();
+    if (!c.ok()) {
+        messages().info(c.refusal);
+        if (c.focus == Posting::Focus::Amount) paidEdit->setFocus();
         return;
     }
     // Asked before the unit of work begins.
-    if (!c.question.isEmpty() && !messages().question(c.question)) {
-        paidEdit->setFocus();
-        return;
-    }
+    for (const QString& q : c.questions)
+        if (!messages().question(q)) {
+            paidEdit->setFocus();
+            return;
+        }
     DBGridEh1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto s = PriceProtection::save(db_, r, QDateTime::currentDateTime());
     QApplication::restoreOverrideCursor();
     DBGridEh1->setEnabled(true);
-    if (!s.saved) {
-        messages().info(s.error);
+    if (!s.posted) {
+        messages().info(s.refusal.isEmpty() ? s.error : s.refusal);
         return;
     }
     NextSheet();

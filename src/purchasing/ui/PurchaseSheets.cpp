@@ -322,14 +322,13 @@ bool PurchaseSheetFrame::Save()
     ts.Fkc = session().SysParameter.Fkc;
     ts.CK_TS = session().SysParameter.CK_TS;
     PurchaseSheet sheet;
-    SheetPosting::Steps steps;
+    PostingSteps steps;
     steps.prepare = [&] {
         sheet = sheetValues();
-        return postingPreparation(receipt_ ? prepareReceipt(db(), sheet, rs) : prepareReturn(db(), sheet, ts));
+        return receipt_ ? prepareReceipt(db(), sheet, rs) : prepareReturn(db(), sheet, ts);
     };
-    steps.post = [&](const SheetPosting::Answers& a) {
-        const Answers answers = postingAnswers<Answers>(a);
-        return postingResult(receipt_ ? postReceipt(db(), sheet, rs, answers) : postReturn(db(), sheet, ts, answers));
+    steps.post = [&](const Posting::Answers& a) {
+        return receipt_ ? postReceipt(db(), sheet, rs, a) : postReturn(db(), sheet, ts, a);
     };
     return runPosting(steps);
 }

@@ -370,12 +370,12 @@ void TF_FK_FKD::save()
     in.amountText = AdvEdit4->text().isEmpty() ? QStringLiteral("0") : AdvEdit4->text();
     in.discountText = AdvEdit5->text().isEmpty() ? QStringLiteral("0") : AdvEdit5->text();
     in.useName = session().UseName;
-    const PaymentResult c = check(in, alloc_);
-    if (!c.error.isEmpty()) {
-        messages().info(c.error);
-        if (c.field == QLatin1String("settlement")) AdvComboBox3->setFocus();
-        else if (c.field == QLatin1String("handler")) AdvComboBox2->setFocus();
-        else if (c.field == QLatin1String("supplier")) AdvEdit1->setFocus();
+    const Posting::Preparation c = check(in, alloc_);
+    if (!c.ok()) {
+        messages().info(c.refusal);
+        if (c.focus == Posting::Focus::Settlement) AdvComboBox3->setFocus();
+        else if (c.focus == Posting::Focus::Handler) AdvComboBox2->setFocus();
+        else if (c.focus == Posting::Focus::Partner) AdvEdit1->setFocus();
         else AdvEdit4->setFocus();
         return;
     }
@@ -383,19 +383,23 @@ void TF_FK_FKD::save()
     // Asked before the unit of work begins.
     if (!messages().question(confirmationText(in))) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PaymentResult r = postPayment(db_, in, alloc_, QDateTime::currentDateTime());
+    const PostResult r = postPayment(db_, in, alloc_, QDateTime::currentDateTime());
     QApplication::restoreOverrideCursor();
-    if (!r.saved) {
+    if (!r.refusal.isEmpty()) {
+        messages().info(r.refusal);
+        return;
+    }
+    if (!r.posted) {
         messages().saveFailed(r.error);
         return;
     }
-    savedId_ = r.id;
+    savedId_ = r.number;
     // After the commit: the voucher goes to the printer the print dialog
     // asks for; a failed print never undoes the payment.
     if (CheckBox1->isChecked()) {
         try {
             withReportHost(this, [&](ReportHost& host) {
-                setUpVoucher(host, r.id);
+                setUpVoucher(host, r.number);
                 if (!host.PrintReport(true)) qWarning() << "payment voucher: nothing printed";
             });
         } catch (const std::exception& e) {

@@ -485,13 +485,13 @@ bool TF_S_HH::SaveCK()
 {
     const Sales::PostingSettings settings = salePostingSettings();
     Sales::ExchangeSheet sheet;
-    SheetPosting::Steps steps;
+    PostingSteps steps;
     steps.prepare = [&] {
         sheet = sheetValues();
-        return postingPreparation(Sales::prepareExchange(db(), sheet, settings));
+        return Sales::prepareExchange(db(), sheet, settings);
     };
-    steps.post = [&](const SheetPosting::Answers& a) {
-        return postingResult(Sales::postExchange(db(), sheet, settings, postingAnswers<Sales::Answers>(a)));
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postExchange(db(), sheet, settings, a);
     };
     return runPosting(steps);
 }

@@ -369,13 +369,13 @@ bool TF_S_XSTH::SaveTemp()
 bool TF_S_XSTH::SaveCK()
 {
     Sales::SaleSheet sheet;
-    SheetPosting::Steps steps;
+    PostingSteps steps;
     steps.prepare = [&] {
         sheet = sheetValues();
-        return postingPreparation(Sales::prepareReturn(db(), sheet));
+        return Sales::prepareReturn(db(), sheet);
     };
-    steps.post = [&](const SheetPosting::Answers& a) {
-        return postingResult(Sales::postReturn(db(), sheet, postingAnswers<Sales::Answers>(a)));
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postReturn(db(), sheet, a);
     };
     return runPosting(steps);
 }

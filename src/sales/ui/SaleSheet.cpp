@@ -326,13 +326,13 @@ bool TF_S_XS::SaveCK()
 {
     const Sales::PostingSettings settings = salePostingSettings();
     Sales::SaleSheet sheet;
-    SheetPosting::Steps steps;
+    PostingSteps steps;
     steps.prepare = [&] {
         sheet = sheetValues();
-        return postingPreparation(Sales::prepareSale(db(), sheet, settings));
+        return Sales::prepareSale(db(), sheet, settings);
     };
-    steps.post = [&](const SheetPosting::Answers& a) {
-        return postingResult(Sales::postSale(db(), sheet, settings, postingAnswers<Sales::Answers>(a)));
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postSale(db(), sheet, settings, a);
     };
     steps.afterCommit = [&] {
         Sales::MessageSettings ms;
