@@ -340,16 +340,6 @@ PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& sett
     return result;
 }
 
-QString nextLoanNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::Loan, date, operatorCode, operatorName);
-}
-
-QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::LoanReturn, date, operatorCode, operatorName);
-}
-
 Money openQuantity(DbConnection& db, int64_t loanRowId)
 {
     const LoanRow r = loanRow(db, loanRowId);

@@ -157,11 +157,6 @@ ResultSet exchangeLines(DbConnection& db, const QString& id, bool returned)
         {id});
 }
 
-QString nextExchangeId(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::Exchange, date, operatorCode, operatorName);
-}
-
 Preparation prepareExchange(DbConnection& db, const ExchangeSheet& sheet, const PostingSettings& settings)
 {
     return prepareSides(db, sheet, settings, readSides(db, sheet.id));

@@ -48,7 +48,7 @@ protected:
     Loan loan(std::vector<LoanLine> lines)
     {
         Loan x;
-        x.id = Lending::nextLoanNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
+        x.id = DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Loan, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
         x.date = kDay;
         x.time = QStringLiteral("11:00:00");
         x.customerId = QStringLiteral("00001");
@@ -77,7 +77,7 @@ protected:
     {
         LentDocument d;
         d.id = sale ? DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Sale, kDay, QStringLiteral("AA"), QStringLiteral("admin"))
-                    : Lending::nextReturnNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
+                    : DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
         d.date = kDay;
         d.time = QStringLiteral("12:00:00");
         d.customerId = QStringLiteral("00001");
@@ -141,7 +141,7 @@ TEST_P(LendingTest, LoanTakesSerialsFromTheirBatchesAndPiecesOldestFirst)
     EXPECT_EQ(db->scalar("select count(*) from PJ_CK").toInt(), 0);
     expectLoanRowsSound();
     // The next loan of the day continues the sequence.
-    EXPECT_EQ(Lending::nextLoanNumber(*db, kDay, "AA", "admin"), "JH20240305AA-0002");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Loan, kDay, "AA", "admin"), "JH20240305AA-0002");
 }
 
 TEST_P(LendingTest, AuxiliaryUnitCountsItsPiecesAndNoStockRowGoesNegative)
@@ -266,7 +266,7 @@ TEST_P(LendingTest, ReturnNumbersShareTheExchangeSequence)
     // An exchange header of the day takes 0003.
     db->execute("insert into PJ_CK(id,Date_Time,C_id,C_Name,dj_zt,U_Name,YS_je,SS_je,YH_je) values"
                 "('HH20240305AA-0003','2024-03-05 09:00:00','00002','客户2',1,'admin',0,0,0)");
-    EXPECT_EQ(Lending::nextReturnNumber(*db, kDay, "AA", "admin"), "HH20240305AA-0004");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, kDay, "AA", "admin"), "HH20240305AA-0004");
     Q_UNUSED(id);
 }
 
