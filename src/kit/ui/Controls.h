@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QLineEdit>
@@ -54,4 +55,15 @@ inline QString textOrSaid(const std::function<QString()>& read)
         messages().info(QString::fromUtf8(e.what()));
         return QString();
     }
+}
+
+// A filter list filled anew ("all" first, then `items`): the entry chosen
+// before stays chosen when the new list has it, else "all".
+inline void refillFilterList(QComboBox* box, const QString& all, const QStringList& items)
+{
+    const QString chosen = box->currentText();
+    box->clear();
+    box->addItem(all);
+    box->addItems(items);
+    box->setCurrentIndex(qMax(0, box->findText(chosen)));
 }
