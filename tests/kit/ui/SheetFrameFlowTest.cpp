@@ -3,7 +3,7 @@
 // print and the follow-up after the commit, and a number another counter
 // took meanwhile.
 
-#include "StartupFixture.h"
+#include "StartupUiSupport.h"
 
 #include "db/DocumentNumbers.h"
 #include "kit/ui/CoreDialogs.h"
@@ -15,25 +15,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <memory>
 
 namespace {
-
-void whenModal(std::function<void(QWidget*)> f)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w || ++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            if (w) f(w);
-        }
-    });
-    timer->start(10);
-}
 
 SheetKind flowKind()
 {
@@ -130,14 +114,14 @@ TEST_F(SheetFrameFlowTest, CostsAreAskedBeforeThePostingAndACancelSaysSo)
 {
     Posting::Preparation p;
     p.costs.push_back({QStringLiteral("P1"), QStringLiteral("配件"), QStringLiteral("个"), QString(), Money(6)});
-    whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    whenModal(QStringLiteral("F_Cbj"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(sheet->runPosting(steps(p)));
     EXPECT_EQ(msgs.last(), "用户取消操作！");
     EXPECT_EQ(msgs.shown.back().caption, "保存失败");
     EXPECT_EQ(posts, 0);
 
     result.posted = true;
-    whenModal([](QWidget* w) {
+    whenModal(QStringLiteral("F_Cbj"), [](QWidget* w) {
         auto* d = static_cast<TF_Cbj*>(w);
         EXPECT_EQ(d->AdvEdit1->value(), Money(6));
         d->AdvEdit1->setValue(Money(5));
