@@ -1,5 +1,6 @@
 #include "Customers.h"
 
+#include "db/NextCode.h"
 #include "core/Pinyin.h"
 #include "db/DocumentNumbers.h"
 #include "db/ProcSupport.h"
@@ -71,38 +72,12 @@ ResultSet search(DbConnection& db, const QString& text, bool withDisabled)
     return db.select(sql, p);
 }
 
-QString NextCustomerID(DbConnection& db)
-{
-    // The engine's own cast turns "A7" into 0 without failing, so every code
-    // is read here.
-    try {
-        const ResultSet ids = db.select(S("select C_id from CustomerBasic"));
-        qint64 highest = 0;
-        for (int r = 0; r < ids.rowCount(); ++r) {
-            const QString id = ids.at(r, 0).toString().trimmed();
-            bool ok = false;
-            const qint64 n = id.toLongLong(&ok);
-            if (!ok || n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min()) return QString();
-            highest = std::max(highest, n);
-        }
-        return QStringLiteral("%1").arg(highest + 1, 5, 10, QLatin1Char('0'));
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
+QString NextCustomerID(DbConnection& db) { return NextCode::next(db, NextCode::Codes::Customers); }
 
 const QStringList& priceLevels()
 {
     static const QStringList l{S("零售价"), S("批发价格1"), S("批发价格2"), S("批发价格3"), S("最近售价")};
     return l;
-}
-
-QStringList salesmen(DbConnection& db)
-{
-    const ResultSet rs = db.select(S("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    QStringList out;
-    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
-    return out;
 }
 
 Money storedDiscount(Money typed) { return typed <= Money() || typed > Money(1) ? Money(1) : typed; }

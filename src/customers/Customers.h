@@ -25,14 +25,13 @@ ResultSet search(DbConnection& db, const QString& text, bool withDisabled);
 
 // The highest stored code read as a whole number, plus one, five digits
 // ("00001" for the first customer); "" when a stored code is not a whole
-// number, so that the operator types one.
+// number, so that the operator types one (NextCode). A database error
+// reaches the caller.
 QString NextCustomerID(DbConnection& db);
 
 // The price levels (mrsj 0-4) as the editor and the list name them.
 const QStringList& priceLevels();
 
-// Enabled employees' names, in the order read (the salesman list).
-QStringList salesmen(DbConnection& db);
 
 struct CustomerRecord {
     QString id, name, linkman, tel, address, note;

@@ -8,7 +8,6 @@
 #include "db/StockBatches.h"
 #include "inventory/StockCheck.h"
 #include "kit/SheetLines.h"
-#include "sales/SheetNumbers.h"
 
 #include <QHash>
 #include <algorithm>
@@ -287,6 +286,7 @@ PostResult postLent(DbConnection& db, const LentDocument& doc, const QString& wa
     std::sort(rows.begin(), rows.end());
     const QString dateTime = movementTime(doc.date, doc.time);
     const bool done = Posting::run(db, result, [&] {
+        DocumentNumbers::checkFree(db, doc.id);
         Posting::lockStock(db, keys);
         for (int64_t id : rows) loanRow(db, id);  // the loan rows, in their order
         // Again on the rows themselves: another counter may have returned
@@ -325,6 +325,7 @@ PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& sett
     }
     const QString dateTime = movementTime(loan.date, loan.time);
     const bool done = Posting::run(db, result, [&] {
+        DocumentNumbers::checkFree(db, loan.id);
         std::vector<Posting::StockKey> keys;
         for (const LoanLine& l : loan.lines) keys.push_back({l.goods, loan.warehouse});
         Posting::lockStock(db, keys);
@@ -335,16 +336,6 @@ PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& sett
     result.posted = true;
     result.number = loan.id;
     return result;
-}
-
-QString nextLoanNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::Loan, date, operatorCode, operatorName);
-}
-
-QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::LoanReturn, date, operatorCode, operatorName);
 }
 
 Money openQuantity(DbConnection& db, int64_t loanRowId)
@@ -449,16 +440,8 @@ PostResult postSale(DbConnection& db, const LentDocument& doc)
             };
             db.run(ProcedureCalls::saveCK(), {}, header);
     });
-    if (r.posted) Sales::releaseSaleNumber(doc.id);
     return r;
 }
-
-QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return Sales::reserveSaleNumber(db, date, operatorCode, operatorName);
-}
-
-void releaseSaleNumber(const QString& number) { Sales::releaseSaleNumber(number); }
 
 namespace {
 

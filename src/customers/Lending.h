@@ -49,7 +49,6 @@ struct LoanSettings {
 Preparation prepareLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings);
 // The checks again, then one unit of work.
 PostResult postLoan(DbConnection& db, const Loan& loan, const LoanSettings& settings, const Answers& answers = {});
-QString nextLoanNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
 // ---- Return and sale of lent goods
 
@@ -77,14 +76,9 @@ struct LentDocument {
 Money openQuantity(DbConnection& db, int64_t loanRow);
 
 PostResult postReturn(DbConnection& db, const LentDocument& doc);
-QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
 Money saleTotal(const LentDocument& doc);
 PostResult postSale(DbConnection& db, const LentDocument& doc);
-// The sale number as the sale sheet draws it (reserved while the dialog is
-// open; postSale gives it back once posted, releaseSaleNumber otherwise).
-QString reserveSaleNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
-void releaseSaleNumber(const QString& number);
 
 // ---- Lists of the lending screen
 

@@ -2,6 +2,9 @@
 
 #include "ProcSupport.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace DocumentNumbers {
 
 QString prefixOf(Sequence s)
@@ -98,6 +101,82 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
 QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName)
 {
     return formatDaily(prefixOf(s), date, operatorCode, lastTail(db, s, date, operatorName, operatorCode));
+}
+
+namespace {
+
+QMutex reservedMutex;
+QSet<QString>& reservedNumbers()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+}  // namespace
+
+QString reserve(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName)
+{
+    const QString prefix = prefixOf(s);
+    QString tail = lastTail(db, s, date, operatorName, operatorCode);
+    for (;;) {
+        const QString number = formatDaily(prefix, date, operatorCode, tail);
+        tail = number.section(QLatin1Char('-'), -1);
+        {
+            QMutexLocker lock(&reservedMutex);
+            if (reservedNumbers().contains(number)) continue;
+        }
+        // A number of the other form of a shared sequence, or one posted
+        // under another operator's name, is passed over too.
+        if (isTaken(db, number)) continue;
+        QMutexLocker lock(&reservedMutex);
+        if (reservedNumbers().contains(number)) continue;
+        reservedNumbers().insert(number);
+        return number;
+    }
+}
+
+void release(const QString& number)
+{
+    QMutexLocker lock(&reservedMutex);
+    reservedNumbers().remove(number);
+}
+
+bool isReserved(const QString& number)
+{
+    QMutexLocker lock(&reservedMutex);
+    return reservedNumbers().contains(number);
+}
+
+bool isTaken(DbConnection& db, const QString& number)
+{
+    return !db.scalar(QStringLiteral("select 1 from StockChange where id = :v0"
+                                     " union all select 1 from PJ_CK where id = :v0"
+                                     " union all select 1 from PJ_RK where id = :v0 LIMIT 1"),
+                      {number})
+                .isNull();
+}
+
+QString numberTakenText(const QString& number)
+{
+    return QStringLiteral("单号%1已经被其他单据使用，请重新保存！").arg(number);
+}
+
+void checkFree(DbConnection& db, const QString& number)
+{
+    // On the server two counters posting under one number wait for each
+    // other here, on a transaction lock of the number's key: FNV-1a over the
+    // number as the NOCASE columns compare it, in the half of the key space
+    // the stock rows' keys leave free.
+    if (!db.lockRows().isEmpty()) {
+        quint64 h = 14695981039346656037ull;
+        for (char c : number.trimmed().toCaseFolded().toUtf8()) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        const qint64 key = qint64(h | 0x8000000000000000ull);
+        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(:v0)) x"), {Value(key)});
+    }
+    if (isTaken(db, number)) throw DbError(numberTakenText(number));
 }
 
 QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now)

@@ -51,6 +51,28 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
 // The next number of a daily sequence.
 QString nextDaily(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
+// Numbers of open sheets and dialogs. Every sheet and dialog that posts
+// takes its daily number here: the next number of the sequence that no
+// posted document and no other open sheet or dialog of this program holds,
+// reserved in memory until it is given back (the sheet closed, posted or
+// moved to another date). So two of them open at the same time (two tabs,
+// the modal delivery sheet, the exchange and the return of lent goods that
+// share the "HH" numbers) never share one, although neither has posted yet.
+QString reserve(DbConnection& db, Sequence s, const QDate& date, const QString& operatorCode, const QString& operatorName);
+void release(const QString& number);
+bool isReserved(const QString& number);
+
+// Whether a posted document (a movement line, a sale or purchase header)
+// holds the number already.
+bool isTaken(DbConnection& db, const QString& number);
+// The first statement of a posting's unit of work: takes the number for the
+// rest of the unit (on the server two postings under one number wait for
+// each other), and refuses a number another counter has posted under since
+// the sheet reserved it; the unit of work rolls back. The refusal's text is
+// numberTakenText().
+void checkFree(DbConnection& db, const QString& number);
+QString numberTakenText(const QString& number);
+
 // Timestamp numbers.
 enum class Stamped {
     HeldSheet,  // "T-" + yyyymmdd + hhmmss, in TempSheet (holds and the records of reversed or deleted documents)

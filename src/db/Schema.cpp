@@ -168,7 +168,7 @@ const TableDef kCurrentTables[] = {
      " Provide_Name V200, Date_Time text, InvoiceNO V50, bz text, Personnel_Name V50, T_P_Unit V50,"
      " T_P_Tm V50, Useful_Life V50, CH V50, YS V50, PZ V50, Chain_ID V100, JhRQ V50, YFJE MONEY,"
      " Settlement V100, dj_bz V250, sptj bit default 0, Temp_SL MONEY default 0, Temp_DateTime V50,"
-     " CarNO V50, u_name V50, wx_zt INTEGER, ze MONEY"},
+     " CarNO V50, u_name V50, wx_zt INTEGER, ze MONEY, XSDD_ID V50"},
     // Goods and promotions.
     {"PartBasic",
      "P_ID V50 primary key, P_Name V200, P_NameShort V100, P_Type V50, P_Specifications V50, P_Tm V50,"
@@ -797,6 +797,11 @@ void runStep(Step& s, int v)
     case 50:
         // The columns the employee and account renames search by.
         renameIndexes(s.db());
+        break;
+    case 51:
+        // A held sale keeps the sales order it took over, so that posting
+        // it later counts the order down.
+        s.add("TempSheet", "XSDD_ID V50");
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create

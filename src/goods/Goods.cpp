@@ -1,5 +1,6 @@
 #include "Goods.h"
 
+#include "db/NextCode.h"
 #include "db/ProcSupport.h"
 #include "session/CategoryTree.h"
 #include "session/Login.h"
@@ -81,23 +82,7 @@ QStringList checkListItems(const QString& text, const QStringList& items)
 
 QString nextGoodsCode(DbConnection& db, bool automaticCodes)
 {
-    if (!automaticCodes) return QString();
-    try {
-        // The codes must all read as whole numbers (an empty code reads as 0).
-        const ResultSet codes = db.select(S("select P_ID from PartBasic"));
-        qint64 highest = 0;
-        for (int r = 0; r < codes.rowCount(); ++r) {
-            const QString code = codes.at(r, 0).toString().trimmed();
-            if (code.isEmpty()) continue;
-            bool ok = false;
-            const qint64 n = code.toLongLong(&ok);
-            if (!ok || n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min()) return QString();
-            highest = std::max(highest, n);
-        }
-        return QStringLiteral("%1").arg(highest + 1, 5, 10, QLatin1Char('0'));
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return automaticCodes ? NextCode::next(db, NextCode::Codes::Goods) : QString();
 }
 
 ResultSet unitList(DbConnection& db) { return db.select(QStringLiteral("select P_Unit from P_Unit")); }
@@ -112,27 +97,18 @@ QStringList units(DbConnection& db)
 
 void addUnit(DbConnection& db, const QString& unit)
 {
-    try {
-        // A unit is listed once: a second insert of the same name does nothing.
-        db.execute(S("insert into P_Unit(P_Unit) select :v0 where not exists(select 1 from P_Unit where P_Unit = :v0)"), {unit});
-    } catch (const std::exception&) {
-    }
+    // A unit is listed once: a second insert of the same name does nothing.
+    db.execute(S("insert into P_Unit(P_Unit) select :v0 where not exists(select 1 from P_Unit where P_Unit = :v0)"), {unit});
 }
 
 void renameUnit(DbConnection& db, const QString& from, const QString& to)
 {
-    try {
-        db.execute(S("update P_Unit set P_Unit = :v0 where P_Unit = :v1"), {to, from});
-    } catch (const std::exception&) {
-    }
+    db.execute(S("update P_Unit set P_Unit = :v0 where P_Unit = :v1"), {to, from});
 }
 
 void deleteUnit(DbConnection& db, const QString& unit)
 {
-    try {
-        db.execute(S("delete from P_Unit where P_Unit = :v0"), {unit});
-    } catch (const std::exception&) {
-    }
+    db.execute(S("delete from P_Unit where P_Unit = :v0"), {unit});
 }
 
 QStringList setupList(DbConnection& db, SetupList which)

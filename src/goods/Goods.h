@@ -48,15 +48,17 @@ QString checkListText(const QStringList& chosen);
 QStringList checkListItems(const QString& text, const QStringList& items);
 
 // The next automatic code ("00001", "00043", "100000"), or "" when
-// automatic codes are off or a goods code is not a whole number.
+// automatic codes are off or a goods code is not a whole number
+// (NextCode). A database error reaches the caller.
 QString nextGoodsCode(DbConnection& db, bool automaticCodes);
 
 // The units of P_Unit in table order, as names or as the list's rows.
 QStringList units(DbConnection& db);
 ResultSet unitList(DbConnection& db);
-// Adds a unit to P_Unit outside any unit of work; failures are ignored.
+// Adds a unit to P_Unit outside any unit of work (a unit listed already
+// stays once). Errors reach the caller.
 void addUnit(DbConnection& db, const QString& unit);
-// The unit list editor's rename and delete (failures ignored).
+// The unit list editor's rename and delete. Errors reach the caller.
 void renameUnit(DbConnection& db, const QString& from, const QString& to);
 void deleteUnit(DbConnection& db, const QString& unit);
 

@@ -304,6 +304,7 @@ PostResult post(DbConnection& db, const StockSheet& sheet, const PostingSettings
     // Every line of the posting shares one time.
     const QString dateTime = movementTime(sheet);
     const bool done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             std::vector<Posting::StockKey> keys = Posting::sheetStock(db, sheet.id, sheet.warehouse);
             if (sheet.kind == SheetKind::Transfer)
                 for (const StockLine& l : lines) keys.push_back({l.goods, sheet.toWarehouse});

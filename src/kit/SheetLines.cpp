@@ -152,6 +152,18 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
     return scanned(db, docId, serial, warehouse, userName, discount, &price);
 }
 
+bool addReturnedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& userName)
+{
+    const ResultSet rs = db.select(QStringLiteral("select s.P_ID, b.P_RetailPrice, b.P_Unit, b.P_Tm, s.ch, s.ys, s.pz from StockChange s"
+                                                  " join PartBasic b on b.P_ID = s.P_ID where s.ch = :v0 and s.Zt = 4 and s.T_SL > 0"
+                                                  " order by s.Auto_ID LIMIT 1"),
+                                   {serial});
+    if (rs.isEmpty()) return false;
+    db.run(ProcedureCalls::insertTable(), {docId, rs.at(0, 0), serialQuantity(true), rs.at(0, 1).toMoney(), userName, QString(),
+                                           rs.at(0, 2), rs.at(0, 3), QString(), Money(1), rs.at(0, 4), rs.at(0, 5), rs.at(0, 6), 0});
+    return true;
+}
+
 void readPostingLine(const ResultSet& rs, int r, PostingLine& l)
 {
     l.goods = rs.at(r, QStringLiteral("P_ID")).toString();

@@ -86,6 +86,12 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
 bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
                       const QString& userName, Money discount, Money price);
 
+// A serial typed on the side that comes back (the exchange): its sale line
+// whose serial is still out with the customer becomes a line of quantity -1
+// at the goods' retail price; false when the serial was not sold (nothing
+// written).
+bool addReturnedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& userName);
+
 // A sheet line as the postings read it (exec p_OpenSpxx).
 struct PostingLine {
     QString goods, name, lineUnit, unit, auxUnit, barcode, brand, type, costing;

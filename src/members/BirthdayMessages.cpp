@@ -3,6 +3,8 @@
 #include "core/Lunar.h"
 #include "devices/SmsSend.h"
 
+#include <QDebug>
+
 int SendBirthdayMessages(DbConnection& db, const TSmsSetup& sms, const QDateTime& now, const QString& useName)
 {
     if (!sms.hysr) return 0;
@@ -57,7 +59,8 @@ int SendBirthdayMessages(DbConnection& db, const TSmsSetup& sms, const QDateTime
                                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7)"),
                        {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), tel, text, name, result, useName, 1,
                         QStringLiteral("生日提醒")});
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qWarning() << "birthday message: the SMS_Record row was not written:" << e.what();
         }
         // Only a message the gateway took counts as sent for the year; a
         // refused one is tried again at the next start.

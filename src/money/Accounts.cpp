@@ -94,10 +94,11 @@ bool deleteAccount(DbConnection& db, const QString& name)
     return deleted;
 }
 
-QStringList names(DbConnection& db)
+QStringList names(DbConnection& db, bool sorted)
 {
     QStringList out;
-    const ResultSet rs = db.select(QStringLiteral("select Settlement from Settlement"));
+    const ResultSet rs = db.select(sorted ? QStringLiteral("select Settlement from Settlement order by Settlement")
+                                          : QStringLiteral("select Settlement from Settlement"));
     for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
     return out;
 }

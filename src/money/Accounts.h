@@ -14,8 +14,9 @@ namespace Accounts {
 const QStringList& nameColumns();
 
 ResultSet listAccounts(DbConnection& db);
-// The accounts' names, as the sheets offer them.
-QStringList names(DbConnection& db);
+// The accounts' names, as the sheets offer them: in table order or
+// (`sorted`) by name.
+QStringList names(DbConnection& db, bool sorted = false);
 
 // A movement line (StockChange) names the account: its opening amount is
 // fixed and it cannot be deleted.

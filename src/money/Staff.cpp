@@ -1,5 +1,6 @@
 #include "Staff.h"
 
+#include "db/NextCode.h"
 #include "core/Pinyin.h"
 
 #include <limits>
@@ -19,24 +20,7 @@ bool nameTaken(DbConnection& db, const QString& name, const QString& exceptId)
 
 }  // namespace
 
-QString NextPersonnelId(DbConnection& db)
-{
-    try {
-        const ResultSet ids = db.select(S("select Personnel_id from PersonnelBasic"));
-        qint64 highest = 0;
-        for (int r = 0; r < ids.rowCount(); ++r) {
-            const QString id = ids.at(r, 0).toString().trimmed();
-            if (id.isEmpty()) continue;
-            bool ok = false;
-            const qint64 n = id.toLongLong(&ok);
-            if (!ok || n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min()) return QString();
-            highest = std::max(highest, n);
-        }
-        return QStringLiteral("%1").arg(highest + 1, 5, 10, QLatin1Char('0'));
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
+QString NextPersonnelId(DbConnection& db) { return NextCode::next(db, NextCode::Codes::Employees); }
 
 Refusal checkRecord(const PersonnelRecord& r, bool branchShown)
 {

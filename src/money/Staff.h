@@ -11,7 +11,8 @@
 namespace Staff {
 
 // The next five-digit number: the highest Personnel_id read as a whole
-// number plus 1 ("00001" on an empty table); "" when an id is not a number.
+// number plus 1 ("00001" on an empty table); "" when an id is not a number
+// (NextCode). A database error reaches the caller.
 QString NextPersonnelId(DbConnection& db);
 
 struct PersonnelRecord {

@@ -1,5 +1,6 @@
 #include "PurchasePosting.h"
 
+#include "db/DocumentNumbers.h"
 #include "session/Rights.h"
 #include "inventory/StockCheck.h"
 #include "Suppliers.h"
@@ -8,8 +9,6 @@
 #include "goods/OpenSheet.h"
 #include "kit/SheetLines.h"
 
-#include <QMutex>
-#include <QSet>
 #include <QTime>
 
 namespace Purchasing {
@@ -280,13 +279,6 @@ bool checked(DbConnection& db, const PurchaseSheet& sheet, int right, const Answ
     return true;
 }
 
-QMutex numbersMutex;
-QSet<QString>& reservedNumbers()
-{
-    static QSet<QString> s;
-    return s;
-}
-
 }  // namespace
 
 Preparation prepareReceipt(DbConnection& db, const PurchaseSheet& sheet, const ReceiptSettings& settings)
@@ -304,6 +296,7 @@ PostResult postReceipt(DbConnection& db, const PurchaseSheet& sheet, const Recei
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, true);
     const bool done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
             Posting::recheck(prepareReceiptLines(db, sheet, settings, lines), answers);
             for (const Line& l : lines) receiveLine(db, sheet, answers, l, dateTime);
@@ -358,6 +351,7 @@ PostResult postReturn(DbConnection& db, const PurchaseSheet& sheet, const Return
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, false);
     const bool done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
             Posting::recheck(prepareReturnLines(db, sheet, settings, lines), answers);
             for (const Line& l : lines) returnLine(db, sheet, settings, answers, l, dateTime);
@@ -439,28 +433,6 @@ ResultSet heldHead(DbConnection& db, const QString& heldId)
     return db.select(QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet"
                                     " where id = :v0 LIMIT 1"),
                      {heldId});
-}
-
-QString reserveNumber(DbConnection& db, DocumentNumbers::Sequence seq, const QDate& date, const QString& operatorCode,
-                      const QString& operatorName)
-{
-    const QString prefix = DocumentNumbers::prefixOf(seq);
-    QString tail = DocumentNumbers::lastTail(db, seq, date, operatorName);
-    QMutexLocker lock(&numbersMutex);
-    for (;;) {
-        const QString number = DocumentNumbers::formatDaily(prefix, date, operatorCode, tail);
-        if (!reservedNumbers().contains(number)) {
-            reservedNumbers().insert(number);
-            return number;
-        }
-        tail = number.section(QLatin1Char('-'), -1);
-    }
-}
-
-void releaseNumber(const QString& number)
-{
-    QMutexLocker lock(&numbersMutex);
-    reservedNumbers().remove(number);
 }
 
 QString receiptBalanceText(Money balanceBefore, Money owed, Money deduction)

@@ -83,13 +83,6 @@ void openChosen(DbConnection& db, const QString& sheetId, const QString& chosenI
 // The head of a held sheet or order; no row when there is none.
 ResultSet heldHead(DbConnection& db, const QString& heldId);
 
-// Numbers of open receipt and return sheets: the next free number of the
-// day for the operator, reserved in memory while its sheet is open, so
-// that two open sheets never share a number or their lines.
-QString reserveNumber(DbConnection& db, DocumentNumbers::Sequence seq, const QDate& date, const QString& operatorCode,
-                      const QString& operatorName);
-void releaseNumber(const QString& number);
-
 // "供货商欠款" of a receipt's print: the balance after the sheet from the
 // balance before, the owed amount and the deduction.
 QString receiptBalanceText(Money balanceBefore, Money owed, Money deduction);

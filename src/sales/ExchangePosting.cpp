@@ -157,11 +157,6 @@ ResultSet exchangeLines(DbConnection& db, const QString& id, bool returned)
         {id});
 }
 
-QString nextExchangeId(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::Exchange, date, operatorCode, operatorName);
-}
-
 Preparation prepareExchange(DbConnection& db, const ExchangeSheet& sheet, const PostingSettings& settings)
 {
     return prepareSides(db, sheet, settings, readSides(db, sheet.id));
@@ -192,6 +187,7 @@ PostResult postExchange(DbConnection& db, const ExchangeSheet& sheet, const Post
     bool done = false;
     try {
         done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             std::vector<Posting::StockKey> keys;
             for (const SaleLine& l : sides.back) keys.push_back({l.goods, sheet.returnWarehouse});
             for (const SaleLine& l : sides.out) keys.push_back({l.goods, sheet.outWarehouse});

@@ -39,9 +39,6 @@ ExchangeTotals exchangeTotals(DbConnection& db, const QString& id);
 // (sl >= 0) as stored, or the returned lines with sl and zje made positive.
 ResultSet exchangeLines(DbConnection& db, const QString& id, bool returned);
 
-// The next exchange number of the day: exchanges and returns of lent goods
-// share the "HH" numbers.
-QString nextExchangeId(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
 // Reads only: duplicate serials anywhere on the sheet, serial lines of more
 // than one piece, returned serials not sold, the stock pre-check against

@@ -4,7 +4,7 @@
 
 namespace Sales {
 
-void SaleAmounts::r1()
+void SaleAmounts::owedRule()
 {
     if (active()) {
         k_ = box(std::max(Money(), std::min(p_, d_ - y_ - r_)));
@@ -19,7 +19,7 @@ void SaleAmounts::putReceived(Money r)
     const Money v = box(r);
     if (v == r_) return;  // no change, no handler
     r_ = v;
-    r1();
+    owedRule();
 }
 
 void SaleAmounts::putDiscount(Money y)
@@ -27,7 +27,7 @@ void SaleAmounts::putDiscount(Money y)
     const Money v = box(y);
     if (v == y_) return;
     y_ = v;
-    r1();
+    owedRule();
 }
 
 void SaleAmounts::setReceived(Money r) { putReceived(r); }
@@ -39,7 +39,7 @@ void SaleAmounts::setDue(Money d)
     if (v == d_) return;
     d_ = v;
     putReceived(d_);
-    r1();  // D itself changes O even when R stays
+    owedRule();  // D itself changes O even when R stays
     if (active()) {
         const Money x = d_ - y_ - r_;
         if (p_ < x) {
@@ -49,7 +49,7 @@ void SaleAmounts::setDue(Money d)
             putPrepayment(x);
             putReceived(Money());
         }
-        r1();
+        owedRule();
     }
 }
 
@@ -65,11 +65,11 @@ void SaleAmounts::setPrepaymentTicked(bool ticked)
             putPrepayment(d_ - y_ - r_);
             putReceived(Money());
         }
-        r1();
+        owedRule();
     } else {
         putPrepayment(Money());
         putReceived(d_ - y_);
-        r1();
+        owedRule();
     }
 }
 
@@ -80,16 +80,16 @@ void SaleAmounts::setCustomerPrepaid(Money prepaid)
     ticked_ = false;
     putPrepayment(Money());
     putReceived(d_ - y_);
-    r1();
+    owedRule();
 }
 
 void SaleAmounts::reset()
 {
     putDiscount(Money());
-    r1();
+    owedRule();
 }
 
-void ExchangeAmounts::rule3()
+void ExchangeAmounts::prepaymentRule()
 {
     if (active()) {
         k_ = box(std::max(Money(), std::min(p_, d_ - y_ - r_)));
@@ -103,7 +103,7 @@ void ExchangeAmounts::rule3()
 void ExchangeAmounts::putReceived(Money r)
 {
     r_ = box(r);
-    rule3();
+    prepaymentRule();
 }
 
 void ExchangeAmounts::setReceived(Money r) { putReceived(r); }
@@ -111,7 +111,7 @@ void ExchangeAmounts::setReceived(Money r) { putReceived(r); }
 void ExchangeAmounts::setDiscount(Money y)
 {
     y_ = box(y);
-    rule3();
+    prepaymentRule();
 }
 
 void ExchangeAmounts::setTotals(Money returned, Money givenOut)

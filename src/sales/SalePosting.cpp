@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <optional>
+#include <QDebug>
 
 namespace Sales {
 
@@ -357,6 +358,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     const QString dateTime = movementTime(sheet);
     const QString log = postingLog(sheet, lines, {"商品销售", "销售数量", "应收金额", "实收金额"});
     const bool done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
             Posting::recheck(prepare(db, sheet, settings, lines), answers);
             for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime, QStringLiteral("商品销售"));
@@ -429,6 +431,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     const QString dateTime = movementTime(sheet);
     const QString log = postingLog(sheet, lines, {"销售退货", "退货数量", "应付金额", "实付金额"});
     const bool done = Posting::run(db, result, [&] {
+            DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
             Posting::recheck(prepareReturnLines(db, sheet, lines), answers);
             for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime, QStringLiteral("销售退货"));
@@ -478,21 +481,21 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
 void holdSale(DbConnection& db, const SaleSheet& sheet, const QDateTime& stamp)
 {
     asUnit(db, [&] {
-        if (!sheet.orderId.isEmpty())
-            db.execute(QStringLiteral("update TempSheet set Savezt = 1 where id = :v0 and Zt = 44"), {sheet.orderId});
         const QString tempId = !sheet.heldId.isEmpty() ? sheet.heldId
                                                        : DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::HeldSheet, stamp);
         db.run(QStringLiteral("exec p_SaveTemp :id,:W_Name,:GhsID,:GhsName,:rq,:InvoiceNO,:Personnel_Name,:zt,:Chain_ID,:JhRQ,:YFJE,"
                               ":Settlement,:Temp_id,:bz"),
                {sheet.id, sheet.warehouse, sheet.customerId, sheet.customerName, sheet.date.toString(QStringLiteral("yyyy-MM-dd")),
                 sheet.invoice, sheet.handler, 4, sheet.chainId, QString(), Money(), sheet.settlement, tempId, sheet.remark});
+        if (!sheet.orderId.isEmpty())
+            db.execute(QStringLiteral("update TempSheet set XSDD_ID = :v0 where id = :v1"), {sheet.orderId, tempId});
         SheetLines::dropStaged(db, sheet.id);
     });
 }
 
 ResultSet heldHead(DbConnection& db, const QString& heldId)
 {
-    return db.select(QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE from TempSheet"
+    return db.select(QStringLiteral("select Provide_id, W_Name, Personnel_Name, InvoiceNO, dj_bz, Settlement, YFJE, XSDD_ID from TempSheet"
                                     " where id = :v0 LIMIT 1"),
                      {heldId});
 }
@@ -541,7 +544,10 @@ bool sendSaleMessage(DbConnection& db, const SaleSheet& sheet, const MessageSett
                                       " values(:v0,:v1,:v2,NULL,:v3,:v4,1,:v5)"),
                        {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), phone, text, outcome, sheet.operatorName,
                         QStringLiteral("客户消费")});
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The sale stands and the message went (or not) as the
+            // gateway said; only its record is missing.
+            qWarning() << "sale message: the SMS_Record row was not written:" << e.what();
         }
     };
     // The gateway's content check also when no dialog showed the text.

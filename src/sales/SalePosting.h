@@ -50,7 +50,8 @@ using Posting::CostRequest;
 using Posting::PostResult;
 using Posting::Preparation;
 
-// P1 to P3 and the cost requests, reading only.
+// The checks before the unit of work (serials, stock, prices) and the cost
+// requests, reading only.
 Preparation prepareSale(DbConnection& db, const SaleSheet& sheet, const PostingSettings& settings);
 
 // The checks again, then the unit of work (lines, header, log). The sheet's
@@ -68,12 +69,14 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
 
 // Holds the sheet in one unit of work: its lines go to TempSheet under the
 // held number it was opened from, else a new stamped one made of `stamp`;
-// a sales order taken over is closed (so that it is not taken over twice);
+// a sales order taken over stays open and the held sheet keeps it
+// (`XSDD_ID`), so that posting the held sheet later counts the order down;
 // the number's staged picker lines go. Errors reach the caller.
 void holdSale(DbConnection& db, const SaleSheet& sheet, const QDateTime& stamp);
 
 // The head of a held sheet or order (customer, warehouse, handler, invoice,
-// remark, account, prepaid amount); no row when there is none.
+// remark, account, prepaid amount, the order a held sale took over); no
+// row when there is none.
 ResultSet heldHead(DbConnection& db, const QString& heldId);
 // The sheet's lines are replaced, in one unit of work, by those of a held
 // sheet (`fromHeld`) or by the chosen lines of an order.

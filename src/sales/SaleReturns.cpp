@@ -5,11 +5,6 @@
 
 namespace Sales {
 
-QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName)
-{
-    return DocumentNumbers::nextDaily(db, DocumentNumbers::Sequence::SaleReturn, date, operatorCode, operatorName);
-}
-
 void holdReturn(DbConnection& db, const SaleSheet& sheet, const QDateTime& stamp)
 {
     asUnit(db, [&] {

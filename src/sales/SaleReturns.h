@@ -12,8 +12,6 @@
 
 namespace Sales {
 
-// The next "XT" number of the day for the operator.
-QString nextReturnNumber(DbConnection& db, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
 // Holds the return in one unit of work (held sheets of kind 5), under the
 // held number it was opened from, else a new stamped one.

@@ -164,16 +164,16 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
         const Money sl = rs.at(r, 2).toMoney();
         const Money je = rs.at(r, 3).toMoney();
         if (rs.at(r, 1).toInt() == 4) {
-            row.xssl += sl.toDouble();
+            row.xssl += sl;
             row.xsje += je;
-            row.zsl += sl.toDouble();
+            row.zsl += sl;
             row.zje += je;
         } else {
             const Money asl = sl < Money() ? -sl : sl;
             const Money aje = je < Money() ? -je : je;
-            row.thsl += asl.toDouble();
+            row.thsl += asl;
             row.thje += aje;
-            row.zsl -= asl.toDouble();
+            row.zsl -= asl;
             row.zje -= aje;
         }
     }

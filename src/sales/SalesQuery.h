@@ -36,7 +36,7 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f);
 
 struct CategoryRow {
     QString splx;
-    double xssl = 0, thsl = 0, zsl = 0;
+    Money xssl, thsl, zsl;
     Money xsje, thje, zje;
 };
 // Per category: sales, returns (positive) and the net of both.

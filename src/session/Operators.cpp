@@ -50,9 +50,11 @@ std::vector<Named> branches(DbConnection& db)
     return pairs(db.select(QStringLiteral("select Chain_ID, Chain_Name from Chain")));
 }
 
-QStringList activeClerks(DbConnection& db)
+QStringList activeClerks(DbConnection& db, bool byNumber)
 {
-    return column(db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0")));
+    return column(db.select(byNumber ? QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"
+                                                      " order by Personnel_id")
+                                     : QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0")));
 }
 
 OperatorRow load(DbConnection& db, const QString& id)

@@ -39,7 +39,8 @@ std::vector<Named> others(DbConnection& db, const QString& id);  // every operat
 QString nameOf(DbConnection& db, const QString& id);
 QStringList warehouseNames(DbConnection& db);                   // WareBasic.w_name in id order
 std::vector<Named> branches(DbConnection& db);                  // Chain rows
-QStringList activeClerks(DbConnection& db);                     // employees not stopped
+// Employees not stopped, in table order or (`byNumber`) by employee number.
+QStringList activeClerks(DbConnection& db, bool byNumber = false);
 
 // One operator as the dialog shows him (no password).
 struct OperatorRow {

@@ -8,7 +8,7 @@
 
 #include "customers/Customers.h"
 #include "customers/Lending.h"
-#include "sales/SheetNumbers.h"
+#include "db/DocumentNumbers.h"
 
 using Lending::LentDocument;
 using Lending::LentLine;
@@ -48,7 +48,7 @@ protected:
     Loan loan(std::vector<LoanLine> lines)
     {
         Loan x;
-        x.id = Lending::nextLoanNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
+        x.id = DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Loan, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
         x.date = kDay;
         x.time = QStringLiteral("11:00:00");
         x.customerId = QStringLiteral("00001");
@@ -76,8 +76,8 @@ protected:
     LentDocument lent(std::vector<LentLine> lines, bool sale)
     {
         LentDocument d;
-        d.id = sale ? Lending::reserveSaleNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"))
-                    : Lending::nextReturnNumber(*db, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
+        d.id = sale ? DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Sale, kDay, QStringLiteral("AA"), QStringLiteral("admin"))
+                    : DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, kDay, QStringLiteral("AA"), QStringLiteral("admin"));
         d.date = kDay;
         d.time = QStringLiteral("12:00:00");
         d.customerId = QStringLiteral("00001");
@@ -141,7 +141,7 @@ TEST_P(LendingTest, LoanTakesSerialsFromTheirBatchesAndPiecesOldestFirst)
     EXPECT_EQ(db->scalar("select count(*) from PJ_CK").toInt(), 0);
     expectLoanRowsSound();
     // The next loan of the day continues the sequence.
-    EXPECT_EQ(Lending::nextLoanNumber(*db, kDay, "AA", "admin"), "JH20240305AA-0002");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Loan, kDay, "AA", "admin"), "JH20240305AA-0002");
 }
 
 TEST_P(LendingTest, AuxiliaryUnitCountsItsPiecesAndNoStockRowGoesNegative)
@@ -266,7 +266,7 @@ TEST_P(LendingTest, ReturnNumbersShareTheExchangeSequence)
     // An exchange header of the day takes 0003.
     db->execute("insert into PJ_CK(id,Date_Time,C_id,C_Name,dj_zt,U_Name,YS_je,SS_je,YH_je) values"
                 "('HH20240305AA-0003','2024-03-05 09:00:00','00002','客户2',1,'admin',0,0,0)");
-    EXPECT_EQ(Lending::nextReturnNumber(*db, kDay, "AA", "admin"), "HH20240305AA-0004");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, kDay, "AA", "admin"), "HH20240305AA-0004");
     Q_UNUSED(id);
 }
 
@@ -284,7 +284,7 @@ TEST_P(LendingTest, SaleOfLentSerialsBillsTheCustomerAndMovesNoStock)
     EXPECT_EQ(Lending::saleTotal(d), m("3000"));
     const auto r = Lending::postSale(*db, d);
     ASSERT_TRUE(r.posted) << r.refusal.toStdString() << r.error.toStdString();
-    EXPECT_FALSE(Sales::isReserved(d.id));
+    DocumentNumbers::release(d.id);
     EXPECT_EQ(cMoney(), before + m("200"));
     EXPECT_EQ(db->scalar("select mvalue(sum(Fk_je)) from KhFk where FkTo_ID=:v0", {d.id}).toMoney(), m("2800"));
     const ResultSet h = db->select("select YS_je, SS_je, YH_je, bz, dj_zt, XS_CB from PJ_CK where id=:v0", {d.id});
@@ -299,7 +299,7 @@ TEST_P(LendingTest, SaleOfLentSerialsBillsTheCustomerAndMovesNoStock)
     EXPECT_EQ(db->scalar("select count(*) from StockChange where Zt=15 and T_SL <> 0").toInt(), 1);
     expectBalanced();
     expectLoanRowsSound();
-    EXPECT_EQ(Lending::reserveSaleNumber(*db, kDay, "AA", "admin"), "CK20240305AA-0009");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Sale, kDay, "AA", "admin"), "CK20240305AA-0009");
 }
 
 TEST_P(LendingTest, SaleOfPartOfThePiecesAndItsRefusals)
@@ -319,7 +319,7 @@ TEST_P(LendingTest, SaleOfPartOfThePiecesAndItsRefusals)
     };
     for (const auto& [doc, text] : refused) {
         const auto res = Lending::postSale(*db, doc);
-        Sales::releaseSaleNumber(doc.id);
+        DocumentNumbers::release(doc.id);
         EXPECT_EQ(res.refusal, QString::fromUtf8(text));
         ASSERT_EQ(dump(), before) << text;
     }

@@ -141,7 +141,7 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     {"TempSheet",
      "id #Zt #Savezt P_ID $sl $dj $dzl W_Name Provide_id Provide_Name Date_Time InvoiceNO bz Personnel_Name "
      "T_P_Unit T_P_Tm Useful_Life CH YS PZ Chain_ID JhRQ $YFJE Settlement dj_bz !sptj $Temp_SL Temp_DateTime "
-     "CarNO u_name #wx_zt $ze"},
+     "CarNO u_name #wx_zt $ze XSDD_ID"},
     {"PartBasic",
      "P_ID P_Name P_NameShort P_Type P_Specifications P_Tm P_Tm1 P_Brand P_Unit P_A_Unit Unit_Connec "
      "Unit_Connec_BZ P_Costing P_StockUp P_StockDown P_Useful_Life P_Address P_BZ !P_StopUse $P_PurchasePrice1 "

@@ -114,6 +114,16 @@ TEST_F(GoodsTest, ExistingCodeChangesNothingNotEvenTheCategoryCommission)
     EXPECT_FALSE(db->inTransaction());
 }
 
+TEST_F(GoodsTest, DatabaseErrorsOfUnitsAndTheNextCodeReachTheCaller)
+{
+    db->execute("drop table P_Unit");
+    EXPECT_THROW(addUnit(*db, "部"), DbError);
+    EXPECT_THROW(renameUnit(*db, "部", "台"), DbError);
+    EXPECT_THROW(deleteUnit(*db, "部"), DbError);
+    db->execute("drop table PartBasic");
+    EXPECT_THROW(nextGoodsCode(*db, true), DbError);
+}
+
 TEST_F(GoodsTest, NewUnitStaysWhenTheSaveFails)
 {
     addUnit(*db, "部");

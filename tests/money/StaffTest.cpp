@@ -131,6 +131,9 @@ TEST_F(StaffTest, NextPersonnelIdFollowsTheHighestNumber)
         for (const QString& id : c.ids) db->execute("insert into PersonnelBasic(Personnel_id, Personnel_Name) values(:v0, :v0)", {id});
         EXPECT_EQ(Staff::NextPersonnelId(*db), S(c.expected)) << c.ids.join(',').toStdString();
     }
+    // A database error is an error, not an empty number.
+    db->execute("drop table PersonnelBasic");
+    EXPECT_THROW(Staff::NextPersonnelId(*db), DbError);
 }
 
 TEST_F(StaffTest, AddStoresTheTrimmedRowWithItsFixedColumns)

@@ -485,12 +485,12 @@ TEST_P(PurchasePostingTest, TheLifeOfAnOrder)
 TEST_P(PurchasePostingTest, OpenSheetsNeverShareANumber)
 {
     const QDate d(2024, 5, 6);
-    const QString a = reserveNumber(*db, DocumentNumbers::Sequence::Purchase, d, "01", "admin");
-    const QString b = reserveNumber(*db, DocumentNumbers::Sequence::Purchase, d, "01", "admin");
+    const QString a = DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Purchase, d, "01", "admin");
+    const QString b = DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Purchase, d, "01", "admin");
     EXPECT_EQ(a, "RK2024050601-0001");
     EXPECT_EQ(b, "RK2024050601-0002");
-    releaseNumber(a);
-    releaseNumber(b);
+    DocumentNumbers::release(a);
+    DocumentNumbers::release(b);
     EXPECT_EQ(receiptBalanceText(Money(-30), Money(10), Money(20)), "我方欠款：0.00");
     EXPECT_EQ(receiptBalanceText(Money(-30), Money(10), Money()), "我方预付：20.00");
     EXPECT_EQ(returnBalanceText(Money(10), Money(25)), "我方预付：15.00");

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ExchangePostingTest, QUTOVU_ENGINES);
 
 TEST_P(ExchangePostingTest, ASerialBackAndAnotherOutCollectsTheDifference)
 {
-    const QString id = Sales::nextExchangeId(*db, QDate(2024, 5, 6), "01", "admin");
+    const QString id = DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 6), "01", "admin");
     ASSERT_EQ(id, kHH1);
     add(id, "S", "-1", "2000", "SN1");
     add(id, "S", "1", "2300", "SN2");
@@ -145,7 +145,7 @@ TEST_P(ExchangePostingTest, ASerialBackAndAnotherOutCollectsTheDifference)
     EXPECT_EQ(db->scalar("select count(*) from UseLog where Content like '%HH%'").toInt(), 0);
 
     // The next number of the day follows the posted header.
-    EXPECT_EQ(Sales::nextExchangeId(*db, QDate(2024, 5, 6), "01", "admin"), "HH2024050601-0002");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 6), "01", "admin"), "HH2024050601-0002");
 }
 
 TEST_P(ExchangePostingTest, ARefundPostsTheAmountsNegatedWithoutPrepayment)
@@ -173,7 +173,7 @@ TEST_P(ExchangePostingTest, ExchangesAndLendingReturnsShareTheHHNumbers)
     db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Date_Time,U_Name,W_Name,T_SL) values(:v0,16,'借货还回','A',"
                 "'2024-05-06 09:00:00','admin','W1',:v1)",
                 {kHH1, Money()});
-    EXPECT_EQ(Sales::nextExchangeId(*db, QDate(2024, 5, 6), "01", "admin"), "HH2024050601-0002");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 6), "01", "admin"), "HH2024050601-0002");
     EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, QDate(2024, 5, 6), "01", "admin"),
               "HH2024050601-0002");
     const QString id = "HH2024050601-0002";
@@ -182,7 +182,30 @@ TEST_P(ExchangePostingTest, ExchangesAndLendingReturnsShareTheHHNumbers)
     // A lending return after the exchange follows it as well.
     EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::LoanReturn, QDate(2024, 5, 6), "01", "admin"),
               "HH2024050601-0003");
-    EXPECT_EQ(Sales::nextExchangeId(*db, QDate(2024, 5, 7), "01", "admin"), "HH2024050701-0001");
+    EXPECT_EQ(DocumentNumbers::nextDaily(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 7), "01", "admin"), "HH2024050701-0001");
+}
+
+TEST_P(ExchangePostingTest, ANumberPostedByAnotherCounterIsRefusedInsideTheUnitOfWork)
+{
+    // Another program posted a return of lent goods under the number this
+    // exchange reserved: the exchange is refused and writes nothing.
+    const QString id = DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::Exchange, QDate(2024, 5, 6), "01", "admin");
+    ASSERT_EQ(id, "HH2024050601-0001");
+    add(id, "A", "1", "100");
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Date_Time,U_Name,W_Name,T_SL) values(:v0,16,'借货还回','A',"
+                "'2024-05-06 09:00:00','admin','W1',:v1)",
+                {id, Money()});
+    const Money before = stockOf("A", "W1");
+    const Sales::PostResult r = post(sheet(id));
+    EXPECT_FALSE(r.posted);
+    EXPECT_TRUE(r.error.contains(DocumentNumbers::numberTakenText(id))) << r.error.toStdString();
+    EXPECT_EQ(db->scalar("select count(*) from PJ_CK where id = :v0", {id}).toInt(), 0);
+    EXPECT_EQ(stockOf("A", "W1"), before);
+    // The next reservation passes over it.
+    EXPECT_EQ(DocumentNumbers::reserve(*db, DocumentNumbers::Sequence::LoanReturn, QDate(2024, 5, 6), "01", "admin"),
+              "HH2024050601-0002");
+    DocumentNumbers::release(id);
+    DocumentNumbers::release("HH2024050601-0002");
 }
 
 TEST_P(ExchangePostingTest, SidesOfOneWarehouseNetAndGoodsWithoutStockCostNothing)

@@ -560,6 +560,19 @@ TEST_P(SalePostingTest, TheCustomerMessageIsCheckedAlsoWithoutTheDialog)
     ASSERT_EQ(r.rowCount(), 2);
     EXPECT_EQ(r.at(1, "nr").toString(), "C1消费100.00元");
     EXPECT_EQ(r.at(1, "zt").toString(), "发送完成！");
+    // A record that cannot be written is logged; the message went.
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+        db->execute("alter table SMS_Record rename to SMS_Record_gone");
+        EXPECT_TRUE(Sales::sendSaleMessage(*db, s, ms));
+        qInstallMessageHandler(before);
+        db->execute("alter table SMS_Record_gone rename to SMS_Record");
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged[0].contains("SMS_Record")) << logged[0].toStdString();
+    }
     // No password, no message.
     ms.SMS_Pass.clear();
     EXPECT_FALSE(Sales::sendSaleMessage(*db, s, ms));
@@ -852,10 +865,10 @@ TEST_P(SaleReturnTest, TheQueryNetsASaleAndItsReturnAndBindsItsFilters)
     EXPECT_EQ(sum.at(a, "lr").toMoney(), Money(40));
     const auto cats = Sales::salesByCategory(*db, f);
     ASSERT_EQ(cats.size(), 1u);
-    EXPECT_EQ(cats[0].xssl, 4);  // 2 A, SN1, V
-    EXPECT_EQ(cats[0].thsl, 1);
+    EXPECT_EQ(cats[0].xssl, Money(4));  // 2 A, SN1, V
+    EXPECT_EQ(cats[0].thsl, Money(1));
     EXPECT_EQ(cats[0].thje, Money(90));
-    EXPECT_EQ(cats[0].zsl, 3);
+    EXPECT_EQ(cats[0].zsl, Money(3));
     EXPECT_EQ(cats[0].zje, Money(2210 - 90));
     // A return line reads without sign in the document's lines.
     EXPECT_EQ(Sales::salesDocumentLines(*db, "XT1").at(0, "sl").toMoney(), Money(1));

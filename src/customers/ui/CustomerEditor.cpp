@@ -1,5 +1,6 @@
 #include "CustomerEditor.h"
 
+#include "session/Operators.h"
 #include "core/Messages.h"
 #include "customers/Customers.h"
 #include "kit/ui/CategoryTreeView.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
 
 namespace {
 
@@ -66,7 +68,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(DbConnection& db, QWidget* parent) : QDia
     AdvComboBox1 = new QComboBox(this);
     AdvComboBox1->setObjectName(S("AdvComboBox1"));
     AdvComboBox1->addItem(QString());
-    AdvComboBox1->addItems(Customers::salesmen(db_));
+    AdvComboBox1->addItems(Operators::activeClerks(db_));
     SpeedButton4 = makeButton(this, "SpeedButton4", S("编辑单位"));
     AdvComboBox2 = new QComboBox(this);
     AdvComboBox2->setObjectName(S("AdvComboBox2"));
@@ -132,7 +134,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(DbConnection& db, QWidget* parent) : QDia
     lay->addWidget(Panel1);
     setLayout(lay);
     rememberControls(this, {CheckBox3});
-    AdvEdit1->setText(Customers::NextCustomerID(db_));
+    AdvEdit1->setText(textOrSaid([this] { return Customers::NextCustomerID(db_); }));
 
     connect(TypeButton, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem* it = AdvEditBtn1->text().isEmpty() ? nullptr : findText(TypeTree, AdvEditBtn1->text()))
@@ -234,7 +236,7 @@ void TF_Set_CustomerAdd::Button1Click()
     }
     if (CheckBox3->isVisible() && CheckBox3->isChecked()) {
         const QString saved = r.id.trimmed();
-        AdvEdit1->setText(Customers::NextCustomerID(db_));
+        AdvEdit1->setText(textOrSaid([this] { return Customers::NextCustomerID(db_); }));
         for (QLineEdit* e : {AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit7}) e->clear();
         CheckBox1->setChecked(false);
         CheckBox2->setChecked(false);

@@ -1,5 +1,7 @@
 #include "CustomerScreens.h"
 
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "CustomerImportDialog.h"
 #include "SelectKh.h"
 
@@ -399,12 +401,11 @@ TF_SK_SKD::TF_SK_SKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     AdvComboBox3 = new QComboBox(vg);
     AdvComboBox3->setObjectName(S("AdvComboBox3"));
     AdvComboBox3->addItem(QString());
-    const ResultSet accounts = db_.select(S("select Settlement from Settlement"));
-    for (int i = 0; i < accounts.rowCount(); ++i) AdvComboBox3->addItem(accounts.at(i, 0).toString());
+    AdvComboBox3->addItems(Accounts::names(db_));
     AdvComboBox2 = new QComboBox(vg);
     AdvComboBox2->setObjectName(S("AdvComboBox2"));
     AdvComboBox2->addItem(QString());
-    AdvComboBox2->addItems(Customers::salesmen(db_));
+    AdvComboBox2->addItems(Operators::activeClerks(db_));
     AdvEdit10 = makeEdit(vg, "AdvEdit10");
     AdvEdit10->setMaxLength(200);
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), vg);
@@ -720,7 +721,7 @@ TF_SK::TF_SK(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     AdvComboBox4 = new QComboBox(this);
     AdvComboBox4->setObjectName(S("AdvComboBox4"));
     AdvComboBox4->addItem(S("所有员工"));
-    AdvComboBox4->addItems(Customers::salesmen(db_));
+    AdvComboBox4->addItems(Operators::activeClerks(db_));
     auto* query = makeButton(this, "BitBtn1", S("查询"));
     CheckBox1 = makeCheck(this, "CheckBox1", S("显示所有账务"));
     CheckBox2 = makeCheck(this, "CheckBox2", S("显示所有欠款客户"));

@@ -1,8 +1,11 @@
 #include "LendingScreens.h"
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "SelectKh.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
+#include "db/DocumentNumbers.h"
 #include "goods/Goods.h"
 #include "goods/ui/GoodsPickers.h"
 #include "goods/ui/LineDialogs.h"
@@ -79,8 +82,7 @@ QString cell(const QTableWidget* t, int row, int col) { return t->item(row, col)
 void fillHandlers(DbConnection& db, QComboBox* box)
 {
     box->clear();
-    const ResultSet rs = db.select(S("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0 order by Personnel_id"));
-    for (int i = 0; i < rs.rowCount(); ++i) box->addItem(rs.at(i, 0).toString());
+    box->addItems(Operators::activeClerks(db, true));
 }
 
 // A new employee from the employee dialog becomes the chosen handler.
@@ -194,8 +196,7 @@ TF_khhh::TF_khhh(DbConnection& db, bool sale, QWidget* parent) : QDialog(parent)
     if (sale) {
         g->addWidget(new QLabel(S("付款方式："), this), 3, 0);
         g->addWidget(SettlementList, 3, 1);
-        const ResultSet rs = db_.select(S("select Settlement from Settlement"));
-        for (int i = 0; i < rs.rowCount(); ++i) SettlementList->addItem(rs.at(i, 0).toString());
+        SettlementList->addItems(Accounts::names(db_));
         const int remembered = SettlementList->findText(IniFile::sysSetup().ReadString(S("F_jzxs"), S("AdvComboBox3")));
         if (remembered >= 0) SettlementList->setCurrentIndex(remembered);
         connect(SettlementList, &QComboBox::activated, this, [this] {
@@ -321,22 +322,23 @@ TF_khhh::TF_khhh(DbConnection& db, bool sale, QWidget* parent) : QDialog(parent)
 
 TF_khhh::~TF_khhh()
 {
-    if (!reserved_.isEmpty()) Lending::releaseSaleNumber(reserved_);
+    if (!reserved_.isEmpty()) DocumentNumbers::release(reserved_);
 }
 
 void TF_khhh::renumber()
 {
     const SessionState& s = session();
     try {
-        if (sale_) {
-            if (!reserved_.isEmpty()) Lending::releaseSaleNumber(reserved_);
-            reserved_ = Lending::reserveSaleNumber(db_, DatePicker->date(), s.UseID, s.UseName);
-            NumberBox->setText(reserved_);
-        } else {
-            NumberBox->setText(Lending::nextReturnNumber(db_, DatePicker->date(), s.UseID, s.UseName));
-        }
-    } catch (const std::exception&) {
-        // The number stays as it was; the save draws it again.
+        // A sale of lent goods draws the sale's numbers, a return the "HH"
+        // numbers it shares with the exchange sheet.
+        const QString fresh = DocumentNumbers::reserve(db_, sale_ ? DocumentNumbers::Sequence::Sale : DocumentNumbers::Sequence::LoanReturn,
+                                                       DatePicker->date(), s.UseID, s.UseName);
+        if (!reserved_.isEmpty()) DocumentNumbers::release(reserved_);
+        reserved_ = fresh;
+        NumberBox->setText(reserved_);
+    } catch (const std::exception& e) {
+        // The number stays as it was.
+        qWarning() << "lending dialog: no number of the new date:" << e.what();
     }
 }
 
@@ -553,7 +555,6 @@ void TF_khhh::SaveDJ()
         messages().saveFailed(out.error);
         return;
     }
-    if (sale_) reserved_.clear();  // posted: the service gave it back
     accept();
 }
 
@@ -911,7 +912,9 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     connect(DatePicker, &QDateEdit::dateChanged, this, [this] {
         try {
             NumberBox->setText(Getjhid());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The number stays as it was.
+            qWarning() << "loan sheet: no number of the new date:" << e.what();
         }
     });
     connect(LoanQuery, &QPushButton::clicked, this, [this] { queryLoans(); });
@@ -923,10 +926,14 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     NextSheet();
 }
 
+TF_khjh::~TF_khjh() { DocumentNumbers::release(NumberBox->text()); }
+
 QString TF_khjh::Getjhid()
 {
     const SessionState& s = session();
-    return Lending::nextLoanNumber(db_, DatePicker->date(), s.UseID, s.UseName);
+    const QString fresh = DocumentNumbers::reserve(db_, DocumentNumbers::Sequence::Loan, DatePicker->date(), s.UseID, s.UseName);
+    DocumentNumbers::release(NumberBox->text());
+    return fresh;
 }
 
 void TF_khjh::SelectKH(const QString& id)

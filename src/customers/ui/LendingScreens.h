@@ -98,6 +98,7 @@ class TF_khjh : public QWidget {
     Q_OBJECT
 public:
     explicit TF_khjh(DbConnection& db, QWidget* parent = nullptr);
+    ~TF_khjh() override;
 
     QString KhID, KhAddress;
     QString LoanTypeIDs, ReturnTypeIDs;  // customer-type lists of the two query pages
@@ -122,6 +123,8 @@ public:
     QFrame* TypePanel;
     QTreeWidget* TypeTree;
 
+    // The next loan number of the sheet's date, reserved while the sheet
+    // shows it (the one shown before is given back).
     QString Getjhid();
     void SelectKH(const QString& id);
     void NextSheet();

@@ -463,7 +463,10 @@ TF_PartBasic::TF_PartBasic(DbConnection& db, QWidget* parent, int tag) : QDialog
 
 bool TF_PartBasic::adding() const { return Edit1->isEnabled(); }
 
-QString TF_PartBasic::GetNewPID() { return Goods::nextGoodsCode(db_, session().SysParameter.SPid != 0); }
+QString TF_PartBasic::GetNewPID()
+{
+    return textOrSaid([this] { return Goods::nextGoodsCode(db_, session().SysParameter.SPid != 0); });
+}
 
 void TF_PartBasic::UpdateBasic() { Goods::addUnit(db_, ComboBox1->currentText()); }
 
@@ -560,11 +563,11 @@ bool TF_PartBasic::Button1Click()
         (refusal.box == 0 ? static_cast<QWidget*>(Edit1) : refusal.box == 1 ? static_cast<QWidget*>(Edit2) : Edit3)->setFocus();
         return false;
     }
-    UpdateBasic();
     Goods::SaveResult result;
     {
         WaitCursor wait;
         try {
+            UpdateBasic();
             result = Goods::saveRecord(db_, r, adding(), CheckBox2->isChecked());
         } catch (const std::exception& e) {
             messages().saveFailed(QString::fromUtf8(e.what()));
@@ -782,13 +785,18 @@ void TF_Unit::saveClick()
         Edit1->setFocus();
         return;
     }
+    try {
+        if (adding_) Goods::addUnit(db_, text);
+        else Goods::renameUnit(db_, old_, text);
+    } catch (const std::exception& e) {
+        messages().saveFailed(QString::fromUtf8(e.what()));
+        return;
+    }
     if (adding_) {
-        Goods::addUnit(db_, text);
         if (editor_) editor_->unitAdded(text);
         reload();
         if (DBGridEh1->rowCount()) DBGridEh1->setCurrent(DBGridEh1->rowCount() - 1);
     } else {
-        Goods::renameUnit(db_, old_, text);
         if (editor_) editor_->unitRenamed(old_, text);
         reload();
         const int r = DBGridEh1->model()->findRow(QStringLiteral("P_Unit"), Value(old_));
@@ -802,7 +810,12 @@ void TF_Unit::deleteClick()
     if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
     if (!messages().question(QStringLiteral("是否要删除该单位信息?"))) return;
     const QString unit = DBGridEh1->currentValue(QStringLiteral("P_Unit")).toString();
-    Goods::deleteUnit(db_, unit);
+    try {
+        Goods::deleteUnit(db_, unit);
+    } catch (const std::exception& e) {
+        messages().saveFailed(QString::fromUtf8(e.what()));
+        return;
+    }
     if (editor_) editor_->unitDeleted(unit);
     reload();
 }

@@ -928,53 +928,6 @@ bool TF_SelectPrice::choose(QWidget* parent, const std::vector<Pickers::PriceEnt
 
 // ---------------------------------------------------------------------------
 
-TF_Cbj::TF_Cbj(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(S("F_Cbj"));
-    setWindowTitle(S("输入成本价"));
-    auto* lay = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    Label5 = new QLabel(this);
-    Label6 = new QLabel(this);
-    Label7 = new QLabel(this);
-    Label8 = new QLabel(this);
-    g->addWidget(label(this, S("商品编码：")), 0, 0);
-    g->addWidget(Label5, 0, 1);
-    g->addWidget(label(this, S("商品名称：")), 1, 0);
-    g->addWidget(Label6, 1, 1);
-    g->addWidget(label(this, S("商品单位：")), 2, 0);
-    g->addWidget(Label7, 2, 1);
-    g->addWidget(label(this, S("规格型号：")), 3, 0);
-    g->addWidget(Label8, 3, 1);
-    lay->addLayout(g);
-    auto* note = label(this, S("本商品采用的是“手工指定成本”，请输入成本价。如果成本价有\n改变请到“库存综合统计”中修改。"));
-    note->setStyleSheet(S("color: red"));
-    lay->addWidget(note);
-    AdvEdit1 = new MoneyEdit(this, 2);
-    AdvEdit1->setObjectName(S("AdvEdit1"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(label(this, S("输入成本价：")));
-    row->addWidget(AdvEdit1);
-    lay->addLayout(row);
-    buttons(this, Button1, Button2, lay);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, &QDialog::accept);
-    previewF5(this, Button1);
-}
-
-Money TF_Cbj::ask(QWidget* parent, const QString& code, const QString& name, const QString& unit, const QString& spec,
-                  Money current)
-{
-    TF_Cbj dlg(parent);
-    dlg.Label5->setText(code);
-    dlg.Label6->setText(name);
-    dlg.Label7->setText(unit);
-    dlg.Label8->setText(spec);
-    dlg.AdvEdit1->setValue(current);
-    if (dlg.exec() != QDialog::Accepted) throw std::runtime_error("用户取消操作！");
-    return dlg.AdvEdit1->value();
-}
-
 // ---------------------------------------------------------------------------
 
 TF_Delete_dj::TF_Delete_dj(QWidget* parent) : QDialog(parent)

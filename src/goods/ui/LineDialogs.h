@@ -8,6 +8,7 @@
 
 #include "goods/LineDialogs.h"
 #include "kit/SheetLines.h"
+#include "kit/ui/CoreDialogs.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -225,23 +226,6 @@ protected:
 
 private:
     std::vector<Pickers::PriceEntry> prices_;
-};
-
-class TF_Cbj : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_Cbj(QWidget* parent = nullptr);
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    MoneyEdit* AdvEdit1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    // Asks the cost of a goods costed by hand; Cancel throws "用户取消操作！"
-    // (before the posting begins).
-    static Money ask(QWidget* parent, const QString& code, const QString& name, const QString& unit, const QString& spec,
-                     Money current);
 };
 
 class TF_Delete_dj : public QDialog {

@@ -47,12 +47,14 @@ namespace {
         f.closeQuestion = QStringLiteral("有商品正在进行调拔是否确认要退出?");
         f.warehouseLabel = QStringLiteral("发货仓库：");
         f.secondWarehouseLabel = QStringLiteral("收货仓库：");
+        f.numbers = DocumentNumbers::Sequence::Transfer;
         break;
     case Kind::Damage:
         f.formName = QStringLiteral("F_Bsd");
         f.caption = f.title = QStringLiteral("报损单");
         f.closeQuestion = QStringLiteral("有商品正在进行报损是否确认要退出?");
         f.warehouseLabel = QStringLiteral("报损仓库：");
+        f.numbers = DocumentNumbers::Sequence::Damage;
         break;
     case Kind::Overage:
         f.formName = QStringLiteral("F_Byd");
@@ -60,6 +62,7 @@ namespace {
         f.closeQuestion = QStringLiteral("有商品正在进行报溢是否确认要退出?");
         f.warehouseLabel = QStringLiteral("报溢仓库：");
         f.serialEntry = false;
+        f.numbers = DocumentNumbers::Sequence::Overage;
         break;
     }
     return f;
@@ -131,7 +134,7 @@ StockSheetScreen::StockSheetScreen(DbConnection& db, Kind kind, QWidget* parent)
     if (kind == Kind::Transfer) AdvComboBox1->setCurrentIndex(-1);
     Edit6->clear();
     setSheetDate(QDate::currentDate());
-    setSheetId(nextNumber());
+    takeNumber();
     OpenPJ();
     DBGridEh1->restoreLayout(this->kind().formName);
     for (QWidget* w : {static_cast<QWidget*>(AdvComboBox4)}) w->installEventFilter(this);
@@ -151,15 +154,10 @@ StockSheetScreen::StockSheetScreen(DbConnection& db, Kind kind, QWidget* parent)
     SpeedButton5->setText(QStringLiteral("保存(F5)"));
 }
 
-QString StockSheetScreen::nextNumber() const
-{
-    return Inventory::nextNumber(db(), stock_, DateTimePicker1->date(), session().UseID, session().UseName);
-}
-
 void StockSheetScreen::NewSheet()
 {
     setSheetDate(QDate::currentDate());
-    setSheetId(nextNumber());
+    takeNumber();
     OpenPJ();
 }
 
@@ -176,30 +174,6 @@ Inventory::StockSheet StockSheetScreen::sheetValues() const
     s.operatorName = session().UseName;
     s.chainId = session().ChainID;
     return s;
-}
-
-void StockSheetScreen::focusOn(Inventory::Focus f)
-{
-    switch (f) {
-    case Inventory::Focus::Grid: DBGridEh1->setFocus(); break;
-    case Inventory::Focus::Warehouse: AdvComboBox1->setFocus(); break;
-    case Inventory::Focus::ToWarehouse: AdvComboBox4->setFocus(); break;
-    case Inventory::Focus::Handler: AdvComboBox2->setFocus(); break;
-    case Inventory::Focus::None: break;
-    }
-}
-
-bool StockSheetScreen::dateChanged(const QDate&, const QDate& newDate)
-{
-    try {
-        const QString fresh = Inventory::nextNumber(db(), stock_, newDate, session().UseID, session().UseName);
-        if (hasLines()) SheetLines::renumber(db(), sheetId(), fresh);
-        setSheetId(fresh);
-        OpenPJ();
-    } catch (const std::exception& e) {
-        qWarning() << "stock sheet: renumbering after a date change failed:" << e.what();
-    }
-    return true;
 }
 
 void StockSheetScreen::sheetClosing() { SheetLines::dropStaged(db(), sheetId()); }
@@ -366,55 +340,26 @@ void StockSheetScreen::saveSheet()
 
 bool StockSheetScreen::SaveSheet()
 {
-    WaitCursor wait;
-    const Inventory::StockSheet sheet = sheetValues();
     Inventory::PostingSettings settings;
     settings.Fkc = session().SysParameter.Fkc;
     settings.CK_TS = session().SysParameter.CK_TS;
-    Inventory::Answers answers;
-    // Everything the posting asks is asked before it begins.
-    try {
-        const Inventory::Preparation p = Inventory::prepare(db(), sheet, settings);
-        if (!p.ok()) {
-            messages().info(p.refusal);
-            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
-            focusOn(p.focus);
-            return false;
-        }
-        for (const QString& q : p.questions)
-            if (!messages().question(q)) return false;
-        answers.confirmed = true;
-        for (const Inventory::CostRequest& c : p.costs)
-            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
-    } catch (const std::exception& e) {
-        messages().saveFailed(QString::fromUtf8(e.what()));
-        return false;
-    }
-    SpeedButton5->setEnabled(false);
-    const Inventory::PostResult r = Inventory::post(db(), sheet, settings, answers);
-    SpeedButton5->setEnabled(true);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) {
-            messages().info(r.refusal);
-            focusOn(r.focus);
-        } else if (!r.error.isEmpty()) {
-            messages().saveFailed(r.error);
-        }
-        return false;
-    }
+    Inventory::StockSheet sheet;
+    PostingSteps steps;
+    steps.prepare = [&] {
+        sheet = sheetValues();
+        return Inventory::prepare(db(), sheet, settings);
+    };
+    steps.post = [&](const Posting::Answers& a) { return Inventory::post(db(), sheet, settings, a); };
     // The lines still shown are the posted ones: the print after posting
-    // shows them; a print failure never undoes the posting.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "stock sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "stock sheet: the print after posting failed:" << e.what();
-        }
-    }
-    NewSheet();
-    return true;
+    // shows them.
+    return runPosting(steps);
+}
+
+bool StockSheetScreen::printPosted()
+{
+    ReportHost host(window());
+    setUpReport(host);
+    return host.PrintReport(false);
 }
 
 bool StockSheetScreen::eventFilter(QObject* o, QEvent* e)

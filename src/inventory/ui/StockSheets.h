@@ -16,8 +16,6 @@ public:
     StockSheetScreen(DbConnection& db, Inventory::SheetKind kind, QWidget* parent);
 
     Inventory::SheetKind stockKind() const { return stock_; }
-    // GetDBid / GetBSid / GetBYid: the next number for the sheet's date.
-    QString nextNumber() const;
     // NewDBD / NewBSD / NewBYD: today, the next number, the lines reloaded.
     void NewSheet();
     // SaveDBD / SaveBSD / SaveBYD: checks and posting; true when posted.
@@ -32,14 +30,14 @@ protected:
     void printSheet() override;
     void saveSheet() override;
     void serialEntered() override;
-    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void sheetClosing() override;
+    bool printPosted() override;
+    void startNextSheet() override { NewSheet(); }
     bool eventFilter(QObject* o, QEvent* e) override;
     // The keys the main window hands to the screen of the active tab.
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void focusOn(Inventory::Focus f);
     Inventory::SheetKind stock_;
 };
 

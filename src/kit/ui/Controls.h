@@ -2,6 +2,8 @@
 // Small makers of the controls every dialog has, named as the screens
 // name them.
 
+#include "core/Messages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
@@ -41,6 +43,18 @@ inline QShortcut* makeShortcut(QWidget* w, const QKeySequence& key, const std::f
     s->setContext(context);
     QObject::connect(s, &QShortcut::activated, w, f);
     return s;
+}
+
+// What `read` gives, or "" after a failure that the clerk is told (a
+// proposed code the clerk may as well type).
+inline QString textOrSaid(const std::function<QString()>& read)
+{
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        messages().info(QString::fromUtf8(e.what()));
+        return QString();
+    }
 }
 
 // A filter list filled anew ("all" first, then `items`): the entry chosen

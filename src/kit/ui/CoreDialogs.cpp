@@ -1,5 +1,6 @@
 #include "CoreDialogs.h"
 
+#include "Controls.h"
 #include "EditBoxes.h"
 #include "core/IniFile.h"
 
@@ -161,4 +162,63 @@ TF_Yxq::TF_Yxq(QWidget* parent) : QDialog(parent)
 void TF_Yxq::updateExpiry()
 {
     Label11->setText(DateTimePicker1->date().addDays(UsefulDays).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+TF_Cbj::TF_Cbj(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Cbj"));
+    setWindowTitle(QStringLiteral("输入成本价"));
+    auto* lay = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    Label5 = new QLabel(this);
+    Label6 = new QLabel(this);
+    Label7 = new QLabel(this);
+    Label8 = new QLabel(this);
+    g->addWidget(new QLabel(QStringLiteral("商品编码："), this), 0, 0);
+    g->addWidget(Label5, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("商品名称："), this), 1, 0);
+    g->addWidget(Label6, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("商品单位："), this), 2, 0);
+    g->addWidget(Label7, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("规格型号："), this), 3, 0);
+    g->addWidget(Label8, 3, 1);
+    lay->addLayout(g);
+    auto* hint = new QLabel(QStringLiteral("本商品采用的是“手工指定成本”，请输入成本价。如果成本价有\n改变请到“库存综合统计”中修改。"), this);
+    hint->setStyleSheet(QStringLiteral("color: red"));
+    lay->addWidget(hint);
+    AdvEdit1 = new MoneyEdit(this, 2);
+    AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("输入成本价："), this));
+    row->addWidget(AdvEdit1);
+    lay->addLayout(row);
+    Button1 = makeButton(this, "Button1", QStringLiteral("保存(F5)"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("退出(Esc)"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    lay->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, &QDialog::accept);
+    auto* keys = new KeyPreview(this);
+    keys->bind(Qt::Key_F5, [this] {
+        Button1->setFocus();
+        Button1->click();
+    });
+    keys->bind(Qt::Key_Escape, [this] { reject(); });
+}
+
+Money TF_Cbj::ask(QWidget* parent, const QString& code, const QString& name, const QString& unit, const QString& spec,
+                  Money current)
+{
+    TF_Cbj dlg(parent);
+    dlg.Label5->setText(code);
+    dlg.Label6->setText(name);
+    dlg.Label7->setText(unit);
+    dlg.Label8->setText(spec);
+    dlg.AdvEdit1->setValue(current);
+    if (dlg.exec() != QDialog::Accepted) throw std::runtime_error("用户取消操作！");
+    return dlg.AdvEdit1->value();
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Small dialogs of the application core: the save prompt TF_Hint ("保存单据提示")
-// and the shelf-life dialog TF_Yxq ("商品保质期").
+// Small dialogs of the application core: the save prompt TF_Hint ("保存单据提示"),
+// the shelf-life dialog TF_Yxq ("商品保质期") and the cost a posting asks for
+// TF_Cbj ("输入成本价").
+
+#include "core/Money.h"
 
 #include <QDate>
 #include <QDialog>
@@ -54,4 +57,21 @@ public:
 
     // Label11 from the production date and UsefulDays.
     void updateExpiry();
+};
+
+class TF_Cbj : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Cbj(QWidget* parent = nullptr);
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    MoneyEdit* AdvEdit1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    // Asks the cost of a goods costed by hand; Cancel throws "用户取消操作！"
+    // (before the posting begins).
+    static Money ask(QWidget* parent, const QString& code, const QString& name, const QString& unit, const QString& spec,
+                     Money current);
 };

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,7 +67,10 @@ SheetFrame::SheetFrame(DbConnection& db, SheetKind kind, QWidget* parent) : QWid
     build();
 }
 
-SheetFrame::~SheetFrame() = default;
+SheetFrame::~SheetFrame()
+{
+    if (kind_.numbers) DocumentNumbers::release(sheetId());
+}
 
 void SheetFrame::build()
 {
@@ -441,6 +445,118 @@ void SheetFrame::setSheetDate(const QDate& d)
 QString SheetFrame::sheetId() const { return Edit5->text(); }
 
 void SheetFrame::setSheetId(const QString& id) { Edit5->setText(id); }
+
+void SheetFrame::takeNumber()
+{
+    if (!kind_.numbers) return;
+    DocumentNumbers::release(sheetId());
+    setSheetId(DocumentNumbers::reserve(db_, *kind_.numbers, DateTimePicker1->date(), session().UseID, session().UseName));
+}
+
+bool SheetFrame::dateChanged(const QDate&, const QDate& newDate) { return !kind_.numbers || renumberTo(newDate); }
+
+bool SheetFrame::renumberTo(const QDate& newDate)
+{
+    const QString old = sheetId();
+    QString fresh;
+    try {
+        fresh = DocumentNumbers::reserve(db_, *kind_.numbers, newDate, session().UseID, session().UseName);
+        if (hasAnyLines()) moveLines(old, fresh, newDate);
+    } catch (const std::exception& e) {
+        if (!fresh.isEmpty()) DocumentNumbers::release(fresh);
+        qWarning() << kind_.formName << "moving the lines to a new date failed:" << e.what();
+        return false;
+    }
+    DocumentNumbers::release(old);
+    setSheetId(fresh);
+    OpenPJ();
+    return true;
+}
+
+void SheetFrame::moveLines(const QString& from, const QString& to, const QDate&) { SheetLines::renumber(db_, from, to); }
+
+bool SheetFrame::runPosting(const PostingSteps& steps)
+{
+    WaitCursor wait;
+    Posting::Answers answers;
+    try {
+        // Another counter posted under this number after the sheet took
+        // it: the lines move to the next free one of the sheet's date.
+        if (kind_.numbers && DocumentNumbers::isTaken(db_, sheetId()) && !renumberTo(DateTimePicker1->date()))
+            throw DbError(DocumentNumbers::numberTakenText(sheetId()));
+        const Posting::Preparation p = steps.prepare();
+        if (!p.ok()) {
+            messages().info(p.refusal);
+            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
+            focusOn(p.focus);
+            return false;
+        }
+        for (const QString& q : p.questions)
+            if (!messages().question(q)) return false;
+        answers.confirmed = true;
+        for (const Posting::CostRequest& c : p.costs)
+            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
+    } catch (const std::exception& e) {
+        // The cost dialog's Cancel ("用户取消操作！") too.
+        messages().saveFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+    Posting::PostResult r;
+    SpeedButton5->setEnabled(false);
+    try {
+        r = steps.post(answers);
+    } catch (const std::exception& e) {
+        r.error = QString::fromUtf8(e.what());
+    }
+    SpeedButton5->setEnabled(true);
+    if (!r.posted) {
+        if (!r.refusal.isEmpty()) {
+            messages().info(r.refusal);
+            if (r.refusalLine >= 0) DBGridEh1->setCurrent(r.refusalLine);
+            focusOn(r.focus);
+        } else if (!r.error.isEmpty()) {
+            if (!r.detail.isEmpty()) qWarning() << kind_.formName << "posting failed:" << r.detail;
+            messages().saveFailed(r.error);
+        }
+        return false;
+    }
+    // After the commit: nothing here undoes the posting.
+    if (CheckBox2->isChecked()) printAfterPosting();
+    if (steps.afterCommit) {
+        try {
+            steps.afterCommit();
+        } catch (const std::exception& e) {
+            qWarning() << kind_.formName << "after the posting:" << e.what();
+        }
+    }
+    startNextSheet();
+    return true;
+}
+
+void SheetFrame::focusOn(Posting::Focus focus)
+{
+    QWidget* w = nullptr;
+    switch (focus) {
+    case Posting::Focus::None: break;
+    case Posting::Focus::Grid: w = DBGridEh1; break;
+    case Posting::Focus::Partner: w = Edit1; break;
+    case Posting::Focus::Warehouse: w = AdvComboBox1; break;
+    case Posting::Focus::ToWarehouse: w = AdvComboBox4; break;
+    case Posting::Focus::Handler: w = AdvComboBox2; break;
+    case Posting::Focus::Settlement: w = AdvComboBox3; break;
+    case Posting::Focus::Amount: w = AdvEdit2; break;
+    }
+    if (w) w->setFocus();
+}
+
+void SheetFrame::printAfterPosting()
+{
+    try {
+        if (!printPosted()) qWarning() << kind_.formName << "the print after posting did not print";
+    } catch (const std::exception& e) {
+        qWarning() << kind_.formName << "the print after posting failed:" << e.what();
+    }
+}
 
 void SheetFrame::OpenPJ()
 {

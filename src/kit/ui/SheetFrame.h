@@ -9,10 +9,14 @@
 // name.
 
 #include "db/DbConnection.h"
+#include "db/DocumentNumbers.h"
+#include "db/PostingContract.h"
 #include "kit/ui/ScreenRegistry.h"
 
 #include <QDate>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class DataGrid;
 struct GridEdit;
@@ -55,6 +59,19 @@ struct SheetKind {
     QString secondWarehouseLabel;  // non-empty: AdvComboBox4 under this caption
     bool repaymentDate = true;  // false: no second date at all (the return)
     bool lockWarehouseWithLines = true;  // lines taken from the warehouse's stock fix it
+    // The daily sequence of the sheet's numbers: the frame reserves its
+    // number there while the sheet is open, moves it with the date and
+    // gives it back when the sheet closes.
+    std::optional<DocumentNumbers::Sequence> numbers;
+};
+
+// What a sheet hands the frame's posting flow: its posting service's two
+// steps on the one posting contract, and what follows the commit besides
+// the print (the customer message).
+struct PostingSteps {
+    std::function<Posting::Preparation()> prepare;                       // reads only
+    std::function<Posting::PostResult(const Posting::Answers&)> post;    // one unit of work
+    std::function<void()> afterCommit;
 };
 
 class SheetFrame : public QWidget, public SetSwitchAware {
@@ -121,6 +138,10 @@ public:
     void setSheetDate(const QDate& d);
     QString sheetId() const;
     void setSheetId(const QString& id);
+    // Gives back the number the sheet holds and reserves the next one of
+    // the sheet's date (the sheet opens, or starts again after a posting or
+    // a hold).
+    void takeNumber();
     // OpenPJ: reloads the lines (p_OpenSpxx).
     void OpenPJ();
     const ResultSet& lines() const { return lines_; }
@@ -169,8 +190,14 @@ protected:
     // Every line of the sheet takes the rate (at most 1).
     void applySheetDiscount(Money rate);
     virtual void pickPartner() {}
-    // False: the change failed and the sheet keeps its old date.
-    virtual bool dateChanged(const QDate& oldDate, const QDate& newDate) { return true; }
+    // False: the change failed and the sheet keeps its old date. By
+    // default a numbered sheet takes a number of the new date and its
+    // lines move to it (moveLines); when that fails, date, number and
+    // lines stay.
+    virtual bool dateChanged(const QDate& oldDate, const QDate& newDate);
+    // The sheet's lines (and whatever else its kind keeps under its
+    // number) move to another number.
+    virtual void moveLines(const QString& from, const QString& to, const QDate& newDate);
     virtual void linesLoaded() {}  // after every reload of the lines
     // A typed cell the kind writes itself (colour, serial ...); true when
     // it took the edit (`written` says whether it was written).
@@ -191,7 +218,28 @@ protected:
     // retail price, `discount`) when it is in stock in the sheet's warehouse.
     void scanSerial(Money discount);
 
+    // The posting of every sheet, in this order: a number another counter
+    // has posted under meanwhile is replaced; the preparation; its refusal
+    // (the grid on its line); the questions (a No stops); the manual costs
+    // (a Cancel stops); the posting, with the save button disabled; its
+    // refusal or failure; after the commit the print when 保存后打印单据 is
+    // ticked, the sheet's follow-up, and a new sheet (startNextSheet). True
+    // when posted. A failure after the commit never undoes the posting.
+    bool runPosting(const PostingSteps& steps);
+    // The control a refusal points at takes the focus.
+    void focusOn(Posting::Focus focus);
+    // The print after a posting, one place for every sheet: printPosted,
+    // whose failure is logged and leaves the posting as it is.
+    void printAfterPosting();
+    // The sheet's print without preview; false when nothing printed.
+    virtual bool printPosted() { return false; }
+    // The sheet starts again after its posting.
+    virtual void startNextSheet() {}
+
 private:
+    // A number of that date for the sheet, its lines moved to it; false
+    // (date, number and lines as they were) when that fails.
+    bool renumberTo(const QDate& date);
     QStringList amountCaptions_;  // due, received, discount, owed as shown
     void build();
     DbConnection& db_;

@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+
 namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -83,7 +84,7 @@ TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(DbConnection& db, QWidget* parent) : QD
     new EnterChain({AdvEdit1, AdvEdit2, AdvEdit3, AdvComboBox1, AdvEdit5}, Button1, this);
 
     rememberControls(this, {CheckBox3});
-    AdvEdit1->setText(Staff::NextPersonnelId(db_));
+    AdvEdit1->setText(textOrSaid([this] { return Staff::NextPersonnelId(db_); }));
     setFixedWidth(380);
 }
 
@@ -141,7 +142,7 @@ void TF_Set_PersonnelAdd::save()
     }
     if (CheckBox3->isVisibleTo(this) && CheckBox3->isChecked()) {
         const QString saved = r.Personnel_id.trimmed();
-        AdvEdit1->setText(Staff::NextPersonnelId(db_));
+        AdvEdit1->setText(textOrSaid([this] { return Staff::NextPersonnelId(db_); }));
         AdvEdit2->clear();
         AdvEdit5->clear();
         CheckBox1->setChecked(false);

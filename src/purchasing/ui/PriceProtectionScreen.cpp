@@ -1,5 +1,7 @@
 #include "PriceProtectionScreen.h"
 
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "SupplierScreens.h"
 
 #include "kit/ui/ScreenRegistry.h"
@@ -366,14 +368,12 @@ TF_Ghsjb::TF_Ghsjb(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     prepayRadio->setChecked(true);
     AdvComboBox_fkfs = new QComboBox(entry);
     AdvComboBox_fkfs->setObjectName(QStringLiteral("AdvComboBox_fkfs"));
-    const ResultSet acc = db.select(QStringLiteral("select Settlement from Settlement order by Settlement"));
-    for (int i = 0; i < acc.rowCount(); ++i) AdvComboBox_fkfs->addItem(acc.at(i, 0).toString());
+    AdvComboBox_fkfs->addItems(Accounts::names(db, true));
     AdvComboBox_fkfs->setCurrentIndex(-1);
     AdvComboBox_fkfs->setEnabled(false);
     AdvComboBox_jbr = new QComboBox(entry);
     AdvComboBox_jbr->setObjectName(QStringLiteral("AdvComboBox_jbr"));
-    const ResultSet st = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    for (int i = 0; i < st.rowCount(); ++i) AdvComboBox_jbr->addItem(st.at(i, 0).toString());
+    AdvComboBox_jbr->addItems(Operators::activeClerks(db));
     AdvComboBox_jbr->setCurrentIndex(-1);
     remark = makeEdit(entry, "AdvEdit6");
     remark->setMaxLength(200);

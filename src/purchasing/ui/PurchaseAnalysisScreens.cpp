@@ -1,4 +1,5 @@
 #include "PurchaseAnalysisScreens.h"
+#include "session/Operators.h"
 #include "SupplierAccountScreens.h"
 #include "PriceProtectionScreen.h"
 
@@ -48,14 +49,6 @@ GridColumn countLabel(const char* field, const char* title, int width)
     return g;
 }
 GridColumn count(const char* field, const char* title, int width) { return c(field, title, width, "", GridColumn::Footer::Count); }
-
-QStringList staffNames(DbConnection& db)
-{
-    QStringList out;
-    const ResultSet r = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    for (int i = 0; i < r.rowCount(); ++i) out << r.at(i, 0).toString();
-    return out;
-}
 
 QColor chartColor(int i)
 {
@@ -108,7 +101,7 @@ TF_P_cghz::TF_P_cghz(DbConnection& db, QWidget* parent)
     AdvComboBox2->addItems(session().UseWareList);
     AdvComboBox4 = new QComboBox(this);
     AdvComboBox4->addItem(QStringLiteral("所有员工"));
-    AdvComboBox4->addItems(staffNames(db));
+    AdvComboBox4->addItems(Operators::activeClerks(db));
     for (auto [label, box] : {std::pair{"单据类型：", AdvComboBox1}, std::pair{"仓库名称：", AdvComboBox2}, std::pair{"经办人：", AdvComboBox4}}) {
         frame_->addFilter(new QLabel(QString::fromUtf8(label), this));
         frame_->addFilter(box);

@@ -54,6 +54,7 @@ SheetKind receiptKind()
     k.customerMenu = false;
     k.serialEntry = false;
     k.repaymentDate = false;
+    k.numbers = DocumentNumbers::Sequence::Purchase;
     return k;
 }
 
@@ -70,6 +71,7 @@ SheetKind returnKind()
     k.prepayment = false;
     k.customerMenu = false;
     k.repaymentDate = false;
+    k.numbers = DocumentNumbers::Sequence::PurchaseReturn;
     return k;
 }
 
@@ -90,7 +92,7 @@ PurchaseSheetFrame::PurchaseSheetFrame(DbConnection& db, SheetKind kind, bool re
     Edit7->clear();
     Edit6->clear();
     setSheetDate(QDate::currentDate());
-    setSheetId(reserve(DateTimePicker1->date()));
+    takeNumber();
     SelectGhs();
     OpenPJ();
     if (!priceRight()) setColumnsReadOnly({S("单价")});
@@ -146,15 +148,7 @@ PurchaseSheetFrame::PurchaseSheetFrame(DbConnection& db, SheetKind kind, bool re
     GridMenu->addAction(S("保    存"), this, [this] { saveSheet(); });
 }
 
-PurchaseSheetFrame::~PurchaseSheetFrame() { releaseNumber(sheetId()); }
-
 bool PurchaseSheetFrame::priceRight() const { return Rights::held(Rights::Purchase, receipt_ ? 2 : 4); }
-
-QString PurchaseSheetFrame::reserve(const QDate& d) const
-{
-    return reserveNumber(db(), receipt_ ? DocumentNumbers::Sequence::Purchase : DocumentNumbers::Sequence::PurchaseReturn, d,
-                         session().UseID, session().UseName);
-}
 
 void PurchaseSheetFrame::SelectGhs(const QString& id)
 {
@@ -218,22 +212,9 @@ void PurchaseSheetFrame::pickPartner()
     AdvComboBox1->setFocus();
 }
 
-bool PurchaseSheetFrame::dateChanged(const QDate&, const QDate& newDate)
+void PurchaseSheetFrame::moveLines(const QString& from, const QString& to, const QDate& newDate)
 {
-    const QString old = sheetId();
-    QString fresh;
-    try {
-        fresh = reserve(newDate);
-        if (hasLines()) moveSheet(db(), old, fresh, newDate);
-    } catch (const std::exception& e) {
-        if (!fresh.isEmpty()) releaseNumber(fresh);
-        qWarning() << "purchase sheet: moving the lines to a new date failed:" << e.what();
-        return false;
-    }
-    releaseNumber(old);
-    setSheetId(fresh);
-    OpenPJ();
-    return true;
+    moveSheet(db(), from, to, newDate);
 }
 
 void PurchaseSheetFrame::editLine()
@@ -335,48 +316,28 @@ bool PurchaseSheetFrame::SaveTemp()
 
 bool PurchaseSheetFrame::Save()
 {
-    WaitCursor wait;
-    const PurchaseSheet sheet = sheetValues();
     ReceiptSettings rs;
     rs.PurchasePrice_TS = session().SysParameter.PurchasePrice_TS;
     ReturnSettings ts;
     ts.Fkc = session().SysParameter.Fkc;
     ts.CK_TS = session().SysParameter.CK_TS;
-    Answers answers;
-    try {
-        const Preparation p = receipt_ ? prepareReceipt(db(), sheet, rs) : prepareReturn(db(), sheet, ts);
-        if (!p.ok()) {
-            messages().info(p.refusal);
-            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
-            return false;
-        }
-        for (const QString& q : p.questions)
-            if (!messages().question(q)) return false;
-        answers.confirmed = true;
-        for (const CostRequest& c : p.costs)
-            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
-    } catch (const std::exception& e) {
-        messages().saveFailed(QString::fromUtf8(e.what()));
-        return false;
-    }
-    const PostResult r = receipt_ ? postReceipt(db(), sheet, rs, answers) : postReturn(db(), sheet, ts, answers);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else if (!r.error.isEmpty()) messages().saveFailed(r.error);
-        return false;
-    }
-    // After the commit the print never undoes the posting.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "purchase sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "purchase sheet: the print after posting failed:" << e.what();
-        }
-    }
-    NextSheet();
-    return true;
+    PurchaseSheet sheet;
+    PostingSteps steps;
+    steps.prepare = [&] {
+        sheet = sheetValues();
+        return receipt_ ? prepareReceipt(db(), sheet, rs) : prepareReturn(db(), sheet, ts);
+    };
+    steps.post = [&](const Posting::Answers& a) {
+        return receipt_ ? postReceipt(db(), sheet, rs, a) : postReturn(db(), sheet, ts, a);
+    };
+    return runPosting(steps);
+}
+
+bool PurchaseSheetFrame::printPosted()
+{
+    ReportHost host(window());
+    setUpReport(host);
+    return host.PrintReport(false);
 }
 
 void PurchaseSheetFrame::setUpReport(ReportHost& host) const
@@ -424,8 +385,7 @@ void PurchaseSheetFrame::NextSheet()
     const QString old = sheetId();
     SheetLines::clearLines(db(), old);
     SheetLines::dropStaged(db(), old);
-    releaseNumber(old);
-    setSheetId(reserve(DateTimePicker1->date()));
+    takeNumber();
     Edit7->clear();
     Edit8->clear();
     CgddID.clear();
@@ -436,11 +396,7 @@ void PurchaseSheetFrame::NextSheet()
     SelectGhs();
 }
 
-void PurchaseSheetFrame::sheetClosing()
-{
-    SheetLines::dropStaged(db(), sheetId());
-    releaseNumber(sheetId());
-}
+void PurchaseSheetFrame::sheetClosing() { SheetLines::dropStaged(db(), sheetId()); }
 
 // ---------------------------------------------------------------------------
 
@@ -459,8 +415,6 @@ TF_P_Purchase::TF_P_Purchase(DbConnection& db, QWidget* parent) : PurchaseSheetF
     DBGridEh1->restoreLayout(kind().formName);
     OpenPJ();
 }
-
-QString TF_P_Purchase::GetJhid() const { return reserve(DateTimePicker1->date()); }
 
 bool TF_P_Purchase::commitCell(const GridEdit& e, bool& written)
 {
@@ -542,8 +496,6 @@ void TF_P_Purchase::openSheet()
 
 TF_P_TH::TF_P_TH(DbConnection& db, QWidget* parent) : PurchaseSheetFrame(db, returnKind(), false, parent) {}
 
-QString TF_P_TH::GetThid() const { return reserve(DateTimePicker1->date()); }
-
 void TF_P_TH::addGoods()
 {
     const QString ware = AdvComboBox1->currentText();
@@ -614,10 +566,8 @@ void TF_P_TH::openSheet()
         } else {
             // A return from a posted receipt gets a fresh number of today.
             SheetLines::clearLines(db(), sheetId());
-            const QString fresh = reserve(QDate::currentDate());
-            releaseNumber(sheetId());
             setSheetDate(QDate::currentDate());
-            setSheetId(fresh);
+            takeNumber();
             openChosen(db(), sheetId(), chosen, session().UseName, chosen + S(";"));
         }
     } catch (const std::exception& e) {

@@ -14,7 +14,6 @@ class PurchaseSheetFrame : public SheetFrame {
     Q_OBJECT
 public:
     PurchaseSheetFrame(DbConnection& db, SheetKind kind, bool receipt, QWidget* parent);
-    ~PurchaseSheetFrame() override;
 
     // ProvideID, CgddID (a receipt) and TempID, as callers set them.
     QString ProvideID, CgddID, TempID, ReceiptOf;
@@ -33,16 +32,17 @@ protected:
     void printSheet() override;
     void saveSheet() override;
     void pickPartner() override;
-    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
+    void moveLines(const QString& from, const QString& to, const QDate& newDate) override;
     void linesLoaded() override;
     void sheetClosing() override;
     void editLine() override;
+    bool printPosted() override;
+    void startNextSheet() override { NextSheet(); }
 
     bool receipt() const { return receipt_; }
     bool priceRight() const;
     void showAmounts();
     Purchasing::PurchaseSheet sheetValues() const;
-    QString reserve(const QDate& d) const;
 
     Purchasing::PurchaseAmounts amounts_;
     Money balance_;  // the supplier's balance as loaded
@@ -56,7 +56,6 @@ class TF_P_Purchase : public PurchaseSheetFrame {
     Q_OBJECT
 public:
     explicit TF_P_Purchase(DbConnection& db, QWidget* parent = nullptr);
-    QString GetJhid() const;
     bool SaveTempRK() { return SaveTemp(); }
     bool SaveRK() { return Save(); }
 
@@ -70,7 +69,6 @@ class TF_P_TH : public PurchaseSheetFrame {
     Q_OBJECT
 public:
     explicit TF_P_TH(DbConnection& db, QWidget* parent = nullptr);
-    QString GetThid() const;
     bool SaveTempTH() { return SaveTemp(); }
     bool SaveTH() { return Save(); }
 

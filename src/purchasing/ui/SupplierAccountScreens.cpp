@@ -1,5 +1,7 @@
 #include "SupplierAccountScreens.h"
 
+#include "money/Accounts.h"
+#include "session/Operators.h"
 #include "SupplierScreens.h"
 #include "reports/ui/DocumentPrints.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -65,14 +67,6 @@ DataGrid* grid(QWidget* parent, const char* name, std::vector<GridColumn> cols)
     g->setColumns(std::move(cols));
     g->setFrozenColumns(2);
     return g;
-}
-
-QStringList staff(DbConnection& db)
-{
-    QStringList out;
-    const ResultSet r = db.select(QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"));
-    for (int i = 0; i < r.rowCount(); ++i) out << r.at(i, 0).toString();
-    return out;
 }
 
 QString twoDecimals(Money m) { return m.format(2); }
@@ -166,11 +160,10 @@ TF_FK_FKD::TF_FK_FKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     AdvEdit5->setObjectName(QStringLiteral("AdvEdit5"));
     AdvComboBox3 = new QComboBox(body);
     AdvComboBox3->setObjectName(QStringLiteral("AdvComboBox3"));
-    const ResultSet acc = db.select(QStringLiteral("select Settlement from Settlement order by Settlement"));
-    for (int i = 0; i < acc.rowCount(); ++i) AdvComboBox3->addItem(acc.at(i, 0).toString());
+    AdvComboBox3->addItems(Accounts::names(db, true));
     AdvComboBox2 = new QComboBox(body);
     AdvComboBox2->setObjectName(QStringLiteral("AdvComboBox2"));
-    AdvComboBox2->addItems(staff(db));
+    AdvComboBox2->addItems(Operators::activeClerks(db));
     AdvComboBox3->setCurrentIndex(-1);
     AdvComboBox2->setCurrentIndex(-1);
     AdvEdit6 = makeEdit(body, "AdvEdit6");
@@ -478,7 +471,7 @@ TF_FK::TF_FK(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     viewButton = frame->addButton("SpeedButton5", QStringLiteral("查看单据"));
     AdvComboBox1 = new QComboBox(this);
     AdvComboBox1->addItem(QStringLiteral("所有员工"));
-    AdvComboBox1->addItems(staff(db));
+    AdvComboBox1->addItems(Operators::activeClerks(db));
     frame->addFilter(new QLabel(QStringLiteral("经办人："), this));
     frame->addFilter(AdvComboBox1);
     connect(AdvComboBox1, &QComboBox::activated, this, [this] { frame->runQuery(); });

@@ -54,6 +54,7 @@ SheetKind exchangeKind()
     k.customerMenu = false;
     k.warehouseLabel = QStringLiteral("换出仓库：");
     k.serialLabel = QStringLiteral("串号(F3)：");
+    k.numbers = DocumentNumbers::Sequence::Exchange;
     return k;
 }
 
@@ -160,7 +161,7 @@ TF_S_HH::TF_S_HH(DbConnection& db, QWidget* parent) : SheetFrame(db, exchangeKin
     });
     setSheetDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
-    setSheetId(GetHHid());
+    takeNumber();
     OpenPJ();
     if (!priceRight()) {
         setColumnsReadOnly({QStringLiteral("单价"), QStringLiteral("折扣率")});
@@ -310,11 +311,6 @@ void TF_S_HH::SelectKH(const QString& id)
     showAmounts();
 }
 
-QString TF_S_HH::GetHHid()
-{
-    return Sales::nextExchangeId(db(), DateTimePicker1->date(), session().UseID, session().UseName);
-}
-
 ResultSet TF_S_HH::loadLines() { return Sales::exchangeLines(db(), sheetId(), false); }
 
 void TF_S_HH::linesLoaded()
@@ -353,19 +349,6 @@ void TF_S_HH::pickPartner()
         SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
         ReturnWarehouse->setFocus();
     }
-}
-
-bool TF_S_HH::dateChanged(const QDate&, const QDate& newDate)
-{
-    try {
-        const QString fresh = Sales::nextExchangeId(db(), newDate, session().UseID, session().UseName);
-        SheetLines::renumber(db(), sheetId(), fresh);
-        setSheetId(fresh);
-        OpenPJ();
-    } catch (const std::exception& e) {
-        qWarning() << "exchange sheet: renumbering failed:" << e.what();
-    }
-    return true;
 }
 
 void TF_S_HH::addGoods()
@@ -437,7 +420,7 @@ void TF_S_HH::deleteReturnedLine()
 {
     if (returned_.rowCount() == 0 || DBGridEh2->currentRow() < 0) return;
     if (!messages().question(QStringLiteral("是否要删除该商品信息?"))) return;
-    db().execute(QStringLiteral("delete from T_Table where Auto_ID = :v0"), {DBGridEh2->currentValue(QStringLiteral("Auto_ID"))});
+    SheetLines::deleteLine(db(), DBGridEh2->currentValue(QStringLiteral("Auto_ID")).toInt());
     OpenPJ();
 }
 
@@ -445,49 +428,17 @@ void TF_S_HH::returnSerialEntered()
 {
     const QString serial = Edit9->text().trimmed();
     if (serial.isEmpty()) return;
-    const ResultSet rs = db().select(QStringLiteral("select s.P_ID, b.P_RetailPrice, b.P_Unit, b.P_Tm, s.ch, s.ys, s.pz from StockChange s"
-                                                    " join PartBasic b on b.P_ID = s.P_ID where s.ch = :v0 and s.Zt = 4 and s.T_SL > 0"
-                                                    " order by s.Auto_ID LIMIT 1"),
-                                     {serial});
     Edit9->clear();
-    if (rs.isEmpty()) {
+    if (!SheetLines::addReturnedSerial(db(), sheetId(), serial, session().UseName)) {
         messages().info(QStringLiteral("串号没有销售过，不能退货，请重新输入！"));
         Edit9->setFocus();
         return;
     }
-    db().run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
-             {sheetId(), rs.at(0, 0), Money(-1), rs.at(0, 1).toMoney(), session().UseName, QString(), rs.at(0, 2), rs.at(0, 3),
-              QString(), Money(1), rs.at(0, 4), rs.at(0, 5), rs.at(0, 6), 0});
     OpenPJ();
     if (returned_.rowCount() > 0) DBGridEh2->setCurrent(returned_.rowCount() - 1);
 }
 
-void TF_S_HH::serialEntered()
-{
-    const QString serial = Edit6->text().trimmed();
-    if (AdvComboBox1->currentText().isEmpty()) {
-        messages().info(QStringLiteral("请先选择仓库！"));
-        Edit6->clear();
-        AdvComboBox1->setFocus();
-        return;
-    }
-    if (serial.isEmpty()) return;
-    const ResultSet rs = db().select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, AdvComboBox1->currentText()});
-    Edit6->clear();
-    if (rs.isEmpty()) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
-        Edit6->setFocus();
-        return;
-    }
-    const QString goods = rs.at(0, QStringLiteral("P_ID")).toString();
-    const ResultSet g = db().select(QStringLiteral("select P_RetailPrice, P_Unit, P_Tm from PartBasic where P_ID = :v0"), {goods});
-    db().run(QStringLiteral("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj"),
-             {sheetId(), goods, Money(1), g.isEmpty() ? Money() : g.at(0, 0).toMoney(), session().UseName, QString(),
-              g.isEmpty() ? QString() : g.at(0, 1).toString(), g.isEmpty() ? QString() : g.at(0, 2).toString(), QString(), Money(1),
-              rs.at(0, QStringLiteral("ch")), rs.at(0, QStringLiteral("ys")), rs.at(0, QStringLiteral("pz")), 0});
-    OpenPJ();
-    if (hasLines()) DBGridEh1->setCurrent(lines().rowCount() - 1);
-}
+void TF_S_HH::serialEntered() { scanSerial(Money(1)); }
 
 Sales::ExchangeSheet TF_S_HH::sheetValues() const
 {
@@ -525,56 +476,31 @@ void TF_S_HH::saveSheet()
     if (AdvComboBox2->currentText().isEmpty()) return messages().info(QStringLiteral("请选择经办人！"));
     if (AdvComboBox3->currentText().isEmpty()) return messages().info(QStringLiteral("请选择付款方式！"));
     if (amounts_.owed() < Money() && !messages().question(QStringLiteral("欠款金额为负数，系统将自动保存成预付款，是否确定继续?"))) return;
-    const ResultSet c = db().select(QStringLiteral("select C_Name from CustomerBasic where C_id = :v0"), {customerId_});
-    if (!c.isEmpty()) Edit1->setText(c.at(0, 0).toString());
+    const ResultSet c = CustomerPicker::customerOrDefault(db(), customerId_);
+    if (!c.isEmpty()) Edit1->setText(c.at(0, QStringLiteral("C_Name")).toString());
     SaveCK();
 }
 
 bool TF_S_HH::SaveCK()
 {
-    WaitCursor wait;
-    const Sales::ExchangeSheet sheet = sheetValues();
-    Sales::PostingSettings settings;
-    settings.Fkc = session().SysParameter.Fkc;
-    settings.CK_TS = session().SysParameter.CK_TS;
-    settings.P_MinimumPrice_TS = session().SysParameter.P_MinimumPrice_TS;
-    Sales::Answers answers;
-    try {
-        const Sales::Preparation p = Sales::prepareExchange(db(), sheet, settings);
-        if (!p.ok()) {
-            messages().info(p.refusal);
-            return false;
-        }
-        for (const QString& q : p.questions)
-            if (!messages().question(q)) return false;
-        answers.confirmed = true;
-        for (const Sales::CostRequest& r : p.costs)
-            answers.costs.insert(r.goods, TF_Cbj::ask(this, r.goods, r.name, r.unit, r.brandType, r.proposed));
-    } catch (const DbError& e) {
-        // The cost dialog's Cancel stops silently.
-        if (e.text() != QStringLiteral("用户取消操作！")) messages().saveFailed(e.text());
-        return false;
-    } catch (const std::exception& e) {
-        messages().saveFailed(QString::fromUtf8(e.what()));
-        return false;
-    }
-    const Sales::PostResult r = Sales::postExchange(db(), sheet, settings, answers);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else if (!r.error.isEmpty()) messages().saveFailed(r.error);
-        return false;
-    }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            host.PrintReport(false);
-        } catch (const std::exception& e) {
-            qWarning() << "exchange sheet: the print after posting failed:" << e.what();
-        }
-    }
-    NextSheet();
-    return true;
+    const Sales::PostingSettings settings = salePostingSettings();
+    Sales::ExchangeSheet sheet;
+    PostingSteps steps;
+    steps.prepare = [&] {
+        sheet = sheetValues();
+        return Sales::prepareExchange(db(), sheet, settings);
+    };
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postExchange(db(), sheet, settings, a);
+    };
+    return runPosting(steps);
+}
+
+bool TF_S_HH::printPosted()
+{
+    ReportHost host(window());
+    setUpReport(host);
+    return host.PrintReport(false);
 }
 
 void TF_S_HH::NextSheet()
@@ -583,7 +509,7 @@ void TF_S_HH::NextSheet()
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
     CheckBox1->setChecked(false);
     SheetLines::dropStaged(db(), sheetId());
-    setSheetId(GetHHid());
+    takeNumber();
     Edit6->clear();
     Edit9->clear();
     Edit8->clear();

@@ -39,7 +39,6 @@ public:
     const QString& customerId() const { return customerId_; }
 
     void SelectKH(const QString& id = QString());
-    QString GetHHid();
     void NextSheet();
     bool SaveCK();
     // The sheet's header as the posting takes it.
@@ -60,8 +59,9 @@ protected:
     void saveSheet() override;
     void printSheet() override;
     void pickPartner() override;
-    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void sheetClosing() override;
+    bool printPosted() override;
+    void startNextSheet() override { NextSheet(); }
 
 private:
     void showAmounts();

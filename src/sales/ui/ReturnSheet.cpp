@@ -53,6 +53,7 @@ SheetKind returnKind()
     k.repaymentDate = false;
     // Lines come back from customers, not out of the warehouse's stock.
     k.lockWarehouseWithLines = false;
+    k.numbers = DocumentNumbers::Sequence::SaleReturn;
     return k;
 }
 
@@ -71,7 +72,7 @@ TF_S_XSTH::TF_S_XSTH(DbConnection& db, QWidget* parent) : SheetFrame(db, returnK
     restoreChoices();
     Edit7->clear();
     setSheetDate(QDate::currentDate());
-    setSheetId(GetXTid());
+    takeNumber();
     OpenPJ();
     if (!returnPriceRight()) {
         setColumnsReadOnly({QStringLiteral("单价"), QStringLiteral("折扣率")});
@@ -168,11 +169,6 @@ void TF_S_XSTH::SelectKH(const QString& id)
     showAmounts();
 }
 
-QString TF_S_XSTH::GetXTid()
-{
-    return Sales::nextReturnNumber(db(), DateTimePicker1->date(), session().UseID, session().UseName);
-}
-
 void TF_S_XSTH::showAmounts()
 {
     showing_ = true;
@@ -203,21 +199,6 @@ void TF_S_XSTH::pickPartner()
         SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
         AdvComboBox1->setFocus();
     }
-}
-
-bool TF_S_XSTH::dateChanged(const QDate&, const QDate& newDate)
-{
-    const QString old = sheetId();
-    try {
-        const QString fresh = Sales::nextReturnNumber(db(), newDate, session().UseID, session().UseName);
-        if (hasLines()) SheetLines::renumber(db(), old, fresh);
-        setSheetId(fresh);
-    } catch (const std::exception& e) {
-        qWarning() << "return sheet: moving the lines to a new date failed:" << e.what();
-        return false;
-    }
-    OpenPJ();
-    return true;
 }
 
 void TF_S_XSTH::addGoods()
@@ -316,13 +297,11 @@ void TF_S_XSTH::openSheet()
     } else {
         const QString customer =
             db().scalar(QStringLiteral("select C_id from PJ_CK where id = :v0"), {chosen}).toString();
-        const QString old = sheetId();
         try {
             setSheetDate(QDate::currentDate());
-            const QString fresh = GetXTid();
-            SheetLines::clearLines(db(), old);
-            Sales::takeOverSale(db(), fresh, chosen, session().UseName);
-            setSheetId(fresh);
+            SheetLines::clearLines(db(), sheetId());
+            takeNumber();
+            Sales::takeOverSale(db(), sheetId(), chosen, session().UseName);
         } catch (const std::exception& e) {
             messages().show(QString::fromUtf8(e.what()), QStringLiteral("打开单据失败"), MessageService::Icon::Information);
             return;
@@ -389,41 +368,23 @@ bool TF_S_XSTH::SaveTemp()
 
 bool TF_S_XSTH::SaveCK()
 {
-    WaitCursor wait;
-    const Sales::SaleSheet sheet = sheetValues();
-    Sales::Answers answers;
-    try {
-        // Everything the posting asks is asked before it begins.
-        const Sales::Preparation p = Sales::prepareReturn(db(), sheet);
-        if (!p.ok()) {
-            messages().info(p.refusal);
-            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
-            return false;
-        }
-        answers.confirmed = true;
-        for (const Sales::CostRequest& c : p.costs)
-            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
-    } catch (const std::exception& e) {
-        messages().saveFailed(QString::fromUtf8(e.what()));
-        return false;
-    }
-    const Sales::PostResult r = Sales::postReturn(db(), sheet, answers);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else if (!r.error.isEmpty()) messages().saveFailed(r.error);
-        return false;
-    }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "return sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "return sheet: the print after posting failed:" << e.what();
-        }
-    }
-    NextSheet();
-    return true;
+    Sales::SaleSheet sheet;
+    PostingSteps steps;
+    steps.prepare = [&] {
+        sheet = sheetValues();
+        return Sales::prepareReturn(db(), sheet);
+    };
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postReturn(db(), sheet, a);
+    };
+    return runPosting(steps);
+}
+
+bool TF_S_XSTH::printPosted()
+{
+    ReportHost host(window());
+    setUpReport(host);
+    return host.PrintReport(false);
 }
 
 void TF_S_XSTH::setUpReport(ReportHost& host) const
@@ -466,7 +427,7 @@ void TF_S_XSTH::NextSheet()
     const QString old = sheetId();
     SheetLines::clearLines(db(), old);
     SheetLines::dropStaged(db(), old);
-    setSheetId(GetXTid());
+    takeNumber();
     Edit7->clear();
     Edit8->clear();
     returnOf_.clear();

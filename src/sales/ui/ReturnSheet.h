@@ -15,7 +15,6 @@ public:
     explicit TF_S_XSTH(DbConnection& db, QWidget* parent = nullptr);
 
     void SelectKH(const QString& customerId = QString());
-    QString GetXTid();
     void NextSheet();
     bool SaveTemp();
     bool SaveCK();
@@ -34,9 +33,10 @@ protected:
     void openSheet() override;
     void serialEntered() override;
     void pickPartner() override;
-    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void linesLoaded() override;
     void sheetClosing() override;
+    bool printPosted() override;
+    void startNextSheet() override { NextSheet(); }
 
 private:
     void showAmounts();

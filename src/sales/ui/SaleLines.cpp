@@ -86,3 +86,12 @@ void connectSalePriceButton(SheetFrame& sheet, std::function<QString()> customer
         f->OpenPJ();
     });
 }
+
+Sales::PostingSettings salePostingSettings()
+{
+    Sales::PostingSettings settings;
+    settings.Fkc = session().SysParameter.Fkc;
+    settings.CK_TS = session().SysParameter.CK_TS;
+    settings.P_MinimumPrice_TS = session().SysParameter.P_MinimumPrice_TS;
+    return settings;
+}

@@ -3,6 +3,7 @@
 // the line editor on the current line and the sale-side goods picker.
 
 #include "core/Money.h"
+#include "sales/SalePosting.h"
 
 #include <QString>
 
@@ -31,3 +32,7 @@ bool pickSaleGoods(SheetFrame& sheet, const SalePickerRequest& r);
 // to the sheet's customer; the chosen one becomes the line's price. Nothing
 // happens without the price right.
 void connectSalePriceButton(SheetFrame& sheet, std::function<QString()> customerId, bool (*priceRight)());
+
+// The stock and price questions of the sale-side postings as the shop's
+// parameters set them.
+Sales::PostingSettings salePostingSettings();

@@ -21,7 +21,6 @@
 #include "kit/ui/GridExport.h"
 #include "goods/Pickers.h"
 #include "money/ui/MoneyScreens.h"
-#include "sales/SheetNumbers.h"
 #include "session/DataModule.h"
 #include "session/Rights.h"
 #include "session/Session.h"
@@ -49,6 +48,7 @@ SheetKind saleKind()
     k.partnerLabel = QStringLiteral("客户名称：");
     k.partnerHint = QStringLiteral("可以输入客户编号、名称或名称简拼查询");
     k.closeQuestion = QStringLiteral("有商品正在销售是否确认要退出?");
+    k.numbers = DocumentNumbers::Sequence::Sale;
     return k;
 }
 
@@ -58,7 +58,8 @@ bool salePriceRight() { return Rights::held(Rights::Sale, 2); }
 
 TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(), parent)
 {
-    // S1.
+    // The lists, the default customer, the remembered choices, today's
+    // number and its lines.
     fillLists();
     Edit2->clear();
     Edit3->clear();
@@ -69,7 +70,7 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
     Edit7->clear();
     setSheetDate(QDate::currentDate());
     DateTimePicker2->setDate(QDate::currentDate().addMonths(1));
-    setSheetId(GetCKid());
+    takeNumber();
     OpenPJ();
     if (!salePriceRight()) {
         setColumnsReadOnly({QStringLiteral("单价"), QStringLiteral("折扣率")});
@@ -121,8 +122,6 @@ TF_S_XS::TF_S_XS(DbConnection& db, QWidget* parent) : SheetFrame(db, saleKind(),
     GridMenu->addAction(QStringLiteral("保    存"), this, [this] { saveSheet(); });
     connect(GridMenu, &QMenu::aboutToShow, this, [discount] { discount->setEnabled(salePriceRight()); });
 }
-
-TF_S_XS::~TF_S_XS() { Sales::releaseSaleNumber(sheetId()); }
 
 void TF_S_XS::fillLists()
 {
@@ -181,11 +180,6 @@ void TF_S_XS::SelectKH(const QString& id)
     showAmounts();
 }
 
-QString TF_S_XS::GetCKid()
-{
-    return Sales::reserveSaleNumber(db(), DateTimePicker1->date(), session().UseID, session().UseName);
-}
-
 void TF_S_XS::showAmounts()
 {
     showing_ = true;
@@ -216,26 +210,6 @@ void TF_S_XS::pickPartner()
         SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
         AdvComboBox1->setFocus();
     }
-}
-
-bool TF_S_XS::dateChanged(const QDate&, const QDate& newDate)
-{
-    const QString old = sheetId();
-    QString fresh;
-    try {
-        fresh = Sales::reserveSaleNumber(db(), newDate, session().UseID, session().UseName);
-        if (hasLines())
-            SheetLines::renumber(db(), old, fresh);
-    } catch (const std::exception& e) {
-        // The lines stay under their number; so do the date and the number.
-        if (!fresh.isEmpty()) Sales::releaseSaleNumber(fresh);
-        qWarning() << "sale sheet: moving the lines to a new date failed:" << e.what();
-        return false;
-    }
-    Sales::releaseSaleNumber(old);
-    setSheetId(fresh);
-    OpenPJ();
-    return true;
 }
 
 void TF_S_XS::addGoods()
@@ -283,6 +257,7 @@ void TF_S_XS::openSheet()
     OpenPJ();
     if (held) {
         heldId_ = chosen;
+        orderId_ = head.at(0, QStringLiteral("XSDD_ID")).toString();
         Edit7->setText(head.at(0, QStringLiteral("InvoiceNO")).toString());
     } else {
         orderId_ = chosen;
@@ -349,55 +324,34 @@ bool TF_S_XS::SaveTemp()
 
 bool TF_S_XS::SaveCK()
 {
-    WaitCursor wait;
-    const Sales::SaleSheet sheet = sheetValues();
-    Sales::PostingSettings settings;
-    settings.Fkc = session().SysParameter.Fkc;
-    settings.CK_TS = session().SysParameter.CK_TS;
-    settings.P_MinimumPrice_TS = session().SysParameter.P_MinimumPrice_TS;
-    Sales::Answers answers;
-    try {
-        const Sales::Preparation p = Sales::prepareSale(db(), sheet, settings);
-        if (!p.ok()) {
-            messages().info(p.refusal);
-            if (p.refusalLine >= 0) DBGridEh1->setCurrent(p.refusalLine);
-            return false;
-        }
-        for (const QString& q : p.questions)
-            if (!messages().question(q)) return false;
-        answers.confirmed = true;
-        for (const Sales::CostRequest& c : p.costs)
-            answers.costs.insert(c.goods, TF_Cbj::ask(this, c.goods, c.name, c.unit, c.brandType, c.proposed));
-    } catch (const std::exception& e) {
-        messages().saveFailed(QString::fromUtf8(e.what()));
-        return false;
-    }
-    const Sales::PostResult r = Sales::postSale(db(), sheet, settings, answers);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else if (!r.error.isEmpty()) messages().saveFailed(r.error);
-        return false;
-    }
-    // After the commit: print and message never undo the sale.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "sale sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "sale sheet: the print after posting failed:" << e.what();
-        }
-    }
-    Sales::MessageSettings ms;
-    const auto& sms = session().SmsSetup;
-    ms.khxf = sms.khxf;
-    ms.khxf_nr = sms.khxf_nr;
-    ms.SMS_Name = sms.SMS_Name;
-    ms.SMS_Pass = sms.SMS_Pass;
-    ms.SMS_TX = session().SysParameter.SMS_TX;
-    Sales::sendSaleMessage(db(), sheet, ms);
-    NextSheet();
-    return true;
+    const Sales::PostingSettings settings = salePostingSettings();
+    Sales::SaleSheet sheet;
+    PostingSteps steps;
+    steps.prepare = [&] {
+        sheet = sheetValues();
+        return Sales::prepareSale(db(), sheet, settings);
+    };
+    steps.post = [&](const Posting::Answers& a) {
+        return Sales::postSale(db(), sheet, settings, a);
+    };
+    steps.afterCommit = [&] {
+        Sales::MessageSettings ms;
+        const auto& sms = session().SmsSetup;
+        ms.khxf = sms.khxf;
+        ms.khxf_nr = sms.khxf_nr;
+        ms.SMS_Name = sms.SMS_Name;
+        ms.SMS_Pass = sms.SMS_Pass;
+        ms.SMS_TX = session().SysParameter.SMS_TX;
+        Sales::sendSaleMessage(db(), sheet, ms);
+    };
+    return runPosting(steps);
+}
+
+bool TF_S_XS::printPosted()
+{
+    ReportHost host(window());
+    setUpReport(host);
+    return host.PrintReport(false);
 }
 
 void TF_S_XS::setUpReport(ReportHost& host) const
@@ -445,8 +399,7 @@ void TF_S_XS::NextSheet()
     const QString old = sheetId();
     SheetLines::clearLines(db(), old);
     SheetLines::dropStaged(db(), old);
-    Sales::releaseSaleNumber(old);
-    setSheetId(GetCKid());
+    takeNumber();
     Edit7->clear();
     Edit8->clear();
     orderId_.clear();
@@ -456,8 +409,4 @@ void TF_S_XS::NextSheet()
     SelectKH();
 }
 
-void TF_S_XS::sheetClosing()
-{
-    SheetLines::dropStaged(db(), sheetId());
-    Sales::releaseSaleNumber(sheetId());
-}
+void TF_S_XS::sheetClosing() { SheetLines::dropStaged(db(), sheetId()); }

@@ -13,16 +13,13 @@ class TF_S_XS : public SheetFrame {
     Q_OBJECT
 public:
     explicit TF_S_XS(DbConnection& db, QWidget* parent = nullptr);
-    ~TF_S_XS() override;
 
     // Loads a customer (empty: the default customer).
     void SelectKH(const QString& customerId = QString());
-    // The next number of the sheet's date (reserved while the sheet is open).
-    QString GetCKid();
     void NextSheet();
     bool SaveTemp();
     bool SaveCK();
-    // The print of S15 set up on a report host ("xsd").
+    // The sale's print set up on a report host ("xsd").
     void setUpReport(ReportHost& host) const;
 
     const Sales::SaleAmounts& amounts() const { return amounts_; }
@@ -39,9 +36,10 @@ protected:
     void openSheet() override;
     void serialEntered() override;
     void pickPartner() override;
-    bool dateChanged(const QDate& oldDate, const QDate& newDate) override;
     void linesLoaded() override;
     void sheetClosing() override;
+    bool printPosted() override;
+    void startNextSheet() override { NextSheet(); }
 
 private:
     void showAmounts();

@@ -140,7 +140,9 @@ TF_S_XSPH::TF_S_XSPH(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
     AdvComboBox4->addItem(QStringLiteral("所有员工"));
     try {
         AdvComboBox4->addItems(Operators::activeClerks(db_));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The screen opens with 所有员工 only; the clerk is told why.
+        messages().info(QString::fromUtf8(e.what()));
     }
     AdvEditBtn1 = new QComboBox(goods);
     AdvEditBtn1->setObjectName(QStringLiteral("AdvEditBtn1"));

@@ -4,6 +4,7 @@
 // goods picked through the goods picker and printed; the query pages'
 // customer type and the dialogs' serial panel.
 
+#include "db/DocumentNumbers.h"
 #include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
@@ -79,7 +80,7 @@ protected:
     QString lend(const QString& customer, const QString& name, std::vector<Lending::LoanLine> lines)
     {
         Lending::Loan loan;
-        loan.id = Lending::nextLoanNumber(db(), QDate::currentDate(), "AA", "admin");
+        loan.id = DocumentNumbers::nextDaily(db(), DocumentNumbers::Sequence::Loan, QDate::currentDate(), "AA", "admin");
         loan.date = QDate::currentDate();
         loan.customerId = customer;
         loan.customerName = name;

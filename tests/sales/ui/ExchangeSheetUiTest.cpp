@@ -7,6 +7,8 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "sales/ui/ExchangeSheet.h"
+#include "customers/ui/LendingScreens.h"
+#include "db/DocumentNumbers.h"
 #include "session/Rights.h"
 #include "session/Session.h"
 
@@ -114,4 +116,24 @@ TEST_F(ExchangeSheetUiTest, AQuantityTypedOnTheReturnedSideIsStoredNegated)
     EXPECT_EQ(sheet.BackTotal->value(), Money(10));
     EXPECT_EQ(sheet.PaidLabel->text(), "实退金额：");
     EXPECT_EQ(sheet.amounts().due(), Money(10));
+}
+
+TEST_F(ExchangeSheetUiTest, AReturnOfLentGoodsNeverTakesTheNumberOfAnOpenExchange)
+{
+    // A return of lent goods of today holds HH…-0001.
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    db().execute("insert into StockChange(id,Zt,Ztsm,P_ID,Date_Time,U_Name,W_Name,T_SL) values(:v0,16,'借货还回','P000001',:v1,"
+                 "'admin','仓库1',:v2)",
+                 {"HH" + day + "01-0001", QDate::currentDate().toString("yyyy-MM-dd") + " 09:00:00", Money()});
+    TF_S_HH sheet(db());
+    ASSERT_EQ(sheet.sheetId(), "HH" + day + "01-0002");
+    QString returnNumber;
+    {
+        TF_khhh back(db(), false);
+        returnNumber = back.NumberBox->text();
+        EXPECT_EQ(returnNumber, "HH" + day + "01-0003");
+    }
+    // The dialog gave its number back; the exchange keeps its own.
+    EXPECT_FALSE(DocumentNumbers::isReserved(returnNumber));
+    EXPECT_TRUE(DocumentNumbers::isReserved(sheet.sheetId()));
 }

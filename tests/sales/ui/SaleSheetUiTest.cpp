@@ -7,7 +7,7 @@
 #include "kit/ui/CoreDialogs.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
-#include "sales/SheetNumbers.h"
+#include "db/DocumentNumbers.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "sales/ui/SaleSheet.h"
 #include "sales/ui/SalesScreens.h"
@@ -40,6 +40,42 @@ protected:
     {
         SalesUiFixture::SetUp();
         nameSecondCustomer();
+    }
+    // The order XD1 of 华强商店: five P000001 at 10 from 仓库1 with a deposit
+    // of 20 paid in 现金.
+    void saveOrder()
+    {
+        db().run("exec p_Insert_Table :id,:P_ID,:SL,:DJ,:U_Name,:bz,:T_P_Unit,:T_P_Tm,:Useful_Life,:dzl,:CH,:YS,:PZ,:sptj",
+                 {"XD1", "P000001", Money(5), Money(10), "admin", QString(), "个", QString(), QString(), Money(1), QString(),
+                  QString(), QString(), 0});
+        SalesOrders::Order o;
+        o.id = "XD1";
+        o.date = o.deliveryDate = QDate::currentDate();
+        o.customerId = "00002";
+        o.customerName = "华强商店";
+        o.warehouse = "仓库1";
+        o.handler = "张三";
+        o.settlement = "现金";
+        o.deposit = Money(20);
+        SalesOrders::save(db(), o);
+    }
+    // F4 from the serial box, as a clerk presses it, choosing the first row
+    // of a page of the open dialog.
+    void openByF4(TF_S_XS& sheet, TF_OpenTempSheet::Page page)
+    {
+        TF_OpenTempSheet::setChooserHook([](QDialog& d) { d.accept(); });
+        whenModal("F_OpenTempSheet", [page](QWidget* w) {
+            auto* d = static_cast<TF_OpenTempSheet*>(w);
+            d->PageControl1->setCurrentIndex(page);
+            d->currentList()->setCurrent(0);
+            d->choose();
+        });
+        sheet.activateWindow();
+        QApplication::setActiveWindow(&sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        sheet.Edit6->setFocus();
+        QTest::keyClick(sheet.Edit6, Qt::Key_F4);
+        TF_OpenTempSheet::setChooserHook({});
     }
 };
 
@@ -164,7 +200,7 @@ TEST_F(SaleSheetUiTest, ClosingWithLinesAsksAndRemovesThem)
     EXPECT_TRUE(sheet->close());
     EXPECT_EQ(db().scalar("select count(*) from T_Table where id = :v0", {id}).toInt(), 0);
     delete sheet;
-    EXPECT_FALSE(Sales::isReserved(id));
+    EXPECT_FALSE(DocumentNumbers::isReserved(id));
 }
 
 TEST_F(SaleSheetUiTest, TheSalesHubOpensTheRegisteredSheets)
@@ -262,14 +298,14 @@ TEST_F(SaleSheetUiTest, ADateChangeMovesTheLinesOrKeepsDateAndNumber)
     sheet.DateTimePicker1->setDate(QDate(2024, 5, 6));
     EXPECT_EQ(sheet.sheetId(), "CK2024050601-0001");
     EXPECT_EQ(db().scalar("select count(*) from T_Table where id = 'CK2024050601-0001'").toInt(), 1);
-    EXPECT_FALSE(Sales::isReserved(first));
+    EXPECT_FALSE(DocumentNumbers::isReserved(first));
     // The move fails: date, number and lines stay.
     db().execute("create trigger t_fail before update of id on T_Table begin select raise(abort, 'locked'); end");
     sheet.DateTimePicker1->setDate(QDate(2024, 5, 7));
     EXPECT_EQ(sheet.DateTimePicker1->date(), QDate(2024, 5, 6));
     EXPECT_EQ(sheet.sheetId(), "CK2024050601-0001");
     EXPECT_EQ(sheet.DBGridEh1->rowCount(), 1);
-    EXPECT_FALSE(Sales::isReserved("CK2024050701-0001"));
+    EXPECT_FALSE(DocumentNumbers::isReserved("CK2024050701-0001"));
     db().execute("drop trigger t_fail");
 }
 
@@ -416,4 +452,70 @@ TEST_F(SaleSheetUiTest, AReadOnlySetAndAFullDiskAreToldInTheProgramsWords)
     EXPECT_TRUE(msgs.last().contains("database or disk is full")) << msgs.last().toStdString();
     EXPECT_EQ(db().scalar("select count(*) from TempSheet").toInt(), filled);
     EXPECT_EQ(db().scalar("select count(*) from TempSheet where id <> 'FILL'").toInt(), held);
+}
+
+TEST_F(SaleSheetUiTest, F4OnAnOrderShowsTheOrdersDepositAsReceived)
+{
+    saveOrder();
+    TF_S_XS sheet(db());
+    sheet.show();
+    sheet.CheckBox2->setChecked(false);
+    openByF4(sheet, TF_OpenTempSheet::SalesOrders);
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(sheet.orderTakenOver(), "XD1");
+    EXPECT_EQ(sheet.AdvEdit1->value(), Money(50));
+    EXPECT_EQ(sheet.AdvEdit2->value(), Money(20));
+    EXPECT_EQ(sheet.AdvEdit4->value(), Money(30));
+    EXPECT_EQ(sheet.AdvComboBox3->currentText(), "现金");
+    ASSERT_TRUE(sheet.SaveCK());
+    EXPECT_EQ(db().scalar("select SS_je from PJ_CK where C_id = '00002'").toMoney(), Money(20));
+    EXPECT_TRUE(SalesOrders::isDone(db(), "XD1"));
+}
+
+TEST_F(SaleSheetUiTest, HoldingATakenOverOrderKeepsItOpenAndPostingTheHeldSheetCountsItDown)
+{
+    saveOrder();
+    TF_S_XS sheet(db());
+    sheet.show();
+    sheet.CheckBox2->setChecked(false);
+    openByF4(sheet, TF_OpenTempSheet::SalesOrders);
+    ASSERT_EQ(sheet.orderTakenOver(), "XD1");
+    // Three of the five go with this sale; it is held first.
+    db().execute("update T_Table set sl = :v0 where id = :v1", {Money(3), sheet.sheetId()});
+    sheet.OpenPJ();
+    ASSERT_TRUE(sheet.SaveTemp());
+    EXPECT_FALSE(SalesOrders::isDone(db(), "XD1"));
+    const QString held = db().scalar("select id from TempSheet where Zt = 4").toString();
+    ASSERT_FALSE(held.isEmpty());
+
+    openByF4(sheet, TF_OpenTempSheet::Held);
+    ASSERT_EQ(sheet.heldSheet(), held);
+    EXPECT_EQ(sheet.orderTakenOver(), "XD1");
+    ASSERT_TRUE(sheet.SaveCK());
+    EXPECT_FALSE(SalesOrders::isDone(db(), "XD1"));
+    EXPECT_EQ(db().scalar("select sl from TempSheet where id = 'XD1' and Zt = 44").toMoney(), Money(2));
+    EXPECT_EQ(db().scalar("select max(Savezt) from TempSheet where id = :v0", {held}).toInt(), 1);
+}
+
+TEST_F(SaleSheetUiTest, ANumberAnotherCounterPostedMeanwhileMovesTheSheetToTheNextOne)
+{
+    TF_S_XS sheet(db());
+    sheet.CheckBox2->setChecked(false);
+    sheet.SelectKH("00002");
+    sheet.AdvComboBox1->setCurrentIndex(sheet.AdvComboBox1->findText("仓库1"));
+    sheet.AdvComboBox2->setCurrentIndex(0);
+    sheet.AdvComboBox3->setCurrentIndex(0);
+    sheet.Edit6->setText("SN1");
+    QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    const QString first = sheet.sheetId();
+    // The same operator at another counter posts under that number.
+    db().execute("insert into PJ_CK(id,Date_Time,C_id,C_Name,dj_zt,U_Name) values(:v0,:v1,'00001','客户1',1,'admin')",
+                 {first, QDate::currentDate().toString("yyyy-MM-dd") + " 08:00:00"});
+    ASSERT_TRUE(sheet.SaveCK());
+    const QString next = first.left(first.size() - 4) + "0002";
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = :v0", {first}).toInt(), 1);
+    EXPECT_EQ(db().scalar("select C_id from PJ_CK where id = :v0", {next}).toString(), "00002");
+    EXPECT_EQ(db().scalar("select count(*) from StockChange where id = :v0 and ch = 'SN1'", {next}).toInt(), 1);
+    EXPECT_TRUE(sheet.SpeedButton5->isEnabled());
+    EXPECT_FALSE(DocumentNumbers::isReserved(next));
 }

@@ -84,3 +84,15 @@ TEST_F(SalesRankingUiTest, TheDetailOpensTheSalesQueryWithThePeriodAndTheRow)
     EXPECT_EQ(goods, "华为手机0");
     EXPECT_EQ(page, 2);
 }
+
+TEST_F(SalesRankingUiTest, AFailedReadOfTheClerksIsSaid)
+{
+    db().execute("alter table PersonnelBasic rename to PersonnelBasic_gone");
+    const size_t before = msgs.shown.size();
+    {
+        TF_S_XSPH screen(db());
+        EXPECT_EQ(screen.AdvComboBox4->count(), 1);  // 所有员工 only
+    }
+    db().execute("alter table PersonnelBasic_gone rename to PersonnelBasic");
+    EXPECT_EQ(msgs.shown.size(), before + 1);
+}
