@@ -1,4 +1,5 @@
 #include "CustomerImportDialog.h"
+#include "core/AppPaths.h"
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
@@ -81,7 +82,7 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     resize(520, 480);
 
     connect(FileButton, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
+        const QString f = QFileDialog::getOpenFileName(this, QString(), AppPaths::documentsDir(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });

@@ -4,6 +4,7 @@
 #include "SelectKh.h"
 
 #include "reports/ui/DocumentPrints.h"
+#include "reports/ui/ReportHost.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "customers/Customers.h"
@@ -239,6 +240,9 @@ TF_Set_Customer::TF_Set_Customer(DbConnection& db, QWidget* parent) : QWidget(pa
     lay->addWidget(status);
     DBGridEh1->keepLayout(S("F_Set_Customer"));
     resize(960, 560);
+    // The list opens on the root: every customer.
+    rebuildTree(S(CategoryTreeDb::kRootCode));
+    RzTreeView1Change();
 }
 
 void TF_Set_Customer::rebuildTree(const QString& select)
@@ -282,9 +286,7 @@ void TF_Set_Customer::reopen(const QString& id)
 void TF_Set_Customer::addClick()
 {
     TF_Set_CustomerAdd dlg(db_, this);
-    dlg.onContinue = [this](const QString& id) {
-        if (DBGridEh1->rowCount()) reopen(id);
-    };
+    dlg.onContinue = [this](const QString& id) { reopen(id); };
     if (dlg.exec() == QDialog::Accepted) reopen(dlg.AdvEdit1->text().trimmed());
 }
 
@@ -315,7 +317,8 @@ void TF_Set_Customer::deleteClick()
 void TF_Set_Customer::addType()
 {
     const QTreeWidgetItem* it = RzTreeView1->currentItem();
-    const CategoryNode* parent = it ? customerTypeTree().find(it->data(0, Qt::UserRole).toString()) : nullptr;
+    // With no node chosen the new type goes under the root.
+    const CategoryNode* parent = customerTypeTree().find(it ? it->data(0, Qt::UserRole).toString() : S(CategoryTreeDb::kRootCode));
     if (RzTreeView1->topLevelItemCount() && !parent) return;
     TTree_NodeDate node;
     const auto out = CategoryTreeDb::addChild(db_, S(kTypes), parent, node);
@@ -501,7 +504,12 @@ TF_SK_SKD::TF_SK_SKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
     new EnterChain({AdvEdit8, AdvComboBox3, AdvComboBox2, AdvEdit9, AdvEdit10}, Button2, this);
     auto* keys = new KeyPreview(this);
-    keys->bind(Qt::Key_F5, [this] { Button2->setFocus(); });
+    // F5 saves as its button says; the focus moves first so that the box
+    // being typed in is taken as it stands.
+    keys->bind(Qt::Key_F5, [this] {
+        Button2->setFocus();
+        Button2Click();
+    });
     keys->bind(Qt::Key_Escape, [this] { reject(); });
     showList();
 }
@@ -600,10 +608,11 @@ void TF_SK_SKD::Button2Click()
         return;
     }
     if (CheckBox1->isChecked()) {
-        try {
-            printDocument(3, r.id);
-        } catch (const std::exception&) {
-        }
+        const QString date = DateTimePicker1->date().toString(S("yyyy-MM-dd"));
+        printAfterSave(this, [&](ReportHost& host) {
+            host.load(ReportRoutines::gather(ReportRoutines::Routine::SKD, db_, r.id));
+            host.setVariable(S("收款日期"), date);
+        });
     }
     accept();
 }

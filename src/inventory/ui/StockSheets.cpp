@@ -267,7 +267,7 @@ void StockSheetScreen::serialEntered()
             : SheetLines::addScannedSerial(db(), sheetId(), text, AdvComboBox1->currentText(), session().UseName, Money(1));
     Edit6->clear();
     if (!added) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+        messages().info(SheetLines::serialRefusal(db(), sheetId(), text, AdvComboBox1->currentText()));
         Edit6->setFocus();
         return;
     }
@@ -403,15 +403,7 @@ bool StockSheetScreen::SaveSheet()
     }
     // The lines still shown are the posted ones: the print after posting
     // shows them; a print failure never undoes the posting.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "stock sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "stock sheet: the print after posting failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     NewSheet();
     return true;
 }

@@ -366,15 +366,7 @@ bool PurchaseSheetFrame::Save()
         return false;
     }
     // After the commit the print never undoes the posting.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "purchase sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "purchase sheet: the print after posting failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     NextSheet();
     return true;
 }
@@ -583,7 +575,7 @@ void TF_P_TH::serialEntered()
     const QString text = Edit6->text().trimmed();
     if (text.isEmpty()) return;
     if (!addReturnSerial(db(), sheetId(), text, ware, session().UseName)) {
-        messages().info(S("串号不存在，请重新输入！"));
+        messages().info(SheetLines::serialRefusal(db(), sheetId(), text, ware));
         Edit6->clear();
         Edit6->setFocus();
         return;

@@ -399,16 +399,7 @@ void TF_FK_FKD::save()
     savedId_ = r.id;
     // After the commit: the voucher goes to the printer the print dialog
     // asks for; a failed print never undoes the payment.
-    if (CheckBox1->isChecked()) {
-        try {
-            withReportHost(this, [&](ReportHost& host) {
-                setUpVoucher(host, r.id);
-                if (!host.PrintReport(true)) qWarning() << "payment voucher: nothing printed";
-            });
-        } catch (const std::exception& e) {
-            qWarning() << "payment voucher: the print failed:" << e.what();
-        }
-    }
+    if (CheckBox1->isChecked()) printAfterSave(this, [&](ReportHost& host) { setUpVoucher(host, r.id); }, true);
     accept();
 }
 

@@ -474,8 +474,8 @@ void TF_S_HH::serialEntered()
     if (serial.isEmpty()) return;
     const ResultSet rs = db().select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, AdvComboBox1->currentText()});
     Edit6->clear();
-    if (rs.isEmpty()) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+    if (rs.isEmpty() || SheetLines::serialOnSheet(db(), sheetId(), rs.at(0, QStringLiteral("ch")).toString())) {
+        messages().info(SheetLines::serialRefusal(db(), sheetId(), serial, AdvComboBox1->currentText()));
         Edit6->setFocus();
         return;
     }
@@ -564,15 +564,7 @@ bool TF_S_HH::SaveCK()
         else if (!r.error.isEmpty()) messages().saveFailed(r.error);
         return false;
     }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            host.PrintReport(false);
-        } catch (const std::exception& e) {
-            qWarning() << "exchange sheet: the print after posting failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     NextSheet();
     return true;
 }

@@ -195,9 +195,9 @@ void TF_S_XSTH::linesLoaded()
 
 void TF_S_XSTH::pickPartner()
 {
-    // The picker starts with the typed text as its filter.
+    // The picker opens on every customer, as the sale's does (the box holds
+    // the chosen customer's name, which would leave only that one).
     TF_SelectKh picker(db(), this);
-    picker.AdvEdit1->setText(Edit1->text());
     picker.SpeedButton6Click();
     if (picker.exec() == QDialog::Accepted) {
         SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
@@ -413,15 +413,7 @@ bool TF_S_XSTH::SaveCK()
         else if (!r.error.isEmpty()) messages().saveFailed(r.error);
         return false;
     }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "return sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "return sheet: the print after posting failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     NextSheet();
     return true;
 }

@@ -379,15 +379,7 @@ bool TF_S_XS::SaveCK()
         return false;
     }
     // After the commit: print and message never undo the sale.
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "sale sheet: the print after posting did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "sale sheet: the print after posting failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     Sales::MessageSettings ms;
     const auto& sms = session().SmsSetup;
     ms.khxf = sms.khxf;

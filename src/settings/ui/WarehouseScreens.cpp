@@ -91,7 +91,7 @@ TF_Set_WareHouse::TF_Set_WareHouse(DbConnection& db, QWidget* parent) : QDialog(
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     GridColumn name = GridColumn::of("W_Name", "仓库名称", 330);
-    name.footer = GridColumn::Footer::Text;
+    name.footer = GridColumn::Footer::Count;
     name.footerText = S("记录数：");
     DBGridEh1->setColumns({name});
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { editClick(); });

@@ -63,6 +63,7 @@ TEST_F(WarehouseUiTest, AddRenameAndDelete)
     TF_Set_WareHouse list(db());
     list.show();
     const int before = list.DBGridEh1->rowCount();
+    EXPECT_EQ(list.DBGridEh1->footerText(0), QStringLiteral("记录数：%1").arg(before));
     whenModal("F_Set_Ware_Add", [&](QWidget* d) {
         auto* add = static_cast<TF_Set_Ware_Add*>(d);
         typeText(add->AdvEdit1, " 门店仓 ");
