@@ -408,6 +408,7 @@ TF_SK_SKD::TF_SK_SKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     AdvComboBox2->setObjectName(S("AdvComboBox2"));
     AdvComboBox2->addItem(QString());
     AdvComboBox2->addItems(Customers::salesmen(db_));
+    AdvComboBox2->setMinimumWidth(120);
     AdvEdit10 = makeEdit(vg, "AdvEdit10");
     AdvEdit10->setMaxLength(200);
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), vg);

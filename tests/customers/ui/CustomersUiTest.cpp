@@ -310,6 +310,7 @@ TEST_F(CustomersUiTest, TheVoucherSavesOnF5AndItsPrintCarriesTheReceiptDate)
     emit v.AdvEdit8->editingFinished();
     v.CheckBox3->click();
     v.AdvComboBox3->setCurrentText("现金");
+    v.AdvComboBox2->setCurrentIndex(1);
     v.DateTimePicker1->setDate(QDate(2024, 5, 9));
     v.CheckBox1->setChecked(true);
     v.resize(1600, 900);
