@@ -1,5 +1,4 @@
 #include "CustomerImportDialog.h"
-#include "core/AppPaths.h"
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
@@ -82,7 +81,7 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     resize(520, 480);
 
     connect(FileButton, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), AppPaths::documentsDir(), QStringLiteral("*.xls *.xlsx"));
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });

@@ -1,5 +1,4 @@
 #include "GoodsImportDialog.h"
-#include "core/AppPaths.h"
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
@@ -91,7 +90,7 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     resize(560, 640);
 
     connect(FileButton, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), AppPaths::documentsDir(), QStringLiteral("*.xls *.xlsx"));
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.xls *.xlsx"));
         if (!f.isEmpty()) openFile(f);
     });
     connect(ImportButton, &QPushButton::clicked, this, [this] { runImport(); });
