@@ -184,7 +184,7 @@ void BM_GoodsImport2000(benchmark::State& state)
         }
         ours += ms([&] {
             const auto book = GoodsImport::open(path);
-            const auto out = GoodsImport::run(db, book.sheet, GoodsImport::autoMap(book.titles), {QString(), QStringLiteral("admin"), QString()});
+            const auto out = GoodsImport::run(db, book, GoodsImport::autoMap(book.titles), {QString(), QStringLiteral("admin"), QString()});
             if (out.imported != 2000) throw std::runtime_error("import incomplete");
         });
         baseline += ms([&] {

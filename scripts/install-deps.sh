@@ -12,6 +12,7 @@ PACKAGES=(
   libxlsxwriter-dev libfreexl-dev libzip-dev libcurl4-openssl-dev libssl-dev
   libpq-dev postgresql
   poppler-utils fonts-noto-cjk adwaita-icon-theme
+  python3-xlrd
   golang-github-mozillazg-go-pinyin-dev openssl
 )
 

@@ -19,7 +19,7 @@ const QStringList& fieldCaptions()
     return c;
 }
 
-SheetImport::Workbook open(const QString& path) { return SheetImport::open(path); }
+SheetImport::Workbook open(const QString& path) { return SheetImport::open(path, fieldCaptions()); }
 
 ColMap autoMap(const QStringList& titles)
 {
@@ -29,17 +29,17 @@ ColMap autoMap(const QStringList& titles)
     return map;
 }
 
-int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map) { return SheetImport::dataRows(sheet, map[Code]); }
+SheetImport::Rows dataRows(const SheetImport::Workbook& book) { return SheetImport::dataRows(book); }
 
 QString check(const ColMap& map) { return map[Code] <= 0 ? S("请选客户编号对应字段！") : QString(); }
 
-Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map, const QString& useName, const QDateTime& now)
+Outcome run(DbConnection& db, const SheetImport::Workbook& book, const ColMap& map, const QString& useName, const QDateTime& now)
 {
     Outcome out;
     out.lines << S("开始导入数据");
-    const int rows = dataRows(sheet, map);
-    for (int r = 1; r <= rows; ++r) {
-        auto text = [&](Field f) { return map[f] > 0 ? sheet.cell(r, map[f] - 1) : QString(); };
+    const SheetImport::Rows data = SheetImport::dataRows(book);
+    for (int r : data.rows) {
+        auto text = [&](Field f) { return map[f] > 0 ? book.sheet.cell(r, map[f] - 1) : QString(); };
         Customers::CustomerRecord c;
         c.id = text(Code).trimmed();
         c.name = text(Name);
@@ -53,8 +53,9 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         c.openingGiven = map[Opening] > 0 && Money::tryParse(text(Opening).trimmed(), c.opening, false);
         if (!c.openingGiven) c.opening = Money();
         c.openingNote = S("期初建账(导入)");
-        QString error;
-        try {
+        QString error = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
+        if (error.isEmpty() && c.id.isEmpty()) error = S("第%1行的客户编号为空").arg(r + 1);
+        if (error.isEmpty()) try {
             if (map[Type] > 0) {
                 const Value t = db.scalar(S("select Child_Num from Customer_Type where NoteName = :v0 order by ID LIMIT 1"),
                                           {text(Type).trimmed()});
@@ -74,6 +75,8 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
             ++out.failed;
         }
     }
+    out.blank = data.blank;
+    if (data.blank > 0) out.lines << SheetImport::blankRowsLine(data.blank);
     out.lines << S("导入客户完成；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     out.useLog = S("导入客户；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, useName, out.useLog);

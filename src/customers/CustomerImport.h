@@ -26,19 +26,20 @@ using ColMap = std::array<int, kFields>;
 SheetImport::Workbook open(const QString& path);
 // Each field whose caption equals a title takes the first such column.
 ColMap autoMap(const QStringList& titles);
-// The data rows to import (up to the first empty code).
-int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map);
+// The data rows to import, blank rows left out and counted.
+SheetImport::Rows dataRows(const SheetImport::Workbook& book);
 
 // "请选客户编号对应字段！" when the code is not mapped, else "".
 QString check(const ColMap& map);
 
 struct Outcome {
-    QStringList lines;  // "开始导入数据", one line per row, then the totals
-    int imported = 0, failed = 0;
+    QStringList lines;  // "开始导入数据", one line per row, the blank rows skipped, then the totals
+    int imported = 0, failed = 0, blank = 0;
     QString useLog;
 };
-// `now` stamps the opening headers.
-Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map, const QString& useName,
+// `now` stamps the opening headers. A row whose code is empty, or with a
+// mapped cell that could not be read, fails with a line naming its row.
+Outcome run(DbConnection& db, const SheetImport::Workbook& book, const ColMap& map, const QString& useName,
             const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace CustomerImport

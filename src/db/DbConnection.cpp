@@ -1187,10 +1187,20 @@ DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& or
         args.push_back(v ? *v : Value());
     }
     while (args.size() < size_t(proc->params.size())) args.emplace_back();
-    Savepoint sp(*this);
-    DbOutcome out = proc->fn(*this, args);
-    sp.release();
-    return out;
+    // A reading procedure outside a transaction takes no write lock, so
+    // that a lookup never waits for another program's writing.
+    if (proc->reads && !inTransaction()) return proc->fn(*this, args);
+    try {
+        Savepoint sp(*this);
+        DbOutcome out = proc->fn(*this, args);
+        sp.release();
+        return out;
+    } catch (const DbError& e) {
+        // Another program kept the set's write lock beyond the wait.
+        if (!pg_ && (e.code() & 0xff) == SQLITE_BUSY)
+            throw DbError(QStringLiteral("账套正被其他程序写入，请稍后再试"), e.code());
+        throw;
+    }
 }
 
 Value DbConnection::scalar(const QString& sql, const Params& params)

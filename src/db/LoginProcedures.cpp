@@ -22,6 +22,7 @@ DbOutcome p_LoginClear(DbConnection&, const Params&) { return countOutcome(0); }
 
 void registerLoginProcedures(ProcedureRegistry& reg)
 {
-    reg.add({QStringLiteral("p_LineData"), {QStringLiteral("U_Name")}, -1, p_LineData});
-    reg.add({QStringLiteral("p_LoginClear"), {QStringLiteral("U_Name"), QStringLiteral("End_Data")}, -1, p_LoginClear});
+    // Neither writes to the set: the marker is a lock beside it.
+    reg.add({QStringLiteral("p_LineData"), {QStringLiteral("U_Name")}, -1, p_LineData, true});
+    reg.add({QStringLiteral("p_LoginClear"), {QStringLiteral("U_Name"), QStringLiteral("End_Data")}, -1, p_LoginClear, true});
 }

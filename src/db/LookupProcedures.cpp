@@ -428,24 +428,24 @@ DbOutcome p_OpenMember(DbConnection& db, const Params& a)
 
 void registerLookupProcedures(ProcedureRegistry& reg)
 {
-    add(reg, "p_SelectSpxx", "P_StopUse,P_Specifications,P_ID,Kc_SP", p_SelectSpxx);
-    add(reg, "p_S_SelectSP1", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1);
-    add(reg, "p_S_SelectSP1_XS", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1_XS);
-    add(reg, "p_SelectCFsp", "W_Name,P_ID", p_SelectCFsp);
-    add(reg, "p_S_SpTm", "P_Tm,W_Name", p_S_SpTm);
-    add(reg, "p_Select_Table_CH", "id", p_Select_Table_CH);
-    add(reg, "p_S_StockSL", "id,W_Name", p_S_StockSL);
-    add(reg, "p_S_StockKbSL", "id,W_Name,sl", p_S_StockKbSL);
-    add(reg, "p_S_MinimumPrice", "id", p_S_MinimumPrice);
-    add(reg, "p_PurchasePrice", "id,PurchasePrice_TS", p_PurchasePrice);
-    add(reg, "p_S_Stock1", "Part_SL,W_Name,P_ID,SelectID,Chain_ID", p_S_Stock1, 4);
-    add(reg, "p_S_KcMx", "W_Name,P_ID,rq1,rq2,zt,Chain_ID", p_S_KcMx, 5);
-    add(reg, "p_S_Stock3", "W_Name,P_ID,rq1,rq2,rq3,Chain_ID", p_S_Stock3);
-    add(reg, "p_S_Customer", "C_ID,C_Type", p_S_Customer);
-    add(reg, "p_S_SelectGhs", "Provide_id", p_S_SelectGhs);
-    add(reg, "p_S_KHSP", "dw_name,zt", partnerLines);
-    add(reg, "p_S_GHSSP", "dw_name,zt", partnerLines);
-    add(reg, "p_POSOpenCH", "P_ID,W_Name", p_POSOpenCH);
-    add(reg, "p_POSOpenSp", "P_ID,SelectMH,W_Name", p_POSOpenSp);
-    add(reg, "p_OpenMember", "M_ID", p_OpenMember);
+    addReading(reg, "p_SelectSpxx", "P_StopUse,P_Specifications,P_ID,Kc_SP", p_SelectSpxx);
+    addReading(reg, "p_S_SelectSP1", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1);
+    addReading(reg, "p_S_SelectSP1_XS", "P_Specifications,P_ID,W_Name,yckc", p_S_SelectSP1_XS);
+    addReading(reg, "p_SelectCFsp", "W_Name,P_ID", p_SelectCFsp);
+    addReading(reg, "p_S_SpTm", "P_Tm,W_Name", p_S_SpTm);
+    addReading(reg, "p_Select_Table_CH", "id", p_Select_Table_CH);
+    addReading(reg, "p_S_StockSL", "id,W_Name", p_S_StockSL);
+    addReading(reg, "p_S_StockKbSL", "id,W_Name,sl", p_S_StockKbSL);
+    addReading(reg, "p_S_MinimumPrice", "id", p_S_MinimumPrice);
+    addReading(reg, "p_PurchasePrice", "id,PurchasePrice_TS", p_PurchasePrice);
+    addReading(reg, "p_S_Stock1", "Part_SL,W_Name,P_ID,SelectID,Chain_ID", p_S_Stock1, 4);
+    addReading(reg, "p_S_KcMx", "W_Name,P_ID,rq1,rq2,zt,Chain_ID", p_S_KcMx, 5);
+    addReading(reg, "p_S_Stock3", "W_Name,P_ID,rq1,rq2,rq3,Chain_ID", p_S_Stock3);
+    addReading(reg, "p_S_Customer", "C_ID,C_Type", p_S_Customer);
+    addReading(reg, "p_S_SelectGhs", "Provide_id", p_S_SelectGhs);
+    addReading(reg, "p_S_KHSP", "dw_name,zt", partnerLines);
+    addReading(reg, "p_S_GHSSP", "dw_name,zt", partnerLines);
+    addReading(reg, "p_POSOpenCH", "P_ID,W_Name", p_POSOpenCH);
+    addReading(reg, "p_POSOpenSp", "P_ID,SelectMH,W_Name", p_POSOpenSp);
+    addReading(reg, "p_OpenMember", "M_ID", p_OpenMember);
 }

@@ -400,7 +400,7 @@ void registerPostingProcedures(ProcedureRegistry& reg)
         "id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,T_P_Unit,"
         "T_P_Tm,Useful_Life,T_SL,Unit_SL,Chain_ID,T_DJ,tcje,dzl,ch,ys,pz",
         p_Insert_StockSP);
-    add(reg, "p_S_Stock", "P_ID,W_Name", p_S_Stock);
+    addReading(reg, "p_S_Stock", "P_ID,W_Name", p_S_Stock);
     add(reg, "p_Insert_Stock", "W_Name,P_ID,Part_SL,Part_CB", p_Insert_Stock);
     add(reg, "p_Update_Stock", "W_Name,P_ID,Part_SL,Part_CB", p_Update_Stock);
     add(reg, "p_SaveCK",
@@ -412,10 +412,10 @@ void registerPostingProcedures(ProcedureRegistry& reg)
         "U_Name,Chain_ID,TH_id,YFK_JE,Temp_ID,CGDD_ID",
         p_SaveRK);
     add(reg, "p_SaveDB", "id,Date_Time,W_Name_C,W_Name_R,Personnel_Name,U_Name,bz,Chain_ID", p_SaveDB);
-    add(reg, "p_Getdqje", "Settlement,je", p_Getdqje, 1);
+    addReading(reg, "p_Getdqje", "Settlement,je", p_Getdqje, 1);
     add(reg, "p_SavePOSCK",
         "id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,Settlement,SS,sm,HK_Date_Time,YH,"
         "FK_xj,FK_czk,FK_xyk,FK_djq,U_Name,XS_CB,Chain_ID,th_id,bcjf,FK_JF,XF_JF,Temp_id",
         p_SavePOSCK);
-    add(reg, "p_GetBcjf", "id,tssp_je,tssp_jf,ysje,tjje,tj_ts_je,jfje,jf_out", p_GetBcjf, 7);
+    addReading(reg, "p_GetBcjf", "id,tssp_je,tssp_jf,ysje,tjje,tj_ts_je,jfje,jf_out", p_GetBcjf, 7);
 }

@@ -65,11 +65,23 @@ void addCodeList(QString& sql, Params& params, const QString& column, const QStr
 
 namespace proc {
 
-void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required)
+namespace {
+void addProcedure(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required, bool reads)
 {
     QStringList names;
     for (const QString& p : QString::fromLatin1(params).split(QLatin1Char(','), Qt::SkipEmptyParts)) names << p.trimmed();
-    reg.add({QString::fromLatin1(name), names, required, std::move(fn)});
+    reg.add({QString::fromLatin1(name), names, required, std::move(fn), reads});
+}
+}  // namespace
+
+void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required)
+{
+    addProcedure(reg, name, params, std::move(fn), required, false);
+}
+
+void addReading(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required)
+{
+    addProcedure(reg, name, params, std::move(fn), required, true);
 }
 
 }  // namespace proc

@@ -46,4 +46,6 @@ namespace proc {
 // Registers a procedure whose parameter names are given as one text
 // ("id,P_ID,SL").
 void add(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required = -1);
+// The same for a procedure that only reads (Procedure::reads).
+void addReading(ProcedureRegistry& reg, const char* name, const char* params, ProcedureFn fn, int required = -1);
 }  // namespace proc

@@ -16,6 +16,11 @@ struct Procedure {
     QStringList params;   // parameter names in the procedure's order
     int required = -1;    // arguments that must be given; -1 = all of them
     ProcedureFn fn;
+    // A reading procedure changes nothing in the set: outside a transaction
+    // its statements run as they are, without the write lock another
+    // program may hold (a writing one is a unit of work of its own, and
+    // waits for that lock). Inside a transaction both are a savepoint.
+    bool reads = false;
 };
 
 class ProcedureRegistry {

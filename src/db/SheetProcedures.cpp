@@ -252,21 +252,21 @@ DbOutcome p_POSMemberSp(DbConnection& db, const Params& a)
 
 void registerSheetProcedures(ProcedureRegistry& reg)
 {
-    add(reg, "p_Getid", "rq,zt,u_name,T_Str1,T_Str2", p_Getid, 3);
+    addReading(reg, "p_Getid", "rq,zt,u_name,T_Str1,T_Str2", p_Getid, 3);
     add(reg, "p_Insert_Table", "id,P_ID,SL,DJ,U_Name,bz,T_P_Unit,T_P_Tm,Useful_Life,dzl,CH,YS,PZ,sptj", p_Insert_Table, 13);
     add(reg, "p_Insert_Table1", "id,P_ID,SL,DJ,U_Name,bz,T_P_Unit,T_P_Tm,Useful_Life,dzl,ch,ys,pz", p_Insert_Table1);
     add(reg, "p_S_Table", "id", p_S_Table);
     add(reg, "p_Delete_T_Table", "id", p_Delete_T_Table);
-    add(reg, "p_OpenSpxx", "id", p_OpenSpxx);
-    add(reg, "p_SelectSP", "id", p_SelectSP);
+    addReading(reg, "p_OpenSpxx", "id", p_OpenSpxx);
+    addReading(reg, "p_SelectSP", "id", p_SelectSP);
     add(reg, "p_SaveTemp", "id,W_Name,GhsID,GhsName,rq,InvoiceNO,Personnel_Name,zt,Chain_ID,JhRQ,YFJE,Settlement,Temp_ID,dj_bz",
         p_SaveTemp);
-    add(reg, "p_OpenTemp", "zt,id,Provide_Name,Personnel_Name,rqzt,rq1,rq2,SaveZT,Chain_ID", p_OpenTemp);
-    add(reg, "p_OpenTemp2", "id,Provide_Name,Personnel_Name,rqzt,rq1,rq2,Chain_ID", p_OpenTemp2);
-    add(reg, "p_OpenTemp3", "id,C_Name,Personnel_Name,rqzt,rq1,rq2,Chain_ID", p_OpenTemp3);
+    addReading(reg, "p_OpenTemp", "zt,id,Provide_Name,Personnel_Name,rqzt,rq1,rq2,SaveZT,Chain_ID", p_OpenTemp);
+    addReading(reg, "p_OpenTemp2", "id,Provide_Name,Personnel_Name,rqzt,rq1,rq2,Chain_ID", p_OpenTemp2);
+    addReading(reg, "p_OpenTemp3", "id,C_Name,Personnel_Name,rqzt,rq1,rq2,Chain_ID", p_OpenTemp3);
     add(reg, "p_S_OpenTemp", "U_Name,id,S_id", p_S_OpenTemp);
     add(reg, "p_SaveCfKb", "P_ID,zt,id", p_SaveCfKb);
     add(reg, "p_OpenCfKb", "P_ID,id,U_Name,zt", p_OpenCfKb);
-    add(reg, "p_OpenCFsp", "id,sl", p_OpenCFsp);
+    addReading(reg, "p_OpenCFsp", "id,sl", p_OpenCFsp);
     add(reg, "p_POSMemberSp", "Xsid,hyzk", p_POSMemberSp);
 }

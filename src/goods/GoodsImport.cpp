@@ -21,7 +21,7 @@ const QStringList& fieldCaptions()
     return c;
 }
 
-Workbook open(const QString& path) { return SheetImport::open(path); }
+Workbook open(const QString& path) { return SheetImport::open(path, fieldCaptions()); }
 
 ColMap autoMap(const QStringList& titles)
 {
@@ -31,7 +31,7 @@ ColMap autoMap(const QStringList& titles)
     return map;
 }
 
-int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map) { return SheetImport::dataRows(sheet, map[Code]); }
+SheetImport::Rows dataRows(const Workbook& book) { return SheetImport::dataRows(book); }
 
 QString check(const ColMap& map, const QString& warehouse)
 {
@@ -40,15 +40,16 @@ QString check(const ColMap& map, const QString& warehouse)
     return {};
 }
 
-Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map, const Options& o,
+Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Options& o,
             const std::function<void(int, int)>& progress)
 {
     Outcome out;
     out.lines << S("开始导入数据");
-    const int rows = dataRows(sheet, map);
+    const SheetImport::Rows data = SheetImport::dataRows(book);
+    const int rows = int(data.rows.size());
     for (int i = 0; i < rows; ++i) {
-        const int r = i + 1;
-        auto text = [&](Field f) { return map[f] > 0 ? sheet.cell(r, map[f] - 1) : QString(); };
+        const int r = data.rows[size_t(i)];
+        auto text = [&](Field f) { return map[f] > 0 ? book.sheet.cell(r, map[f] - 1) : QString(); };
         // A price or quantity cell: its text when it reads as a number.
         auto number = [&](Field f, bool& ok) {
             Money v;
@@ -60,6 +61,14 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
             return number(f, ok);
         };
         const QString name = text(Name);
+        QString refusal = SheetImport::rowProblem(book, r, std::vector<int>(map.begin(), map.end()));
+        if (refusal.isEmpty() && text(Code).trimmed().isEmpty()) refusal = S("第%1行的商品编码为空").arg(r + 1);
+        if (!refusal.isEmpty()) {
+            out.lines << S("导入商品：") + name + S("失败，失败原因：") + refusal;
+            ++out.failed;
+            if (progress) progress(i + 1, rows);
+            continue;
+        }
         try {
             asUnit(db, [&] {
                 QString category = S("00000001");
@@ -102,6 +111,8 @@ Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map
         }
         if (progress) progress(i + 1, rows);
     }
+    out.blank = data.blank;
+    if (data.blank > 0) out.lines << SheetImport::blankRowsLine(data.blank);
     out.useLog = S("导入商品；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
     SheetImport::writeUseLog(db, o.useName, out.useLog);
     return out;

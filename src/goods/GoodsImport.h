@@ -32,9 +32,9 @@ Workbook open(const QString& path);
 // Each field whose caption equals a title takes the first such column.
 ColMap autoMap(const QStringList& titles);
 
-// The data rows to import: from row 2 to the row before the first empty
-// (trimmed) code cell, at most to row 65535.
-int dataRows(const Spreadsheet::Sheet& sheet, const ColMap& map);
+// The data rows to import: from the row under the titles to the last row
+// that holds anything, blank rows left out and counted.
+SheetImport::Rows dataRows(const Workbook& book);
 
 // The refusal before an import ("" when it may start).
 QString check(const ColMap& map, const QString& warehouse);
@@ -44,12 +44,14 @@ struct Options {
     QString useName, chainId;
 };
 struct Outcome {
-    QStringList lines;  // "开始导入数据", then one line per row
-    int imported = 0, failed = 0;
+    QStringList lines;  // "开始导入数据", one line per row, then the blank rows skipped
+    int imported = 0, failed = 0, blank = 0;
     QString useLog;
 };
-// `progress` gets the number of rows done after each row.
-Outcome run(DbConnection& db, const Spreadsheet::Sheet& sheet, const ColMap& map, const Options& options,
+// `progress` gets the number of rows done after each row. A row whose code
+// is empty, or with a mapped cell that could not be read, fails with a line
+// naming its row (and column).
+Outcome run(DbConnection& db, const Workbook& book, const ColMap& map, const Options& options,
             const std::function<void(int done, int total)>& progress = {});
 
 }  // namespace GoodsImport

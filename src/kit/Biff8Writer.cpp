@@ -1,8 +1,13 @@
 #include "Biff8Writer.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTime>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -85,7 +90,38 @@ void writeSst(QByteArray& out, const std::vector<QString>& strings, uint32_t tot
 
 }  // namespace
 
-Biff8Writer::Biff8Writer(const QString& sheetName) : sheetName_(sheetName.left(31)) {}
+Biff8Writer::Biff8Writer(const QString& sheetName) : sheetName_(Biff8Writer::sheetName(sheetName)) {}
+
+QString Biff8Writer::sheetName(const QString& wanted)
+{
+    QString s = wanted;
+    for (QChar& c : s)
+        if (QStringLiteral("/\\[]:*?").contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    s = s.left(31);
+    while (s.startsWith(QLatin1Char('\''))) s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('\''))) s.chop(1);
+    s = s.trimmed();
+    return s.isEmpty() ? QStringLiteral("Sheet1") : s;
+}
+
+bool Biff8Writer::dateSerial(const QString& text, double& serial, bool& hasTime)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2}))?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return false;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    // Serial 61 is 1900-03-01; earlier days are not written as dates.
+    if (!d.isValid() || d < QDate(1900, 3, 1)) return false;
+    hasTime = m.lastCapturedIndex() >= 4 && !m.captured(4).isEmpty();
+    int secs = 0;
+    if (hasTime) {
+        const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!t.isValid()) return false;
+        secs = t.msecsSinceStartOfDay() / 1000;
+    }
+    serial = double(QDate(1899, 12, 30).daysTo(d)) + secs / 86400.0;
+    return true;
+}
 
 void Biff8Writer::setText(int row, int col, const QString& text)
 {
@@ -96,22 +132,54 @@ void Biff8Writer::setText(int row, int col, const QString& text)
     cols_ = std::max(cols_, col + 1);
 }
 
-void Biff8Writer::setNumber(int row, int col, double value)
+void Biff8Writer::setNumber(int row, int col, double value, const QString& format)
 {
     if (row < 0 || col < 0 || row >= MaxRows || col >= MaxColumns) return;
-    cells_[{row, col}] = value;
+    int f = -1;
+    if (!format.isEmpty()) {
+        const auto at = std::find(formats_.begin(), formats_.end(), format);
+        f = int(at - formats_.begin());
+        if (at == formats_.end()) formats_.push_back(format);
+    }
+    cells_[{row, col}] = Number{value, f};
     rows_ = std::max(rows_, row + 1);
     cols_ = std::max(cols_, col + 1);
 }
 
-void Biff8Writer::setValue(int row, int col, const Value& v)
+namespace {
+QString decimalsFormat(int decimals)
+{
+    return decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+}
+}  // namespace
+
+void Biff8Writer::setValue(int row, int col, const Value& v, int decimals)
 {
     switch (v.type()) {
     case Value::Type::Null: return;
-    case Value::Type::Int:
-    case Value::Type::Money: setNumber(row, col, v.toMoney().toDouble()); return;
-    case Value::Type::Real: setNumber(row, col, v.toDouble()); return;
-    case Value::Type::Text:
+    case Value::Type::Int: {
+        const int64_t n = v.toInt();
+        // Beyond 15 digits a spreadsheet would change the last ones.
+        if (std::fabs(double(n)) < MaxExactWhole) setNumber(row, col, double(n), decimalsFormat(std::max(0, decimals)));
+        else setText(row, col, QString::number(n));
+        return;
+    }
+    case Value::Type::Money: {
+        const Money m = v.toMoney();
+        setNumber(row, col, m.toDouble(), decimalsFormat(decimals >= 0 ? decimals : m.raw() % 100 == 0 ? 2 : 4));
+        return;
+    }
+    case Value::Type::Real: setNumber(row, col, v.toDouble(), decimals >= 0 ? decimalsFormat(decimals) : QString()); return;
+    case Value::Type::Text: {
+        double serial = 0;
+        bool hasTime = false;
+        const QString t = v.toString();
+        if (dateSerial(t, serial, hasTime))
+            setNumber(row, col, serial, hasTime ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : QStringLiteral("yyyy-mm-dd"));
+        else
+            setText(row, col, t);
+        return;
+    }
     case Value::Type::Blob: setText(row, col, v.toString()); return;
     }
 }
@@ -154,12 +222,25 @@ QByteArray Biff8Writer::workbook() const
         b.raw(shortString(QStringLiteral("宋体")));
         record(globals, 0x0031, b.d);
     }
-    for (int i = 0; i < 16; ++i) {  // XF: 15 style records, then the cell format 15
+    // FORMAT: the number formats of the cells, from the first index free
+    // for a workbook's own formats.
+    constexpr int FirstFormat = 164;
+    for (size_t i = 0; i < formats_.size(); ++i) {
+        Bytes b;
+        b.u16(uint16_t(FirstFormat + i));
+        b.u16(uint16_t(formats_[i].size()));
+        b.u8(0x01);
+        b.utf16(formats_[i]);
+        record(globals, 0x041E, b.d);
+    }
+    // XF: 15 style records, then the cell format 15 (General), then one cell
+    // format a number format (16 onward).
+    for (int i = 0; i < 16 + int(formats_.size()); ++i) {
         Bytes b;
         const bool style = i < 15;
-        b.u16(0); b.u16(0);
+        b.u16(0); b.u16(i < 16 ? 0 : uint16_t(FirstFormat + i - 16));
         b.u16(style ? 0xFFF5 : 0x0001);
-        b.u8(0x20); b.u8(0); b.u8(0); b.u8(style ? 0xF4 : 0x00);
+        b.u8(0x20); b.u8(0); b.u8(0); b.u8(style ? 0xF4 : i < 16 ? 0x00 : 0x04);
         b.u32(0); b.u32(0); b.u16(0x20C0);
         record(globals, 0x00E0, b.d);
     }
@@ -189,12 +270,15 @@ QByteArray Biff8Writer::workbook() const
     }
     for (const auto& [pos, cell] : cells_) {
         Bytes b;
-        b.u16(uint16_t(pos.first)); b.u16(uint16_t(pos.second)); b.u16(15);
+        b.u16(uint16_t(pos.first)); b.u16(uint16_t(pos.second));
         if (const QString* s = std::get_if<QString>(&cell)) {
+            b.u16(15);
             b.u32(index.value(*s));
             record(sheet, 0x00FD, b.d);  // LABELSST
         } else {
-            b.f64(std::get<double>(cell));
+            const Number& n = std::get<Number>(cell);
+            b.u16(uint16_t(n.format < 0 ? 15 : 16 + n.format));
+            b.f64(n.value);
             record(sheet, 0x0203, b.d);  // NUMBER
         }
     }

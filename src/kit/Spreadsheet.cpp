@@ -1,5 +1,9 @@
 #include "Spreadsheet.h"
 
+#include "kit/CellFormats.h"
+#include "kit/XlsFormulas.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -19,10 +23,36 @@ void Sheet::set(int row, int col, const QString& text)
     r[size_t(col)] = text;
 }
 
+QString Sheet::problem(int row, int col) const
+{
+    const auto it = problems_.find({row, col});
+    return it == problems_.end() ? QString() : it->second;
+}
+
+void Sheet::setProblem(int row, int col, const QString& why)
+{
+    if (row < 0 || col < 0) return;
+    problems_[{row, col}] = why;
+    if (row >= int(rows_.size())) rows_.resize(size_t(row) + 1);
+}
+
+bool Sheet::rowIsBlank(int row) const
+{
+    if (row >= 0 && row < int(rows_.size()))
+        for (const QString& t : rows_[size_t(row)])
+            if (!t.trimmed().isEmpty()) return false;
+    const auto it = problems_.lower_bound({row, 0});
+    return it == problems_.end() || it->first.first != row;
+}
+
+QString unreadableCell() { return QStringLiteral("无法读取单元格的值"); }
+QString numberTooLong() { return QStringLiteral("数字超过15位，请把该列设为文本格式后重新输入"); }
+
 QString numberText(double v)
 {
-    if (!std::isfinite(v)) return {};
-    if (v == std::floor(v) && std::fabs(v) < 9.0e15) return QString::number(qint64(v));
+    // Beyond 15 digits a spreadsheet shows other digits than it keeps.
+    if (!std::isfinite(v) || std::fabs(v) >= 1e15) return {};
+    if (v == std::floor(v)) return QString::number(qint64(v));
     // Fifteen significant digits, as the number was typed.
     const double a = std::fabs(v);
     const int intDigits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
@@ -37,6 +67,19 @@ QString numberText(double v)
 }
 
 namespace {
+
+// A number cell: its date text when the format shows a date, else the
+// number's text; a number too long to keep is a problem.
+void setNumber(Sheet& s, int row, int col, double v, CellFormats::DateKind date, bool date1904)
+{
+    if (date != CellFormats::DateKind::None) {
+        const QString d = CellFormats::serialText(v, date, date1904);
+        if (!d.isEmpty()) return s.set(row, col, d);
+    }
+    const QString t = numberText(v);
+    if (t.isEmpty()) s.setProblem(row, col, std::isfinite(v) ? numberTooLong() : unreadableCell());
+    else s.set(row, col, t);
+}
 
 // ---- .xls
 
@@ -60,10 +103,13 @@ Sheet readXls(const QString& path, int maxRows, int maxCols)
     for (unsigned int r = 0; r < nr; ++r)
         for (unsigned int c = 0; c < nc; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, (unsigned short)c, &v) != FREEXL_OK) continue;
+            if (freexl_get_cell_value(h, r, (unsigned short)c, &v) != FREEXL_OK) {
+                s.setProblem(int(r), int(c), unreadableCell());
+                continue;
+            }
             switch (v.type) {
             case FREEXL_CELL_INT: s.set(int(r), int(c), QString::number(v.value.int_value)); break;
-            case FREEXL_CELL_DOUBLE: s.set(int(r), int(c), numberText(v.value.double_value)); break;
+            case FREEXL_CELL_DOUBLE: setNumber(s, int(r), int(c), v.value.double_value, CellFormats::DateKind::None, false); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
@@ -72,6 +118,21 @@ Sheet readXls(const QString& path, int maxRows, int maxCols)
             default: break;
             }
         }
+    // Formulas: libfreexl gives no value, the records hold the last result.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return s;
+    const XlsFormulas::Sheet formulas = XlsFormulas::read(f.readAll());
+    for (const XlsFormulas::Result& res : formulas.results) {
+        if (res.row >= maxRows || res.col >= maxCols) continue;
+        switch (res.kind) {
+        case XlsFormulas::Result::Kind::Number: setNumber(s, res.row, res.col, res.number, res.date, formulas.date1904); break;
+        case XlsFormulas::Result::Kind::Text: s.set(res.row, res.col, res.text); break;
+        case XlsFormulas::Result::Kind::Boolean:
+            s.set(res.row, res.col, res.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        case XlsFormulas::Result::Kind::Error: s.setProblem(res.row, res.col, unreadableCell()); break;
+        }
+    }
     return s;
 }
 
@@ -136,13 +197,44 @@ QString elementText(QXmlStreamReader& x)
     return text;
 }
 
-QString firstSheetPath(const Zip& zip)
+// What each cell format (the s attribute of a cell) says about dates.
+std::vector<CellFormats::DateKind> cellDateKinds(const Zip& zip)
+{
+    std::vector<CellFormats::DateKind> kinds;
+    if (!zip.has(QStringLiteral("xl/styles.xml"))) return kinds;
+    QHash<int, QString> codes;
+    QXmlStreamReader x(zip.read(QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("numFmt"))
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            else if (x.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                kinds.push_back(CellFormats::dateKind(id, codes.value(id)));
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    return kinds;
+}
+
+QString firstSheetPath(const Zip& zip, bool& date1904)
 {
     QString rid;
     {
         QXmlStreamReader x(zip.read(QStringLiteral("xl/workbook.xml")));
         while (!x.atEnd() && rid.isEmpty()) {
             x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
+                const auto v = x.attributes().value(QLatin1String("date1904"));
+                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            }
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 for (const auto& a : x.attributes())
                     if (a.name() == QLatin1String("id")) rid = a.value().toString();
@@ -190,8 +282,11 @@ Sheet readXlsx(const QString& path, int maxRows, int maxCols)
             if (x.isStartElement() && x.name() == QLatin1String("si")) shared.push_back(elementText(x));
         }
     }
+    const std::vector<CellFormats::DateKind> dateKinds = cellDateKinds(zip);
+    bool date1904 = false;
+    const QString sheetPath = firstSheetPath(zip, date1904);
     Sheet s;
-    QXmlStreamReader x(zip.read(firstSheetPath(zip)));
+    QXmlStreamReader x(zip.read(sheetPath));
     int row = -1, col = -1;
     while (!x.atEnd()) {
         x.readNext();
@@ -206,31 +301,52 @@ Sheet readXlsx(const QString& path, int maxRows, int maxCols)
             const auto ref = attrs.value(QLatin1String("r"));
             col = ref.isEmpty() ? col + 1 : columnOf(ref);
             const QString type = attrs.value(QLatin1String("t")).toString();
+            const int style = attrs.value(QLatin1String("s")).toInt();
             QString value, inlineText;
-            bool hasInline = false;
+            bool hasInline = false, hasFormula = false, hasValue = false;
             while (!x.atEnd()) {
                 x.readNext();
-                if (x.isStartElement() && x.name() == QLatin1String("v")) value = x.readElementText();
+                if (x.isStartElement() && x.name() == QLatin1String("f")) hasFormula = true;
+                if (x.isStartElement() && x.name() == QLatin1String("v")) {
+                    value = x.readElementText();
+                    hasValue = true;
+                }
                 else if (x.isStartElement() && x.name() == QLatin1String("is")) {
                     inlineText = elementText(x);
                     hasInline = true;
                 } else if (x.isEndElement() && x.name() == QLatin1String("c")) break;
             }
             if (col < 0 || col >= maxCols || row < 0) continue;
+            if (type == QLatin1String("e") || (hasFormula && !hasValue)) {
+                s.setProblem(row, col, unreadableCell());
+                continue;
+            }
             QString text;
             if (type == QLatin1String("s")) {
                 const int i = value.toInt();
                 if (i >= 0 && i < int(shared.size())) text = shared[size_t(i)];
             } else if (type == QLatin1String("inlineStr") || hasInline) {
                 text = inlineText;
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+            } else if (type == QLatin1String("str")) {
                 text = value;
+            } else if (type == QLatin1String("d")) {
+                // An ISO 8601 date-time kept as text.
+                const QDateTime dt = QDateTime::fromString(value.left(19), Qt::ISODate);
+                text = !dt.isValid() ? value
+                       : dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                                  : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             } else if (type == QLatin1String("b")) {
                 text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (!value.isEmpty()) {
                 bool ok = false;
                 const double d = value.toDouble(&ok);
-                text = ok ? numberText(d) : value;
+                if (!ok) {
+                    s.setProblem(row, col, unreadableCell());
+                    continue;
+                }
+                const auto date = style >= 0 && style < int(dateKinds.size()) ? dateKinds[size_t(style)] : CellFormats::DateKind::None;
+                setNumber(s, row, col, d, date, date1904);
+                continue;
             }
             s.set(row, col, text);
         }

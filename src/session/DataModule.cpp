@@ -106,13 +106,7 @@ void TDM::connectTo(const QString& dataBaseName)
 void TDM::Reconnect()
 {
     ADOConnection1().reopen();
-    const QString user = session().UseName;
-    if (!user.isEmpty()) {
-        try {
-            Login::GetUse(*this, user);
-        } catch (const std::exception&) {
-        }
-    }
+    claimMarker();
 }
 
 void TDM::DataModuleCreate(IAccountChooser& chooser)
@@ -165,7 +159,7 @@ void TDM::DataModuleCreate(IAccountChooser& chooser)
     }
 }
 
-TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login)
+TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login, const SwitchLeave& leave)
 {
     SessionState& s = session();
     bool chosen = false;
@@ -180,30 +174,27 @@ TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchL
 
     // A cancelled chooser (Esc, 退出) only closes: the connection stays.
     if (!chosen) return SwitchOutcome::Kept;
+    // What works in the set in use may still keep it (unsaved work).
+    if (leave && !leave()) return SwitchOutcome::Kept;
+    // The one connection object of the program is opened on the chosen set:
+    // everything that holds it keeps it.
+    DbConnection& conn = ADOConnection1();
     if (db.trimmed().compare(s.DataBaseName.trimmed(), Qt::CaseInsensitive) == 0) {
         s.AccountName = name;
         try {
-            // The old connection closes before the new one opens; the
-            // operator's marker closes with it and is claimed again.
-            if (RmoHelper() == rmo_.get()) rmo_->Connection = nullptr;
-            if (defaultConnection() == conn_.get()) setDefaultConnection(nullptr);
-            conn_.reset();
-            connectTo(s.DataBaseName);
+            // The operator's marker closes with the old connection and is
+            // claimed again.
+            conn.reopen();
         } catch (const std::exception& e) {
             fail(QStringLiteral("连接数据库失败："), e);
         }
-        if (!s.UseName.isEmpty()) {
-            try {
-                Login::GetUse(*this, s.UseName);
-            } catch (const std::exception&) {
-            }
-        }
+        claimMarker();
         return SwitchOutcome::Reconnected;
     }
 
-    std::unique_ptr<DbConnection> next;
+    const QString previousPath = conn.path();
     try {
-        next = std::make_unique<DbConnection>(AccountSets::databaseFile(db.trimmed()), DbConnection::Mode::OpenExisting);
+        conn.reopenOn(AccountSets::databaseFile(db.trimmed()));
     } catch (const std::exception& e) {
         // The set in use is still open: the program stays in it.
         messages().info(QStringLiteral("连接数据库失败：") + QString::fromUtf8(e.what()));
@@ -214,8 +205,6 @@ TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchL
     const SessionState saved = s;
     CategoryTree savedGoods = std::move(goodsCategoryTree());
     CategoryTree savedCustomers = std::move(customerTypeTree());
-    std::unique_ptr<DbConnection> previous = std::move(conn_);
-    install(std::move(next));
 
     // The chosen set starts from nothing, as at start-up.
     SessionState fresh;
@@ -242,16 +231,31 @@ TDM::SwitchOutcome TDM::SwitchAccountSet(IAccountChooser& chooser, const SwitchL
     }
     if (!ok) {
         // Back to the set in use; the chosen set closes with the marker its
-        // login may have claimed.
-        install(std::move(previous));
+        // login may have claimed, and the operator's marker is claimed again.
+        try {
+            conn.reopenOn(previousPath);
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("连接数据库失败："), e);
+        }
         s = saved;
         goodsCategoryTree() = std::move(savedGoods);
         customerTypeTree() = std::move(savedCustomers);
+        claimMarker();
         return SwitchOutcome::Kept;
     }
-    // The previous set closes, and its operator's marker with it.
-    previous.reset();
+    // The previous set closed when the connection left it, and its
+    // operator's marker with it.
     return SwitchOutcome::Switched;
+}
+
+void TDM::claimMarker()
+{
+    const QString user = session().UseName;
+    if (user.isEmpty()) return;
+    try {
+        Login::GetUse(*this, user);
+    } catch (const std::exception&) {
+    }
 }
 
 void TDM::LoadSettings()

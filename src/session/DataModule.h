@@ -49,16 +49,22 @@ public:
         Kept,         // cancelled, or the login was given up or refused: nothing changed
     };
 
+    // Asked once a set is chosen, before the connection leaves the set in
+    // use (the open screens); false keeps everything as it is.
+    using SwitchLeave = std::function<bool()>;
+
     // The status-bar switch: the chooser with tag 1. A cancel only closes the
-    // chooser; the set in use chosen reconnects to it (its operator keeps his
-    // login marker).
-    // Another set is opened beside the one in use and asks for a login; only
-    // when that succeeds does the program take the chosen set's state as at
-    // start-up (schema, marker, rights, trees, warehouses, SMS settings,
-    // Sys_Setup, Company) and close the previous set. Otherwise the set in use
-    // and the whole session stay as they were. A registry or reconnection
-    // failure ends the process.
-    SwitchOutcome SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login);
+    // chooser, and so does a `leave` that says no. The connection stays the
+    // same object throughout (ADOConnection1(), the default connection and
+    // the helper's), opened on the set switched to: the set in use chosen
+    // reconnects to it (its operator keeps his login marker).
+    // For another set the connection is opened on it and asks for a login;
+    // only when that succeeds does the program take the chosen set's state
+    // as at start-up (schema, marker, rights, trees, warehouses, SMS
+    // settings, Sys_Setup, Company), the previous set closed. Otherwise the
+    // connection goes back to the set in use, and the whole session stays as
+    // it was. A registry or reconnection failure ends the process.
+    SwitchOutcome SwitchAccountSet(IAccountChooser& chooser, const SwitchLogin& login, const SwitchLeave& leave = {});
 
     // Sys_Setup into SysParameter (and the card settings into Sys_Setup.ini
     // [IC]), the Company row into CompanyInfo and the logo. A Sys_Setup that
@@ -87,6 +93,8 @@ public:
 
 private:
     void openRegistry();
+    // The logged-in operator's marker claimed again on the connection.
+    void claimMarker();
     void makeFirstStart();
     // Makes that connection the program's one (default connection and the
     // helper's); the one it replaces closes.

@@ -17,8 +17,8 @@ namespace {
 using CustomerImport::ColMap;
 
 // Titles: the field captions but 联系地址 and 备注, plus one of no field.
-// Rows 2 to 6 import (row 6 repeats K1), row 7 has no code and ends the
-// import, row 8 is never read.
+// Rows 2 to 6 import (row 6 repeats K1), row 7 has no code and fails with
+// its row, row 8 still imports.
 const char* const kTitles[] = {"客户编号", "客户名称", "客户类型", "联系人", "联系电话", "期初金额", "业务员", "其它"};
 struct Row {
     const char *code, *name, *type, *tel, *opening;
@@ -31,7 +31,7 @@ const Row kRows[] = {
     {"K4", "客户四", " 批发客户 ", "", "-30", true},
     {"K1", "客户一重复", "", "", "", false},
     {"", "空", "", "", "1", true},
-    {"K9", "不读", "", "", "", false},
+    {"K9", "末行", "", "", "", false},
 };
 
 class CustomerImportTest : public ProcOnEngines {
@@ -91,20 +91,22 @@ protected:
         ASSERT_EQ(book.titles.size(), 8);
         const ColMap map = CustomerImport::autoMap(book.titles);
         EXPECT_EQ(map, (ColMap{1, 2, 3, 4, 5, 0, 0, 6, 7}));
-        EXPECT_EQ(CustomerImport::dataRows(book.sheet, map), 5);
+        EXPECT_EQ(CustomerImport::dataRows(book).rows.size(), 7u);
 
         const int customers = db->scalar("select count(*) from CustomerBasic").toInt();
         const int headers = db->scalar("select count(*) from PJ_CK").toInt();
-        const auto out = CustomerImport::run(*db, book.sheet, map, "admin", now);
-        ASSERT_EQ(out.lines.size(), 7);
+        const auto out = CustomerImport::run(*db, book, map, "admin", now);
+        ASSERT_EQ(out.lines.size(), 9);
         EXPECT_EQ(out.lines[0], "开始导入数据");
         EXPECT_EQ(out.lines[1], "导入客户：客户一成功");
         EXPECT_EQ(out.lines[4], "导入客户：客户四成功");
         EXPECT_EQ(out.lines[5], "导入客户：客户一重复失败，失败原因：该客户编号已经存在，请重新输入！");
-        EXPECT_EQ(out.lines[6], "导入客户完成；导入成功4个，导入失败1个");
-        EXPECT_EQ(db->scalar("select count(*) from CustomerBasic").toInt(), customers + 4);
+        EXPECT_EQ(out.lines[6], "导入客户：空失败，失败原因：第7行的客户编号为空");
+        EXPECT_EQ(out.lines[7], "导入客户：末行成功");
+        EXPECT_EQ(out.lines[8], "导入客户完成；导入成功5个，导入失败2个");
+        EXPECT_EQ(db->scalar("select count(*) from CustomerBasic").toInt(), customers + 5);
         EXPECT_EQ(db->scalar("select C_Name from CustomerBasic where C_id='K1'").toString(), "客户一");
-        EXPECT_EQ(db->scalar("select count(*) from CustomerBasic where C_id='K9'").toInt(), 0);
+        EXPECT_EQ(db->scalar("select count(*) from CustomerBasic where C_id='K9'").toInt(), 1);
 
         struct Expect {
             const char *id, *type, *balance;
@@ -144,7 +146,7 @@ protected:
 
         const ResultSet log = db->select("select Content, U_Name from UseLog where Content like '导入客户%'");
         ASSERT_EQ(log.rowCount(), 1);
-        EXPECT_EQ(log.at(0, 0).toString(), "导入客户；导入成功4个，导入失败1个");
+        EXPECT_EQ(log.at(0, 0).toString(), "导入客户；导入成功5个，导入失败2个");
         EXPECT_EQ(out.useLog, log.at(0, 0).toString());
     }
 };
@@ -165,18 +167,22 @@ TEST_P(CustomerImportTest, WithoutCodesNothingIsImported)
     map[CustomerImport::Name] = 2;
     EXPECT_EQ(CustomerImport::check(map), "");
 
-    // Row 2 has no code: nothing is written but the log row of 0 and 0.
+    // Rows 2 and 4 have no code, row 3 is blank: nothing is written but the
+    // log row of 0 and 2.
     XlsxWriter w;
     w.text(0, 0, "客户编号");
     w.text(0, 1, "客户名称");
     w.text(1, 1, "无编号");
-    w.text(2, 0, "K5");
+    w.text(3, 1, "也无编号");
     const QString path = home.file("empty.xlsx");
     w.save(path);
     const QString before = dump();
-    const auto out = CustomerImport::run(*db, CustomerImport::open(path).sheet, map, "admin", now);
-    EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入客户完成；导入成功0个，导入失败0个"}));
-    db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败0个'");
+    const auto out = CustomerImport::run(*db, CustomerImport::open(path), map, "admin", now);
+    EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入客户：无编号失败，失败原因：第2行的客户编号为空",
+                                      "导入客户：也无编号失败，失败原因：第4行的客户编号为空", "跳过空行1行",
+                                      "导入客户完成；导入成功0个，导入失败2个"}));
+    EXPECT_EQ(out.blank, 1);
+    db->execute("delete from UseLog where Content = '导入客户；导入成功0个，导入失败2个'");
     EXPECT_EQ(dump(), before);
 }
 
@@ -197,7 +203,7 @@ TEST_P(CustomerImportTest, ARowFailedAtEachStatementLeavesNothingButItsFailureLi
     int failed = 0;
     for (int n = 1;; ++n) {
         db->failAtStatement(n);
-        const auto out = CustomerImport::run(*db, book.sheet, map, "admin", now);
+        const auto out = CustomerImport::run(*db, book, map, "admin", now);
         db->failAtStatement(0);
         if (out.imported == 1) break;
         ++failed;

@@ -15,7 +15,7 @@ using GoodsImport::ColMap;
 
 // The sheet of every fixture: titles equal to the field captions except the
 // last one; rows 2 to 4 import (row 4 a duplicate), row 5 has no code and
-// ends the import, row 6 is never read.
+// fails with its row, row 6 still imports.
 struct Row {
     const char *code, *name, *unit, *category, *retail, *quantity, *cost;
     bool numericCode = false;
@@ -25,7 +25,7 @@ const Row kRows[] = {
     {"861234567890123", "手机", "台", "没有的类别", "abc", "", "", true},
     {"G1", "名称一", "个", "类别1", "100", "", ""},
     {"", "空", "", "", "", "", ""},
-    {"G9", "不读", "个", "", "1", "", ""},
+    {"G9", "末行", "个", "", "1", "", ""},
 };
 const char* const kTitles[] = {"商品编码", "商品名称", "单位", "商品类型", "零售价格", "库存数量", "成本均价", "其它"};
 
@@ -85,20 +85,22 @@ protected:
         EXPECT_EQ(map[GoodsImport::Cost], 7);
         EXPECT_EQ(map[GoodsImport::Trade1], 0);
         EXPECT_EQ(GoodsImport::check(map, ""), "导入的商品有库存数量，请选择存放仓库！");
-        EXPECT_EQ(GoodsImport::dataRows(book.sheet, map), 3);
+        EXPECT_EQ(GoodsImport::dataRows(book).rows.size(), 5u);
 
         const int before = db->scalar("select count(*) from PartBasic").toInt();
         std::vector<int> progress;
-        const auto out = GoodsImport::run(*db, book.sheet, map, {"仓库1", "admin", ""},
+        const auto out = GoodsImport::run(*db, book, map, {"仓库1", "admin", ""},
                                           [&](int done, int) { progress.push_back(done); });
-        EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
-        ASSERT_EQ(out.lines.size(), 4);
+        EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
+        ASSERT_EQ(out.lines.size(), 6);
         EXPECT_EQ(out.lines[0], "开始导入数据");
         EXPECT_EQ(out.lines[1], "导入商品：名称一成功");
         EXPECT_EQ(out.lines[2], "导入商品：手机成功");
         EXPECT_TRUE(out.lines[3].startsWith("导入商品：名称一失败，失败原因：")) << out.lines[3].toStdString();
         EXPECT_GT(out.lines[3].size(), QString("导入商品：名称一失败，失败原因：").size());
-        EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), before + 2);
+        EXPECT_EQ(out.lines[4], "导入商品：空失败，失败原因：第5行的商品编码为空");
+        EXPECT_EQ(out.lines[5], "导入商品：末行成功");
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic").toInt(), before + 3);
 
         const ResultSet g1 = db->select("select P_Specifications, P_RetailPrice, P_NameShort, Unit_Connec, P_StopUse, P_Costing"
                                         " from PartBasic where P_ID='G1'");
@@ -121,11 +123,11 @@ protected:
         EXPECT_EQ(phone.at(0, "P_Specifications").toString(), "00000001");
         EXPECT_EQ(phone.at(0, "P_RetailPrice").toMoney(), Money(0));
         EXPECT_EQ(db->scalar("select count(*) from Stock where P_ID='861234567890123'").toInt(), 0);
-        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID='G9'").toInt(), 0);
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID='G9'").toInt(), 1);
 
         const ResultSet log = db->select("select Content from UseLog where Content like '导入商品%'");
         ASSERT_EQ(log.rowCount(), 1);
-        EXPECT_EQ(log.at(0, 0).toString(), "导入商品；导入成功2个，导入失败1个");
+        EXPECT_EQ(log.at(0, 0).toString(), "导入商品；导入成功3个，导入失败2个");
     }
 };
 
@@ -136,6 +138,43 @@ INSTANTIATE_TEST_SUITE_P(Engines, GoodsImportTest, QUTOVU_ENGINES);
 TEST_P(GoodsImportTest, AnXlsxWorkbookImportsRowByRow) { importAndCheck(writeXlsx()); }
 
 TEST_P(GoodsImportTest, AnXlsWorkbookImportsRowByRow) { importAndCheck(writeXls()); }
+
+// A workbook saved by LibreOffice as .xls and as .xlsx (see
+// tests/kit/data/README.md) imports alike: formula results as their values,
+// dates as dates, an 18-digit code typed as a number and an error result
+// refused with their row and column, a blank row skipped and counted, the
+// merged heading above the titles passed over.
+TEST_P(GoodsImportTest, WorkbooksOfASpreadsheetProgramImportTheirShownValues)
+{
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        db->execute("delete from PartBasic where P_ID in ('G1','G2','G3','861234567890123')");
+        const GoodsImport::Workbook book = GoodsImport::open(QStringLiteral(QUTOVU_SHEETS_DIR "/goods.") + kind);
+        const ColMap map = GoodsImport::autoMap(book.titles);
+        ASSERT_EQ(GoodsImport::check(map, ""), "");
+        EXPECT_EQ(map[GoodsImport::Retail], 3);
+        const auto out = GoodsImport::run(*db, book, map, {"", "admin", ""});
+        EXPECT_EQ(out.lines, (QStringList{"开始导入数据", "导入商品：手机甲成功", "导入商品：手机乙成功", "导入商品：手机丙成功",
+                                          "导入商品：身份证号当数字失败，失败原因：第7行第1列（商品编码）：数字超过15位，请把该列设为文本格式后重新输入",
+                                          "导入商品：算错的价格失败，失败原因：第8行第3列（零售价格）：无法读取单元格的值",
+                                          "导入商品：手机丁成功", "跳过空行1行"}));
+        EXPECT_EQ(out.imported, 4);
+        EXPECT_EQ(out.failed, 2);
+        EXPECT_EQ(out.blank, 1);
+        const ResultSet g = db->select("select P_ID, P_RetailPrice, P_Member_Price, P_BZ from PartBasic"
+                                       " where P_ID in ('G1','G2','G3','861234567890123') order by P_ID");
+        ASSERT_EQ(g.rowCount(), 4);
+        EXPECT_EQ(g.at(0, "P_ID").toString(), "861234567890123");
+        EXPECT_EQ(g.at(0, "P_RetailPrice").toMoney(), Money::parse("1234.6"));
+        EXPECT_EQ(g.at(1, "P_RetailPrice").toMoney(), Money(6999));  // =6000+999
+        EXPECT_EQ(g.at(1, "P_Member_Price").toMoney(), Money::parse("0.3"));
+        EXPECT_EQ(g.at(1, "P_BZ").toString(), "2024-03-05");
+        EXPECT_EQ(g.at(2, "P_Member_Price").toMoney(), Money::parse("8998.5"));
+        EXPECT_EQ(g.at(2, "P_BZ").toString(), "2024-03-05 09:30:00");
+        EXPECT_EQ(g.at(3, "P_BZ").toString(), "TRUE");
+        EXPECT_EQ(db->scalar("select count(*) from PartBasic where P_ID in ('G5','440301199001011328','440301199001011000')").toInt(), 0);
+    }
+}
 
 TEST_P(GoodsImportTest, TheCodeMustBeMapped)
 {

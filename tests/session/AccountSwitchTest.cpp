@@ -59,15 +59,7 @@ protected:
             return false;
         };
     }
-    void choose(const char* sName)
-    {
-        const QString wanted = QString::fromUtf8(sName);
-        chooser.pick = [wanted](const std::vector<AccountSetRow>& rows) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].S_Name == wanted) return int(i);
-            return -1;
-        };
-    }
+    void choose(const char* sName) { chooser.choose(QString::fromUtf8(sName)); }
     // Whether the marker of that name on that set is held (by anyone).
     bool markerHeld(const QString& file, const QString& marker = kAdminMarker)
     {
@@ -204,9 +196,50 @@ TEST_F(AccountSwitchTest, CancelOnlyClosesTheChooserAndTheSetInUseReconnects)
                   cancel ? TDM::SwitchOutcome::Kept : TDM::SwitchOutcome::Reconnected);
         EXPECT_FALSE(asked);
         EXPECT_EQ(chooser.lastTag, 1);
-        if (cancel) EXPECT_EQ(&dm->ADOConnection1(), before);  // nothing touched
-        else EXPECT_NE(&dm->ADOConnection1(), before);        // a new connection
+        // The same connection object either way: what holds it keeps it.
+        EXPECT_EQ(&dm->ADOConnection1(), before);
         expectStillInTheSetInUse();
     }
     EXPECT_TRUE(msgs.shown.empty());
+}
+
+TEST_F(AccountSwitchTest, TheConnectionObjectStaysAndOpenScreensCanKeepTheSetInUse)
+{
+    DbConnection* const conn = &dm->ADOConnection1();
+    bool asked = false;
+    const auto login = [&](TDM& d) {
+        asked = true;
+        return loginAs("王五", "b1")(d);
+    };
+    // The screens are asked only once a set is chosen; their no keeps
+    // everything as it was, before any login.
+    int leaves = 0;
+    chooser.pick = [](const auto&) { return -1; };
+    EXPECT_EQ(dm->SwitchAccountSet(chooser, login, [&] {
+        ++leaves;
+        return true;
+    }), TDM::SwitchOutcome::Kept);
+    EXPECT_EQ(leaves, 0);
+    choose("Branch");
+    EXPECT_EQ(dm->SwitchAccountSet(chooser, login, [&] {
+        ++leaves;
+        return false;
+    }), TDM::SwitchOutcome::Kept);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_FALSE(asked);
+    expectStillInTheSetInUse();
+
+    // Switched there and back: the same object all along, on the set of the moment.
+    EXPECT_EQ(dm->SwitchAccountSet(chooser, login, [&] {
+        ++leaves;
+        return true;
+    }), TDM::SwitchOutcome::Switched);
+    EXPECT_EQ(&dm->ADOConnection1(), conn);
+    EXPECT_EQ(conn->scalar("select C_Name from Company").toString(), "分店公司");
+    choose("QuTovu");
+    EXPECT_EQ(dm->SwitchAccountSet(chooser, loginAs("admin", "")), TDM::SwitchOutcome::Switched);
+    EXPECT_EQ(&dm->ADOConnection1(), conn);
+    EXPECT_EQ(conn->scalar("select C_Name from Company").toString(), "总店公司");
+    EXPECT_TRUE(markerHeld("SQLData/QuTovu.db"));
+    EXPECT_FALSE(markerHeld("SQLData/Branch.db", "QuTovu王五"));
 }

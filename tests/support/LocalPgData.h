@@ -65,6 +65,16 @@ public:
     const QString& error() const { return error_; }
     ServerSettings settings;
 
+    // Starts the server on the folder and waits (a minute at most) until it
+    // answers; true when it does.
+    bool startAndWait()
+    {
+        LocalServer local(settings);
+        if (!local.start()) return false;
+        for (int i = 0; i < 600 && !local.answers(); ++i) QThread::msleep(100);
+        return local.answers();
+    }
+
     // Ends the server that runs on the folder, if any, and waits for it.
     void stop()
     {

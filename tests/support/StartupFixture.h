@@ -17,6 +17,15 @@ struct ScriptedChooser : IAccountChooser {
     std::vector<AccountSetRow> lastRows;
     // Index of the row to choose; -1 cancels.
     std::function<int(const std::vector<AccountSetRow>&)> pick = [](const auto&) { return 0; };
+    // Chooses the row of that database name (S_Name); none there cancels.
+    void choose(const QString& sName)
+    {
+        pick = [sName](const std::vector<AccountSetRow>& rows) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].S_Name == sName) return int(i);
+            return -1;
+        };
+    }
     bool ChooseAccount(int tag, const std::vector<AccountSetRow>& rows, QString& db, QString& name) override
     {
         ++calls;
@@ -50,6 +59,15 @@ protected:
         auto dm = std::make_unique<TDM>();
         dm->DataModuleCreate(chooser);
         return dm;
+    }
+    // Another account set in the registry of that data module: its set name
+    // (DB_Name) and database name (S_Name).
+    static void addAccountSet(TDM& dm, const QString& dbName, const QString& sName)
+    {
+        NewAccountSetParams p;
+        p.DB_Name = dbName;
+        p.S_Name = sName;
+        AccountSets::create(dm.ADObasicDB(), p);
     }
     // The code the process ended with, -1 when it did not end.
     int endCode(const std::function<void()>& f)

@@ -622,9 +622,16 @@ void TForm1::FormCreate()
     if (TBaseDebug* d = baseDebug()) d->RegisterHotKeys(this);
     qApp->installEventFilter(this);
 
+    armTimers();
+}
+
+void TForm1::armTimers()
+{
+    Timer5->stop();
     Timer5->setSingleShot(true);
-    if (s.SmsSetup.hysr) Timer5->start();
+    if (session().SmsSetup.hysr) Timer5->start();
     const IniFile ini = IniFile::sysSetup();
+    Timer1->stop();
     Timer1Enabled = ini.ReadBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false);
     // An interval of 0 never fires (a zero-interval timer would fire at
     // every turn of the loop).
@@ -633,11 +640,17 @@ void TForm1::FormCreate()
     if (ms > 0) Timer1->start();
 }
 
+void TForm1::armReminders()
+{
+    Timer2->stop();
+    Timer2->setSingleShot(true);
+    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
+}
+
 void TForm1::FormShow()
 {
     AdvShapeButton10->click();
-    Timer2->setSingleShot(true);
-    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
+    armReminders();
     startCompanions();
 }
 
@@ -736,14 +749,24 @@ void TForm1::closeEvent(QCloseEvent* e)
 void TForm1::Label1Click()
 {
     // Another set is entered only through a login in it (the login dialog
-    // as at the shift handover); the data module loads its state.
-    const TDM::SwitchOutcome r =
-        dm_->SwitchAccountSet(*chooser_, [this](TDM& dm) { return RunLogin(dm, 2, RzStatusPane3); });
+    // as at the shift handover); the data module loads its state. The open
+    // screens are asked first (a sheet with lines asks its close question)
+    // and follow the set the program then works in, even when it stayed
+    // in the set in use.
+    bool left = false;
+    const TDM::SwitchOutcome r = dm_->SwitchAccountSet(
+        *chooser_, [this](TDM& dm) { return RunLogin(dm, 2, RzStatusPane3); },
+        [&left] { return left = screens().leaveSet(); });
+    if (r != TDM::SwitchOutcome::Kept) {
+        if (r == TDM::SwitchOutcome::Switched) RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
+        RzStatusPane2->setText(QStringLiteral("当前帐套：") + session().AccountName);
+        // The timed jobs read the settings of the set.
+        armTimers();
+        armReminders();
+    }
+    if (left) screens().enterSet();
     if (r == TDM::SwitchOutcome::Kept) return;
-    if (r == TDM::SwitchOutcome::Switched) RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
-    RzStatusPane2->setText(QStringLiteral("当前帐套：") + session().AccountName);
-    // The shortcut frame works on the set's connection, which is a new one
-    // now: it is made again on it.
+    // The shortcut frame shows the set's shortcuts: it is made again.
     TF_Often* old = F_Often1;
     F_Often1 = new TF_Often(dm_->ADOConnection1(), Panel2);
     disconnect(AdvOften, &QToolButton::clicked, nullptr, nullptr);

@@ -130,6 +130,11 @@ private:
     void buildMenu();
     void buildNavigation();
     void registerOwnCommands();
+    // The backup and birthday timers from the settings of the set and the
+    // program folder; the reminders once the window shows. Again after a
+    // switch of the set.
+    void armTimers();
+    void armReminders();
     bool FormKeyDown(QKeyEvent* e);
     void startCompanions();
 

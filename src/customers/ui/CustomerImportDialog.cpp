@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/SheetImportUi.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,6 +31,7 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
+    TitleRowBox = SheetImportUi::titleRowBox(first, [this](int row) { setTitleRow(row); });
     MapGrid = new QTableWidget(CustomerImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -49,6 +52,8 @@ TF_InputCustomer::TF_InputCustomer(DbConnection& db, QWidget* parent) : QDialog(
     fileRow->addWidget(new QLabel(QStringLiteral("请选择文件："), first));
     fileRow->addWidget(Edit1, 1);
     fileRow->addWidget(FileButton);
+    fileRow->addWidget(new QLabel(QStringLiteral("标题行："), first));
+    fileRow->addWidget(TitleRowBox);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ImportButton);
@@ -100,18 +105,27 @@ void TF_InputCustomer::openFile(const QString& path)
         book_ = {};
         map_ = {};
         ImportButton->setEnabled(false);
+        TitleRowBox->setEnabled(false);
         messages().show(QStringLiteral("打开EXCEL失败,错误信息:") + QString::fromUtf8(e.what()), QStringLiteral("系统提示"),
                         MessageService::Icon::Error);
         return;
     }
+    ImportButton->setEnabled(true);
+    SheetImportUi::showTitleRow(TitleRowBox, book_.titleRow + 1);
+    mapByTitles();
+}
+
+void TF_InputCustomer::setTitleRow(int row)
+{
+    SheetImport::setTitleRow(book_, row - 1);
+    SheetImportUi::showTitleRow(TitleRowBox, row);
+    mapByTitles();
+}
+
+void TF_InputCustomer::mapByTitles()
+{
     map_ = CustomerImport::autoMap(book_.titles);
-    for (int i = 0; i < CustomerImport::kFields; ++i) {
-        QComboBox* box = mapBox(i);
-        box->clear();
-        box->addItem(QStringLiteral("无"));
-        box->addItems(book_.titles);
-        box->setCurrentIndex(map_[size_t(i)]);
-    }
+    SheetImportUi::fillMapBoxes(MapGrid, book_.titles, std::vector<int>(map_.begin(), map_.end()));
 }
 
 void TF_InputCustomer::setMapping(int field, int column)
@@ -133,7 +147,7 @@ void TF_InputCustomer::runImport()
     CustomerImport::Outcome out;
     {
         WaitCursor wait;
-        out = CustomerImport::run(db_, book_.sheet, map_, session().UseName);
+        out = CustomerImport::run(db_, book_, map_, session().UseName);
     }
     ResultList->addItems(out.lines);
     Pages->setCurrentIndex(1);

@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
 
@@ -23,6 +24,7 @@ public:
     QStackedWidget* Pages = nullptr;
     QLineEdit* Edit1 = nullptr;           // 请选择文件：
     QPushButton* FileButton = nullptr;
+    QSpinBox* TitleRowBox = nullptr;      // 标题行： the sheet row of the titles
     QTableWidget* MapGrid = nullptr;      // 数据库中的字段 / Excel中的字段
     QPushButton* ImportButton = nullptr;  // 导入
     QPushButton* ExitButton = nullptr;    // 退出
@@ -32,6 +34,8 @@ public:
     // The file chosen: the workbook is read and the fields mapped by title;
     // a workbook that cannot be read leaves "导入" disabled.
     void openFile(const QString& path);
+    // Takes another sheet row (1-based) as the title row and maps again.
+    void setTitleRow(int row);
     // Maps a field to a sheet column (0: "无").
     void setMapping(int field, int column);
     const CustomerImport::ColMap& ColMap() const { return map_; }
@@ -40,6 +44,7 @@ public:
 
 private:
     QComboBox* mapBox(int field) const;
+    void mapByTitles();
 
     DbConnection& db_;
     SheetImport::Workbook book_;

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/SheetImportUi.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     Edit1->setReadOnly(true);
     FileButton = new QPushButton(QStringLiteral("..."), first);
     FileButton->setFixedWidth(32);
+    TitleRowBox = SheetImportUi::titleRowBox(first, [this](int row) { setTitleRow(row); });
     MapGrid = new QTableWidget(GoodsImport::kFields, 2, first);
     MapGrid->setObjectName(QStringLiteral("MapGrid"));
     MapGrid->setHorizontalHeaderLabels({QStringLiteral("数据库中的字段"), QStringLiteral("Excel中的字段")});
@@ -56,6 +59,8 @@ TF_M_Input_new::TF_M_Input_new(DbConnection& db, QWidget* parent) : QDialog(pare
     fileRow->addWidget(new QLabel(QStringLiteral("请选择文件："), first));
     fileRow->addWidget(Edit1, 1);
     fileRow->addWidget(FileButton);
+    fileRow->addWidget(new QLabel(QStringLiteral("标题行："), first));
+    fileRow->addWidget(TitleRowBox);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(WarehouseLabel);
     buttons->addWidget(AdvComboBox1);
@@ -114,19 +119,27 @@ void TF_M_Input_new::openFile(const QString& path)
         book_ = GoodsImport::open(path);
     } catch (const std::exception& e) {
         ImportButton->setEnabled(false);
+        TitleRowBox->setEnabled(false);
         messages().show(QStringLiteral("打开EXCEL失败,错误信息:") + QString::fromUtf8(e.what()), QStringLiteral("系统提示"),
                         MessageService::Icon::Error);
         return;
     }
     ImportButton->setEnabled(true);
+    SheetImportUi::showTitleRow(TitleRowBox, book_.titleRow + 1);
+    mapByTitles();
+}
+
+void TF_M_Input_new::setTitleRow(int row)
+{
+    SheetImport::setTitleRow(book_, row - 1);
+    SheetImportUi::showTitleRow(TitleRowBox, row);
+    mapByTitles();
+}
+
+void TF_M_Input_new::mapByTitles()
+{
     map_ = GoodsImport::autoMap(book_.titles);
-    for (int i = 0; i < GoodsImport::kFields; ++i) {
-        QComboBox* box = mapBox(i);
-        box->clear();
-        box->addItem(QStringLiteral("无"));
-        box->addItems(book_.titles);
-        box->setCurrentIndex(map_[size_t(i)]);
-    }
+    SheetImportUi::fillMapBoxes(MapGrid, book_.titles, std::vector<int>(map_.begin(), map_.end()));
     showWarehouse();
 }
 
@@ -148,7 +161,7 @@ void TF_M_Input_new::runImport()
         return;
     }
     ResultList->clear();
-    const int total = GoodsImport::dataRows(book_.sheet, map_);
+    const int total = int(GoodsImport::dataRows(book_).rows.size());
     QProgressDialog progress(QStringLiteral("正在导入商品……"), QString(), 0, std::max(1, total), this);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowModality(Qt::WindowModal);
@@ -157,7 +170,7 @@ void TF_M_Input_new::runImport()
     GoodsImport::Outcome out;
     {
         WaitCursor wait;
-        out = GoodsImport::run(db_, book_.sheet, map_, {warehouse, session().UseName, session().ChainID},
+        out = GoodsImport::run(db_, book_, map_, {warehouse, session().UseName, session().ChainID},
                                [&](int done, int all) {
                                    progress.setLabelText(QStringLiteral("正在导入商品：%1/%2").arg(done).arg(all));
                                    progress.setValue(done);

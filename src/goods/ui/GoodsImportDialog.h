@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
 
@@ -24,6 +25,7 @@ public:
     QStackedWidget* Pages = nullptr;
     QLineEdit* Edit1 = nullptr;          // 请选择文件：
     QPushButton* FileButton = nullptr;
+    QSpinBox* TitleRowBox = nullptr;      // 标题行： the sheet row of the titles
     QTableWidget* MapGrid = nullptr;     // 数据库中的字段 / Excel中的字段
     QLabel* WarehouseLabel = nullptr;
     QComboBox* AdvComboBox1 = nullptr;   // 存放仓库：
@@ -34,6 +36,8 @@ public:
 
     // The file chosen: the workbook is read and the fields mapped by title.
     void openFile(const QString& path);
+    // Takes another sheet row (1-based) as the title row and maps again.
+    void setTitleRow(int row);
     // Maps a field to a sheet column (0: "无").
     void setMapping(int field, int column);
     const GoodsImport::ColMap& ColMap() const { return map_; }
@@ -42,6 +46,7 @@ public:
 
 private:
     QComboBox* mapBox(int field) const;
+    void mapByTitles();
     void showWarehouse();
 
     DbConnection& db_;

@@ -72,12 +72,9 @@ StockQueryScreen::StockQueryScreen(DbConnection& db, bool damage, QWidget* paren
             [this] { PeriodMenu->popup(SpeedButton1->mapToGlobal(QPoint(0, SpeedButton1->height()))); });
     AdvComboBox4 = new QComboBox(this);
     AdvComboBox4->setObjectName(QStringLiteral("AdvComboBox4"));
-    AdvComboBox4->addItem(QStringLiteral("所有仓库"));
-    AdvComboBox4->addItems(session().UseWareList);
     AdvComboBox1 = new QComboBox(this);
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->addItem(QStringLiteral("所有员工"));
-    AdvComboBox1->addItems(Operators::activeClerks(db));
+    fillLists();
     AdvComboBox2 = new QComboBox(this);
     AdvComboBox2->setObjectName(QStringLiteral("AdvComboBox2"));
     AdvComboBox2->addItems({QStringLiteral("所有"), QStringLiteral("报损单"), QStringLiteral("报溢单")});
@@ -147,6 +144,18 @@ StockQueryScreen::StockQueryScreen(DbConnection& db, bool damage, QWidget* paren
     makeShortcut(this, Qt::Key_Escape, [this] { close(); }, Qt::WidgetWithChildrenShortcut);
 
     DBGridEh1->restoreLayout(formName_);
+    SpeedButton6Click();
+}
+
+void StockQueryScreen::fillLists()
+{
+    refillFilterList(AdvComboBox4, QStringLiteral("所有仓库"), session().UseWareList);
+    refillFilterList(AdvComboBox1, QStringLiteral("所有员工"), Operators::activeClerks(db_));
+}
+
+void StockQueryScreen::setChanged()
+{
+    fillLists();
     SpeedButton6Click();
 }
 

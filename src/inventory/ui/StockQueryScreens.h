@@ -5,6 +5,7 @@
 // chosen document through its template.
 
 #include "db/DbConnection.h"
+#include "kit/ui/ScreenRegistry.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
-class StockQueryScreen : public QWidget {
+class StockQueryScreen : public QWidget, public SetSwitchAware {
     Q_OBJECT
 public:
     StockQueryScreen(DbConnection& db, bool damage, QWidget* parent);
@@ -39,6 +40,8 @@ public:
     void viewDocument();       // 查看单据
     void exportList();
     void printList();
+    // Another account set: its warehouses and clerks, and the query again.
+    void setChanged() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -46,6 +49,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void fillLists();
+
     DbConnection& db_;
     bool damage_;
     QString formName_;

@@ -3,6 +3,7 @@
 // name them.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QLineEdit>
@@ -40,4 +41,15 @@ inline QShortcut* makeShortcut(QWidget* w, const QKeySequence& key, const std::f
     s->setContext(context);
     QObject::connect(s, &QShortcut::activated, w, f);
     return s;
+}
+
+// A filter list filled anew ("all" first, then `items`): the entry chosen
+// before stays chosen when the new list has it, else "all".
+inline void refillFilterList(QComboBox* box, const QString& all, const QStringList& items)
+{
+    const QString chosen = box->currentText();
+    box->clear();
+    box->addItem(all);
+    box->addItems(items);
+    box->setCurrentIndex(qMax(0, box->findText(chosen)));
 }

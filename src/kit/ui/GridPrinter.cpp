@@ -1,6 +1,7 @@
 #include "GridPrinter.h"
 
 #include "DataGrid.h"
+#include "PdfOutput.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -97,6 +98,7 @@ int GridPrinter::print(const DataGrid& grid, QPrinter* printer, const GridPrintO
     QFont titleFont = bold;
     titleFont.setPixelSize(std::max(1, int(TitleMm * dpmm * 0.5)));
 
+    PdfOutput::describe(*printer, title);
     QPainter p;
     if (!p.begin(printer)) return 0;
     const QPen thin(Qt::black, std::max(1.0, dpmm * 0.1));
@@ -158,6 +160,7 @@ int GridPrinter::print(const DataGrid& grid, QPrinter* printer, const GridPrintO
                    Qt::AlignRight | Qt::AlignVCenter, pageFooter(int(pi) + 1, int(pages.size()), at));
     }
     p.end();
+    PdfOutput::finished(*printer);
     return int(pages.size());
 }
 

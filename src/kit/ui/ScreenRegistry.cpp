@@ -3,6 +3,7 @@
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/Popedom.h"
 #include "core/Messages.h"
+#include "session/Rights.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -88,6 +91,7 @@ void ScreenRegistry::setHost(ScreenHost* host)
     pages_ = host ? host->screenPages() : nullptr;
     mainWindow_ = host ? host->screenWindow() : nullptr;
     tabForms_.clear();
+    tabOpened_.clear();
 }
 
 bool ScreenRegistry::run(const QString& id, int variant)
@@ -180,7 +184,9 @@ void ScreenRegistry::openTab(const Command& c, const OpenRequest& request)
     sheet->setProperty("Tag", QVariant::fromValue<QWidget*>(form));
     form->installEventFilter(this);
     tabForms_[c.screen] = form;
-    connect(form, &QObject::destroyed, this, [this, name = c.screen] {
+    tabOpened_[form] = {c, request};
+    connect(form, &QObject::destroyed, this, [this, name = c.screen, form] {
+        tabOpened_.erase(form);
         auto it = tabForms_.find(name);
         if (it != tabForms_.end() && it->second.isNull()) tabForms_.erase(it);
     });
@@ -244,6 +250,7 @@ void ScreenRegistry::CloseDockForm(QWidget* form)
             tabForms_.erase(it);
             break;
         }
+    tabOpened_.erase(form);
     if (index > 0) pages_->removeTab(index);
     form->removeEventFilter(this);
     if (sheet) sheet->deleteLater();
@@ -268,4 +275,97 @@ bool ScreenRegistry::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QObject::eventFilter(o, e);
+}
+
+bool ScreenRegistry::leaveSet()
+{
+    remade_.clear();
+    stayed_.clear();
+    front_ = nullptr;
+    frontName_.clear();
+    if (!pages_) return true;
+    std::vector<QPointer<QWidget>> forms;
+    for (int i = 1; i < pages_->count(); ++i)
+        if (QWidget* f = formOfSheet(pages_->widget(i))) forms.emplace_back(f);
+    for (const QPointer<QWidget>& f : forms) {
+        auto* aware = dynamic_cast<SetSwitchAware*>(f.data());
+        if (f && aware && !aware->mayCloseForSwitch()) return false;
+    }
+    QWidget* current = formOfSheet(pages_->currentWidget());
+    switching_ = true;
+    int index = 0;
+    for (const QPointer<QWidget>& f : forms) {
+        ++index;
+        if (!f) continue;
+        auto* aware = dynamic_cast<SetSwitchAware*>(f.data());
+        const SetSwitchAware::Follow how = aware ? aware->followSwitch() : SetSwitchAware::Follow::Remake;
+        if (how != SetSwitchAware::Follow::Refresh) {
+            const auto opened = tabOpened_.find(f.data());
+            std::optional<Remade> again;
+            if (how == SetSwitchAware::Follow::Remake && opened != tabOpened_.end())
+                again = Remade{opened->second.first, opened->second.second, index};
+            // Through its own close handler, while its set is still open.
+            f->close();
+            if (!f || tabOpened_.count(f.data()) == 0) {
+                if (again) {
+                    if (f.data() == current) frontName_ = again->command.screen;
+                    remade_.push_back(*again);
+                }
+                continue;
+            }
+        }
+        stayed_.emplace_back(f.data(), index);
+        if (f.data() == current) front_ = f.data();
+    }
+    switching_ = false;
+    return true;
+}
+
+void ScreenRegistry::enterSet()
+{
+    const std::vector<Remade> remade = std::move(remade_);
+    const std::vector<std::pair<QPointer<QWidget>, int>> stayed = std::move(stayed_);
+    remade_.clear();
+    stayed_.clear();
+    if (!pages_) return;
+    // The screens made anew go back to their places among those that stayed
+    // (in the order they were in); one the operator of the set has no right
+    // to stays closed.
+    int placed = 0;
+    for (const Remade& r : remade) {
+        if (r.command.group && !Rights::held(r.command.group, r.command.pos)) continue;
+        const int before = pages_->count();
+        try {
+            openTab(r.command, r.request);
+        } catch (const std::exception& e) {
+            messages().error(QString::fromUtf8(e.what()));
+        }
+        if (pages_->count() == before) continue;
+        int at = 1 + placed++;
+        for (const auto& [f, index] : stayed) at += f && index < r.index ? 1 : 0;
+        pages_->tabBar()->moveTab(pages_->count() - 1, std::min(at, pages_->count() - 1));
+    }
+    // Those that stayed read the set again, unless its operator has no
+    // right to them: they close.
+    for (const auto& [f, index] : stayed) {
+        if (!f) continue;
+        const auto opened = tabOpened_.find(f.data());
+        if (opened != tabOpened_.end()) {
+            const Command& c = opened->second.first;
+            if (c.group && !Rights::held(c.group, c.pos)) {
+                f->close();
+                continue;
+            }
+        }
+        try {
+            if (auto* aware = dynamic_cast<SetSwitchAware*>(f.data())) aware->setChanged();
+        } catch (const std::exception& e) {
+            messages().error(QString::fromUtf8(e.what()));
+        }
+    }
+    QWidget* front = front_ ? front_.data() : (frontName_.isEmpty() ? nullptr : FindForm(frontName_));
+    if (front)
+        if (auto* sheet = front->property("Tag").value<QWidget*>()) pages_->setCurrentWidget(sheet);
+    front_ = nullptr;
+    frontName_.clear();
 }

@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 
 enum class OpenAs {
@@ -51,6 +52,29 @@ public:
     virtual QWidget* screenWindow() = 0;
     // A command that opens a screen records itself (hub key, control, caption).
     virtual void recordOperation(const QString& hubKey, const QString& sender, const QString& caption) = 0;
+};
+
+// A tab screen that follows a switch of the account set (another set, or
+// the set in use opened again). A tab screen without it is closed through
+// its own close handler before the switch and made anew on the set the
+// program then works in.
+class SetSwitchAware {
+public:
+    enum class Follow {
+        Refresh,  // stays, and is told setChanged()
+        Remake,   // closed before the switch, made anew after it
+        Close,    // closed before the switch (unsaved work given up)
+    };
+    virtual ~SetSwitchAware() = default;
+    // Asked of every tab screen before the switch: a screen holding unsaved
+    // work asks its own close question. It only asks: nothing changes yet,
+    // since a later screen may still stop the switch.
+    virtual bool mayCloseForSwitch() { return true; }
+    // How the screen follows the switch once every screen agreed.
+    virtual Follow followSwitch() const { return Follow::Refresh; }
+    // The set changed: the screen reads again what it shows and keeps
+    // (lists, choices, settings).
+    virtual void setChanged() {}
 };
 
 struct Command {
@@ -108,6 +132,20 @@ public:
     // The form held by a tab sheet (its Tag), or null.
     static QWidget* formOfSheet(QWidget* sheet);
 
+    // The account-set switch, in two steps around the reopening of the
+    // connection. leaveSet asks every tab screen (in tab order) whether it
+    // may follow; the first that says no stops it and nothing changes
+    // (false). Otherwise the screens to close or make anew are closed while
+    // the set they worked in is still open (their close questions already
+    // answered: switching() is true meanwhile), and true. enterSet then
+    // makes those screens anew in their places and tells the others that
+    // the set changed; the tab that was in front stays in front. A screen
+    // whose command's right the operator now logged in lacks is closed (or
+    // not made again).
+    bool leaveSet();
+    void enterSet();
+    bool switching() const { return switching_; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -123,7 +161,20 @@ private:
     QPointer<QWidget> mainWindow_;
     ScreenHost* host_ = nullptr;
     std::map<QString, QPointer<QWidget>> tabForms_;
+    std::map<QWidget*, std::pair<Command, OpenRequest>> tabOpened_;  // how each tab screen was opened
     QObject* closing_ = nullptr;
+    // Screens of a switch under way: those made anew (command, request, tab
+    // index) and those that stayed.
+    struct Remade {
+        Command command;
+        OpenRequest request;
+        int index = 0;
+    };
+    std::vector<Remade> remade_;
+    std::vector<std::pair<QPointer<QWidget>, int>> stayed_;  // with their tab index
+    QPointer<QWidget> front_;
+    QString frontName_;
+    bool switching_ = false;
 };
 
 ScreenRegistry& screens();

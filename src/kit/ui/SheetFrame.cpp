@@ -477,11 +477,21 @@ Money SheetFrame::quantityTotal() const
     return t;
 }
 
+bool SheetFrame::mayCloseForSwitch()
+{
+    return closed_ || !hasAnyLines() || closingWithOk_ || messages().question(kind_.closeQuestion);
+}
+
+SetSwitchAware::Follow SheetFrame::followSwitch() const
+{
+    return hasAnyLines() && !closingWithOk_ ? Follow::Close : Follow::Remake;
+}
+
 bool SheetFrame::mayClose()
 {
     if (closed_) return true;
     if (hasAnyLines() && !closingWithOk_) {
-        if (!messages().question(kind_.closeQuestion)) return false;
+        if (!screens().switching() && !messages().question(kind_.closeQuestion)) return false;
         SheetLines::clearLines(db_, sheetId());
     }
     sheetClosing();

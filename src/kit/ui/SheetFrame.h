@@ -9,6 +9,7 @@
 // name.
 
 #include "db/DbConnection.h"
+#include "kit/ui/ScreenRegistry.h"
 
 #include <QDate>
 #include <QWidget>
@@ -56,7 +57,7 @@ struct SheetKind {
     bool lockWarehouseWithLines = true;  // lines taken from the warehouse's stock fix it
 };
 
-class SheetFrame : public QWidget {
+class SheetFrame : public QWidget, public SetSwitchAware {
     Q_OBJECT
 public:
     SheetFrame(DbConnection& db, SheetKind kind, QWidget* parent = nullptr);
@@ -135,7 +136,14 @@ public:
     static void selectText(QComboBox* box, const QString& text);
 
     // The close question and the lines' removal; true when it may close.
+    // At an account-set switch the question was asked before (below).
     bool mayClose();
+    // A switch of the account set: a sheet with lines asks its close
+    // question and, when the clerk agrees, is closed with its lines given
+    // up; a sheet without lines is made anew on the set switched to (its
+    // lists, number and defaults are those of that set).
+    bool mayCloseForSwitch() override;
+    Follow followSwitch() const override;
     void setClosingWithOk(bool ok) { closingWithOk_ = ok; }
 
 protected:
@@ -192,4 +200,15 @@ private:
     QDate shownDate_;
     bool closingWithOk_ = false;
     bool closed_ = false;
+};
+
+// A screen that has a sheet as one of its pages (the order screens) follows
+// an account-set switch as that sheet does.
+class FollowsSheetPage : public SetSwitchAware {
+public:
+    bool mayCloseForSwitch() override { return switchSheet()->mayCloseForSwitch(); }
+    Follow followSwitch() const override { return switchSheet()->followSwitch(); }
+
+protected:
+    virtual SheetFrame* switchSheet() const = 0;
 };

@@ -44,7 +44,7 @@ private:
     TF_p_DD* owner_;
 };
 
-class TF_p_DD : public QWidget {
+class TF_p_DD : public QWidget, public FollowsSheetPage {
     Q_OBJECT
 public:
     explicit TF_p_DD(DbConnection& db, QWidget* parent = nullptr);
@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    SheetFrame* switchSheet() const override { return Entry; }
 
 private:
     void currentOrderChanged();

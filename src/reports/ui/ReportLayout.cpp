@@ -1,11 +1,14 @@
 #include "ReportLayout.h"
 
+#include "kit/ui/PdfOutput.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <cmath>
 
 namespace {
@@ -113,6 +116,9 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
     using T = ReportBand::Type;
     PreparedReport out;
     out.page = t.page;
+    out.title = ReportKinds::caption(t.kind);
+    if (const QString* number = data.variable(QStringLiteral("单号")); number && !number->isEmpty())
+        out.title += QLatin1Char(' ') + *number;
     const double top = t.page.top;
     const double bottom = t.page.height - t.page.bottom;
     const ReportBand* header = t.band(T::PageHeader);
@@ -272,6 +278,7 @@ bool paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
     const int first = from > 0 ? from - 1 : 0;
     const int last = to > 0 ? std::min(to, r.pageCount()) - 1 : r.pageCount() - 1;
     if (first > last) return true;
+    if (auto* printer = dynamic_cast<QPrinter*>(&device)) PdfOutput::describe(*printer, r.title);
     QPainter p(&device);
     if (!p.isActive()) return false;
     const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
@@ -280,6 +287,8 @@ bool paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
         if (i > first) device.newPage();
         paintPage(p, r, i, k, false);
     }
+    p.end();
+    PdfOutput::finished(device);
     return true;
 }
 
@@ -294,7 +303,7 @@ bool exportPdf(const PreparedReport& r, const QString& path)
     if (!w.setPageSize(QPageSize(QSizeF(r.page.width, r.page.height), QPageSize::Millimeter))) return false;
     w.setPageMargins(QMarginsF(0, 0, 0, 0));
     w.setResolution(600);
-    w.setCreator(QStringLiteral("QuTovu"));
+    PdfOutput::describe(w, r.title);
     QPainter p;
     if (!p.begin(&w)) return false;
     const double k = 600 / 25.4;
@@ -302,7 +311,7 @@ bool exportPdf(const PreparedReport& r, const QString& path)
         if (i > 0) w.newPage();
         paintPage(p, r, i, k, false);
     }
-    return p.end();
+    return p.end() && PdfOutput::mendTextLayer(path);
 }
 
 }  // namespace ReportLayout

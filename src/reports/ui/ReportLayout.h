@@ -36,6 +36,7 @@ struct PreparedPage {
 };
 
 struct PreparedReport {
+    QString title;  // the document's caption and number ("销售单 XS0001"), the title of its PDF
     ReportPageSetup page;
     std::vector<PreparedPage> pages;
     std::vector<std::pair<QString, QImage>> pictures;

@@ -46,7 +46,7 @@ private:
     int priceLevel_ = 0;
 };
 
-class TF_S_DD : public QWidget {
+class TF_S_DD : public QWidget, public FollowsSheetPage {
     Q_OBJECT
 public:
     explicit TF_S_DD(DbConnection& db, QWidget* parent = nullptr);
@@ -81,6 +81,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    SheetFrame* switchSheet() const override { return Entry; }
 
 private:
     void currentOrderChanged();

@@ -7,6 +7,7 @@
 #include "goods/ui/LineDialogs.h"
 #include "kit/ui/CategoryTreeView.h"
 #include "kit/ui/ColumnChooser.h"
+#include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/DocumentCorrection.h"
 #include "kit/ui/EditBoxes.h"
@@ -122,6 +123,8 @@ TF_S_XS_TH::TF_S_XS_TH(DbConnection& db, QWidget* parent) : QWidget(parent), db_
     setWindowTitle(S("销售及退货查询"));
     build();
     fillLists();
+    for (QComboBox* b : {ComboBox1, ComboBox2, ComboBox3})
+        connect(b, qOverload<int>(&QComboBox::activated), this, [this] { search(); });
     DateTimePicker1->setDate(periodToday());
     DateTimePicker2->setDate(periodToday());
     viewChanged();
@@ -404,16 +407,21 @@ void TF_S_XS_TH::fillLists()
         ComboBox1->addItem(branches.at(r, 1).toString());
         chainIds_ << branches.at(r, 0).toString();
     }
-    ComboBox2->clear();
-    ComboBox2->addItem(S("所有仓库"));
-    ComboBox2->addItems(session().UseWareList);
-    ComboBox3->clear();
-    ComboBox3->addItem(S("所有员工"));
-    ComboBox3->addItems(Operators::activeClerks(db_));
-    for (QComboBox* b : {ComboBox1, ComboBox2, ComboBox3}) {
-        b->setCurrentIndex(0);
-        connect(b, qOverload<int>(&QComboBox::activated), this, [this] { search(); });
-    }
+    refillFilterList(ComboBox2, S("所有仓库"), session().UseWareList);
+    refillFilterList(ComboBox3, S("所有员工"), Operators::activeClerks(db_));
+}
+
+void TF_S_XS_TH::setChanged()
+{
+    const QString branch = ComboBox1->currentText();
+    fillLists();
+    ComboBox1->setCurrentIndex(qMax(0, ComboBox1->findText(branch)));
+    Edit2->clear();
+    categories_.clear();
+    Edit3->clear();
+    PartnerPanel->hide();
+    CategoryPanel->hide();
+    search();
 }
 
 Sales::SalesFilter TF_S_XS_TH::filter() const

@@ -6,6 +6,7 @@
 // is shown modally by another screen with its filters preset.
 
 #include "db/DbConnection.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "sales/SalesQuery.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
-class TF_S_XS_TH : public QWidget {
+class TF_S_XS_TH : public QWidget, public SetSwitchAware {
     Q_OBJECT
 public:
     explicit TF_S_XS_TH(DbConnection& db, QWidget* parent = nullptr);
@@ -75,6 +76,10 @@ public:
     void deleteDocument();   // 删除单据
     Sales::SalesFilter filter() const;
     DataGrid* currentGrid() const;
+    // Another account set: its branches, warehouses and clerks in the lists
+    // (a chosen one kept when the set has it), the category and partner
+    // filters cleared, and the current view queried again.
+    void setChanged() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

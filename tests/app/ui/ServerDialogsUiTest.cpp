@@ -118,12 +118,7 @@ TEST_P(LinkDataUiTest, ConnectOpensTheSetAnewAndSaysSoTheDialogStaysOpen)
         ASSERT_TRUE(pg->error().isEmpty()) << pg->error().toStdString();
         server = pg->settings;
         server.write();
-        LocalServer local(server);
-        ASSERT_TRUE(local.start());
-        QElapsedTimer clock;
-        clock.start();
-        while (!local.answers() && clock.elapsed() < 60000) QTest::qWait(100);
-        ASSERT_TRUE(local.answers());
+        ASSERT_TRUE(pg->startAndWait());
     }
     {
         auto dm = start();

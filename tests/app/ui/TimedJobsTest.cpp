@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "devices/SmsGateway.h"
 #include "app/ui/MainWindow.h"
+#include "session/AccountSets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,4 +44,33 @@ TEST_F(TimedJobsTest, BackupTimerWritesTheDatFileAndBirthdayTimerSendsOnce)
     EXPECT_EQ(db.scalar("select count(*) from SMS_Record where bz='生日提醒'").toInt(), 1);
     EXPECT_EQ(db.scalar("select SrSMS_ZT from Member where M_ID='8001'").toString(), QString::number(QDate::currentDate().year()));
     setSmsGateway(nullptr);
+}
+
+TEST_F(TimedJobsTest, TimersAreArmedAgainFromTheSetSwitchedTo)
+{
+    {
+        auto dm = start();
+        addAccountSet(*dm, "分店", "Branch");
+        DbConnection branch(AccountSets::databaseFile("Branch"), DbConnection::Mode::OpenExisting);
+        branch.execute("update SMS_SYS set hysr = 1");
+    }
+    TForm1 w(&chooser);
+    EXPECT_FALSE(session().SmsSetup.hysr);
+    EXPECT_FALSE(w.Timer5->isActive());
+    EXPECT_FALSE(w.Timer1->isActive());
+    // The timed backup's settings changed meanwhile.
+    IniFile ini = IniFile::sysSetup();
+    ini.WriteBool("F_Bf", "CheckBox1", true);
+    ini.WriteInteger("F_Bf", "AdvEdit3", 2);
+    for (const char* set : {"Branch", "QuTovu"}) {
+        SCOPED_TRACE(set);
+        chooser.choose(set);
+        w.Label1Click();
+        EXPECT_EQ(session().DataBaseName, set);
+        const bool birthdays = QLatin1String(set) == QLatin1String("Branch");
+        EXPECT_EQ(session().SmsSetup.hysr, birthdays);
+        EXPECT_EQ(w.Timer5->isActive(), birthdays);
+        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_EQ(w.Timer1->interval(), 2 * 3600000);
+    }
 }

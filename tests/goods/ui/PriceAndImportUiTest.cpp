@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -47,6 +48,35 @@ protected:
     Money retail(const char* goods) { return db().scalar("select P_RetailPrice from PartBasic where P_ID = :v0", {goods}).toMoney(); }
     std::unique_ptr<TDM> dm;
 };
+
+TEST_F(PriceAndImportUiTest, TheTitleRowIsFoundUnderAHeadingAndCanBeChosen)
+{
+    XlsxWriter w;
+    w.text(0, 0, "商品资料");  // a heading over the columns
+    w.text(1, 0, "商品编码");
+    w.text(1, 1, "商品名称");
+    w.text(2, 0, "H1");
+    w.text(2, 1, "标题下的商品");
+    const QString path = QDir::temp().filePath(QStringLiteral("qutovu-heading-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    w.save(path);
+
+    TF_M_Input_new d(db());
+    d.show();
+    d.openFile(path);
+    EXPECT_EQ(d.TitleRowBox->value(), 2);
+    EXPECT_EQ(d.ColMap()[GoodsImport::Code], 1);
+    EXPECT_EQ(d.ColMap()[GoodsImport::Name], 2);
+    ASSERT_TRUE(saveScreenshot(&d, "goods_import_title_row.png"));
+    d.TitleRowBox->setValue(1);
+    EXPECT_EQ(d.ColMap()[GoodsImport::Code], 0);
+    d.runImport();
+    EXPECT_EQ(msgs.last(), "请选商品编码对应字段！");
+    d.TitleRowBox->setValue(2);
+    d.runImport();
+    ASSERT_EQ(d.ResultList->count(), 2);
+    EXPECT_EQ(d.ResultList->item(1)->text(), "导入商品：标题下的商品成功");
+    QFile::remove(path);
+}
 
 TEST_F(PriceAndImportUiTest, AnXlsxWorkbookIsMappedAndImported)
 {

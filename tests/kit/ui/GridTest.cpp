@@ -20,9 +20,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -429,9 +433,9 @@ TEST(GridPrinter, HundredTwentyRowsOnThreePages)
     const QString pdf = home.file("list.pdf");
     printer.setOutputFileName(pdf);
     EXPECT_EQ(GridPrinter::print(grid, &printer, o), 3);
-    // The CJK font draws 页 with the glyph it shares with the radical ⻚,
-    // which pdftotext maps back to the radical; runs of blanks are guessed.
-    auto norm = [](QString t) { return t.replace(QChar(0x2EDA), QChar(0x9875)).simplified(); };
+    // The text as drawn (页, not the radical ⻚ of the same glyph); runs of
+    // blanks are guessed.
+    auto norm = [](QString t) { return t.simplified(); };
     const QString p1 = norm(pdfPageText(pdf, 1)), p2 = norm(pdfPageText(pdf, 2)), p3 = norm(pdfPageText(pdf, 3));
     EXPECT_TRUE(p1.contains(QStringLiteral("销售查询"))) << p1.left(300).toStdString();
     EXPECT_FALSE(p2.contains(QStringLiteral("销售查询")));
@@ -440,9 +444,140 @@ TEST(GridPrinter, HundredTwentyRowsOnThreePages)
     EXPECT_TRUE(p2.contains(QStringLiteral("商品49")));
     EXPECT_TRUE(p3.contains(QStringLiteral("商品119")));
     EXPECT_TRUE(p3.contains(QStringLiteral("1200.00")));  // the footer sum after the last row
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(30000);
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Title:\\s+销售查询\n")))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Creator:\\s+QuTovu\n")))) << meta.toStdString();
     // Landscape: fewer rows a page.
     o.orientation = QPageLayout::Landscape;
     EXPECT_EQ(GridPrinter::print(grid, &printer, o), 4);
+}
+
+// The cells of an .xls file as python's xlrd (a reader from Debian that
+// shares no code with ours) sees them: the sheet name, the row count and
+// per cell its type, its value (numbers as their shortest text, dates as
+// "yyyy-mm-dd hh:mm:ss") and its number format.
+QJsonObject readWithXlrd(const QString& path, bool cells = true)
+{
+    static const char* const script = R"(
+import sys, json, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+out = {"sheet": s.name, "rows": s.nrows, "cells": []}
+for r in range(s.nrows if sys.argv[2] == "1" else 0):
+    row = []
+    for c in range(s.ncols):
+        cell = s.cell(r, c)
+        fmt = b.format_map[b.xf_list[cell.xf_index].format_key].format_str
+        v = cell.value
+        if cell.ctype == xlrd.XL_CELL_DATE:
+            v = xlrd.xldate.xldate_as_datetime(v, b.datemode).strftime("%Y-%m-%d %H:%M:%S")
+        elif cell.ctype == xlrd.XL_CELL_NUMBER:
+            v = str(int(v)) if v.is_integer() else repr(v)
+        row.append({"type": cell.ctype, "value": v, "format": fmt})
+    out["cells"].append(row)
+print(json.dumps(out, ensure_ascii=False))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path, cells ? "1" : "0"});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+TEST(GridExport, AnotherReaderSeesWholeNumbersMoneyDatesAndTheSheetName)
+{
+    TestHome home;
+    Messages msg;
+    std::vector<GridColumn> cols{GridColumn::of("n", "整数", 80), GridColumn::of("m2", "金额", 80, "0.00"),
+                                 GridColumn::of("m4", "单价", 80, "0.0000"), GridColumn::of("d", "日期", 80),
+                                 GridColumn::of("t", "时间", 120), GridColumn::of("s", "说明", 80)};
+    ResultSet rs({{"n", "INTEGER"}, {"m2", "MONEY"}, {"m4", "MONEY"}, {"d", "TEXT"}, {"t", "TEXT"}, {"s", "TEXT"}});
+    // Whole numbers of 14 and 15 digits (the money detour changed them),
+    // and the longest ones, which only a text keeps.
+    std::vector<int64_t> wholes{999999999999999LL, -999999999999999LL, 519007388134231LL, 10000000000000LL, 0, 1};
+    uint64_t x = 88172645463325252ULL;
+    for (int i = 0; i < 200; ++i) {
+        x ^= x << 13; x ^= x >> 7; x ^= x << 17;
+        wholes.push_back(int64_t(x % 900000000000000ULL) + 100000000000000LL);
+    }
+    for (size_t i = 0; i < wholes.size(); ++i)
+        rs.addRow({Value(wholes[i]), Value(Money::parse("1234.60")), Value(Money::parse("-0.0001")), Value(QStringLiteral("2024-03-05")),
+                   Value(QStringLiteral("2024-03-05 09:08:07")), Value(QStringLiteral("2024-13-05"))});
+    rs.addRow({Value(int64_t(1234567890123456LL)), Value(Money(0)), Value(Money::parse("12.3456")), Value(), Value(), Value(QStringLiteral("备注"))});
+    rs.addRow({Value(int64_t(999999999999999999LL)), Value(Money::parse("-98765.4")), Value(Money(7)), Value(), Value(), Value()});
+    DataGrid grid;
+    grid.setColumns(cols);
+    grid.setTitle(QStringLiteral("销售/退货[3月]:*?'"));
+    grid.setResultSet(rs);
+    setSaveFileNameProvider([&](QWidget*) { return home.file("other"); });
+    ASSERT_TRUE(exportGrid(grid));
+    setSaveFileNameProvider(nullptr);
+    EXPECT_EQ(msg.rec.last(), QStringLiteral("导出完成！"));
+
+    const QJsonObject book = readWithXlrd(home.file("other.xls"));
+    EXPECT_EQ(book["sheet"].toString(), QStringLiteral("销售_退货_3月____"));
+    const QJsonArray rows = book["cells"].toArray();
+    ASSERT_EQ(rows.size(), int(wholes.size()) + 3);
+    auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
+    constexpr int Number = 2, Text = 1, Date = 3;
+    int bad = 0;
+    for (size_t i = 0; i < wholes.size(); ++i) {
+        const QJsonObject n = cell(int(i) + 1, 0);
+        bad += n["type"].toInt() != Number || n["value"].toString() != QString::number(wholes[i]);
+    }
+    EXPECT_EQ(bad, 0) << "whole numbers changed";
+    EXPECT_EQ(cell(1, 0)["format"].toString(), "0");  // shown whole, not as 9.99999999999999E+14
+    const QJsonObject m2 = cell(1, 1), m4 = cell(1, 2), d = cell(1, 3), t = cell(1, 4), notDate = cell(1, 5);
+    EXPECT_EQ(m2["type"].toInt(), Number);
+    EXPECT_EQ(m2["value"].toString(), "1234.6");
+    EXPECT_EQ(m2["format"].toString(), "0.00");
+    EXPECT_EQ(m4["value"].toString(), "-0.0001");
+    EXPECT_EQ(m4["format"].toString(), "0.0000");
+    EXPECT_EQ(d["type"].toInt(), Date);
+    EXPECT_EQ(d["value"].toString(), "2024-03-05 00:00:00");
+    EXPECT_EQ(d["format"].toString(), "yyyy-mm-dd");
+    EXPECT_EQ(t["type"].toInt(), Date);
+    EXPECT_EQ(t["value"].toString(), "2024-03-05 09:08:07");
+    EXPECT_EQ(t["format"].toString(), "yyyy-mm-dd hh:mm:ss");
+    EXPECT_EQ(notDate["type"].toInt(), Text);  // not a real day: stays as typed
+    EXPECT_EQ(notDate["value"].toString(), "2024-13-05");
+    const int last = int(wholes.size()) + 1;
+    EXPECT_EQ(cell(last, 0)["type"].toInt(), Text);  // 16 digits
+    EXPECT_EQ(cell(last, 0)["value"].toString(), "1234567890123456");
+    EXPECT_EQ(cell(last, 2)["value"].toString(), "12.3456");
+    EXPECT_EQ(cell(last + 1, 0)["value"].toString(), "999999999999999999");
+    EXPECT_EQ(cell(last + 1, 1)["value"].toString(), "-98765.4");
+    EXPECT_EQ(cell(last + 1, 2)["value"].toString(), "7");
+    EXPECT_EQ(cell(last + 1, 2)["format"].toString(), "0.0000");
+}
+
+TEST(GridExport, ListLongerThanTheFormatHoldsIsCutOnlyWhenTheOperatorAgrees)
+{
+    TestHome home;
+    Messages msg;
+    ResultSet rs(std::vector<Column>{Column{"n", "INTEGER"}});
+    for (int i = 0; i < 70000; ++i) rs.addRow({Value(int64_t(i + 1))});
+    DataGrid grid;
+    grid.setColumns({GridColumn::of("n", "序号", 60)});
+    grid.setResultSet(rs);
+    int asked = 0;
+    setSaveFileNameProvider([&](QWidget*) { ++asked; return home.file("long"); });
+    msg.rec.answers = {false};
+    EXPECT_FALSE(exportGrid(grid));
+    EXPECT_EQ(msg.rec.last(), QStringLiteral("列表有70000行，超过65535行，只能导出前65535行，是否继续？"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFile::exists(home.file("long.xls")));
+    msg.rec.answers = {true};
+    EXPECT_TRUE(exportGrid(grid));
+    setSaveFileNameProvider(nullptr);
+    EXPECT_EQ(msg.rec.last(), QStringLiteral("超过65535行，只导出了前65535行"));
+    const QJsonObject book = readWithXlrd(home.file("long.xls"), false);
+    EXPECT_EQ(book["rows"].toInt(), 65536);
 }
 
 TEST(PeriodShortcuts, SetBothPickersAndRunTheQuery)

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -35,21 +36,25 @@ using ReportRoutines::Routine;
 
 namespace {
 
-// The PDF's text laid out as printed, or (raw) in drawing order.
+// The text layer of a PDF as pdftotext reads it, laid out as printed or
+// (raw) in drawing order.
 QString pdfText(const QString& pdf, bool raw = false)
 {
     QProcess p;
     p.start("pdftotext", {raw ? "-raw" : "-layout", pdf, "-"});
     if (!p.waitForFinished(20000)) return "<pdftotext hung>";
-    // The font maps some characters and their radical forms to one glyph;
-    // the text layer reads back the radical (⼿ for 手, ⻚ for 页).
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).replace(QString::fromUtf8("⼾"), QString::fromUtf8("户"));
-    text = text.normalized(QString::NormalizationForm_KC);
-    static const std::pair<const char*, const char*> radicals[] = {
-        {"⻚", "页"}, {"⻔", "门"}, {"⻓", "长"}, {"⻢", "马"}, {"⻅", "见"}, {"⻋", "车"}, {"⻉", "贝"}, {"⻛", "风"},
-        {"⻜", "飞"}, {"⻘", "青"}, {"⻄", "西"}, {"⻩", "黄"}, {"⻬", "齐"}, {"⻰", "龙"}, {"⻆", "角"}, {"⻝", "食"}};
-    for (const auto& [from, to] : radicals) text.replace(QString::fromUtf8(from), QString::fromUtf8(to));
-    return text;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One field of pdfinfo ("Title", "Creator").
+QString pdfInfo(const QString& pdf, const QString& field)
+{
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    if (!p.waitForFinished(20000)) return "<pdfinfo hung>";
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed();
+    return {};
 }
 
 
@@ -118,6 +123,10 @@ TEST_F(ReportUiTest, FifteenKindsToPdf)
         EXPECT_TRUE(text.contains("单号")) << kind.toStdString() << text.toStdString();
         EXPECT_TRUE(text.contains(number)) << kind.toStdString() << text.toStdString();
         EXPECT_TRUE(text.contains(ReportKinds::caption(kind))) << kind.toStdString();
+        // No radical stands for the ideograph that shares its glyph.
+        static const QRegularExpression radicals(QStringLiteral("[\\x{2E80}-\\x{2FDF}\\x{31C0}-\\x{31EF}]"));
+        EXPECT_FALSE(text.contains(radicals)) << kind.toStdString() << text.toStdString();
+        EXPECT_EQ(pdfInfo(pdf, "Title"), ReportKinds::caption(kind) + ' ' + number) << kind.toStdString();
     }
     // The company logo goes into Picture1.
     session().CompanyLogo.width = 4;
@@ -138,6 +147,12 @@ TEST_F(ReportUiTest, FifteenKindsToPdf)
     EXPECT_TRUE(sale.contains("180.00"));
     EXPECT_TRUE(sale.contains("通达手机店"));
     EXPECT_TRUE(sale.contains("第1页 共1页"));
+    // Searching finds the characters drawn, not the radicals that share
+    // their glyphs (⾦ for 金, ⼾ for 户, ⽇ for 日, ⼈ for 人, ⻚ for 页).
+    for (const char* word : {"金额", "客户", "日期", "联系人", "第1页"})
+        EXPECT_TRUE(sale.contains(QString::fromUtf8(word))) << word << "\n" << sale.toStdString();
+    EXPECT_EQ(pdfInfo(home.file("sale.pdf"), "Title"), "销售单 CK0001");
+    EXPECT_EQ(pdfInfo(home.file("sale.pdf"), "Creator"), "QuTovu");
 }
 
 TEST_F(ReportUiTest, BrokenTemplatePrintsItsDefaultAndLogsOneLine)
@@ -185,13 +200,16 @@ TEST_F(ReportUiTest, PreparedPagesFlow)
     EXPECT_FALSE(r.pageText(1).contains("CK0100"));
     EXPECT_TRUE(r.pageText(r.pageCount() - 1).contains("100.00"));
     EXPECT_EQ(r.find("商品99"), r.pageCount() - 1);
-    // A printer's page range: pages 2 and 3 only.
+    // A printer's page range: pages 2 and 3 only (printed to a PDF file).
     {
-        QPdfWriter w(home.file("range.pdf"));
-        w.setPageSize(QPageSize(QPageSize::A4));
-        w.setPageMargins(QMarginsF(0, 0, 0, 0));
-        ReportLayout::paint(w, r, 2, 3);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(home.file("range.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        ReportLayout::paint(printer, r, 2, 3);
     }
+    EXPECT_EQ(pdfInfo(home.file("range.pdf"), "Title"), "销售单 CK0100");
     const QString range = pdfText(home.file("range.pdf"));
     EXPECT_EQ(range.count('\f'), 2);
     EXPECT_TRUE(range.contains(QString("第2页 共%1页").arg(r.pageCount())));

@@ -183,7 +183,7 @@ TEST_F(BranchUiTest, StopsEditsDeletesExportsAndPrints)
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QString::fromUtf8("分店信息表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("东关店"))) << text.toStdString();
     list.reject();
