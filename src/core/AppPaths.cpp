@@ -50,4 +50,17 @@ QString sqlDataDir()
 
 void reset() { g_home.clear(); }
 
+QString backupDir()
+{
+    const QString dir = file(QStringLiteral("Backup"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString documentsDir()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
 }  // namespace AppPaths

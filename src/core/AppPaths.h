@@ -12,6 +12,10 @@ QString home();
 // A file or folder inside the program folder.
 QString file(const QString& name);
 QString sqlDataDir();
+// Where file dialogs start: backups in the program folder's "Backup" folder
+// (made on first use), exports and imports in the user's documents.
+QString backupDir();
+QString documentsDir();
 // The folder of the executable itself (where the template and the report
 // templates are installed).
 QString executableDir();

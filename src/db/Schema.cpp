@@ -882,10 +882,14 @@ void createAccountSet(DbConnection& db)
 
 // What a first document needs in a new set: the cash account that
 // Sys_Setup.xjyh names, one warehouse that admin may use, and the default
-// customer (of the root type).
+// customer (of the root type), and a first customer type under the root
+// that the shop's own customers can take.
 void addStarterRows(DbConnection& db)
 {
     asUnit(db, [&] {
+        db.execute(S("insert into Customer_Type(Type_Name,Father_Num,Child_Num,NoteName,Folder,FileType)"
+                     " values(:v0,'00000001','00000002',:v0,0,0)"),
+                   {S("普通客户")});
         db.execute(S("insert into Settlement(Settlement,S_Money,dqje) values(:v0,:v1,:v2)"), {S("现金"), Money(), Money()});
         db.execute(S("insert into WareBasic(id,W_Name,Chain_Name,Chain_ID) values(:v0,:v1,'','')"),
                    {QDateTime::currentDateTime().toString(S("yyyyMMddhhmmss")), S("总仓")});

@@ -130,6 +130,8 @@ Refusal checkRecord(const PartBasicRecord& r)
     if (r.P_ID.trimmed().isEmpty()) return {S("商品编码不能为空，请重新输入！"), 0};
     if (r.P_Name.trimmed().isEmpty()) return {S("商品名称不能为空，请重新输入！"), 1};
     if (r.P_Specifications.trimmed().isEmpty()) return {S("商品类别不能为空，请重新输入！"), 2};
+    for (int i = 0; i < kPriceCount; ++i)
+        if (r.prices[size_t(i)] < Money()) return {priceNames()[i] + S("不能小于0！"), kFirstPriceBox + i};
     return {};
 }
 

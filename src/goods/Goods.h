@@ -71,7 +71,8 @@ QStringList saveSetupList(DbConnection& db, SetupList which, const QString& text
 
 // The check of the editor's boxes before anything is written: the message
 // to show ("" when the record may be saved) and the box it concerns
-// (0 code, 1 name, 2 category).
+// (0 code, 1 name, 2 category, kFirstPriceBox + i the price i).
+inline constexpr int kFirstPriceBox = 3;
 struct Refusal {
     QString message;
     int box = -1;

@@ -124,6 +124,13 @@ std::vector<PriceEntry> priceEntries(DbConnection& db, Side side, const QString&
     return {};
 }
 
+Money purchaseStartPrice(const ResultSet& goodsRows, int row)
+{
+    const Money last = goodsRows.at(row, S("Lately_PurchasePrice")).toMoney();
+    if (!last.isZero() || goodsRows.indexOf(S("P_PurchasePrice1")) < 0) return last;
+    return goodsRows.at(row, S("P_PurchasePrice1")).toMoney();
+}
+
 Money levelPrice(DbConnection& db, const QString& goods, int level, const QString& customer)
 {
     if (level == 4) return AccountBalance::Get_khxsje(db, customer, goods);

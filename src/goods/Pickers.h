@@ -92,6 +92,9 @@ struct PriceEntry {
 std::vector<PriceEntry> priceEntries(DbConnection& db, Side side, const QString& goods, const QString& customer);
 // The price a new sale-side line starts with for the price level.
 Money levelPrice(DbConnection& db, const QString& goods, int level, const QString& customer);
+// The price a purchase line starts from: the last purchase price, or the
+// goods' 计划进价1 while it has none.
+Money purchaseStartPrice(const ResultSet& goodsRows, int row);
 // The price a stock-out line starts with in the mode (0 last purchase price,
 // 1 retail price, 3 none, 4 the stock cost of the warehouse).
 Money stockOutPrice(DbConnection& db, const QString& goods, int mode, const QString& warehouse);

@@ -31,6 +31,14 @@ QString discountRefusal(Money rate)
     return QString();
 }
 
+QString negativeRefusal(Field field, Money value, Money current)
+{
+    if (value >= Money()) return QString();
+    if (field == Field::Price) return S("单价不能小于0！");
+    if (field == Field::Quantity && current >= Money()) return S("数量不能小于0！");
+    return QString();
+}
+
 Money serialQuantity(bool returnedSide) { return returnedSide ? Money(-1) : Money(1); }
 
 Money wholePart(Money quantity) { return Money::fromUnits(quantity.raw() / Money::Scale); }
@@ -48,13 +56,11 @@ Money baseQuantity(Money quantity, const QString& lineUnit, const QString& auxUn
 
 EditResult setLineValue(DbConnection& db, Table table, int64_t autoId, Field field, Money value)
 {
-    const ResultSet line = db.select(S("select ch from ") + tableName(table) + S(" where Auto_ID = :v0"), {autoId});
+    const ResultSet line = db.select(S("select ch, sl from ") + tableName(table) + S(" where Auto_ID = :v0"), {autoId});
     if (line.rowCount() == 0) return {EditOutcome::NoLine, QString()};
     if (field == Field::Quantity && isSerialLine(line.at(0, 0).toString())) return {EditOutcome::ReadOnly, QString()};
-    if (field == Field::Discount) {
-        const QString refusal = discountRefusal(value);
-        if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
-    }
+    const QString refusal = field == Field::Discount ? discountRefusal(value) : negativeRefusal(field, value, line.at(0, 1).toMoney());
+    if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
     db.execute(S("update ") + tableName(table) + S(" set ") + columnName(field) + S(" = :v0 where Auto_ID = :v1"),
                {value, autoId});
     return {};
@@ -69,10 +75,13 @@ EditResult editLine(DbConnection& db, Table table, int64_t autoId, Field field, 
 
 EditResult writeBack(DbConnection& db, int64_t autoId, const LineValues& v)
 {
-    const QString refusal = discountRefusal(v.dzl);
+    QString refusal = discountRefusal(v.dzl);
     if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
     const ResultSet line = db.select(S("select SL, CH from T_Table where Auto_ID = :v0"), {autoId});
     if (line.rowCount() == 0) return {EditOutcome::NoLine, QString()};
+    refusal = negativeRefusal(Field::Price, v.dj);
+    if (refusal.isEmpty()) refusal = negativeRefusal(Field::Quantity, v.sl, line.at(0, 0).toMoney());
+    if (!refusal.isEmpty()) return {EditOutcome::Refused, refusal};
     Money sl = v.sl;
     // A serial line (before or after the edit) is one handset.
     if (isSerialLine(line.at(0, 1).toString()) || isSerialLine(v.ch)) sl = serialQuantity(line.at(0, 0).toMoney() < Money());
@@ -129,9 +138,11 @@ namespace {
 bool scanned(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse, const QString& userName,
              Money discount, const Money* price)
 {
+    if (serialOnSheet(db, docId, serial)) return false;
     const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {serial, warehouse});
     if (rs.isEmpty()) return false;
     const auto f = [&rs](const char* name) { return rs.at(0, QString::fromLatin1(name)); };
+    if (serialOnSheet(db, docId, f("ch").toString())) return false;
     db.run(ProcedureCalls::insertTable(),
            {docId, f("P_ID"), Money(1), price ? *price : f("P_RetailPrice").toMoney(), userName, QString(), f("P_Unit"), f("P_Tm"),
             QString(), discount, f("ch"), f("ys"), f("pz"), 0});
@@ -139,6 +150,34 @@ bool scanned(DbConnection& db, const QString& docId, const QString& serial, cons
 }
 
 }  // namespace
+
+bool serialOnSheet(DbConnection& db, const QString& docId, const QString& serial)
+{
+    const QString ch = serial.trimmed();
+    if (ch.isEmpty()) return false;
+    return !db.scalar(S("select 1 from T_Table where id = :v0 and CH = :v1 limit 1"), {docId, ch}).isNull();
+}
+
+QString serialOnSheetText() { return S("该串号已经录入过了！"); }
+
+QString serialRefusal(DbConnection& db, const QString& docId, const QString& typed, const QString& warehouse)
+{
+    QString ch = typed.trimmed();
+    if (!warehouse.isEmpty()) {
+        const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {ch, warehouse});
+        if (!rs.isEmpty() && serialOnSheet(db, docId, rs.at(0, S("ch")).toString())) return serialOnSheetText();
+    }
+    if (serialOnSheet(db, docId, ch)) return serialOnSheetText();
+    // The serial's last movement tells where it went: a sale (4) that no
+    // return has undone.
+    const ResultSet last = db.select(S("select Zt, DW_Name, id, Date_Time from StockChange where ch = :v0"
+                                       " order by Auto_ID desc limit 1"),
+                                     {ch});
+    if (!last.isEmpty() && last.at(0, 0).toInt() == 4)
+        return S("该串号已经销售给“%1”了！（单号：%2，日期：%3）")
+            .arg(last.at(0, 1).toString(), last.at(0, 2).toString(), last.at(0, 3).toString().left(10));
+    return S("串号不存在，请重新输入！");
+}
 
 bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
                       const QString& userName, Money discount)

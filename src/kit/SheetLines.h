@@ -17,6 +17,10 @@ enum class Field { Price, Quantity, Discount };
 
 // The refusal of a discount rate ("" when it lies in 0..1).
 QString discountRefusal(Money rate);
+// The refusal of a negative price or quantity ("" when it may stand). A
+// price is never below 0; a quantity keeps the side of its line: one that
+// comes back (below 0 already, `current`) stays so, any other stays 0 or more.
+QString negativeRefusal(Field field, Money value, Money current = Money());
 
 // The quantity of a serial line: 1, or -1 on the side that comes back.
 Money serialQuantity(bool returnedSide);
@@ -85,6 +89,13 @@ bool addScannedSerial(DbConnection& db, const QString& docId, const QString& ser
 // they were entered).
 bool addScannedSerial(DbConnection& db, const QString& docId, const QString& serial, const QString& warehouse,
                       const QString& userName, Money discount, Money price);
+// A serial is one handset: a sheet holds it once. Scanning refuses one that
+// is on the sheet already.
+bool serialOnSheet(DbConnection& db, const QString& docId, const QString& serial);
+QString serialOnSheetText();  // "该串号已经录入过了！"
+// Why a scanned serial was not added: on the sheet already, sold (to whom,
+// on which document), or not in stock in that warehouse.
+QString serialRefusal(DbConnection& db, const QString& docId, const QString& typed, const QString& warehouse);
 
 // A serial typed on the side that comes back (the exchange): its sale line
 // whose serial is still out with the customer becomes a line of quantity -1

@@ -446,7 +446,7 @@ bool addReturnSerial(DbConnection& db, const QString& sheetId, const QString& ty
                      const QString& userName)
 {
     const ResultSet rs = db.select(QStringLiteral("exec p_S_SpTm :P_Tm,:W_Name"), {typed, warehouse});
-    if (rs.isEmpty()) return false;
+    if (rs.isEmpty() || SheetLines::serialOnSheet(db, sheetId, rs.at(0, QStringLiteral("ch")).toString())) return false;
     const NamedParams named{
         {QStringLiteral("id"), sheetId},
         {QStringLiteral("P_ID"), rs.at(0, QStringLiteral("P_ID"))},

@@ -409,6 +409,7 @@ void moneyDocument(ReportJob& job, DbConnection& db, const QString& id, bool rec
     d.setVariable(QStringLiteral("经办人"), h.text("Personnel_Name"));
     d.setVariable(QStringLiteral("结算方式"), h.text("Settlement"));
     d.setVariable(QStringLiteral("操作员"), h.text("U_Name"));
+    if (receipt) d.setVariable(QStringLiteral("收款日期"), h.text("Date_Time").left(10));
 }
 
 }  // namespace

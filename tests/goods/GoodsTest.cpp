@@ -63,6 +63,13 @@ TEST_F(GoodsTest, MissingCodeNameOrCategoryIsRefusedBeforeAnythingIsWritten)
     r = record("00001", " ");
     EXPECT_EQ(checkRecord(r).box, 2);
     EXPECT_FALSE(checkRecord(record("00001")).refused());
+    // No price of the goods is below 0; the box of the price is named.
+    r = record("00001");
+    r.prices[6] = Money(-3999);
+    EXPECT_EQ(checkRecord(r).message, priceNames()[6] + "不能小于0！");
+    EXPECT_EQ(checkRecord(r).box, kFirstPriceBox + 6);
+    r.prices[6] = Money();
+    EXPECT_FALSE(checkRecord(r).refused());
 }
 
 TEST_F(GoodsTest, SaveWritesTheRecordWithUnitRelationAndTrimmedCode)

@@ -166,7 +166,7 @@ bool TF_Set_CustomerAdd::editing() const { return !AdvEdit1->isEnabled(); }
 void TF_Set_CustomerAdd::takeType()
 {
     QTreeWidgetItem* it = TypeTree->currentItem();
-    if (!it || it->text(0) == S("所有客户")) return;
+    if (!it) return;
     AdvEditBtn1->setText(it->text(0));
     TypeNum = it->data(0, Qt::UserRole).toString();
     Panel1->hide();

@@ -6,6 +6,7 @@
 #include "SelectKh.h"
 
 #include "reports/ui/DocumentPrints.h"
+#include "reports/ui/ReportHost.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
 #include "customers/Customers.h"
@@ -241,6 +242,9 @@ TF_Set_Customer::TF_Set_Customer(DbConnection& db, QWidget* parent) : QWidget(pa
     lay->addWidget(status);
     DBGridEh1->keepLayout(S("F_Set_Customer"));
     resize(960, 560);
+    // The list opens on the root: every customer.
+    rebuildTree(S(CategoryTreeDb::kRootCode));
+    RzTreeView1Change();
 }
 
 void TF_Set_Customer::rebuildTree(const QString& select)
@@ -284,9 +288,7 @@ void TF_Set_Customer::reopen(const QString& id)
 void TF_Set_Customer::addClick()
 {
     TF_Set_CustomerAdd dlg(db_, this);
-    dlg.onContinue = [this](const QString& id) {
-        if (DBGridEh1->rowCount()) reopen(id);
-    };
+    dlg.onContinue = [this](const QString& id) { reopen(id); };
     if (dlg.exec() == QDialog::Accepted) reopen(dlg.AdvEdit1->text().trimmed());
 }
 
@@ -317,7 +319,8 @@ void TF_Set_Customer::deleteClick()
 void TF_Set_Customer::addType()
 {
     const QTreeWidgetItem* it = RzTreeView1->currentItem();
-    const CategoryNode* parent = it ? customerTypeTree().find(it->data(0, Qt::UserRole).toString()) : nullptr;
+    // With no node chosen the new type goes under the root.
+    const CategoryNode* parent = customerTypeTree().find(it ? it->data(0, Qt::UserRole).toString() : S(CategoryTreeDb::kRootCode));
     if (RzTreeView1->topLevelItemCount() && !parent) return;
     TTree_NodeDate node;
     const auto out = CategoryTreeDb::addChild(db_, S(kTypes), parent, node);
@@ -406,6 +409,7 @@ TF_SK_SKD::TF_SK_SKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     AdvComboBox2->setObjectName(S("AdvComboBox2"));
     AdvComboBox2->addItem(QString());
     AdvComboBox2->addItems(Operators::activeClerks(db_));
+    AdvComboBox2->setMinimumWidth(120);
     AdvEdit10 = makeEdit(vg, "AdvEdit10");
     AdvEdit10->setMaxLength(200);
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), vg);
@@ -502,7 +506,12 @@ TF_SK_SKD::TF_SK_SKD(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
     new EnterChain({AdvEdit8, AdvComboBox3, AdvComboBox2, AdvEdit9, AdvEdit10}, Button2, this);
     auto* keys = new KeyPreview(this);
-    keys->bind(Qt::Key_F5, [this] { Button2->setFocus(); });
+    // F5 saves as its button says; the focus moves first so that the box
+    // being typed in is taken as it stands.
+    keys->bind(Qt::Key_F5, [this] {
+        Button2->setFocus();
+        Button2Click();
+    });
     keys->bind(Qt::Key_Escape, [this] { reject(); });
     showList();
 }
@@ -601,10 +610,11 @@ void TF_SK_SKD::Button2Click()
         return;
     }
     if (CheckBox1->isChecked()) {
-        try {
-            printDocument(3, r.number);
-        } catch (const std::exception&) {
-        }
+        const QString date = DateTimePicker1->date().toString(S("yyyy-MM-dd"));
+        printAfterSave(this, [&](ReportHost& host) {
+            host.load(ReportRoutines::gather(ReportRoutines::Routine::SKD, db_, r.number));
+            host.setVariable(S("收款日期"), date);
+        });
     }
     accept();
 }

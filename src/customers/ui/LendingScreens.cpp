@@ -596,6 +596,9 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     BalanceBox = readOnlyBox(sheet);
     AddressBox = readOnlyBox(sheet);
     NumberBox = readOnlyBox(sheet);
+    // The number is shown whole, its "JH" first.
+    NumberBox->setMinimumWidth(NumberBox->fontMetrics().horizontalAdvance(S("JH20000101-000000-0000")) + 16);
+    connect(NumberBox, &QLineEdit::textChanged, NumberBox, [this] { NumberBox->setCursorPosition(0); });
     BalanceLabel = new QLabel(S("客户欠款："), sheet);
     WarehouseList = new QComboBox(sheet);
     HandlerList = new QComboBox(sheet);
@@ -900,6 +903,11 @@ TF_khjh::TF_khjh(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     connect(PrintButton, &QPushButton::clicked, this, [this] { printSheet(); });
     connect(SaveButton, &QPushButton::clicked, this, [this] { saveClick(); });
     connect(ExitButton, &QPushButton::clicked, this, [this] { close(); });
+    // A query page shows what its filter finds as it comes to the front.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) queryLoans();
+        else if (page == 2) queryReturns();
+    });
     // Keys reach the screen directly or through the main window's routing.
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_Escape, [this] { close(); });
@@ -964,8 +972,8 @@ void TF_khjh::SelectKH(const QString& id)
 
 void TF_khjh::chooseCustomer()
 {
+    // The picker opens on every customer (the box holds the chosen one's name).
     TF_SelectKh picker(db_, this);
-    picker.AdvEdit1->setText(CustomerBox->text());
     picker.SpeedButton6Click();
     if (picker.exec() != QDialog::Accepted) return;
     SelectKH(picker.chosenValue(S("C_ID")).toString());
@@ -1102,8 +1110,11 @@ void TF_khjh::scanSerial()
     const QString typed = SerialBox->text().trimmed();
     if (typed.isEmpty()) return;
     const ResultSet rs = Lending::serialsToLend(db_, WarehouseList->currentText(), typed);
-    if (rs.rowCount() == 0) {
-        messages().info(S("串号不存在，请重新输入！"));
+    bool onSheet = false;
+    for (int r = 0; r < Lines->rowCount() && rs.rowCount() > 0; ++r)
+        onSheet = onSheet || cell(Lines, r, 3).compare(rs.at(0, S("ch")).toString().trimmed(), Qt::CaseInsensitive) == 0;
+    if (rs.rowCount() == 0 || onSheet) {
+        messages().info(onSheet ? SheetLines::serialOnSheetText() : SheetLines::serialRefusal(db_, QString(), typed, QString()));
         SerialBox->clear();
         SerialBox->setFocus();
         return;
@@ -1283,7 +1294,7 @@ void TF_khjh::SaveDJ()
         try {
             printSheet();
         } catch (const std::exception& e) {
-            qWarning() << "lending sheet: the print after posting failed:" << e.what();
+            messages().info(printFailedAfterSave(QString::fromUtf8(e.what())));
         }
     }
     NextSheet();

@@ -560,6 +560,12 @@ bool TF_PartBasic::Button1Click()
     const Goods::Refusal refusal = Goods::checkRecord(r);
     if (refusal.refused()) {
         messages().info(refusal.message);
+        if (refusal.box >= Goods::kFirstPriceBox) {
+            MoneyEdit* box = Price[refusal.box - Goods::kFirstPriceBox];
+            box->setFocus();
+            box->selectAll();
+            return false;
+        }
         (refusal.box == 0 ? static_cast<QWidget*>(Edit1) : refusal.box == 1 ? static_cast<QWidget*>(Edit2) : Edit3)->setFocus();
         return false;
     }
@@ -598,6 +604,7 @@ void TF_PartBasic::resetForNext()
     RadioStock->setChecked(true);
     Edit6->clear();
     Edit2->clear();
+    Edit4->clear();  // the short code goes with the name
     auxUnit_.clear();
     Edit7->clear();
     Edit5->clear();

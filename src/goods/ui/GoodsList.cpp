@@ -193,6 +193,7 @@ TF_Part::TF_Part(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     DBGridEh1->keepLayout(QStringLiteral("F_Part"));
     DBGridEh2->keepLayout(QStringLiteral("F_Part"));
     resize(1000, 600);
+    search();
 }
 
 void TF_Part::showEvent(QShowEvent* e)
@@ -235,7 +236,6 @@ void TF_Part::categoryChanged()
 
 void TF_Part::reopen(const QString& code)
 {
-    if (!opened_) return;
     run(lastDisabled_, lastCategories_, lastText_);
     if (!code.isEmpty()) {
         const int r = DBGridEh1->model()->findRow(QStringLiteral("P_ID"), Value(code));
@@ -254,9 +254,7 @@ void TF_Part::addClick()
 {
     if (!allowed(2)) return;
     TF_PartBasic dlg(db_, this, 0);
-    dlg.onContinue = [this] {
-        if (DBGridEh1->rowCount()) reopen(currentCode());
-    };
+    dlg.onContinue = [this, &dlg] { reopen(dlg.savedCode()); };
     if (dlg.exec() == QDialog::Accepted) {
         search();
         const int r = DBGridEh1->model()->findRow(QStringLiteral("P_ID"), Value(dlg.savedCode()));

@@ -537,7 +537,7 @@ void TF_SelectSP::pickRow(const ResultSet& rows, int row)
     const QString goods = rows.at(row, S("P_ID")).toString();
     TF_Temp_SL1 dlg(db_, this);
     dlg.setGoods({goods, rows.at(row, S("P_Name")).toString(), rows.at(row, S("p_gn")).toString()});
-    dlg.AdvEdit1->setValue(rows.at(row, S("Lately_PurchasePrice")).toMoney());
+    dlg.AdvEdit1->setValue(Pickers::purchaseStartPrice(rows, row));
     dlg.AdvEdit2->setValue(Money(1));
     if (fields.Tag == 1) dlg.setOverage();
     for (const auto& e : priceEntries(db_, Side::Purchase, goods, fields.DwID)) dlg.addPriceEntry(e.name + S("："), e.price);

@@ -37,6 +37,17 @@ bool rateOk(Money rate, QWidget* box)
     return false;
 }
 
+// The sign check of a price or quantity box: the refusal at the box.
+bool signOk(SheetLines::Field field, const MoneyEdit* box, Money current = Money())
+{
+    const QString refusal = SheetLines::negativeRefusal(field, box->value(), current);
+    if (refusal.isEmpty()) return true;
+    messages().info(refusal);
+    const_cast<MoneyEdit*>(box)->setFocus();
+    const_cast<MoneyEdit*>(box)->selectAll();
+    return false;
+}
+
 QLabel* label(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
 QToolButton* priceButton(QWidget* parent, QMenu*& menu)
@@ -299,8 +310,10 @@ void TF_Temp_SL2::setSerials(std::vector<Pickers::SerialRow> rows)
     SerialPart->setVisible(serialShown_);
     if (!serialShown_) {
         AdvEdit3->setValue(Money(1));
+        // Without serials the dialog is only its boxes, as compact as the
+        // purchase one.
+        layout()->activate();
         adjustSize();
-        resize(width(), Button1->geometry().bottom() + 40);
         return;
     }
     fillList();
@@ -358,6 +371,7 @@ Pickers::Picked TF_Temp_SL2::picked() const
 void TF_Temp_SL2::save()
 {
     if (AdvEdit2->isEnabled() && !rateOk(AdvEdit2->value(), AdvEdit2)) return;
+    if (!signOk(SheetLines::Field::Price, AdvEdit1) || !signOk(SheetLines::Field::Quantity, AdvEdit3)) return;
     int bad = -1;
     const QString refusal = pick_.pasteTick(Memo1->toPlainText(), &bad);
     fillList();
@@ -499,8 +513,10 @@ TF_Temp_SL1::TF_Temp_SL1(DbConnection& db, QWidget* parent) : QDialog(parent)
     });
     connect(AdvEdit2, &MoneyEdit::valueChanged, this, [this](Money m) { AdvEdit3->setValue(m * AdvEdit1->value()); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TF_Temp_SL1::addSerial);
+    // A scanner ends each serial with Enter: that adds it at the price and
+    // colour the boxes hold; Enter in the empty box moves on to them.
     connect(Edit2, &QLineEdit::returnPressed, this, [this] {
-        if (CheckBox2->isChecked()) addSerial();
+        if (!Edit2->text().trimmed().isEmpty()) addSerial();
         else AdvEdit4->setFocus();
     });
     connect(Button3, &QPushButton::clicked, this, [this] {
@@ -616,6 +632,7 @@ Pickers::Picked TF_Temp_SL1::picked() const
 
 void TF_Temp_SL1::save()
 {
+    if (!signOk(SheetLines::Field::Price, AdvEdit1) || !signOk(SheetLines::Field::Quantity, AdvEdit2)) return;
     const QString refusal = entry_.saveRefusal(CheckBox1->isChecked());
     if (!refusal.isEmpty()) {
         messages().info(refusal);
@@ -720,6 +737,7 @@ void TF_sl::updateTotal()
 void TF_sl::save()
 {
     if (!rateOk(AdvEdit3->value(), AdvEdit3)) return;
+    if (!signOk(SheetLines::Field::Price, AdvEdit1) || !signOk(SheetLines::Field::Quantity, AdvEdit2)) return;
     accept();
 }
 
@@ -816,6 +834,7 @@ void TF_XG_SL::setLine(const SheetLines::LineValues& v, bool leavesStock, bool p
     AdvEdit1->setValue(v.dj);
     AdvEdit2->setValue(v.dzl);
     AdvEdit3->setValue(v.sl);
+    lineQuantity_ = v.sl;
     Edit2->setText(v.ch);
     ComboBox1->setCurrentText(v.ys);
     ComboBox2->setCheckedText(v.pz);
@@ -837,6 +856,7 @@ void TF_XG_SL::updateTotal() { AdvEdit4->setValue(AdvEdit2->value() * AdvEdit1->
 void TF_XG_SL::save()
 {
     if (!rateOk(AdvEdit2->value(), AdvEdit2)) return;
+    if (!signOk(SheetLines::Field::Price, AdvEdit1) || !signOk(SheetLines::Field::Quantity, AdvEdit3, lineQuantity_)) return;
     accept();
 }
 

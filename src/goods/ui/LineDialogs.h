@@ -208,6 +208,7 @@ public:
 private:
     void updateTotal();
     DbConnection& db_;
+    Money lineQuantity_;  // the line's quantity as it came (its side)
 };
 
 class TF_SelectPrice : public QDialog {

@@ -241,7 +241,7 @@ void StockSheetScreen::serialEntered()
             : SheetLines::addScannedSerial(db(), sheetId(), text, AdvComboBox1->currentText(), session().UseName, Money(1));
     Edit6->clear();
     if (!added) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+        messages().info(SheetLines::serialRefusal(db(), sheetId(), text, AdvComboBox1->currentText()));
         Edit6->setFocus();
         return;
     }
@@ -357,9 +357,8 @@ bool StockSheetScreen::SaveSheet()
 
 bool StockSheetScreen::printPosted()
 {
-    ReportHost host(window());
-    setUpReport(host);
-    return host.PrintReport(false);
+    printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
+    return true;
 }
 
 bool StockSheetScreen::eventFilter(QObject* o, QEvent* e)

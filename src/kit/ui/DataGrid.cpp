@@ -184,6 +184,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 // ---------------------------------------------------------------- grid
 
+namespace {
+constexpr int kLeastRows = 5;
+}  // namespace
+
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), model_(new GridModel(this)), view_(new QTableView(this)), frozenView_(new QTableView(view_)),
       filterBar_(new QWidget(this)), footer_(new FooterBar(this))
@@ -216,6 +220,10 @@ DataGrid::DataGrid(QWidget* parent)
         connect(v, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     }
     view_->setObjectName(QStringLiteral("GridView"));
+    // Every grid shows at least five rows, however little room its screen gives.
+    view_->setMinimumHeight(qMax(view_->horizontalHeader()->sizeHint().height(), fontMetrics().height() + 8) +
+                            kLeastRows * view_->verticalHeader()->defaultSectionSize() +
+                            view_->horizontalScrollBar()->sizeHint().height() + 2 * view_->frameWidth());
     frozenView_->setObjectName(QStringLiteral("FrozenView"));
     frozenView_->setSelectionModel(view_->selectionModel());
     frozenView_->setFocusPolicy(Qt::NoFocus);

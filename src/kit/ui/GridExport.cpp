@@ -1,4 +1,5 @@
 #include "GridExport.h"
+#include "core/AppPaths.h"
 
 #include "DataGrid.h"
 #include "kit/Biff8Writer.h"
@@ -48,7 +49,7 @@ bool exportGrid(DataGrid& grid, QWidget* parent)
         return false;
     QString name = provider()
         ? provider()(parent)
-        : QFileDialog::getSaveFileName(parent, QStringLiteral("导出Excel"), QString(), QStringLiteral("Excel文件 (*.xls)"));
+        : QFileDialog::getSaveFileName(parent, QStringLiteral("导出Excel"), AppPaths::documentsDir(), QStringLiteral("Excel文件 (*.xls)"));
     if (name.isEmpty()) return false;
     if (!name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) name += QLatin1String(".xls");
     try {

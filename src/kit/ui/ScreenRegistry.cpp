@@ -8,12 +8,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// The widest a document sheet grows to on a large screen.
+constexpr int kSheetMaxWidth = 1400;
+
+}  // namespace
 
 ScreenRegistry& ScreenRegistry::instance()
 {
@@ -48,6 +56,13 @@ const Command* ScreenRegistry::command(const QString& id) const
 {
     auto it = commands_.find(id);
     return it == commands_.end() ? nullptr : &it->second;
+}
+
+QStringList ScreenRegistry::commandIds() const
+{
+    QStringList ids;
+    for (const auto& [id, c] : commands_) ids << id;
+    return ids;
 }
 
 void ScreenRegistry::bindControl(const QString& hubKey, const QString& controlName, const QString& commandId, int variant)
@@ -121,10 +136,17 @@ void ScreenRegistry::openTab(const Command& c, const OpenRequest& request)
         if (QWidget* sheet = open->property("Tag").value<QWidget*>()) pages_->setCurrentWidget(sheet);
         return;
     }
-    auto* sheet = new QWidget;
+    // The page scrolls a screen larger than the room it has, so that no
+    // screen makes the main window grow beyond its screen.
+    auto* sheet = new QScrollArea;
     sheet->setObjectName(c.screen);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setWidgetResizable(true);
+    auto* room = new QWidget;
+    room->setObjectName(QStringLiteral("ScreenRoom"));
+    sheet->setWidget(room);
     OpenRequest r = request;
-    r.parent = sheet;
+    r.parent = room;
     QWidget* form = nullptr;
     try {
         form = factories_.at(c.screen)(r);
@@ -137,19 +159,26 @@ void ScreenRegistry::openTab(const Command& c, const OpenRequest& request)
         return;
     }
     if (form->objectName().isEmpty()) form->setObjectName(c.screen);
-    form->setParent(sheet, Qt::Widget);
-    if (c.openAs == OpenAs::TabFilling) {
-        auto* lay = new QVBoxLayout(sheet);
+    const QSize designed = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
+    form->setParent(room, Qt::Widget);
+    if (c.openAs == OpenAs::TabCentred) {
+        // A document sheet grows with the tab: its lines take the height,
+        // its width grows up to a readable measure and stays centred.
+        auto* lay = new QHBoxLayout(room);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addStretch(1);
+        lay->addWidget(form, 1000);
+        lay->addStretch(1);
+        form->setMaximumWidth(qMax(kSheetMaxWidth, designed.width()));
+    } else {
+        // A list or a report fills the tab; the size it was designed at is
+        // the least it is given (the page scrolls below it).
+        auto* lay = new QVBoxLayout(room);
         lay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(form);
-    } else {
-        // A form laid out at its designed size keeps it as far as the tab
-        // allows (a layout would shrink it to what its contents ask for).
-        if (c.openAs == OpenAs::Tab && form->testAttribute(Qt::WA_Resized))
-            form->setMinimumSize(form->size().boundedTo(pages_->contentsRect().size()));
-        auto* lay = new QGridLayout(sheet);
-        lay->setContentsMargins(0, 0, 0, 0);
-        lay->addWidget(form, 0, 0, c.openAs == OpenAs::TabCentred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        if (c.openAs == OpenAs::Tab && designed.isValid() && !form->layout())
+            form->setMinimumSize(designed);
     }
     form->setProperty("Tag", QVariant::fromValue<QWidget*>(sheet));
     sheet->setProperty("Tag", QVariant::fromValue<QWidget*>(form));

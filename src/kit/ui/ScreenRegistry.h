@@ -103,6 +103,8 @@ public:
 
     void addCommand(Command c);
     const Command* command(const QString& id) const;
+    // The ids of every command, in order.
+    QStringList commandIds() const;
     // A control of a hub (or of the main window) that runs a command: the
     // shortcut and recent-operation buttons find it by (hub key, name).
     void bindControl(const QString& hubKey, const QString& controlName, const QString& commandId, int variant = 0);

@@ -677,7 +677,7 @@ void SheetFrame::scanSerial(Money discount)
     const QString text = Edit6->text().trimmed();
     if (text.isEmpty()) return;
     if (!SheetLines::addScannedSerial(db_, sheetId(), text, AdvComboBox1->currentText(), session().UseName, discount)) {
-        messages().info(QStringLiteral("串号不存在，请重新输入！"));
+        messages().info(SheetLines::serialRefusal(db_, sheetId(), text, AdvComboBox1->currentText()));
         Edit6->clear();
         Edit6->setFocus();
         return;

@@ -229,9 +229,10 @@ protected:
     // The control a refusal points at takes the focus.
     void focusOn(Posting::Focus focus);
     // The print after a posting, one place for every sheet: printPosted,
-    // whose failure is logged and leaves the posting as it is.
+    // whose failure leaves the posting as it is.
     void printAfterPosting();
-    // The sheet's print without preview; false when nothing printed.
+    // The sheet's print without preview (the print after saving, which
+    // tells the clerk when it fails); false when nothing printed.
     virtual bool printPosted() { return false; }
     // The sheet starts again after its posting.
     virtual void startNextSheet() {}

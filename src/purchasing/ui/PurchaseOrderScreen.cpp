@@ -287,15 +287,7 @@ bool TF_p_DD_Entry::SaveDD()
         messages().saveFailed(QString::fromUtf8(e.what()));
         return false;
     }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host);
-            if (!host.PrintReport(false)) qWarning() << "purchase order: the print after saving did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "purchase order: the print after saving failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
     NextSheet();
     return true;
 }

@@ -335,9 +335,8 @@ bool PurchaseSheetFrame::Save()
 
 bool PurchaseSheetFrame::printPosted()
 {
-    ReportHost host(window());
-    setUpReport(host);
-    return host.PrintReport(false);
+    printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
+    return true;
 }
 
 void PurchaseSheetFrame::setUpReport(ReportHost& host) const
@@ -535,7 +534,7 @@ void TF_P_TH::serialEntered()
     const QString text = Edit6->text().trimmed();
     if (text.isEmpty()) return;
     if (!addReturnSerial(db(), sheetId(), text, ware, session().UseName)) {
-        messages().info(S("串号不存在，请重新输入！"));
+        messages().info(SheetLines::serialRefusal(db(), sheetId(), text, ware));
         Edit6->clear();
         Edit6->setFocus();
         return;

@@ -396,16 +396,7 @@ void TF_FK_FKD::save()
     savedId_ = r.number;
     // After the commit: the voucher goes to the printer the print dialog
     // asks for; a failed print never undoes the payment.
-    if (CheckBox1->isChecked()) {
-        try {
-            withReportHost(this, [&](ReportHost& host) {
-                setUpVoucher(host, r.number);
-                if (!host.PrintReport(true)) qWarning() << "payment voucher: nothing printed";
-            });
-        } catch (const std::exception& e) {
-            qWarning() << "payment voucher: the print failed:" << e.what();
-        }
-    }
+    if (CheckBox1->isChecked()) printAfterSave(this, [&](ReportHost& host) { setUpVoucher(host, r.number); }, true);
     accept();
 }
 

@@ -191,7 +191,7 @@ bool TF_Set_ProvideAdd::save()
         AdvEdit6->setText(S("0"));
         AdvEdit1->setFocus();
         TF_Set_Provide* list = listScreen ? listScreen : openList().data();
-        if (list && list->DBGridEh1->rowCount() > 0) list->reopenAt(saved);
+        if (list) list->reopenAt(saved);
         return true;
     }
     accept();

@@ -509,6 +509,22 @@ void TF_ReportDesigner::pageSetupClicked()
     QDoubleSpinBox* tp = spin(t_.page.top, 500);
     QDoubleSpinBox* r = spin(t_.page.right, 500);
     QDoubleSpinBox* b = spin(t_.page.bottom, 500);
+    // The two papers shops use: the half page of the continuous forms and A4.
+    auto* paper = new QComboBox(&dlg);
+    paper->setObjectName(QStringLiteral("PaperBox"));
+    paper->addItems({QStringLiteral("自定义"), QStringLiteral("半页连续纸 241×140"), QStringLiteral("A4 210×297")});
+    if (t_.page.width == 241 && t_.page.height == 140) paper->setCurrentIndex(1);
+    else if (t_.page.width == 210 && t_.page.height == 297) paper->setCurrentIndex(2);
+    connect(paper, &QComboBox::activated, &dlg, [w, h](int i) {
+        if (i == 1) {
+            w->setValue(241);
+            h->setValue(140);
+        } else if (i == 2) {
+            w->setValue(210);
+            h->setValue(297);
+        }
+    });
+    form->addRow(QStringLiteral("纸张："), paper);
     form->addRow(QStringLiteral("纸宽(mm)："), w);
     form->addRow(QStringLiteral("纸高(mm)："), h);
     form->addRow(QStringLiteral("左边距："), l);

@@ -4,6 +4,9 @@
 #include "ReportPreview.h"
 #include "reports/ReportStore.h"
 
+#include "core/Messages.h"
+
+#include <QDebug>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +16,12 @@ namespace {
 std::function<void(TF_ReportPreview&)>& previewHook()
 {
     static std::function<void(TF_ReportPreview&)> h;
+    return h;
+}
+
+std::function<bool()>& printerCheck()
+{
+    static std::function<bool()> h;
     return h;
 }
 
@@ -51,14 +60,24 @@ bool ReportHost::PrintReport(bool withDialog)
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QSizeF(template_.page.width, template_.page.height), QPageSize::Millimeter));
+    if (!hasPrinter()) {
+        // Nothing to print on: the preview shows the document and saves it as PDF.
+        ShowReport();
+        return true;
+    }
     if (withDialog) {
         QPrintDialog dlg(&printer, window_);
         if (dlg.exec() != QDialog::Accepted) return false;
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        return false;
     }
-    ReportLayout::paint(printer, prepare());
-    return true;
+    return ReportLayout::paint(printer, prepare());
+}
+
+void ReportHost::setPrinterCheck(std::function<bool()> check) { printerCheck() = std::move(check); }
+
+bool ReportHost::hasPrinter()
+{
+    if (printerCheck()) return printerCheck()();
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
 bool ReportHost::exportPdf(const QString& path) const { return ReportLayout::exportPdf(prepare(), path); }
@@ -71,6 +90,28 @@ void ReportHost::DesignReport()
 }
 
 void ReportHost::setPreviewHook(std::function<void(TF_ReportPreview&)> hook) { previewHook() = std::move(hook); }
+
+QString printFailedAfterSave(const QString& detail)
+{
+    QString text = QStringLiteral("单据已经保存，但打印失败！");
+    if (!detail.isEmpty()) text += QStringLiteral("\n") + detail;
+    return text;
+}
+
+void printAfterSave(QWidget* window, const std::function<void(ReportHost&)>& setUp, bool withDialog)
+{
+    QString detail;
+    try {
+        ReportHost host(window);
+        setUp(host);
+        // False after the print dialog: the clerk cancelled it.
+        if (host.PrintReport(withDialog) || withDialog) return;
+    } catch (const std::exception& e) {
+        detail = QString::fromUtf8(e.what());
+        qWarning() << "the print after saving failed:" << e.what();
+    }
+    messages().info(printFailedAfterSave(detail));
+}
 
 void showDocument(ReportHost& host, ReportRoutines::Routine r, DbConnection& db, const QString& id)
 {

@@ -36,7 +36,8 @@ public:
     // The modal preview; returns when it is closed.
     void ShowReport();
     // Prints on the default printer, or after the print dialog; false when
-    // nothing was printed.
+    // nothing was printed. With no printer installed the preview opens
+    // instead (it saves a PDF) and the print counts as done.
     bool PrintReport(bool withDialog);
     bool exportPdf(const QString& path) const;
     // The designer on the loaded template's file, modally.
@@ -44,6 +45,9 @@ public:
 
     // Test seam: called with the preview instead of running it modally.
     static void setPreviewHook(std::function<void(TF_ReportPreview&)> hook);
+    // Test seam: whether a printer is installed (null: ask the system).
+    static void setPrinterCheck(std::function<bool()> check);
+    static bool hasPrinter();
 
 private:
     QPointer<QWidget> window_;
@@ -51,6 +55,13 @@ private:
     ReportTemplate template_;
     ReportData data_;
 };
+
+// The print of a document just saved ("保存后打印单据"): setUp loads the
+// report, then it prints (after the print dialog when withDialog). The save
+// stands whatever happens; a print that fails tells the clerk so.
+void printAfterSave(QWidget* window, const std::function<void(ReportHost&)>& setUp, bool withDialog = false);
+// What the clerk is told then: the document was saved, its print failed.
+QString printFailedAfterSave(const QString& detail = QString());
 
 // Loads, fills and previews one document print of the routines.
 void showDocument(ReportHost& host, ReportRoutines::Routine r, DbConnection& db, const QString& id);

@@ -3,6 +3,7 @@
 #include "kit/ui/PdfOutput.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,7 +19,57 @@ struct Placement {
     int row;
     int page;
     double y;
+    double height;  // the band's height on this row (a row grows with its longest cell)
 };
+
+// Inner padding of a text cell, millimetres: the text keeps off the frame.
+constexpr double kPadX = 1.0;
+constexpr double kPadY = 0.6;
+// The scale texts are measured at (pixels a millimetre).
+constexpr double kMeasureScale = 20.0;
+
+QFont reportFont(double fontSize, bool bold, double pxPerMm)
+{
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPixelSize(std::max(1, int(std::lround(fontSize * 25.4 / 72.0 * pxPerMm))));
+    f.setBold(bold);
+    // Without shaping the PDF keeps a text layer that reads back
+    // (shaped Latin runs of the CJK font lose their digits there).
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+// The height a text needs in a cell of that width, millimetres.
+double textHeight(const QString& text, double width, double fontSize, bool bold)
+{
+    if (text.isEmpty()) return 0;
+    const QFontMetricsF fm(reportFont(fontSize, bold, kMeasureScale));
+    const double inner = std::max(1.0, (width - 2 * kPadX) * kMeasureScale);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e7), int(Qt::AlignLeft | Qt::TextWordWrap), text);
+    return r.height() / kMeasureScale + 2 * kPadY;
+}
+
+bool isLineBand(const ReportBand& b)
+{
+    return b.type == ReportBand::Type::MasterData || b.type == ReportBand::Type::DetailData;
+}
+
+// A line of the table is as tall as its longest cell needs (never less than
+// designed): a long goods name wraps onto further lines instead of being cut.
+double rowHeight(const ReportBand& b, const TokenContext& ctx)
+{
+    double h = b.height;
+    if (!isLineBand(b)) return h;
+    for (const ReportObject& o : b.objects) {
+        if (o.kind != ReportObject::Kind::Text) continue;
+        const double need = o.y + textHeight(ReportTokens::expand(o.text, ctx), o.w, o.fontSize, o.bold);
+        h = std::max(h, need);
+    }
+    return h;
+}
+
+// Cells that reach the band's bottom grow with their row.
+bool reachesBottom(const ReportObject& o, const ReportBand& b) { return o.y + o.h >= b.height - 1e-6; }
 
 QImage toImage(const ReportPicture& p)
 {
@@ -87,16 +138,23 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
         ++page;
         y = top + headerH;
         if (inLines && columnHeader) {
-            placed.push_back({columnHeader, QString(), -1, page, y});
+            placed.push_back({columnHeader, QString(), -1, page, y, columnHeader->height});
             y += columnHeader->height;
         }
     };
+    TokenContext measure;
+    measure.data = &data;
+    measure.now = now;
+    measure.defaults = &t.variables;
     auto place = [&](const ReportBand* b, const QString& dataset, int row) {
         if (!b) return;
-        if (y + b->height > bodyBottom + 1e-9 && y > top + headerH + (inLines && columnHeader ? columnHeader->height : 0) + 1e-9)
+        measure.dataset = dataset;
+        measure.row = row;
+        const double h = rowHeight(*b, measure);
+        if (y + h > bodyBottom + 1e-9 && y > top + headerH + (inLines && columnHeader ? columnHeader->height : 0) + 1e-9)
             newPage();
-        placed.push_back({b, dataset, row, page, y});
-        y += b->height;
+        placed.push_back({b, dataset, row, page, y, h});
+        y += h;
     };
     place(t.band(T::Title), QString(), -1);
     if (const ReportBand* master = t.band(T::MasterData)) {
@@ -117,7 +175,8 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
     const int pages = page + 1;
     out.pages.resize(size_t(pages));
 
-    auto emitBand = [&](const ReportBand& b, const QString& dataset, int row, int pg, double by) {
+    auto emitBand = [&](const ReportBand& b, const QString& dataset, int row, int pg, double by, double bh) {
+        const double grown = bh - b.height;
         TokenContext ctx;
         ctx.data = &data;
         ctx.dataset = dataset;
@@ -130,7 +189,7 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
             PreparedItem it;
             it.kind = o.kind;
             it.name = o.name;
-            it.rect = QRectF(t.page.left + o.x, by + o.y, o.w, o.h);
+            it.rect = QRectF(t.page.left + o.x, by + o.y, o.w, o.h + (grown > 0 && reachesBottom(o, b) ? grown : 0));
             it.fontSize = o.fontSize;
             it.bold = o.bold;
             it.align = o.align;
@@ -142,10 +201,10 @@ PreparedReport prepare(const ReportTemplate& t, const ReportData& data, const QD
         }
     };
     for (int pg = 0; pg < pages; ++pg) {
-        if (header) emitBand(*header, QString(), -1, pg, top);
-        if (footer) emitBand(*footer, QString(), -1, pg, bodyBottom);
+        if (header) emitBand(*header, QString(), -1, pg, top, header->height);
+        if (footer) emitBand(*footer, QString(), -1, pg, bodyBottom, footer->height);
     }
-    for (const Placement& p : placed) emitBand(*p.band, p.dataset, p.row, p.page, p.y);
+    for (const Placement& p : placed) emitBand(*p.band, p.dataset, p.row, p.page, p.y, p.height);
 
     for (const ReportBand& b : t.bands)
         for (const ReportObject& o : b.objects) {
@@ -189,20 +248,14 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double k, bool pa
             break;
         case ReportObject::Kind::Text: {
             if (it.frame) p.drawRect(box);
-            QFont f(QStringLiteral("Noto Sans CJK SC"));
-            f.setPixelSize(std::max(1, int(std::lround(it.fontSize * 25.4 / 72.0 * k))));
-            f.setBold(it.bold);
-            // Without shaping the PDF keeps a text layer that reads back
-            // (shaped Latin runs of the CJK font lose their digits there).
-            f.setStyleStrategy(QFont::PreferNoShaping);
-            p.setFont(f);
+            p.setFont(reportFont(it.fontSize, it.bold, k));
             const Qt::Alignment h = it.align == ReportObject::Align::Centre  ? Qt::AlignHCenter
                                     : it.align == ReportObject::Align::Right ? Qt::AlignRight
                                                                              : Qt::AlignLeft;
-            const double pad = 0.5 * k;
+            const double padX = kPadX * k, padY = kPadY * k;
             p.save();
             p.setClipRect(box);
-            p.drawText(box.adjusted(pad, 0, -pad, 0), int(h | Qt::AlignVCenter | Qt::TextWordWrap), it.text);
+            p.drawText(box.adjusted(padX, padY, -padX, -padY), int(h | Qt::AlignVCenter | Qt::TextWordWrap), it.text);
             p.restore();
             break;
         }
@@ -220,13 +273,14 @@ QImage renderPage(const PreparedReport& r, int page, double k)
     return img;
 }
 
-void paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
+bool paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
 {
     const int first = from > 0 ? from - 1 : 0;
     const int last = to > 0 ? std::min(to, r.pageCount()) - 1 : r.pageCount() - 1;
-    if (first > last) return;
+    if (first > last) return true;
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) PdfOutput::describe(*printer, r.title);
     QPainter p(&device);
+    if (!p.isActive()) return false;
     const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
     const double k = full.width() / r.page.width;
     for (int i = first; i <= last; ++i) {
@@ -235,6 +289,12 @@ void paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
     }
     p.end();
     PdfOutput::finished(device);
+    return true;
+}
+
+QString withPdfSuffix(const QString& path)
+{
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
 
 bool exportPdf(const PreparedReport& r, const QString& path)

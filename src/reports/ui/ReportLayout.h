@@ -60,9 +60,11 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double pxPerMm, b
 // One page as a picture at that scale (preview).
 QImage renderPage(const PreparedReport& r, int page, double pxPerMm);
 // Pages `from` to `to` (1-based; 0 = all) onto a printer or PDF writer
-// whose page size is set already.
-void paint(QPagedPaintDevice& device, const PreparedReport& r, int from = 0, int to = 0);
+// whose page size is set already; false when the device cannot be painted.
+bool paint(QPagedPaintDevice& device, const PreparedReport& r, int from = 0, int to = 0);
 // Writes the report as a PDF file; false when it cannot be written.
 bool exportPdf(const PreparedReport& r, const QString& path);
+// The name a PDF is written under: ".pdf" added when it lacks it.
+QString withPdfSuffix(const QString& path);
 
 }  // namespace ReportLayout

@@ -1,4 +1,5 @@
 #include "ReportPreview.h"
+#include "core/AppPaths.h"
 
 #include "core/Messages.h"
 
@@ -212,8 +213,8 @@ void TF_ReportPreview::printClicked()
 
 void TF_ReportPreview::pdfClicked()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(), QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), AppPaths::documentsDir(), QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
+    path = ReportLayout::withPdfSuffix(path);
     if (!exportPdfTo(path)) messages().info(QStringLiteral("文件不能写入：") + path);
 }

@@ -498,9 +498,8 @@ bool TF_S_HH::SaveCK()
 
 bool TF_S_HH::printPosted()
 {
-    ReportHost host(window());
-    setUpReport(host);
-    return host.PrintReport(false);
+    printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
+    return true;
 }
 
 void TF_S_HH::NextSheet()

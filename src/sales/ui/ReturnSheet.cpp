@@ -191,9 +191,9 @@ void TF_S_XSTH::linesLoaded()
 
 void TF_S_XSTH::pickPartner()
 {
-    // The picker starts with the typed text as its filter.
+    // The picker opens on every customer, as the sale's does (the box holds
+    // the chosen customer's name, which would leave only that one).
     TF_SelectKh picker(db(), this);
-    picker.AdvEdit1->setText(Edit1->text());
     picker.SpeedButton6Click();
     if (picker.exec() == QDialog::Accepted) {
         SelectKH(picker.chosenValue(QStringLiteral("C_ID")).toString());
@@ -382,9 +382,8 @@ bool TF_S_XSTH::SaveCK()
 
 bool TF_S_XSTH::printPosted()
 {
-    ReportHost host(window());
-    setUpReport(host);
-    return host.PrintReport(false);
+    printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
+    return true;
 }
 
 void TF_S_XSTH::setUpReport(ReportHost& host) const

@@ -349,9 +349,8 @@ bool TF_S_XS::SaveCK()
 
 bool TF_S_XS::printPosted()
 {
-    ReportHost host(window());
-    setUpReport(host);
-    return host.PrintReport(false);
+    printAfterSave(window(), [this](ReportHost& host) { setUpReport(host); });
+    return true;
 }
 
 void TF_S_XS::setUpReport(ReportHost& host) const

@@ -225,15 +225,7 @@ bool TF_S_DD_Entry::SaveCK()
         messages().saveFailed(QString::fromUtf8(e.what()));
         return false;
     }
-    if (CheckBox2->isChecked()) {
-        try {
-            ReportHost host(window());
-            setUpReport(host, false);
-            if (!host.PrintReport(false)) qWarning() << "sales order: the print after saving did not print";
-        } catch (const std::exception& e) {
-            qWarning() << "sales order: the print after saving failed:" << e.what();
-        }
-    }
+    if (CheckBox2->isChecked()) printAfterSave(window(), [this](ReportHost& host) { setUpReport(host, false); });
     NextSheet();
     return true;
 }

@@ -128,6 +128,7 @@ TF_S_XS_TH::TF_S_XS_TH(DbConnection& db, QWidget* parent) : QWidget(parent), db_
     DateTimePicker1->setDate(periodToday());
     DateTimePicker2->setDate(periodToday());
     viewChanged();
+    search();
 }
 
 TF_S_XS_TH::~TF_S_XS_TH() = default;

@@ -1,4 +1,5 @@
 #include "MaintenanceScreens.h"
+#include "core/AppPaths.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "core/IniFile.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,7 +54,7 @@ void showStatus(const QString& text)
 
 QString pickFolder(QWidget* parent, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(parent, S("选择备份的路径"), start);
+    return QFileDialog::getExistingDirectory(parent, S("选择备份的路径"), start.isEmpty() ? AppPaths::backupDir() : start);
 }
 
 }  // namespace
@@ -334,7 +336,7 @@ TF_AutoBf::TF_AutoBf(QString setPath, QWidget* parent) : QDialog(parent), setPat
     setObjectName(S("F_AutoBf"));
     setWindowTitle(S("备份数据"));
     chooseFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, S("备份数据"), proposed, S("数据备份文件 (*.Dat)"), nullptr,
+        return QFileDialog::getSaveFileName(this, S("备份数据"), QDir(AppPaths::backupDir()).filePath(proposed), S("数据备份文件 (*.Dat)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
     Label1 = new QLabel(S("备份提示"), this);
@@ -390,7 +392,7 @@ TF_Restore::TF_Restore(DbConnection& db, UseLogWriter writeUseLog, QWidget* pare
     setObjectName(S("F_Restore"));
     setWindowTitle(S("数据恢复"));
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, S("数据恢复"), QString(), S("数据备份文件 (*.Dat *.zipx)"));
+        return QFileDialog::getOpenFileName(this, S("数据恢复"), AppPaths::backupDir(), S("数据备份文件 (*.Dat *.zipx)"));
     };
     Edit1 = makeEdit(this, "Edit1");
     SpeedButton1 = makeButton(this, "SpeedButton1", S("..."));

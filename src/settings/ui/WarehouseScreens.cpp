@@ -91,7 +91,7 @@ TF_Set_WareHouse::TF_Set_WareHouse(DbConnection& db, QWidget* parent) : QDialog(
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     GridColumn name = GridColumn::of("W_Name", "仓库名称", 330);
-    name.footer = GridColumn::Footer::Text;
+    name.footer = GridColumn::Footer::Count;
     name.footerText = S("记录数：");
     DBGridEh1->setColumns({name});
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { editClick(); });
@@ -103,13 +103,19 @@ TF_Set_WareHouse::TF_Set_WareHouse(DbConnection& db, QWidget* parent) : QDialog(
     reopen();
 }
 
-void TF_Set_WareHouse::reopen() { DBGridEh1->setResultSet(Warehouses::list(db_)); }
+void TF_Set_WareHouse::reopen(const QString& current)
+{
+    DBGridEh1->setResultSet(Warehouses::list(db_));
+    // The warehouse just added or changed stays current.
+    const int r = current.isEmpty() ? -1 : DBGridEh1->model()->findRow(S("W_Name"), Value(current.trimmed()));
+    if (r >= 0) DBGridEh1->setCurrent(r);
+}
 
 void TF_Set_WareHouse::addClick()
 {
     TF_Set_Ware_Add dlg(db_, this);
     dlg.Mode = 1;
-    if (dlg.exec() == QDialog::Accepted) reopen();
+    if (dlg.exec() == QDialog::Accepted) reopen(dlg.AdvEdit1->text());
 }
 
 void TF_Set_WareHouse::editClick()
@@ -119,7 +125,7 @@ void TF_Set_WareHouse::editClick()
     dlg.Mode = 2;
     dlg.OldName = DBGridEh1->currentValue(S("W_Name")).toString();
     dlg.AdvEdit1->setText(dlg.OldName);
-    if (dlg.exec() == QDialog::Accepted) reopen();
+    if (dlg.exec() == QDialog::Accepted) reopen(dlg.AdvEdit1->text());
 }
 
 void TF_Set_WareHouse::deleteClick()

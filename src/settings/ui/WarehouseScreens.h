@@ -30,7 +30,7 @@ public:
     explicit TF_Set_WareHouse(DbConnection& db, QWidget* parent = nullptr);
     DataGrid* DBGridEh1 = nullptr;
     QPushButton* ToolButton[4] = {};
-    void reopen();
+    void reopen(const QString& current = QString());
     void addClick();
     void editClick();
     void deleteClick();

@@ -9,6 +9,9 @@
 #include "customers/Customers.h"
 #include "customers/ui/CustomerImportDialog.h"
 #include "customers/ui/CustomerScreens.h"
+#include "customers/ui/CustomerEditor.h"
+#include "reports/ui/ReportHost.h"
+#include "reports/ui/ReportPreview.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "session/Rights.h"
@@ -276,4 +279,86 @@ TEST_F(CustomersUiTest, TheListImportsCustomersFromAWorkbook)
     EXPECT_EQ(db().scalar("select C_Name from CustomerBasic where C_id = '00001'").toString(), "华强通讯");
     QFile::remove(path);
     QFile::remove(bad);
+}
+
+// The list opens on every customer; "增加" with no type chosen adds one
+// under the root.
+TEST_F(CustomersUiTest, TheListOpensOnEveryCustomerAndAddsTypesUnderTheRoot)
+{
+    TF_Set_Customer list(db());
+    list.show();
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 3);
+    EXPECT_EQ(list.DBGridEh1->footerText(1), "3");
+    list.RzTreeView1->setCurrentItem(nullptr);
+    const int before = int(db().scalar("select count(*) from Customer_Type where Father_Num = '00000001'").toInt());
+    list.findChild<QPushButton*>("SpeedButton1")->click();
+    EXPECT_EQ(db().scalar("select count(*) from Customer_Type where Father_Num = '00000001'").toInt(), before + 1);
+}
+
+// F5 saves the voucher as its button says, and the print after the save
+// (no printer here: the preview) carries the receipt date.
+TEST_F(CustomersUiTest, TheVoucherSavesOnF5AndItsPrintCarriesTheReceiptDate)
+{
+    ReportHost::setPrinterCheck([] { return false; });
+    QString printed;
+    ReportHost::setPreviewHook([&](TF_ReportPreview& p) { printed = p.prepared().pageText(0); });
+    TF_SK_SKD v(db());
+    v.setCustomer("00001");
+    v.show();
+    EXPECT_TRUE(saveScreenshot(&v, "F_SK_SKD-1024x768.png"));
+    EXPECT_LE(v.frameGeometry().height(), 768);
+    v.AdvEdit8->setValue(m("100"));
+    emit v.AdvEdit8->editingFinished();
+    v.CheckBox3->click();
+    v.AdvComboBox3->setCurrentText("现金");
+    v.AdvComboBox2->setCurrentIndex(1);
+    v.DateTimePicker1->setDate(QDate(2024, 5, 9));
+    v.CheckBox1->setChecked(true);
+    v.resize(1600, 900);
+    EXPECT_TRUE(saveScreenshot(&v, "F_SK_SKD-1920x1080.png"));
+    msgs.answers.push_back(true);
+    QTest::keyClick(v.AdvEdit10, Qt::Key_F5);
+    ReportHost::setPreviewHook({});
+    ReportHost::setPrinterCheck({});
+    EXPECT_EQ(v.result(), QDialog::Accepted) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select C_Money from CustomerBasic where C_id='00001'").toMoney(), m("800"));
+    EXPECT_TRUE(printed.contains("收款日期：2024-05-09")) << printed.toStdString();
+}
+
+// A fresh set can take its first customer: it carries a first type under
+// the root, and the editor's type picker takes any node, the root too.
+class FreshSetCustomersUiTest : public StartupFixture {
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        dm = start();
+        const QStringList all = Rights::allRights();
+        for (int i = 0; i < 7; ++i) session().Popedom[size_t(i + 1)] = all[i];
+        session().UseName = "admin";
+        reloadCustomerTypes(dm->ADOConnection1());
+    }
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(FreshSetCustomersUiTest, TheFirstCustomerTakesATypeOfTheFreshSet)
+{
+    DbConnection& db = dm->ADOConnection1();
+    EXPECT_EQ(db.scalar("select count(*) from Customer_Type where Father_Num = '00000001' and NoteName = '普通客户'").toInt(), 1);
+    TF_Set_CustomerAdd dlg(db);
+    dlg.show();
+    typeText(dlg.AdvEdit2, "第一位客户");
+    auto pick = [&](const char* type) {
+        dlg.TypeButton->click();
+        for (QTreeWidgetItemIterator it(dlg.TypeTree); *it; ++it)
+            if ((*it)->text(0) == QString::fromUtf8(type)) dlg.TypeTree->setCurrentItem(*it);
+        dlg.findChild<QPushButton*>("BitBtn3")->click();
+        return dlg.AdvEditBtn1->text();
+    };
+    EXPECT_EQ(pick("所有客户"), "所有客户");
+    EXPECT_EQ(pick("普通客户"), "普通客户");
+    dlg.CheckBox3->setChecked(false);
+    dlg.Button1->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << msgs.last().toStdString();
+    EXPECT_EQ(db.scalar("select C_Type from CustomerBasic where C_Name = '第一位客户'").toString(), "00000002");
 }

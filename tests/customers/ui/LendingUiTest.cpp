@@ -137,9 +137,11 @@ TEST_F(LendingUiTest, SerialLentThroughTheSheetAndReturned)
     QTest::keyClick(f->SerialBox, Qt::Key_Return);
     ASSERT_EQ(f->Lines->rowCount(), 1);
     EXPECT_EQ(f->Lines->item(0, 3)->text(), "861234567890001");
-    // Scanning it again adds nothing.
+    // Scanning it again adds nothing and says why.
     QTest::keyClick(f->SerialBox, Qt::Key_Return);
     EXPECT_EQ(f->Lines->rowCount(), 1);
+    EXPECT_EQ(msgs.last(), "该串号已经录入过了！");
+    msgs.shown.pop_back();
     f->RemarkBox->setText("试用三天");
     EXPECT_TRUE(saveScreenshot(f, "F_khjh.png"));
     // Printing after the save is off: no preview.

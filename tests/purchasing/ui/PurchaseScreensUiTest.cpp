@@ -286,10 +286,26 @@ TEST_F(PurchaseScreensUiTest, TheSupplierListDialogAndPicker)
     EXPECT_EQ(list.DBGridEh1->currentValue("Provide_id").toString(), "00003");
     EXPECT_EQ(db().scalar("select SF_je from PJ_RK where Provide_id = '00003'").toMoney(), Money(300));
 
+    // "保存后继续添加" on a list that shows nothing yet: the list follows.
+    list.Edit1->setText("没有这个供货商");
+    list.query();
+    ASSERT_EQ(list.DBGridEh1->rowCount(), 0);
+    list.Edit1->clear();
+    whenModal("F_Set_ProvideAdd", [](QWidget* w) {
+        auto* d = static_cast<TF_Set_ProvideAdd*>(w);
+        d->CheckBox3->setChecked(true);
+        d->AdvEdit2->setText("龙岗通讯");
+        d->Button1->click();
+        d->close();
+    });
+    list.SpeedButton2->click();
+    EXPECT_EQ(list.DBGridEh1->rowCount(), 4);
+    EXPECT_EQ(list.DBGridEh1->currentValue("Provide_Name").toString(), "龙岗通讯");
+
     TF_SelectGhs picker(db());
     picker.SpeedButton6Click();
     picker.show();
-    EXPECT_EQ(picker.DBGridEh1->rowCount(), 3);
+    EXPECT_EQ(picker.DBGridEh1->rowCount(), 4);
     EXPECT_TRUE(saveScreenshot(&picker, "F_SelectGhs.png"));
     // A code that finds one supplier chooses it at once.
     QTest::keyClicks(picker.AdvEdit1, "00003");

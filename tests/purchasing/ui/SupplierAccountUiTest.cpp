@@ -220,9 +220,12 @@ TEST_F(SupplierAccountUiTest, AnotherSupplierChosenInThePaymentDocument)
     dlg.CheckBox1->setChecked(true);
     EXPECT_TRUE(saveScreenshot(&dlg, "purchasing_F_FK_FKD_supplier.png"));
     msgs.answers = {true};
+    // With a printer the print dialog asks where; with none the preview shows.
     bool printDialog = false;
+    ReportHost::setPrinterCheck([] { return true; });
     rejectPrintDialog(printDialog);
     dlg.Button1->click();
+    ReportHost::setPrinterCheck({});
     EXPECT_TRUE(printDialog);
     ASSERT_FALSE(dlg.savedId().isEmpty());
     EXPECT_EQ(db().scalar("select Provide_id from PJ_RK where id = :v0", {dlg.savedId()}).toString(), QStringLiteral("00002"));

@@ -36,11 +36,12 @@ using ReportRoutines::Routine;
 
 namespace {
 
-// The text layer of a PDF as pdftotext reads it, word for word.
-QString pdfText(const QString& pdf)
+// The text layer of a PDF as pdftotext reads it, laid out as printed or
+// (raw) in drawing order.
+QString pdfText(const QString& pdf, bool raw = false)
 {
     QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.start("pdftotext", {raw ? "-raw" : "-layout", pdf, "-"});
     if (!p.waitForFinished(20000)) return "<pdftotext hung>";
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -418,4 +419,82 @@ TEST_F(ReportUiTest, PrintSetup)
     TF_Print_Setup third;
     EXPECT_EQ(third.ComboBox1->currentText(), "192.168.1.50:9100");
     ReceiptPrinter::setDeviceFolders({});
+}
+
+// A goods name longer than its column wraps and its row grows, none of it
+// cut; the total shows the quantity beside the amount; the company's
+// address and phone print under its name; short documents go on the half
+// page of the continuous forms. Five documents are pictured.
+TEST_F(ReportUiTest, LongNamesGrowTheirRowAndTotalsShowTheQuantity)
+{
+    const QString longName = "诺基亚N95八GB经典黑色限量版手机含原装电池充电器与蓝牙耳机礼盒装";
+    db->execute("update PartBasic set P_Name = :v0", {longName});
+    session().CompanyInfo.C_Name = "通达手机连锁";
+    session().CompanyInfo.C_Address = "深圳市福田区华强北路1号";
+    session().CompanyInfo.C_Tel = "0755-88886666";
+    const std::pair<QString, std::pair<Routine, QString>> docs[] = {
+        {"xsd", {Routine::XS, "CK0001"}}, {"rkd", {Routine::RK, "RK0001"}}, {"xsthd", {Routine::XSTH, "XT0001"}},
+        {"dbd", {Routine::DBD, "DB0001"}}, {"skd", {Routine::SKD, "SK0001"}}};
+    ReportHost host;
+    for (const auto& [kind, doc] : docs) {
+        host.load(ReportRoutines::gather(doc.first, *db, doc.second));
+        const PreparedReport r = host.prepare();
+        ASSERT_GT(r.pageCount(), 0) << kind.toStdString();
+        EXPECT_EQ(r.page.width, 241) << kind.toStdString();
+        EXPECT_EQ(r.page.height, 140) << kind.toStdString();
+        EXPECT_TRUE(ReportLayout::renderPage(r, 0, 5.0).save(screenshotDir() + "/print-" + kind + ".png"));
+        const QString pdf = home.file(kind + "-long.pdf");
+        ASSERT_TRUE(host.exportPdf(pdf));
+        const QString text = pdfText(pdf);
+        if (kind == "skd") continue;  // a voucher has no lines
+        // The text layer in drawing order holds the whole name, wrapped.
+        QString flat = pdfText(pdf, true);
+        flat.remove(QRegularExpression("\\s"));
+        EXPECT_TRUE(flat.contains(longName)) << kind.toStdString() << flat.toStdString();
+        EXPECT_TRUE(text.contains("深圳市福田区华强北路1号")) << kind.toStdString();
+        EXPECT_TRUE(text.contains("0755-88886666")) << kind.toStdString();
+        // The name's cell, and the row's other cells, grew to hold it.
+        double nameHeight = 0, codeHeight = 0;
+        QString quantityTotal;
+        for (const PreparedItem& it : r.pages[0].items) {
+            if (it.text == longName) nameHeight = it.rect.height();
+            if (it.text == "P001" || it.text == "P002") codeHeight = it.rect.height();
+            if (it.name.endsWith("Sl")) quantityTotal = it.text;
+        }
+        EXPECT_GT(nameHeight, 7.5) << kind.toStdString();
+        EXPECT_DOUBLE_EQ(codeHeight, nameHeight) << kind.toStdString();
+        EXPECT_FALSE(quantityTotal.isEmpty()) << kind.toStdString();
+    }
+    // The repair order keeps the A4 its template asks for.
+    host.load(ReportRoutines::gather(Routine::WXD, *db, "WX0001"));
+    EXPECT_EQ(host.prepare().page.height, 297);
+}
+
+// With no printer installed a print opens the preview; a print after a save
+// that fails says the document was saved.
+TEST_F(ReportUiTest, WithoutAPrinterThePrintAfterASaveShowsThePreview)
+{
+    ReportHost::setPrinterCheck([] { return false; });
+    int previews = 0;
+    ReportHost::setPreviewHook([&](TF_ReportPreview& p) {
+        ++previews;
+        EXPECT_TRUE(p.prepared().pageText(0).contains("CK0001"));
+    });
+    printAfterSave(nullptr, [&](ReportHost& host) { host.load(ReportRoutines::gather(Routine::XS, *db, "CK0001")); });
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(msgs.shown.empty());
+    {
+        ReportHost host;
+        host.load(ReportRoutines::gather(Routine::XS, *db, "CK0001"));
+        EXPECT_TRUE(host.PrintReport(true));
+        EXPECT_EQ(previews, 2);
+    }
+    printAfterSave(nullptr, [](ReportHost&) { throw std::runtime_error("模板损坏"); });
+    EXPECT_EQ(previews, 2);
+    ASSERT_FALSE(msgs.shown.empty());
+    EXPECT_TRUE(msgs.last().startsWith("单据已经保存，但打印失败！")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("模板损坏"));
+    ReportHost::setPrinterCheck({});
+    EXPECT_EQ(ReportLayout::withPdfSuffix("/tmp/销售单"), "/tmp/销售单.pdf");
+    EXPECT_EQ(ReportLayout::withPdfSuffix("/tmp/a.PDF"), "/tmp/a.PDF");
 }

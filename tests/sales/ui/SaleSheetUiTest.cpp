@@ -33,6 +33,8 @@
 #include <QtTest>
 
 #include "SalesUiFixture.h"
+#include "reports/ui/ReportPreview.h"
+#include "kit/SheetLines.h"
 
 class SaleSheetUiTest : public SalesUiFixture {
 protected:
@@ -453,6 +455,96 @@ TEST_F(SaleSheetUiTest, AReadOnlySetAndAFullDiskAreToldInTheProgramsWords)
     EXPECT_EQ(db().scalar("select count(*) from TempSheet").toInt(), filled);
     EXPECT_EQ(db().scalar("select count(*) from TempSheet where id <> 'FILL'").toInt(), held);
 }
+
+}
+
+// A serial is taken once; a sold one says to whom it went; the print after
+// posting with no printer opens the preview.
+TEST_F(SaleSheetUiTest, SerialsAreTakenOnceSoldOnesSayToWhomAndThePrintPreviews)
+{
+    postSaleOfSN1();
+    TF_S_XS sheet(db());
+    sheet.show();
+    sheet.SelectKH("00002");
+    sheet.AdvComboBox1->setCurrentIndex(sheet.AdvComboBox1->findText("仓库1"));
+    sheet.AdvComboBox2->setCurrentIndex(sheet.AdvComboBox2->findText("张三"));
+    sheet.AdvComboBox3->setCurrentIndex(sheet.AdvComboBox3->findText("现金"));
+    auto scan = [&](const char* serial) {
+        sheet.Edit6->setText(serial);
+        QTest::keyClick(sheet.Edit6, Qt::Key_Return);
+    };
+    scan("SN2");
+    ASSERT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    scan("SN2");
+    EXPECT_EQ(msgs.last(), "该串号已经录入过了！");
+    EXPECT_EQ(sheet.DBGridEh1->rowCount(), 1);
+    scan("SN1");
+    EXPECT_TRUE(msgs.last().contains("客户1")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("CK1")) << msgs.last().toStdString();
+    EXPECT_EQ(sheet.DBGridEh1->rowCount(), 1);
+
+    // 保存后打印单据 is ticked; with no printer the preview shows the sale.
+    sheet.CheckBox2->setChecked(true);
+    const QString id = sheet.sheetId();
+    ReportHost::setPrinterCheck([] { return false; });
+    QString previewed;
+    ReportHost::setPreviewHook([&](TF_ReportPreview& p) { previewed = p.prepared().pageText(0); });
+    whenModal("F_Hint", [&](QWidget* w) {
+        auto* hint = static_cast<TF_Hint*>(w);
+        hint->RadioButton2->setChecked(true);
+        hint->Button1->click();
+    });
+    sheet.SpeedButton5->click();
+    ReportHost::setPreviewHook({});
+    ReportHost::setPrinterCheck({});
+    EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = :v0", {id}).toInt(), 1) << msgs.last().toStdString();
+    EXPECT_TRUE(previewed.contains(id)) << previewed.toStdString();
+}
+
+// Prices and quantities below 0 are refused where the line has no use for
+// them: in the grid, in the line dialogs; a line that comes back keeps its sign.
+TEST_F(SaleSheetUiTest, NegativePricesAndQuantitiesAreRefusedAtTheBox)
+{
+    const QString id = "CK-TEST";
+    auto line = [&](Money sl) {
+        db().execute("insert into T_Table(id,P_ID,SL,DJ,dzl,CH) values(:v0,'P000001',:v1,:v2,:v3,'')", {id, sl, Money(5), Money(1)});
+        return db().scalar("select max(Auto_ID) from T_Table").toInt();
+    };
+    using namespace SheetLines;
+    const int64_t sold = line(Money(2));
+    EXPECT_EQ(editLine(db(), Table::Sheet, sold, Field::Price, "-1").message, "单价不能小于0！");
+    EXPECT_EQ(editLine(db(), Table::Sheet, sold, Field::Quantity, "-5").message, "数量不能小于0！");
+    EXPECT_EQ(editLine(db(), Table::Sheet, sold, Field::Quantity, "3").outcome, EditOutcome::Written);
+    const int64_t back = line(Money(-1));
+    EXPECT_EQ(editLine(db(), Table::Sheet, back, Field::Quantity, "-2").outcome, EditOutcome::Written);
+    EXPECT_EQ(db().scalar("select SL from T_Table where Auto_ID = :v0", {sold}).toMoney(), Money(3));
+
+    // The purchase-side quantity dialog.
+    TF_Temp_SL1 buy(db());
+    buy.show();
+    buy.AdvEdit1->setValue(Money(10));
+    buy.AdvEdit2->setText("-5");
+    buy.save();
+    EXPECT_EQ(msgs.last(), "数量不能小于0！");
+    EXPECT_NE(buy.result(), QDialog::Accepted);
+    // Its serial box takes a scanner's Enter as "add this serial".
+    buy.CheckBox1->setChecked(true);
+    buy.RadioButton1->setChecked(true);
+    buy.AdvEdit4->setValue(Money(700));
+    buy.Edit2->setText("SN100");
+    QTest::keyClick(buy.Edit2, Qt::Key_Return);
+    EXPECT_EQ(buy.StringGrid1->rowCount(), 1);
+    EXPECT_TRUE(buy.Edit2->text().isEmpty());
+    // The sale-side one, without serials, is as compact as the purchase one.
+    TF_Temp_SL2 sell;
+    sell.setSerials({});
+    sell.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(sell.height(), 300);
+    EXPECT_TRUE(saveScreenshot(&sell, "F_Temp_SL2-compact.png"));
+    sell.AdvEdit1->setText("-3999");
+    sell.save();
+    EXPECT_EQ(msgs.last(), "单价不能小于0！");
 
 TEST_F(SaleSheetUiTest, F4OnAnOrderShowsTheOrdersDepositAsReceived)
 {

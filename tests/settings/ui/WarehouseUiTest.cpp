@@ -63,6 +63,7 @@ TEST_F(WarehouseUiTest, AddRenameAndDelete)
     TF_Set_WareHouse list(db());
     list.show();
     const int before = list.DBGridEh1->rowCount();
+    EXPECT_EQ(list.DBGridEh1->footerText(0), QStringLiteral("记录数：%1").arg(before));
     whenModal("F_Set_Ware_Add", [&](QWidget* d) {
         auto* add = static_cast<TF_Set_Ware_Add*>(d);
         typeText(add->AdvEdit1, " 门店仓 ");
@@ -70,6 +71,7 @@ TEST_F(WarehouseUiTest, AddRenameAndDelete)
     });
     list.ToolButton[0]->click();
     ASSERT_EQ(list.DBGridEh1->rowCount(), before + 1);
+    EXPECT_EQ(list.DBGridEh1->currentValue("W_Name").toString(), "门店仓");
     EXPECT_TRUE(session().UseWareList.contains("门店仓"));
 
     list.DBGridEh1->setCurrent(before);
@@ -81,6 +83,7 @@ TEST_F(WarehouseUiTest, AddRenameAndDelete)
     });
     list.ToolButton[1]->click();
     EXPECT_EQ(db().scalar("select count(*) from WareBasic where W_Name = '前台仓'").toInt(), 1);
+    EXPECT_EQ(list.DBGridEh1->currentValue("W_Name").toString(), "前台仓");
     EXPECT_TRUE(saveScreenshot(&list, QStringLiteral("TF_Set_WareHouse.png")));
 
     // A stock row at zero blocks the deletion; without it the question decides.
