@@ -187,6 +187,7 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         if (DataGrid* g = target_ ? target_() : nullptr) {
             GridPrintOptions o;
             o.title = title_ ? title_() : QString();
+            o.subtitle = subtitle_ ? subtitle_() : QString();
             GridPrinter::preview(*g, o, this);
         }
     });
@@ -217,10 +218,11 @@ void ReportFrame::runQuery()
     QApplication::restoreOverrideCursor();
 }
 
-void ReportFrame::setTarget(std::function<DataGrid*()> grid, std::function<QString()> title)
+void ReportFrame::setTarget(std::function<DataGrid*()> grid, std::function<QString()> title, std::function<QString()> subtitle)
 {
     target_ = std::move(grid);
     title_ = std::move(title);
+    subtitle_ = std::move(subtitle);
 }
 
 QPushButton* ReportFrame::addButton(const char* name, const QString& text, Qt::Key key, const QString& keyName)

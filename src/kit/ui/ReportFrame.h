@@ -59,8 +59,8 @@ public:
     // Run on 查询 and whenever a part runs the query itself.
     void setQuery(std::function<void()> q) { query_ = std::move(q); }
     void runQuery();
-    // The grid 导出 and 打印 act on, and the print title.
-    void setTarget(std::function<DataGrid*()> grid, std::function<QString()> title);
+    // The grid 导出 and 打印 act on, the print title and a line under it.
+    void setTarget(std::function<DataGrid*()> grid, std::function<QString()> title, std::function<QString()> subtitle = {});
     // A button of the screen's own, after the shared ones; a key given
     // presses it and is named in its hint.
     QPushButton* addButton(const char* name, const QString& text, Qt::Key key = Qt::Key_unknown, const QString& keyName = QString());
@@ -96,7 +96,7 @@ private:
     QVBoxLayout* body_;
     std::function<void()> query_;
     std::function<DataGrid*()> target_;
-    std::function<QString()> title_;
+    std::function<QString()> title_, subtitle_;
     QStringList categoryIds_;
 };
 
