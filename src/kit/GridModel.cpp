@@ -233,7 +233,7 @@ QString GridModel::footerText(int column) const
     switch (c.footer) {
     case GridColumn::Footer::None: return {};
     case GridColumn::Footer::Text: return c.footerText;
-    case GridColumn::Footer::Count: return QString::number(shownCount());
+    case GridColumn::Footer::Count: return c.footerText + QString::number(shownCount());  // footerText: a label before the count
     case GridColumn::Footer::Sum: return footerSum(column).format(std::max(0, c.decimals() < 0 ? 2 : c.decimals()));
     }
     return {};

@@ -27,7 +27,7 @@ struct GridColumn {
     Editor editor = Editor::Text;
     QStringList pickList;  // drop-down items
     Footer footer = Footer::None;
-    QString footerText;    // for Footer::Text
+    QString footerText;    // for Footer::Text; before the number for Footer::Count
     Qt::Alignment alignment = {};  // default: numbers right, texts left
 
     // Decimals of the format, -1 when there is none.

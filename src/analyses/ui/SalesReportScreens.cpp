@@ -64,8 +64,9 @@ TF_SalesReport::TF_SalesReport(DbConnection& db, bool monthly, QWidget* parent)
     pl->setContentsMargins(0, 0, 0, 0);
     DBGridEh1 = new DataGrid(page);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    GridColumn rq = col("rq", "日期", 90);
+    GridColumn rq = col("rq", "日期", 100);
     rq.footer = GridColumn::Footer::Count;
+    rq.footerText = QStringLiteral("记录数：");
     std::vector<GridColumn> cols{rq, sum("xssl", "销售数量", 70, "0")};
     for (auto [f, t] : {std::pair{"xsje", "销售金额"}, {"xscb", "销售成本"}, {"xslr", "销售利润"}, {"ysje", "应收金额"}, {"ssje", "实收金额"},
                         {"yhje", "优惠金额"}, {"qkje", "欠款金额"}, {"yfkje", "预付款支付"}, {"xj", "现金支付"}, {"czk", "储值卡支付"},

@@ -169,10 +169,19 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         connect(AdvEdit1, &QLineEdit::returnPressed, this, &ReportFrame::runQuery);
     }
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("查询"));
-    filters_->addWidget(BitBtn1);
-    filters_->addStretch();
-    outer->addLayout(filters_);
+    // With nothing else in the first filter row, 查询 follows the screen's
+    // own filters.
+    queryLast_ = filters_->isEmpty();
+    if (queryLast_) {
+        delete filters_;
+        filters_ = nullptr;
+    } else {
+        filters_->addWidget(BitBtn1);
+        filters_->addStretch();
+        outer->addLayout(filters_);
+    }
     more_ = new QHBoxLayout;
+    if (queryLast_) more_->addWidget(BitBtn1);
     more_->addStretch();
     outer->addLayout(more_);
     body_ = new QVBoxLayout;
@@ -238,7 +247,7 @@ QPushButton* ReportFrame::addButton(const char* name, const QString& text, Qt::K
 
 void ReportFrame::addFilter(QWidget* w)
 {
-    more_->insertWidget(more_->count() - 1, w);
+    more_->insertWidget(more_->count() - (queryLast_ ? 2 : 1), w);
 }
 
 ReportFilter ReportFrame::filter() const
@@ -398,6 +407,8 @@ void fillLineChart(QChart* chart, const std::vector<ChartPoint>& points, const Q
         while (x->categoriesLabels().contains(label)) label += QLatin1Char(' ');
         x->append(label, double(i));
     }
+    // Many points: upright labels, so that each stays readable.
+    if (points.size() > 12) x->setLabelsAngle(-90);
     chart->addSeries(series);
     x->setRange(-0.5, std::max<double>(0.5, double(points.size()) - 0.5));
     auto* y = new QValueAxis;

@@ -98,6 +98,7 @@ private:
     std::function<DataGrid*()> target_;
     std::function<QString()> title_, subtitle_;
     QStringList categoryIds_;
+    bool queryLast_ = false;
 };
 
 // The chart colour of bar i: the session's palette (ChartColors), from its
