@@ -21,6 +21,16 @@ QString mergeSums()
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 const QString kLineProfit = S("mmul(mmul(c.Dj, c.dzl) - c.Cb, c.Sl) as lr");
 
+// The sale and return lines (c) with their goods (p) and `joins`, for the
+// line lists: amount and profit, both units, the serial and colour.
+QString saleLines(const QString& joins)
+{
+    return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, p.P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl, ") + kLineAmount
+           + S(", ") + kLineProfit
+           + S(", c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch from StockChange c join PartBasic p on p.P_ID = c.P_ID")
+           + joins;
+}
+
 void kinds(BoundQuery& q, int kind)
 {
     if (kind == MoveSale || kind == MoveSaleReturn)
@@ -206,10 +216,7 @@ ResultSet rankingByType(DbConnection& db, const ReportFilter& f)
 
 ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, p.P_Unit, c.dzl, c.Dj as dj, c.Sl as sl, ") + kLineAmount + S(", ")
-                 + kLineProfit
-                 + S(", c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch"
-                     " from StockChange c join PartBasic p on p.P_ID = c.P_ID join CustomerBasic b on b.C_id = c.DW_ID"));
+    BoundQuery q(saleLines(S(" join CustomerBasic b on b.C_id = c.DW_ID")));
     rankingFilters(q, f);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
     return q.select(db);
@@ -411,10 +418,7 @@ ResultSet staffSummary(DbConnection& db, const ReportFilter& f)
 
 ResultSet staffLines(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl, ") + kLineAmount + S(", ")
-                 + kLineProfit
-                 + S(", c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz"
-                     " from StockChange c join PartBasic p on p.P_ID = c.P_ID"));
+    BoundQuery q(saleLines(QString()));
     staffFilters(q, f);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
     return q.select(db);

@@ -17,6 +17,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
 
@@ -126,6 +127,7 @@ TF_s_khxsfx::TF_s_khxsfx(DbConnection& db, QWidget* parent)
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setTitle(windowTitle());
     DBGridEh1->keepLayout(objectName());
+    frame_->addGridMenu(DBGridEh1);
     frame_->body()->addWidget(DBGridEh1, 1);
     frame_->setTarget([this] { return DBGridEh1->rowCount() > 0 ? DBGridEh1 : nullptr; }, [this] { return windowTitle(); });
     frame_->setQuery([this] { query(); });
@@ -192,6 +194,9 @@ TF_s_khsjgz::TF_s_khsjgz(DbConnection& db, QWidget* parent)
     DBGridEh1->keepLayout(objectName());
     frame_->body()->addWidget(DBGridEh1, 1);
     frame_->setTarget([this] { return DBGridEh1; }, [this] { return windowTitle(); });
+    QMenu* menu = frame_->addGridMenu(DBGridEh1);
+    QAction* exportAction = menu->actions().value(2);
+    menu->insertAction(exportAction, menu->addAction(QStringLiteral("查看单据"), SpeedButton5, &QPushButton::click));
     connect(SpeedButton5, &QPushButton::clicked, this, &TF_s_khsjgz::showDocument);
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { showDocument(); });
     frame_->setQuery([this] {

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -108,14 +107,7 @@ TF_SalesReport::TF_SalesReport(DbConnection& db, bool monthly, QWidget* parent)
     connect(RadioButton2, &QRadioButton::toggled, book, [this](bool on) { book->setCurrentIndex(on ? 1 : 0); });
     connect(RadioButton7, &QRadioButton::toggled, this, &TF_SalesReport::fillChart);
     connect(DBGridEh1->view(), &QAbstractItemView::clicked, this, &TF_SalesReport::drill);
-    // The grid's pop-up menu: 设置显示列 is the grid's own; 导出 and 打印 as the toolbar's.
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu m(this);
-        m.addAction(QStringLiteral("导出"), frame_->SpeedButton10, &QPushButton::click);
-        m.addAction(QStringLiteral("打印"), frame_->SpeedButton12, &QPushButton::click);
-        m.exec(DBGridEh1->view()->viewport()->mapToGlobal(at));
-    });
+    frame_->addGridMenu(DBGridEh1);
     frame_->setTarget([this] { return DBGridEh1; }, [this] { return windowTitle(); });
     frame_->setQuery([this] { query(); });
 }

@@ -96,6 +96,7 @@ TF_s_xshz::TF_s_xshz(DbConnection& db, QWidget* parent)
         views[size_t(t)].summary->setTitle(QString::fromUtf8(captions[t]));
         connect(views[size_t(t)].summary->view(), &QAbstractItemView::clicked, this, [this, t] { drill(t); });
         if (t < 3) views[size_t(t)].summary->keepLayout(objectName());
+        frame_->addGridMenu(views[size_t(t)].summary);
     }
     drill(-1);
     frame_->setTarget([this] { return views[size_t(tabs->currentIndex())].summary; }, [this] { return tabs->tabText(tabs->currentIndex()); });
@@ -169,7 +170,10 @@ TF_s_khxfnl::TF_s_khxfnl(DbConnection& db, QWidget* parent)
     tabs->addTab(views[0].book, QString::fromUtf8(captions[0]));
     tabs->addTab(views[1].book, QString::fromUtf8(captions[1]));
     tabs->addTab(DBGridEh3, QString::fromUtf8(captions[2]));
-    for (DataGrid* g : {views[0].summary, views[1].summary, DBGridEh3}) g->keepLayout(objectName());
+    for (DataGrid* g : {views[0].summary, views[1].summary, DBGridEh3}) {
+        g->keepLayout(objectName());
+        frame_->addGridMenu(g);
+    }
     connect(tabs, &QTabWidget::currentChanged, this, [this](int t) {
         RadioButton1->setVisible(t != 2);
         RadioButton2->setVisible(t != 2);

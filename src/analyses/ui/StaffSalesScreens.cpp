@@ -27,10 +27,10 @@ ResultSet commissionRows(const std::vector<Commission::Earning>& earnings, bool 
 
 namespace {
 
-std::vector<GridColumn> commissionColumns(bool sums)
+std::vector<GridColumn> commissionColumns(bool sums, const char* nameTitle)
 {
     auto s = [sums](const char* f, const char* t) { return sums ? sum(f, t) : col(f, t, 90, "0.00"); };
-    return {col("ygmc", "员工名称", 100), s("xsje", "销售总额"), s("xslr", "销售利润"), col("tcms", "提成模式", 180), s("tcje", "提成金额"),
+    return {col("ygmc", nameTitle, 100), s("xsje", "销售总额"), s("xslr", "销售利润"), col("tcms", "提成模式", 180), s("tcje", "提成金额"),
             col("bz", "说明", 260)};
 }
 
@@ -76,7 +76,7 @@ TF_s_ygxsfx::TF_s_ygxsfx(DbConnection& db, QWidget* parent)
     l3->setContentsMargins(0, 0, 0, 0);
     DBGridEh3 = new DataGrid(page3);
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
-    DBGridEh3->setColumns(commissionColumns(true));
+    DBGridEh3->setColumns(commissionColumns(true, "员工名称"));
     l3->addWidget(DBGridEh3, 3);
     auto* head = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("员工提成明细(只显示按商品销售提成明细)"), page3);
@@ -97,7 +97,10 @@ TF_s_ygxsfx::TF_s_ygxsfx(DbConnection& db, QWidget* parent)
     tabs->addTab(DBGridEh1, QStringLiteral("员工销售汇总"));
     tabs->addTab(DBGridEh2, QStringLiteral("员工销售明细"));
     tabs->addTab(page3, QStringLiteral("员工销售提成"));
-    for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3}) g->keepLayout(objectName());
+    for (DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3}) {
+        g->keepLayout(objectName());
+        frame_->addGridMenu(g);
+    }
     connect(DBGridEh3->view(), &QAbstractItemView::clicked, this, &TF_s_ygxsfx::commissionDetail);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int t) {
         frame_->splx->setEnabled(t != 2);
@@ -159,7 +162,7 @@ TF_ygtctj::TF_ygtctj(DbConnection& db, QWidget* parent)
     connect(AdvComboBox1, &QComboBox::activated, this, [this] { frame_->runQuery(); });
     ListView1 = new DataGrid(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumns(commissionColumns(false));
+    ListView1->setColumns(commissionColumns(false, "员工姓名"));
     // The list is shown in its own order, 合计 last.
     ListView1->view()->horizontalHeader()->setSectionsClickable(false);
     frame_->body()->addWidget(ListView1, 1);
@@ -220,6 +223,7 @@ TF_tcmx::TF_tcmx(DbConnection& db, const QString& employee, const QDate& from, c
     DBGridEh1->setColumns(commissionDetailColumns());
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->keepLayout(objectName());
+    frame->addGridMenu(DBGridEh1);
     frame->body()->addWidget(DBGridEh1, 1);
     l->addWidget(frame);
     frame->DateTimePicker1->setDate(from);

@@ -6,6 +6,9 @@
 #include "kit/ui/GridExport.h"
 #include "kit/ui/GridPrinter.h"
 #include "kit/ui/PeriodShortcuts.h"
+#include "kit/ui/ColumnChooser.h"
+#include "kit/ui/Popedom.h"
+#include "session/Rights.h"
 #include "session/CategoryTree.h"
 #include "session/Session.h"
 
@@ -29,6 +32,50 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+namespace {
+
+// A drop-down panel of the filter bar: its list and the buttons below it,
+// hidden until its ">" button shows it.
+struct Dropdown {
+    QFrame* panel;
+    QPushButton *ok, *no;
+};
+
+Dropdown makeDropdown(QWidget* owner, const char* name, QWidget* list, const char* okName, const QString& okText, const char* noName,
+                      const QSize& size)
+{
+    auto* panel = new QFrame(owner);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    auto* pl = new QVBoxLayout(panel);
+    list->setParent(panel);
+    pl->addWidget(list);
+    auto* row = new QHBoxLayout;
+    auto* ok = makeButton(panel, okName, okText);
+    auto* no = makeButton(panel, noName, QStringLiteral("取消"));
+    row->addWidget(ok);
+    row->addWidget(no);
+    pl->addLayout(row);
+    panel->resize(size);
+    panel->hide();
+    QObject::connect(no, &QPushButton::clicked, panel, &QWidget::hide);
+    return {panel, ok, no};
+}
+
+// A filter field with its label and its ">" button.
+QPushButton* addPickerField(QHBoxLayout* row, QWidget* owner, const QString& label, QLineEdit* field, const char* buttonName)
+{
+    auto* b = makeButton(owner, buttonName, QStringLiteral(">"));
+    b->setFixedWidth(24);
+    row->addWidget(new QLabel(label, owner));
+    row->addWidget(field);
+    row->addWidget(b);
+    return b;
+}
+
+}  // namespace
 
 ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
     : QWidget(parent), db_(db), parts_(parts)
@@ -85,17 +132,8 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         splx->setReadOnly(true);
         splx->setText(parts.categoryEmpty);
         splx->setMinimumWidth(90);
-        auto* b = makeButton(this, "splxButton", QStringLiteral(">"));
-        b->setFixedWidth(24);
-        filters_->addWidget(new QLabel(parts.categoryLabel, this));
-        filters_->addWidget(splx);
-        filters_->addWidget(b);
-        Panel2 = new QFrame(this);
-        Panel2->setObjectName(QStringLiteral("Panel2"));
-        Panel2->setFrameShape(QFrame::Box);
-        Panel2->setAutoFillBackground(true);
-        auto* pl = new QVBoxLayout(Panel2);
-        RzTreeView1 = new QTreeWidget(Panel2);
+        QPushButton* b = addPickerField(filters_, this, parts.categoryLabel, splx, "splxButton");
+        RzTreeView1 = new QTreeWidget(this);
         RzTreeView1->setHeaderHidden(true);
         CategoryTree tree;
         // The table is one of the two category trees, never typed text.
@@ -103,59 +141,34 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         tree.load(db.select(QStringLiteral("select ID, Father_Num, Child_Num, NoteName from %1 order by ID").arg(table)));
         fillCategoryTree(RzTreeView1, tree);
         if (RzTreeView1->topLevelItemCount() > 0) RzTreeView1->topLevelItem(0)->setExpanded(true);
-        pl->addWidget(RzTreeView1);
-        auto* row = new QHBoxLayout;
-        auto* ok = makeButton(Panel2, "SpeedButton4", QStringLiteral("确定"));
-        auto* no = makeButton(Panel2, "SpeedButton2", QStringLiteral("取消"));
-        row->addWidget(ok);
-        row->addWidget(no);
-        pl->addLayout(row);
-        Panel2->resize(260, 300);
-        Panel2->hide();
+        const Dropdown d = makeDropdown(this, "Panel2", RzTreeView1, "SpeedButton4", QStringLiteral("确定"), "SpeedButton2", QSize(260, 300));
+        Panel2 = d.panel;
         connect(b, &QPushButton::clicked, this, [this, b] {
             placePanel(Panel2, b);
             RzTreeView1->setFocus();
         });
-        connect(ok, &QPushButton::clicked, this, &ReportFrame::chooseCategory);
+        connect(d.ok, &QPushButton::clicked, this, &ReportFrame::chooseCategory);
         connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &ReportFrame::chooseCategory);
-        connect(no, &QPushButton::clicked, Panel2, &QWidget::hide);
     }
     if (parts.partner && parts.picker.rows) {
         AdvEditBtn2 = makeEdit(this, "AdvEditBtn2");
         AdvEditBtn2->setToolTip(parts.picker.hint);
         AdvEditBtn2->setMaxLength(200);
         AdvEditBtn2->setMinimumWidth(110);
-        auto* b = makeButton(this, "AdvEditBtn2Button", QStringLiteral(">"));
-        b->setFixedWidth(24);
-        filters_->addWidget(new QLabel(parts.picker.label, this));
-        filters_->addWidget(AdvEditBtn2);
-        filters_->addWidget(b);
-        Panel8 = new QFrame(this);
-        Panel8->setObjectName(QStringLiteral("Panel8"));
-        Panel8->setFrameShape(QFrame::Box);
-        Panel8->setAutoFillBackground(true);
-        auto* pl = new QVBoxLayout(Panel8);
-        DBGridEh6 = new DataGrid(Panel8);
+        QPushButton* b = addPickerField(filters_, this, parts.picker.label, AdvEditBtn2, "AdvEditBtn2Button");
+        DBGridEh6 = new DataGrid(this);
         DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
         DBGridEh6->setColumns(parts.picker.columns);
-        pl->addWidget(DBGridEh6);
-        auto* row = new QHBoxLayout;
-        auto* ok = makeButton(Panel8, "SpeedButton7", QStringLiteral("选中"));
-        auto* no = makeButton(Panel8, "SpeedButton8", QStringLiteral("取消"));
-        row->addWidget(ok);
-        row->addWidget(no);
-        pl->addLayout(row);
-        Panel8->resize(560, 260);
-        Panel8->hide();
+        const Dropdown d = makeDropdown(this, "Panel8", DBGridEh6, "SpeedButton7", QStringLiteral("选中"), "SpeedButton8", QSize(560, 260));
+        Panel8 = d.panel;
         connect(b, &QPushButton::clicked, this, [this] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             DBGridEh6->setResultSet(parts_.picker.rows(db_, QString()));
             QApplication::restoreOverrideCursor();
             placePanel(Panel8, AdvEditBtn2);
         });
-        connect(ok, &QPushButton::clicked, this, &ReportFrame::choosePartner);
+        connect(d.ok, &QPushButton::clicked, this, &ReportFrame::choosePartner);
         connect(DBGridEh6, &DataGrid::rowDoubleClicked, this, [this](int) { choosePartner(); });
-        connect(no, &QPushButton::clicked, Panel8, &QWidget::hide);
         AdvEditBtn2->installEventFilter(this);
         DBGridEh6->view()->installEventFilter(this);
     }
@@ -243,6 +256,19 @@ QPushButton* ReportFrame::addButton(const char* name, const QString& text, Qt::K
     }
     tools_->insertWidget(tools_->count() - 1, b);
     return b;
+}
+
+QMenu* ReportFrame::addGridMenu(DataGrid* grid)
+{
+    auto* menu = new QMenu(grid);
+    menu->addAction(QStringLiteral("设置显示列"), this, [grid] { SeTtitle(*grid, CheckPopedom(Rights::Other, 9)); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("导出"), SpeedButton10, &QPushButton::click);
+    menu->addAction(QStringLiteral("打印"), SpeedButton12, &QPushButton::click);
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid->view(), &QWidget::customContextMenuRequested, menu,
+            [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
+    return menu;
 }
 
 void ReportFrame::addFilter(QWidget* w)

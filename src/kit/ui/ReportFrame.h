@@ -20,6 +20,7 @@ class QChart;
 class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QVBoxLayout;
@@ -64,6 +65,9 @@ public:
     // A button of the screen's own, after the shared ones; a key given
     // presses it and is named in its hint.
     QPushButton* addButton(const char* name, const QString& text, Qt::Key key = Qt::Key_unknown, const QString& keyName = QString());
+    // The pop-up menu of a main grid: 设置显示列, a separator, 导出 and 打印
+    // (as the buttons, on the active grid); the screen may add its own.
+    QMenu* addGridMenu(DataGrid* grid);
     // Something of the screen's own in the filter bar, before 查询.
     void addFilter(QWidget* w);
     QVBoxLayout* body() const { return body_; }
