@@ -132,6 +132,7 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         splx->setReadOnly(true);
         splx->setText(parts.categoryEmpty);
         splx->setMinimumWidth(90);
+        splx->setMaximumWidth(200);
         QPushButton* b = addPickerField(filters_, this, parts.categoryLabel, splx, "splxButton");
         RzTreeView1 = new QTreeWidget(this);
         RzTreeView1->setHeaderHidden(true);
@@ -155,6 +156,7 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         AdvEditBtn2->setToolTip(parts.picker.hint);
         AdvEditBtn2->setMaxLength(200);
         AdvEditBtn2->setMinimumWidth(110);
+        AdvEditBtn2->setMaximumWidth(240);
         QPushButton* b = addPickerField(filters_, this, parts.picker.label, AdvEditBtn2, "AdvEditBtn2Button");
         DBGridEh6 = new DataGrid(this);
         DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
@@ -177,6 +179,7 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
         AdvEdit1->setMaxLength(100);
         AdvEdit1->setMinimumWidth(110);
+        AdvEdit1->setMaximumWidth(240);
         filters_->addWidget(new QLabel(parts.textLabel, this));
         filters_->addWidget(AdvEdit1);
         connect(AdvEdit1, &QLineEdit::returnPressed, this, &ReportFrame::runQuery);
