@@ -114,7 +114,7 @@ ReportFrame::ReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
         auto* periods = new QMenu(this);
         for (const QString& p : parts.periods)
             periods->addAction(p, this, [this, p] {
-                if (p == QLatin1String("上月")) {
+                if (p == QStringLiteral("上月")) {
                     DateTimePicker1->setDate(periodToday().addMonths(-1));
                     DateTimePicker2->setDate(periodToday().addMonths(-1));
                     runQuery();

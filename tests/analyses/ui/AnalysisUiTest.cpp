@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedBarSeries>
@@ -255,6 +256,17 @@ TEST_F(AnalysisUiTest, DailyReportRefusesAnEndBeforeTheStartAndKeepsItsRows)
     y.frame()->BitBtn1->click();
     ASSERT_EQ(y.DBGridEh1->rowCount(), 1);
     EXPECT_GT(y.DBGridEh1->model()->value(0, "xsje").toMoney(), Money());
+    // Its period menu: 上月 sets both pickers a month back and queries.
+    QAction* lastMonth = nullptr;
+    for (QMenu* menu : y.frame()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == u("上月")) lastMonth = a;
+    ASSERT_TRUE(lastMonth);
+    lastMonth->trigger();
+    EXPECT_EQ(y.frame()->DateTimePicker1->date(), QDate(2024, 2, 20));
+    EXPECT_EQ(y.frame()->DateTimePicker2->date(), QDate(2024, 2, 20));
+    ASSERT_EQ(y.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(y.DBGridEh1->model()->value(0, "rq").toString(), "2024-02");
 }
 
 TEST_F(AnalysisUiTest, TrackingSmsAndEventPrints)
