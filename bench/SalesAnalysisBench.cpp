@@ -10,7 +10,24 @@
 
 namespace {
 
-DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("analyses")); }
+// The history's working copy, with five employees, one a commission mode
+// (the generated history has none).
+DbConnection& history()
+{
+    DbConnection& db = ShopHistory::workingCopy(QStringLiteral("analyses"));
+    static const bool staffed = [&db] {
+        for (int mode = 0; mode < 5; ++mode)
+            db.execute(QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop,Personnel_Tc,Personnel_Tc_Je)"
+                                      " select :v0,:v1,0,:v2,:v3 where not exists(select 1 from PersonnelBasic where Personnel_id = :v0)"),
+                       {QStringLiteral("B%1").arg(mode), QStringLiteral("员工%1").arg(mode), mode, Money(5)});
+        db.execute(QStringLiteral("insert into Personnel_Tc(Personnel_id,Personnel_Name,Tc_SX,Tc_XX,Tc_zt,Tc_JE,Tc_bz)"
+                                  " values('B2','员工2',:v0,:v1,0,:v2,'')"),
+                   {Money(), Money(1000000), Money(2)});
+        return true;
+    }();
+    (void)staffed;
+    return db;
+}
 
 ReportFilter periodOf(int64_t days)
 {

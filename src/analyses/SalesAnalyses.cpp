@@ -69,37 +69,44 @@ ResultSet merged(const ResultSet& groups, const QString& key, const QStringList&
 
 ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 {
-    const bool withCategory = view == ByGoods || view == ByCategory;
-    QString head;
-    QString groups;
+    // The lines are added up per goods (and the view's key) first and only
+    // then joined with their goods: a period holds many more lines than
+    // goods, and a look-up of the goods for every line costs most.
+    QString inner, head, groups;
     switch (view) {
     case ByGoods:
-        head = S("select c.P_ID as spid, p.P_Name as spmc, c.T_P_Unit as dw, p.P_Type as gg, k.NoteName as splx, c.Zt as zt, ");
-        groups = S("c.P_ID, p.P_Name, p.P_Type, k.NoteName, c.T_P_Unit, c.Zt");
+        inner = S("c.T_P_Unit, c.Zt");
+        head = S("select g.P_ID as spid, p.P_Name as spmc, g.T_P_Unit as dw, p.P_Type as gg, k.NoteName as splx, g.Zt as zt, ");
+        groups = S("g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt");
         break;
     case ByCategory:
-        head = S("select k.NoteName as splx, k.Child_Num as lxid, c.Zt as zt, ");
-        groups = S("k.NoteName, c.Zt, k.Child_Num");
+        inner = S("c.Zt");
+        head = S("select k.NoteName as splx, k.Child_Num as lxid, g.Zt as zt, ");
+        groups = S("k.NoteName, g.Zt, k.Child_Num");
         break;
     case ByCustomer:
-        head = S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, ");
-        groups = S("c.DW_ID, c.DW_Name, c.Zt");
+        inner = S("c.DW_ID, c.DW_Name, c.Zt");
+        head = S("select g.DW_ID as khid, g.DW_Name as khmc, g.Zt as zt, ");
+        groups = S("g.DW_ID, g.DW_Name, g.Zt");
         break;
     case ByEmployee:
-        head = S("select c.Personnel_Name as ygmc, c.Zt as zt, ");
-        groups = S("c.Personnel_Name, c.Zt");
+        inner = S("c.Personnel_Name, c.Zt");
+        head = S("select g.Personnel_Name as ygmc, g.Zt as zt, ");
+        groups = S("g.Personnel_Name, g.Zt");
         break;
     }
-    BoundQuery q(head + mergeSums() + S(" from StockChange c join PartBasic p on p.P_ID = c.P_ID"));
-    if (withCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
-    q.sql(S(" where 1=1"));
+    BoundQuery q(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb, mvalue(sum(g.lr)) as lr from (select c.P_ID, ")
+                 + inner + S(", ") + mergeSums() + S(" from StockChange c where 1=1"));
     q.period(S("c.Date_Time"), f.from, f.to);
     kinds(q, f.kind);
-    q.contains({S("c.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     q.equalsIfSet(S("c.W_Name"), f.warehouse);
     q.equalsIfSet(S("c.Personnel_Name"), f.handler);
-    categories(q, S("p.P_Specifications"), f.categories);
     partner(q, S("c.DW_Name"), f.partner);
+    q.sql(S(" group by c.P_ID, ") + inner + S(") g join PartBasic p on p.P_ID = g.P_ID"));
+    if (view == ByGoods || view == ByCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
+    q.sql(S(" where 1=1"));
+    q.contains({S("g.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+    categories(q, S("p.P_Specifications"), f.categories);
     q.sql(S(" group by ") + groups);
     ResultSet g = q.select(db);
     switch (view) {
@@ -408,12 +415,12 @@ void staffFilters(BoundQuery& q, const ReportFilter& f)
 
 ResultSet staffSummary(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select c.Personnel_Name as ygmc, c.Zt as zt, ") + mergeSums() + S(" from StockChange c join PartBasic p on p.P_ID = c.P_ID"));
-    staffFilters(q, f);
-    q.sql(S(" group by c.Personnel_Name, c.Zt"));
-    ResultSet g = q.select(db);
-    nameEmpty(g, S("ygmc"), S("无经办人"));
-    return merged(g, S("ygmc"), {});
+    ReportFilter g;
+    g.from = f.from;
+    g.to = f.to;
+    g.categories = f.categories;
+    g.handler = f.handler;
+    return summary(db, g, ByEmployee);
 }
 
 ResultSet staffLines(DbConnection& db, const ReportFilter& f)

@@ -85,6 +85,15 @@ std::vector<Earning> earnings(DbConnection& db, const QDate& from, const QDate& 
     staff.equalsIfSet(S("Personnel_Name"), employee);
     staff.sql(S(" order by Personnel_id"));
     const ResultSet people = staff.select(db);
+    if (people.isEmpty()) return {};
+    // The per-goods commissions and the tiers are read only for the modes
+    // that use them.
+    bool byGoods = false, byTier = false;
+    for (int i = 0; i < people.rowCount(); ++i) {
+        const int mode = int(people.at(i, 0).toInt());
+        byGoods = byGoods || mode == StaffTcByGoods;
+        byTier = byTier || mode == StaffTcTierPercent || mode == StaffTcTierAmount;
+    }
 
     BoundQuery docs(S("select Personnel_Name, mvalue(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0))) as ze,"
                       " mvalue(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0) - coalesce(XS_CB, 0))) as lr"
@@ -98,12 +107,12 @@ std::vector<Earning> earnings(DbConnection& db, const QDate& from, const QDate& 
     lines.period(S("Date_Time"), from, to);
     lines.equalsIfSet(S("Personnel_Name"), employee);
     lines.sql(S(" group by Personnel_Name"));
-    const ResultSet perGoods = lines.select(db);
+    const ResultSet perGoods = byGoods ? lines.select(db) : ResultSet();
 
     BoundQuery tierRead(S("select Personnel_Name, Tc_SX, Tc_XX, Tc_JE, Tc_bz from Personnel_Tc where 1=1"));
     tierRead.equalsIfSet(S("Personnel_Name"), employee);
     tierRead.sql(S(" order by rowid"));
-    const ResultSet tiers = tierRead.select(db);
+    const ResultSet tiers = byTier ? tierRead.select(db) : ResultSet();
 
     QHash<QString, int> soldAt, goodsAt;
     for (int i = 0; i < sold.rowCount(); ++i) soldAt.insert(sold.at(i, 0).toString(), i);
