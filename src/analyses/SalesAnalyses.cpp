@@ -13,9 +13,10 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 // The sums of SaleReturnMerge over movement lines c.
 const QString kAmount = S("mmul(mmul(c.Sl, c.dzl), c.Dj)");
 const QString kCost = S("mmul(c.Cb, c.Sl)");
+// (The profit lr = je - cb is left to the merge: one product less a line.)
 QString mergeSums()
 {
-    return S("mvalue(sum(c.Sl)) as sl, mvalue(sum(%1)) as je, mvalue(sum(%2)) as cb, mvalue(sum(%1) - sum(%2)) as lr").arg(kAmount, kCost);
+    return S("mvalue(sum(c.Sl)) as sl, mvalue(sum(%1)) as je, mvalue(sum(%2)) as cb").arg(kAmount, kCost);
 }
 // A line's amount and profit in the lists: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
@@ -95,7 +96,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         groups = S("g.Personnel_Name, g.Zt");
         break;
     }
-    BoundQuery q(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb, mvalue(sum(g.lr)) as lr from (select c.P_ID, ")
+    BoundQuery q(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb from (select c.P_ID, ")
                  + inner + S(", ") + mergeSums() + S(" from StockChange c where 1=1"));
     q.period(S("c.Date_Time"), f.from, f.to);
     kinds(q, f.kind);

@@ -43,7 +43,7 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
         add(4, q);
         add(5, a);
         add(6, groups.at(i, cb).toMoney());
-        add(7, groups.at(i, lr).toMoney());
+        add(7, lr >= 0 ? groups.at(i, lr).toMoney() : a - groups.at(i, cb).toMoney());
     }
     return out;
 }

@@ -31,8 +31,8 @@ struct ChartPoint {
 // Merges grouped rows (one per key and kind) into one row per key, in the
 // order the rows come, by exact match of the key. `groups` carries the key,
 // the texts in `copied` (taken from the row that inserts the key), the kind
-// `zt` and the sums `sl`, `je`, `cb`, `lr`, return rows with negative
-// figures. The result has the copied texts, the key, then xssl xsje thsl
+// `zt` and the sums `sl`, `je`, `cb` and `lr` (je - cb when the groups have
+// no lr), return rows with negative figures. The result has the copied texts, the key, then xssl xsje thsl
 // thje zsl zje cb lr: returns show positive in thsl and thje, zsl and zje
 // are net, cb and lr net of returns. Rows of any kind but `saleKind` are
 // the returns.
