@@ -86,9 +86,6 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         groups = S("k.NoteName, g.Zt, k.Child_Num");
         break;
     case ByCustomer:
-        inner = S("c.DW_ID, c.DW_Name, c.Zt");
-        head = S("select g.DW_ID as khid, g.DW_Name as khmc, g.Zt as zt, ");
-        groups = S("g.DW_ID, g.DW_Name, g.Zt");
         break;
     case ByEmployee:
         inner = S("c.Personnel_Name, c.Zt");
@@ -96,19 +93,36 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         groups = S("g.Personnel_Name, g.Zt");
         break;
     }
-    BoundQuery q(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb from (select c.P_ID, ")
-                 + inner + S(", ") + mergeSums() + S(" from StockChange c where 1=1"));
-    q.period(S("c.Date_Time"), f.from, f.to);
-    kinds(q, f.kind);
-    q.equalsIfSet(S("c.W_Name"), f.warehouse);
-    q.equalsIfSet(S("c.Personnel_Name"), f.handler);
-    partner(q, S("c.DW_Name"), f.partner);
-    q.sql(S(" group by c.P_ID, ") + inner + S(") g join PartBasic p on p.P_ID = g.P_ID"));
-    if (view == ByGoods || view == ByCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
-    q.sql(S(" where 1=1"));
-    q.contains({S("g.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
-    categories(q, S("p.P_Specifications"), f.categories);
-    q.sql(S(" group by ") + groups);
+    auto lineFilters = [&f](BoundQuery& q) {
+        q.period(S("c.Date_Time"), f.from, f.to);
+        kinds(q, f.kind);
+        q.equalsIfSet(S("c.W_Name"), f.warehouse);
+        q.equalsIfSet(S("c.Personnel_Name"), f.handler);
+        partner(q, S("c.DW_Name"), f.partner);
+    };
+    auto goodsFilters = [&f](BoundQuery& q, const QString& goods) {
+        q.contains({goods, S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+        categories(q, S("p.P_Specifications"), f.categories);
+    };
+    BoundQuery q;
+    if (view == ByCustomer) {
+        // Customers times goods are about as many as the lines: these are
+        // joined line by line.
+        q.sql(S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, ") + mergeSums()
+              + S(" from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1"));
+        lineFilters(q);
+        goodsFilters(q, S("c.P_ID"));
+        q.sql(S(" group by c.DW_ID, c.DW_Name, c.Zt"));
+    } else {
+        q.sql(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb from (select c.P_ID, ") + inner + S(", ")
+              + mergeSums() + S(" from StockChange c where 1=1"));
+        lineFilters(q);
+        q.sql(S(" group by c.P_ID, ") + inner + S(") g join PartBasic p on p.P_ID = g.P_ID"));
+        if (view == ByGoods || view == ByCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
+        q.sql(S(" where 1=1"));
+        goodsFilters(q, S("g.P_ID"));
+        q.sql(S(" group by ") + groups);
+    }
     ResultSet g = q.select(db);
     switch (view) {
     case ByGoods: {
