@@ -3,30 +3,14 @@
 // the least work the database does for the same lines (the raw API reading
 // the period's purchase movements).
 
+#include "PeriodBench.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierAccounts.h"
 
-#include <QElapsedTimer>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 namespace {
 
 DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("purchasing")); }
-
-int64_t rawRead(sqlite3* db, const QByteArray& sql, const QByteArray& from, const QByteArray& to)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    int64_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-    return n;
-}
 
 PurchaseAnalyses::Filter periodOf(int64_t days)
 {
@@ -41,29 +25,7 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
 {
     DbConnection& db = history();
     const auto f = periodOf(state.range(0));
-    state.SetLabel(QStringLiteral("%1, %2 days").arg(QString::fromUtf8(label)).arg(state.range(0)).toStdString());
-    int rows = 0;
-    QElapsedTimer t;
-    int64_t ns = 0, n = 0;
-    for (auto _ : state) {
-        t.start();
-        rows = view(db, f);
-        ns += t.nsecsElapsed();
-        ++n;
-    }
-    const QByteArray from = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    const QByteArray to = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    double base = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        t.start();
-        benchmark::DoNotOptimize(rawRead(db.handle(), baseline, from, to));
-        base = std::min(base, double(t.nsecsElapsed()) / 1e6);
-    }
-    const double ours = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
-    state.counters["rows"] = rows;
-    state.counters["ours_ms"] = ours;
-    state.counters["baseline_ms"] = base;
-    state.counters["ratio"] = base > 0 ? ours / base : 0;
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
 const char* const kLines = "select P_ID, Zt, Sl, Dj, DW_ID from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)";

@@ -3,29 +3,13 @@
 // least work the database does for the same rows (the raw API reading the
 // period's purchase headers or movement lines).
 
+#include "PeriodBench.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseQuery.h"
-
-#include <QElapsedTimer>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
 DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("purchasequery")); }
-
-int64_t rawRead(sqlite3* db, const char* sql, const QByteArray& from, const QByteArray& to)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    int64_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-    return n;
-}
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
          const char* baseline)
@@ -34,29 +18,7 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     PurchaseQuery::Filter f;
     f.from = QDate(2021, 6, 1);
     f.to = f.from.addDays(int(state.range(0)) - 1);
-    state.SetLabel(QStringLiteral("%1, %2 days").arg(QString::fromUtf8(label)).arg(state.range(0)).toStdString());
-    int rows = 0;
-    QElapsedTimer t;
-    int64_t ns = 0, n = 0;
-    for (auto _ : state) {
-        t.start();
-        rows = view(db, f);
-        ns += t.nsecsElapsed();
-        ++n;
-    }
-    const QByteArray from = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    const QByteArray to = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    double base = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        t.start();
-        benchmark::DoNotOptimize(rawRead(db.handle(), baseline, from, to));
-        base = std::min(base, double(t.nsecsElapsed()) / 1e6);
-    }
-    const double ours = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
-    state.counters["rows"] = rows;
-    state.counters["ours_ms"] = ours;
-    state.counters["baseline_ms"] = base;
-    state.counters["ratio"] = base > 0 ? ours / base : 0;
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
 const char* const kHeads =

@@ -1,5 +1,7 @@
 #include "PriceSheet.h"
 
+#include "kit/Analysis.h"
+
 namespace PriceSheet {
 
 namespace {
@@ -18,15 +20,7 @@ const QStringList& priceColumns()
     return c;
 }
 
-QString workTable(const QString& useId)
-{
-    bool ok = !useId.isEmpty() && useId.size() <= 20;
-    for (QChar c : useId)
-        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            ok = false;
-    if (!ok) throw DbError(S("操作员编号不能用作表名：") + useId);
-    return S("T_") + useId + S("_Sptj");
-}
+QString workTable(const QString& useId) { return operatorWorkTable(useId, S("_Sptj")); }
 
 int build(DbConnection& db, const QString& useId)
 {

@@ -5,6 +5,7 @@
 
 #include "db/DbConnection.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -38,5 +39,28 @@ std::vector<Tier> tiersOf(DbConnection& db, const QString& personnelId);
 // tier modes, dropped for the others.
 void save(DbConnection& db, const QString& personnelId, const QString& personnelName, int mode, Money profitRate,
           const std::vector<Tier>& tiers);
+
+// The text of a mode in the commission reports ("不提成" for 0 and any
+// value that is no mode).
+QString modeReportText(int mode);
+
+// One employee's commission of a period.
+struct Earning {
+    QString name;
+    Money sales;   // Σ (YS_je − YH_je) of his sales and returns (PJ_CK kinds 1, 2)
+    Money profit;  // Σ (YS_je − YH_je − XS_CB) of the same documents
+    int mode = StaffTcNone;
+    QString modeText;
+    Money commission;
+    QString note;  // the tier's explanation, "销售金额不在提成等级中", the profit rate's text
+};
+
+// The commissions of the days `from` to `to` (both included), one a
+// employee in the order of their numbers: every employee, or the enabled
+// ones only, or the one named `employee` when it is not empty. One grouped
+// read a source: documents, per-goods commissions of the sale and return
+// lines (mode 1), tiers (read in the order entered, both bounds inclusive,
+// the first that holds the sales total wins). Repairs stay out.
+std::vector<Earning> earnings(DbConnection& db, const QDate& from, const QDate& to, const QString& employee, bool enabledOnly);
 
 }  // namespace Commission

@@ -8,6 +8,7 @@
 // can serve them; "today" is the caller's.
 
 #include "db/DbConnection.h"
+#include "kit/Analysis.h"
 
 #include <QDate>
 #include <QHash>
@@ -52,10 +53,7 @@ ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString&
 
 // 商品进价分析: the purchase lines (Zt 2) of the period.
 ResultSet priceLines(DbConnection& db, const Filter& f);
-struct Point {
-    QString label;
-    Money value;
-};
+using Point = ChartPoint;
 // The trend of one goods over the rows in their shown order: label the
 // date, value the line amount zje.
 std::vector<Point> trend(const ResultSet& rows, const QString& goods);

@@ -368,7 +368,8 @@ TF_ReportBB::TF_ReportBB(QWidget* parent) : HubFrame(QString(), QStringLiteral("
          {"库存报警", "KC.AdvShapeButton10"}, {"库存分布情况", "menu.kc_kcfbqk"}, {"进销存变动情况", "menu.kc_jxcbdqk"},
          {nullptr, nullptr}},
         {{"营业报表", "Form1.AdvShapeButton4"}, {"串号库存情况", "menu.kc_chkcqk"}, {"串号变动查询", "menu.chcx"},
-         {"经营历程", "menu.jylc"}, {"经营情况表", "Money1.AdvShapeButton4"}, {nullptr, nullptr}},
+         {"经营历程", "menu.jylc"}, {"经营情况表", "Money1.AdvShapeButton4"}, {"员工提成统计", "menu.ygtctj"},
+         {nullptr, nullptr}},
     };
     static const char* headings[4] = {"采购报表", "销售报表", "库存报表", "经营报表"};
     int n = 0;

@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "kit/ui/ScreenRegistry.h"
+#include "analyses/ui/AnalysisScreens.h"
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/LendingScreens.h"
@@ -75,6 +76,7 @@ const Def kCommands[] = {
     {"menu.s_xsrb", "销售日报", "F_s_xsrb", T, Sale, 29, "", "", ""},
     {"menu.s_xsyb", "销售月报", "F_s_xsyb", T, Sale, 30, "", "", ""},
     {"menu.s_xsyfx", "商品销售月分析", "F_s_xsyfx", T, Sale, 31, "", "", ""},
+    {"menu.ygtctj", "员工提成统计", "F_ygtctj", T, Sale, 8, "", "", ""},
     {"menu.jylc", "经营历程", "Fzhcx", T, Other, 1, "Form1", "jylc", "经营历程"},
     {"menu.chcx", "串号变动查询", "F_chcx", T, Sale, 34, "", "", ""},
     {"menu.POS_xscx", "前台POS销售查询", "F_POS_xscx", T, 0, 0, "", "", ""},
@@ -185,5 +187,6 @@ void registerMainCommands()
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();
+    registerAnalysisScreens();
     registerPurchaseQueryScreen();
 }

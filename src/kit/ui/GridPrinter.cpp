@@ -113,7 +113,13 @@ int GridPrinter::print(const DataGrid& grid, QPrinter* printer, const GridPrintO
         double y = 0;
         if (pi == 0) {
             p.setFont(titleFont);
-            p.drawText(QRectF(0, 0, area.width(), TitleMm * dpmm), Qt::AlignCenter, title);
+            if (o.subtitle.isEmpty()) {
+                p.drawText(QRectF(0, 0, area.width(), TitleMm * dpmm), Qt::AlignCenter, title);
+            } else {
+                p.drawText(QRectF(0, 0, area.width(), TitleMm * dpmm * 0.65), Qt::AlignCenter, title);
+                p.setFont(font);
+                p.drawText(QRectF(0, TitleMm * dpmm * 0.65, area.width(), TitleMm * dpmm * 0.35), Qt::AlignLeft | Qt::AlignVCenter, o.subtitle);
+            }
             y += TitleMm * dpmm;
         }
         // Column titles, the upper band across its columns.

@@ -14,6 +14,7 @@ class QWidget;
 
 struct GridPrintOptions {
     QString title;  // empty: the grid's title
+    QString subtitle;  // a line under the title ("统计日期：..."), when set
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     bool fitToWidth = true;  // shrink wide grids to the page width
     double marginMm = 10;

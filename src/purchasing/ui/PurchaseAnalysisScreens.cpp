@@ -50,11 +50,6 @@ GridColumn countLabel(const char* field, const char* title, int width)
 }
 GridColumn count(const char* field, const char* title, int width) { return c(field, title, width, "", GridColumn::Footer::Count); }
 
-QColor chartColor(int i)
-{
-    const uint32_t bgr = session().ChartColors[size_t(i % 9)] ? session().ChartColors[size_t(i % 9)] : kChartColors[size_t(i % 9)];
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 }  // namespace
 
@@ -222,39 +217,14 @@ void TF_P_cghz::drill(int t)
 
 void TF_P_cghz::refillChart(int t)
 {
-    QChart* chart = charts[size_t(t)]->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
     DataGrid* s = summaries[size_t(t)];
-    // One set a row, so that each bar takes its colour by position.
-    auto* series = new QStackedBarSeries;
-    series->setLabelsVisible(true);
-    QStringList labels;
     const QString nameField = t == 0 ? QStringLiteral("spmc") : t == 1 ? QStringLiteral("splx") : QStringLiteral("ghsmc");
     const QString valueField = RadioButton3->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl");
-    const int nameCol = s->model()->columnOf(nameField), valueCol = s->model()->columnOf(valueField);
-    const int n = s->rowCount();
-    for (int r = 0; r < n; ++r) labels << s->model()->data(s->model()->index(r, nameCol), Qt::DisplayRole).toString();
-    for (int r = 0; r < n; ++r) {
-        auto* set = new QBarSet(labels[r]);
-        for (int k = 0; k < n; ++k)
-            set->append(k == r ? s->model()->data(s->model()->index(r, valueCol), Qt::DisplayRole).toString().remove(QLatin1Char(',')).toDouble()
-                               : 0.0);
-        set->setColor(chartColor(r));
-        set->setLabelColor(Qt::black);
-        series->append(set);
+    std::vector<ChartPoint> points;
+    for (int r = 0; r < s->rowCount(); ++r) {
+        points.push_back({s->model()->value(r, nameField).toString(), s->model()->value(r, valueField).toMoney()});
     }
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    auto* y = new QValueAxis;
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    fillBarChart(charts[size_t(t)]->chart(), points);
 }
 
 // ---------------------------------------------------------------------------
@@ -263,7 +233,7 @@ TF_p_jjfx::TF_p_jjfx(DbConnection& db, QWidget* parent)
     : TF_PurchaseReport(db, "F_p_jjfx", QStringLiteral("商品进价分析"), [] {
           PurchaseReportFrame::Parts p;
           p.category = true;
-          p.supplier = false;
+          p.partner = false;
           return p;
       }(), parent)
 {

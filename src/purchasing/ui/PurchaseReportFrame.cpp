@@ -1,364 +1,41 @@
 #include "PurchaseReportFrame.h"
 
-#include "kit/ui/CategoryTreeView.h"
-#include "kit/ui/Controls.h"
-#include "kit/ui/DataGrid.h"
-#include "kit/ui/GridExport.h"
-#include "kit/ui/GridPrinter.h"
-#include "kit/ui/PeriodShortcuts.h"
 #include "purchasing/SupplierAccounts.h"
-#include "session/CategoryTree.h"
-#include "session/Session.h"
 
-#include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QCategoryAxis>
-#include <QDateEdit>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QLineSeries>
-#include <QMenu>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QValueAxis>
-#include <QVBoxLayout>
+namespace {
+
+ReportFrame::Parts withSuppliers(ReportFrame::Parts p)
+{
+    auto id = GridColumn::of("Provide_id", "供货商编号", 80);
+    id.footer = GridColumn::Footer::Text;
+    id.footerText = QStringLiteral("记录数：");
+    auto name = GridColumn::of("Provide_Name", "供货商名称", 140);
+    name.footer = GridColumn::Footer::Count;
+    p.picker.label = QStringLiteral("供货商名称：");
+    p.picker.hint = QStringLiteral("可以输入供货商编号、名称、简码查询");
+    p.picker.columns = {id, name, GridColumn::of("Provide_Linkman", "联系人", 70), GridColumn::of("Provide_Tel", "联系电话", 90),
+                        GridColumn::of("Provide_Address", "联系地址", 120), GridColumn::of("mr", "默认供货商", 60),
+                        GridColumn::of("Provide_Stop", "是否禁用", 60), GridColumn::of("Provide_BZ", "备注", 100)};
+    p.picker.nameField = QStringLiteral("Provide_Name");
+    p.picker.rows = [](DbConnection& db, const QString& text) { return SupplierAccounts::suppliersMatching(db, text); };
+    return p;
+}
+
+}  // namespace
 
 PurchaseReportFrame::PurchaseReportFrame(DbConnection& db, const Parts& parts, QWidget* parent)
-    : QWidget(parent), db_(db), parts_(parts)
+    : ReportFrame(db, withSuppliers(parts), parent)
 {
-    auto* outer = new QVBoxLayout(this);
-    tools_ = new QHBoxLayout;
-    SpeedButton10 = makeButton(this, "SpeedButton10", QStringLiteral("导出"));
-    SpeedButton10->setToolTip(QStringLiteral("快捷键是：F2"));
-    SpeedButton12 = makeButton(this, "SpeedButton12", QStringLiteral("打印"));
-    SpeedButton12->setToolTip(QStringLiteral("快捷键是：F3"));
-    SpeedButton13 = makeButton(this, "SpeedButton13", QStringLiteral("退出"));
-    SpeedButton13->setToolTip(QStringLiteral("快捷键是：Esc"));
-    tools_->addWidget(SpeedButton10);
-    tools_->addWidget(SpeedButton12);
-    tools_->addWidget(SpeedButton13);
-    tools_->addStretch();
-    outer->addLayout(tools_);
-
-    filters_ = new QHBoxLayout;
-    MoreButton = makeButton(this, "MoreButton", QStringLiteral("..."));
-    MoreButton->setToolTip(QStringLiteral("更多查询"));
-    MoreButton->setFixedWidth(28);
-    if (parts.dates) {
-        DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
-        DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
-        for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            d->setCalendarPopup(true);
-            d->setMinimumWidth(115);
-        }
-        filters_->addWidget(new QLabel(parts.dateLabel, this));
-        filters_->addWidget(DateTimePicker1);
-        filters_->addWidget(new QLabel(QStringLiteral("至"), this));
-        filters_->addWidget(DateTimePicker2);
-        filters_->addWidget(MoreButton);
-        auto* periods = new QMenu(this);
-        for (const char* p : {"今天", "昨天", "本周", "本月", "本年", "所有"})
-            periods->addAction(QString::fromUtf8(p), this,
-                               [this, p] { applyPeriod(QString::fromUtf8(p), DateTimePicker1, DateTimePicker2, [this] { runQuery(); }); });
-        connect(MoreButton, &QPushButton::clicked, this,
-                [this, periods] { periods->popup(MoreButton->mapToGlobal(QPoint(0, MoreButton->height()))); });
-    } else {
-        MoreButton->hide();
-    }
-    if (parts.category) {
-        splx = makeEdit(this, "splx");
-        splx->setReadOnly(true);
-        splx->setText(parts.categoryEmpty);
-        splx->setMinimumWidth(90);
-        auto* b = makeButton(this, "splxButton", QStringLiteral(">"));
-        b->setFixedWidth(24);
-        filters_->addWidget(new QLabel(QStringLiteral("商品类型："), this));
-        filters_->addWidget(splx);
-        filters_->addWidget(b);
-        Panel2 = new QFrame(this);
-        Panel2->setObjectName(QStringLiteral("Panel2"));
-        Panel2->setFrameShape(QFrame::Box);
-        Panel2->setAutoFillBackground(true);
-        auto* pl = new QVBoxLayout(Panel2);
-        RzTreeView1 = new QTreeWidget(Panel2);
-        RzTreeView1->setHeaderHidden(true);
-        CategoryTree tree;
-        tree.load(db.select(QStringLiteral("select ID, Father_Num, Child_Num, NoteName from Part_Class order by ID")));
-        fillCategoryTree(RzTreeView1, tree);
-        if (RzTreeView1->topLevelItemCount() > 0) RzTreeView1->topLevelItem(0)->setExpanded(true);
-        pl->addWidget(RzTreeView1);
-        auto* row = new QHBoxLayout;
-        auto* ok = makeButton(Panel2, "SpeedButton4", QStringLiteral("确定"));
-        auto* no = makeButton(Panel2, "SpeedButton2", QStringLiteral("取消"));
-        row->addWidget(ok);
-        row->addWidget(no);
-        pl->addLayout(row);
-        Panel2->resize(260, 300);
-        Panel2->hide();
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            placePanel(Panel2, b);
-            RzTreeView1->setFocus();
-        });
-        connect(ok, &QPushButton::clicked, this, &PurchaseReportFrame::chooseCategory);
-        connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &PurchaseReportFrame::chooseCategory);
-        connect(no, &QPushButton::clicked, Panel2, &QWidget::hide);
-    }
-    if (parts.supplier) {
-        AdvEditBtn2 = makeEdit(this, "AdvEditBtn2");
-        AdvEditBtn2->setToolTip(QStringLiteral("可以输入供货商编号、名称、简码查询"));
-        AdvEditBtn2->setMaxLength(200);
-        AdvEditBtn2->setMinimumWidth(110);
-        auto* b = makeButton(this, "AdvEditBtn2Button", QStringLiteral(">"));
-        b->setFixedWidth(24);
-        filters_->addWidget(new QLabel(QStringLiteral("供货商名称："), this));
-        filters_->addWidget(AdvEditBtn2);
-        filters_->addWidget(b);
-        Panel8 = new QFrame(this);
-        Panel8->setObjectName(QStringLiteral("Panel8"));
-        Panel8->setFrameShape(QFrame::Box);
-        Panel8->setAutoFillBackground(true);
-        auto* pl = new QVBoxLayout(Panel8);
-        DBGridEh6 = new DataGrid(Panel8);
-        DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
-        auto id = GridColumn::of("Provide_id", "供货商编号", 80);
-        id.footer = GridColumn::Footer::Text;
-        id.footerText = QStringLiteral("记录数：");
-        auto name = GridColumn::of("Provide_Name", "供货商名称", 140);
-        name.footer = GridColumn::Footer::Count;
-        DBGridEh6->setColumns({id, name, GridColumn::of("Provide_Linkman", "联系人", 70), GridColumn::of("Provide_Tel", "联系电话", 90),
-                               GridColumn::of("Provide_Address", "联系地址", 120), GridColumn::of("mr", "默认供货商", 60),
-                               GridColumn::of("Provide_Stop", "是否禁用", 60), GridColumn::of("Provide_BZ", "备注", 100)});
-        pl->addWidget(DBGridEh6);
-        auto* row = new QHBoxLayout;
-        auto* ok = makeButton(Panel8, "SpeedButton7", QStringLiteral("选中"));
-        auto* no = makeButton(Panel8, "SpeedButton8", QStringLiteral("取消"));
-        row->addWidget(ok);
-        row->addWidget(no);
-        pl->addLayout(row);
-        Panel8->resize(560, 260);
-        Panel8->hide();
-        connect(b, &QPushButton::clicked, this, [this] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            DBGridEh6->setResultSet(SupplierAccounts::suppliersMatching(db_, QString()));
-            QApplication::restoreOverrideCursor();
-            placePanel(Panel8, AdvEditBtn2);
-        });
-        connect(ok, &QPushButton::clicked, this, &PurchaseReportFrame::chooseSupplier);
-        connect(DBGridEh6, &DataGrid::rowDoubleClicked, this, [this](int) { chooseSupplier(); });
-        connect(no, &QPushButton::clicked, Panel8, &QWidget::hide);
-        AdvEditBtn2->installEventFilter(this);
-        DBGridEh6->view()->installEventFilter(this);
-    }
-    if (parts.text) {
-        AdvEdit1 = makeEdit(this, "AdvEdit1");
-        AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
-        AdvEdit1->setMaxLength(100);
-        AdvEdit1->setMinimumWidth(110);
-        filters_->addWidget(new QLabel(parts.textLabel, this));
-        filters_->addWidget(AdvEdit1);
-        connect(AdvEdit1, &QLineEdit::returnPressed, this, &PurchaseReportFrame::runQuery);
-    }
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("查询"));
-    filters_->addWidget(BitBtn1);
-    filters_->addStretch();
-    outer->addLayout(filters_);
-    more_ = new QHBoxLayout;
-    more_->addStretch();
-    outer->addLayout(more_);
-    body_ = new QVBoxLayout;
-    outer->addLayout(body_, 1);
-
-    connect(BitBtn1, &QPushButton::clicked, this, &PurchaseReportFrame::runQuery);
-    connect(SpeedButton13, &QPushButton::clicked, this, [this] { window() == this ? close() : (parentWidget() ? parentWidget()->close() : close()); });
-    connect(SpeedButton10, &QPushButton::clicked, this, [this] {
-        if (DataGrid* g = target_ ? target_() : nullptr; g && g->rowCount() > 0) exportGrid(*g, this);
-    });
-    connect(SpeedButton12, &QPushButton::clicked, this, [this] {
-        if (DataGrid* g = target_ ? target_() : nullptr) {
-            GridPrintOptions o;
-            o.title = title_ ? title_() : QString();
-            GridPrinter::preview(*g, o, this);
-        }
-    });
-    makeShortcut(this, Qt::Key_Escape, [this] { SpeedButton13->click(); }, Qt::WidgetWithChildrenShortcut);
-}
-
-void PurchaseReportFrame::placePanel(QFrame* panel, QWidget* under)
-{
-    const QPoint at = under->mapTo(this, QPoint(0, under->height()));
-    int x = std::max(0, std::min(at.x(), width() - panel->width()));
-    panel->move(x, at.y());
-    panel->raise();
-    panel->show();
-}
-
-void PurchaseReportFrame::runQuery()
-{
-    if (!query_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        query_();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-void PurchaseReportFrame::setTarget(std::function<DataGrid*()> grid, std::function<QString()> title)
-{
-    target_ = std::move(grid);
-    title_ = std::move(title);
-}
-
-QPushButton* PurchaseReportFrame::addButton(const char* name, const QString& text)
-{
-    auto* b = makeButton(this, name, text);
-    tools_->insertWidget(tools_->count() - 1, b);
-    return b;
-}
-
-void PurchaseReportFrame::addFilter(QWidget* w)
-{
-    more_->insertWidget(more_->count() - 1, w);
 }
 
 PurchaseAnalyses::Filter PurchaseReportFrame::filter() const
 {
+    const ReportFilter r = ReportFrame::filter();
     PurchaseAnalyses::Filter f;
-    if (DateTimePicker1) {
-        f.from = DateTimePicker1->date();
-        f.to = DateTimePicker2->date();
-    }
-    if (AdvEdit1) f.text = AdvEdit1->text();
-    if (AdvEditBtn2) f.supplier = AdvEditBtn2->text();
-    f.categories = categoryIds_;
+    f.from = r.from;
+    f.to = r.to;
+    f.text = r.text;
+    f.supplier = r.partner;
+    f.categories = r.categories;
     return f;
-}
-
-void PurchaseReportFrame::filterSuppliers()
-{
-    DBGridEh6->setResultSet(SupplierAccounts::suppliersMatching(db_, AdvEditBtn2->text()));
-}
-
-void PurchaseReportFrame::chooseSupplier()
-{
-    if (DBGridEh6->rowCount() == 0) return;
-    if (DBGridEh6->currentRow() < 0) DBGridEh6->setCurrent(0);
-    AdvEditBtn2->setText(DBGridEh6->currentValue(QStringLiteral("Provide_Name")).toString());
-    Panel8->hide();
-    runQuery();
-    AdvEditBtn2->setFocus();
-}
-
-void PurchaseReportFrame::chooseCategory()
-{
-    QTreeWidgetItem* item = RzTreeView1->currentItem();
-    categoryIds_.clear();
-    if (!item) return;
-    splx->setText(item->text(0));
-    if (item->text(0) != QStringLiteral("所有类型")) {
-        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-            for (int i = 0; i < n->childCount(); ++i) {
-                categoryIds_ << n->child(i)->data(0, Qt::UserRole).toString();
-                walk(n->child(i));
-            }
-        };
-        walk(item);
-        categoryIds_ << item->data(0, Qt::UserRole).toString();
-    }
-    Panel2->hide();
-    runQuery();
-    if (AdvEdit1) AdvEdit1->setFocus();
-}
-
-bool PurchaseReportFrame::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (o == AdvEditBtn2) {
-        if (enter) {
-            if (Panel8->isVisible()) {
-                filterSuppliers();
-                if (DBGridEh6->rowCount() == 1)
-                    chooseSupplier();
-                else if (DBGridEh6->rowCount() > 1)
-                    DBGridEh6->view()->setFocus();
-            } else if (!AdvEditBtn2->text().trimmed().isEmpty()) {
-                filterSuppliers();
-                if (DBGridEh6->rowCount() == 1)
-                    chooseSupplier();
-                else
-                    placePanel(Panel8, AdvEditBtn2);
-            } else {
-                runQuery();
-            }
-            return true;
-        }
-        if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && Panel8->isVisible() && DBGridEh6->rowCount() > 0) {
-            const int r = std::clamp(DBGridEh6->currentRow() + (k->key() == Qt::Key_Up ? -1 : 1), 0, DBGridEh6->rowCount() - 1);
-            DBGridEh6->setCurrent(r);
-            return true;
-        }
-    } else if (DBGridEh6 && o == DBGridEh6->view() && enter) {
-        chooseSupplier();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-QWidget* makeTrendChart(const QString& title, const std::vector<PurchaseAnalyses::Point>& points, QWidget* parent)
-{
-    auto* dlg = new QDialog(parent);
-    dlg->setObjectName(QStringLiteral("F_p_jjfx_tb"));
-    dlg->setWindowTitle(QStringLiteral("价格走势图"));
-    dlg->resize(935, 537);
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->hide();
-    auto* series = new QLineSeries;
-    series->setObjectName(QStringLiteral("BarSeries2"));
-    series->setColor(Qt::red);
-    series->setPointLabelsVisible(true);
-    series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    auto* x = new QCategoryAxis;
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    double lo = 0, hi = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double v = points[i].value.toDouble();
-        series->append(double(i), v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        // Labels must be unique on a category axis.
-        QString label = points[i].label;
-        while (x->categoriesLabels().contains(label)) label += QLatin1Char(' ');
-        x->append(label, double(i));
-    }
-    chart->addSeries(series);
-    x->setRange(-0.5, std::max<double>(0.5, double(points.size()) - 0.5));
-    auto* y = new QValueAxis;
-    y->setRange(lo, hi > lo ? hi * 1.1 : lo + 1);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    auto* view = new QChartView(chart, dlg);
-    view->setObjectName(QStringLiteral("Chart3"));
-    auto* l = new QVBoxLayout(dlg);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(view);
-    return dlg;
-}
-
-void showTrendChart(const QString& title, const std::vector<PurchaseAnalyses::Point>& points, QWidget* parent)
-{
-    QWidget* w = makeTrendChart(title, points, parent);
-    static_cast<QDialog*>(w)->exec();
-    delete w;
 }

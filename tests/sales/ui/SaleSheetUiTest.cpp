@@ -456,8 +456,6 @@ TEST_F(SaleSheetUiTest, AReadOnlySetAndAFullDiskAreToldInTheProgramsWords)
     EXPECT_EQ(db().scalar("select count(*) from TempSheet where id <> 'FILL'").toInt(), held);
 }
 
-}
-
 // A serial is taken once; a sold one says to whom it went; the print after
 // posting with no printer opens the preview.
 TEST_F(SaleSheetUiTest, SerialsAreTakenOnceSoldOnesSayToWhomAndThePrintPreviews)
@@ -545,6 +543,7 @@ TEST_F(SaleSheetUiTest, NegativePricesAndQuantitiesAreRefusedAtTheBox)
     sell.AdvEdit1->setText("-3999");
     sell.save();
     EXPECT_EQ(msgs.last(), "单价不能小于0！");
+}
 
 TEST_F(SaleSheetUiTest, F4OnAnOrderShowsTheOrdersDepositAsReceived)
 {

@@ -1,0 +1,55 @@
+#pragma once
+// The period benchmarks of the analyses: our figure (the mean of the
+// iterations) beside the least work the database does for the same rows
+// (the raw API reading the period's rows, best of three), and their ratio.
+
+#include "db/DbConnection.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <sqlite3.h>
+
+// Reads every column of every row of `sql` with the period bound as ?1, ?2.
+inline int64_t rawPeriodRead(sqlite3* db, const QByteArray& sql, const QByteArray& from, const QByteArray& to)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    int64_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c);
+    sqlite3_finalize(st);
+    return n;
+}
+
+// Runs `view` (giving the rows it made) and the baseline over from .. to.
+inline void periodBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
+                        const std::function<int()>& view, const char* baseline)
+{
+    state.SetLabel(QStringLiteral("%1, %2 days").arg(label).arg(from.daysTo(to) + 1).toStdString());
+    int rows = 0;
+    QElapsedTimer t;
+    int64_t ns = 0, n = 0;
+    for (auto _ : state) {
+        t.start();
+        rows = view();
+        ns += t.nsecsElapsed();
+        ++n;
+    }
+    const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    double base = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        t.start();
+        benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline, a, b));
+        base = std::min(base, double(t.nsecsElapsed()) / 1e6);
+    }
+    const double ours = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
+    state.counters["rows"] = rows;
+    state.counters["ours_ms"] = ours;
+    state.counters["baseline_ms"] = base;
+    state.counters["ratio"] = base > 0 ? ours / base : 0;
+}

@@ -1,0 +1,14 @@
+#include "AnalysisScreens.h"
+
+#include "CustomerTrackingScreens.h"
+#include "SalesReportScreens.h"
+#include "SalesSummaryScreens.h"
+#include "StaffSalesScreens.h"
+
+void registerAnalysisScreens()
+{
+    registerSalesSummaryScreens();
+    registerCustomerTrackingScreens();
+    registerSalesReportScreens();
+    registerStaffSalesScreens();
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the sales, customer and staff analysis screens.
+
+void registerAnalysisScreens();
