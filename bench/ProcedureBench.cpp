@@ -244,7 +244,7 @@ void BM_SerialSearch(benchmark::State& state)
 
 void BM_StockListAllGoods(benchmark::State& state)
 {
-    DbConnection& db = workingCopy(1000000);
+    DbConnection& db = workingCopy(state.range(0));
     int rows = 0;
     for (auto _ : state) rows = db.select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""}).rowCount();
     state.counters["rows"] = rows;
@@ -277,5 +277,5 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
 BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialPurchase10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StockListAllGoods)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StockListAllGoods)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MovementSummaryOneMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

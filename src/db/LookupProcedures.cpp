@@ -164,24 +164,29 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
 {
     // Part_SL, W_Name, P_ID, SelectID, Chain_ID
     Params p;
-    // The sums are grouped by the goods' key alone and the goods' texts
-    // joined afterwards: grouping by every shown text column as well made
-    // the server sort the whole stock on a dozen case-free texts.
+    // The stock rows are summed by goods on their own, through the covering
+    // index Stock(P_ID, W_Name, Part_SL, Part_CB) in goods order, and the
+    // goods (their texts, the filters on them and the retail price, applied
+    // once to the goods' total quantity) joined afterwards: joining the
+    // goods to every stock row read them once per row, and grouping by
+    // every shown text column as well made the server sort the whole stock
+    // on a dozen case-free texts.
     QString sql = QStringLiteral(
         "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, mvalue(t.zsl) as zsl, mvalue(t.zje) as zje,"
-        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, mvalue(t.xsze) as xsze, b.P_Brand"
-        " from (select s.P_ID as P_ID, sum(s.Part_SL) as zsl, sum(mmul(s.Part_SL, s.Part_CB)) as zje,"
-        " sum(mmul(b.P_RetailPrice, s.Part_SL)) as xsze"
-        " from Stock s join PartBasic b on b.P_ID = s.P_ID where 1=1");
+        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, mvalue(mmul(b.P_RetailPrice, t.zsl)) as xsze,"
+        " b.P_Brand"
+        " from (select s.P_ID as P_ID, sum(s.Part_SL) as zsl, sum(mmul(s.Part_SL, s.Part_CB)) as zje"
+        " from Stock s where 1=1");
     if (!text(a, 1).isEmpty()) {
         sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
         p.push_back(a.at(1));
     }
     if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(s.Part_SL,0) <> 0");
+    sql += QStringLiteral(" group by s.P_ID) t join PartBasic b on b.P_ID = t.P_ID"
+                          " left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
-    sql += QStringLiteral(" group by s.P_ID) t join PartBasic b on b.P_ID = t.P_ID"
-                          " left join Part_Class c on c.Child_Num = b.P_Specifications order by t.P_ID");
+    sql += QStringLiteral(" order by t.P_ID");
     const ResultSet rs = db.select(sql, p);
     const auto M = QStringLiteral("MONEY");
     const auto T = QStringLiteral("TEXT");

@@ -402,7 +402,7 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Del_pj_id on Del_pj(id)",
     "create index if not exists ix_Del_StockChange_id on Del_StockChange(id)",
     "create index if not exists ix_Stock_W_Name_P_ID on Stock(W_Name, P_ID)",
-    "create index if not exists ix_Stock_P_ID on Stock(P_ID)",
+    "create index if not exists ix_Stock_list on Stock(P_ID, W_Name, Part_SL, Part_CB)",
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
@@ -802,6 +802,12 @@ void runStep(Step& s, int v)
         // A held sale keeps the sales order it took over, so that posting
         // it later counts the order down.
         s.add("TempSheet", "XSDD_ID V50");
+        break;
+    case 52:
+        // The stock list sums the stock rows by goods through a covering
+        // index (ix_Stock_list, made by ensureIndexes), which also serves
+        // every lookup by goods that (P_ID) served.
+        s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create

@@ -114,6 +114,24 @@ TEST_P(ProceduresTest, StockListShowsBoxesAndPieces)
     EXPECT_EQ(one.at(0, "Unit_SL").toString(), "0箱5个");
 }
 
+// Fractional quantities in two warehouses: the retail value is the price
+// of the goods' total quantity (0.3333 x 1), not the sum of each row's
+// rounded value (0.1667 + 0.1667), and the cost value stays each row's own.
+TEST_P(ProceduresTest, StockListPricesTheGoodsTotalOnce)
+{
+    db->execute("update PartBasic set P_RetailPrice = :v0 where P_ID = 'P000001'", {Money::parse("0.3333")});
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", "P000001", Money::parse("0.5"), Money::parse("1.25")});
+    db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库2", "P000001", Money::parse("0.5"), Money::parse("1.5")});
+    const ResultSet rs = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {1, "", "", "", ""});
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "zsl").toMoney(), Money(1));
+    EXPECT_EQ(rs.at(0, "zje").toMoney(), Money::parse("1.375"));
+    EXPECT_EQ(rs.at(0, "xsze").toMoney(), Money::parse("0.3333"));
+    const ResultSet one = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {1, "仓库2", "", "", ""});
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.at(0, "zje").toMoney(), Money::parse("0.75"));
+}
+
 TEST_P(ProceduresTest, SheetChecksAndSerialSearch)
 {
     purchase("RK1", {line("P000000", "1", "1500", "86AB%12"), line("P000000", "1", "1500", "86AB912"), line("P000001", "2", "4")});
