@@ -97,13 +97,6 @@ void gridMenu(DataGrid* grid, QWidget* owner, const std::vector<std::pair<QStrin
                      [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
 }
 
-QTreeWidgetItem* findText(QTreeWidget* tree, const QString& text)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == text) return *it;
-    return nullptr;
-}
-
 QString typeListOf(const QString& code)
 {
     const CategoryNode* node = customerTypeTree().find(code);
