@@ -26,6 +26,8 @@
 #include "session/Rights.h"
 
 #include <barrier>
+#include <optional>
+#include <memory>
 #include <functional>
 #include <thread>
 
@@ -202,15 +204,18 @@ SupplierPayment::PaymentInput paymentOf(Money amount)
 
 Counter paymentFor(const QString& receipt)
 {
-    return {[](DbConnection&) {},
-            [=](DbConnection& c) {
+    // Both clerks open the payment dialog on the unpaid receipt, then save.
+    auto a = std::make_shared<std::optional<SupplierPayment::PaymentAllocation>>();
+    return {[=](DbConnection& c) {
                 std::vector<SupplierPayment::OpenReceipt> open;
                 for (const auto& r : SupplierPayment::openReceipts(c, "00001"))
                     if (r.id == receipt) open.push_back(r);
-                SupplierPayment::PaymentAllocation a(open);
-                a.setPayment(Money(100));
-                a.tick(0, true);
-                return SupplierPayment::postPayment(c, paymentOf(Money(100)), a, QDateTime(kDay, QTime(12, 0)));
+                a->emplace(open);
+                (*a)->setPayment(Money(100));
+                (*a)->tick(0, true);
+            },
+            [=](DbConnection& c) {
+                return SupplierPayment::postPayment(c, paymentOf(Money(100)), **a, QDateTime(kDay, QTime(12, 0)));
             }};
 }
 
