@@ -18,17 +18,13 @@ void WalCheckpointer::committed(sqlite3* writer, int pages)
         next_ = step_;  // the log was reused from its start
         pages_ = 0;
     }
-    // Past the limit the writer folds the rest itself when the thread has
-    // not caught up: several commits took the log past it, or the log was
-    // already past it before this commit (the fold asked for after a large
-    // commit has not let the log be reused). One commit that alone takes a
-    // short log past it (a restore, an initialisation) is folded on the
-    // thread like any other; the next such commit folds in the writer, so
-    // the log stays under the limit plus two commits' worth.
+    // Past the limit the writer folds itself only when commits came faster
+    // than the thread folds: the log grew past it by several commits. One
+    // commit that alone adds the limit's worth (a restore, an
+    // initialisation) is folded on the thread like any other.
     const bool byOneCommit = pages - pages_ >= limit_;
-    const bool behind = pages_ >= limit_;
     pages_ = pages;
-    if (pages >= limit_ && (!byOneCommit || behind)) {
+    if (pages >= limit_ && !byOneCommit) {
         foldHere(writer);
         next_ = pages + step_;
     } else if (pages >= next_) {
@@ -56,13 +52,7 @@ int64_t WalCheckpointer::runs() const
 
 void WalCheckpointer::foldHere(sqlite3* writer)
 {
-    {
-        // After a fold under way on the thread (which would make this one
-        // find the log busy and copy nothing), so that all of the log is
-        // copied and the next write reuses it from its start.
-        std::lock_guard<std::mutex> f(fold_);
-        sqlite3_wal_checkpoint_v2(writer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
+    sqlite3_wal_checkpoint_v2(writer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     std::lock_guard<std::mutex> l(m_);
     ++foldsHere_;
 }
@@ -84,19 +74,16 @@ void WalCheckpointer::loop()
         l.unlock();
         // A connection for each fold only, so that between folds the writer
         // is the file's only user (a change of journal mode needs that).
-        {
-            std::lock_guard<std::mutex> f(fold_);
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-                // The copied pages are synced into the database file before the
-                // log may be reused, as with the writer's own synchronous=FULL.
-                sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-                int logFrames = 0, copied = 0;
-                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-            }
-            // (Not opened: the writer's own connection still folds the log when it closes.)
-            sqlite3_close(db);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            // The copied pages are synced into the database file before the
+            // log may be reused, as with the writer's own synchronous=FULL.
+            sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            int logFrames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
         }
+        // (Not opened: the writer's own connection still folds the log when it closes.)
+        sqlite3_close(db);
         l.lock();
         ++runs_;
     }

@@ -15,9 +15,8 @@
 class WalCheckpointer {
 public:
     // A fold for every `step` pages the log grows by; past `limit` pages the
-    // writer folds the rest itself (foldHere) unless one commit alone took a
-    // log under the limit past it: then the thread has its turn, and if it
-    // has not caught up by the next commit, the writer folds.
+    // writer folds the rest itself (foldHere) unless one commit alone added
+    // that many (the log grew past it because the thread fell behind).
     WalCheckpointer(const QString& path, int step, int limit) : path_(path), step_(step), limit_(limit), next_(step) {}
     // Waits for a checkpoint under way and closes the thread's connection.
     ~WalCheckpointer();
@@ -27,15 +26,14 @@ public:
     // Told by the writer after each commit how long the log is now: asks
     // for a fold each time the log has grown by `step` pages since the last
     // one (so not after every commit of a log the writer keeps long), and
-    // folds here at the limit unless one large commit alone took a short log
+    // folds here at the limit unless one large commit alone took the log
     // past it. Called on the writer's thread only.
     void committed(struct sqlite3* writer, int pages);
     // Asks for a checkpoint; starts the thread on the first request.
     // Returns at once.
     void request();
     // The same fold on the writer's connection, inside its commit (when the
-    // log has grown past the limit regardless), after a fold under way on
-    // the thread.
+    // log has grown past the limit regardless).
     void foldHere(struct sqlite3* writer);
     // Checkpoints run so far on the thread and by foldHere (for tests and
     // benchmarks).
@@ -50,7 +48,6 @@ private:
     int next_;       // log length (pages) at which the next fold is asked for
     int pages_ = 0;  // log length after the last commit
     mutable std::mutex m_;
-    std::mutex fold_;  // held by a checkpoint under way (thread or writer)
     std::condition_variable cv_;
     std::thread thread_;
     bool wanted_ = false;

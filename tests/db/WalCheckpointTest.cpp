@@ -109,31 +109,3 @@ TEST(WalCheckpoint, OneLargeCommitIsFoldedOnTheThread)
     ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > 0; }));
     EXPECT_EQ(db.scalar("select count(*) from t").toInt(), DbConnection::kWalLimitPages + 500);
 }
-
-// Commits back to back that each alone add more than the limit (a bulk
-// import, a generated history): the thread cannot let the log be reused
-// between them, so from the second one on the writer folds in its commit,
-// and the log stays under the limit plus two commits' worth instead of
-// growing by each commit.
-TEST(WalCheckpoint, LogOfLargeCommitsStaysBounded)
-{
-    TestHome home;
-    const QString path = home.file("w.db");
-    DbConnection db(path);
-    db.execute("create table t(id integer primary key, v text)");
-    const QString filler(3000, QLatin1Char('w'));
-    const int perCommit = DbConnection::kWalLimitPages * 11 / 10;  // about a page a row
-    const int commits = 5;
-    for (int i = 0; i < commits; ++i) {
-        db.begin();
-        for (int k = 0; k < perCommit; ++k) db.execute("insert into t(v) values(:v0)", {filler});
-        db.commit();
-    }
-    const qint64 frame = db.scalar("pragma page_size").toInt() + 24;
-    const qint64 bound = (qint64(DbConnection::kWalLimitPages) + 2 * perCommit) * frame * 21 / 20;
-    EXPECT_LT(QFileInfo(path + "-wal").size(), bound);
-    EXPECT_GT(db.walCheckpointsInCommit(), 0);
-    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), commits * perCommit);
-    DbConnection other(path, DbConnection::Mode::OpenExisting);
-    EXPECT_EQ(other.scalar("select count(*) from t").toInt(), commits * perCommit);
-}
