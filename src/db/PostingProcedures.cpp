@@ -321,9 +321,9 @@ DbOutcome p_SavePOSCK(DbConnection& db, const Params& a)
                                   " M_Consume = coalesce(M_Consume,0) + :v2, End_Rq = :v3 where M_ID = :v4"),
                    {Value(Money::fromUnits(integer(a, 25) - integer(a, 27))), Value(czk), Value(money(a, 7)), a.at(1), member});
         db.execute(QStringLiteral(
-                       "update Member set M_Type = (select t.M_T_Name from Member_Type t where t.sx < Member.M_Consume"
+                       "update Member set M_Type = (select t.M_T_Name from Member_Type t where t.sx <= Member.M_Consume"
                        " and t.xx > Member.M_Consume order by t.sx limit 1)"
-                       " where M_ID = :v0 and zdsj = 1 and exists(select 1 from Member_Type t where t.sx < Member.M_Consume"
+                       " where M_ID = :v0 and zdsj = 1 and exists(select 1 from Member_Type t where t.sx <= Member.M_Consume"
                        " and t.xx > Member.M_Consume)"),
                    {member});
     }
