@@ -49,6 +49,23 @@ private:
     bool verified_ = false;
 };
 
+// The key word the card key is scrambled with in the settings ([IC]
+// KeyWord of Sys_Setup.ini; a word of the system's own when not set).
+QString cardKeyWord();
+
+// The read routines of the two readers, on the settings of Sys_Setup.ini
+// [IC] (port ICdk, scrambled key ICPWD, empty for the factory key; the
+// Mifare One reads block adr of sector SecNr). True with the trimmed card
+// number; false after the reader's message (a Mifare One card refusing its
+// key says nothing). A contact card's memory reads without its code: a
+// wrong code is told ("卡片密码错误！") and the read goes on, and that code is
+// not presented to a card again until the card settings are saved, since
+// the card locks itself after three wrong codes.
+bool ReadCardNo4442(QString& number);
+bool ReadCardNoM1(QString& number);
+// The card settings were saved: the contact card's code is presented again.
+void cardSettingsSaved();
+
 // The reader of a kind the program uses; replaceable for tests.
 std::unique_ptr<ICardReader> makeCardReader(CardKind kind);
 void setCardReaderFactory(std::unique_ptr<ICardReader> (*factory)(CardKind));

@@ -61,42 +61,6 @@ bool SMS_Send(const QString& numbers, const QString& text, QString& result, int*
     return true;
 }
 
-namespace {
-
-// The reader routine of one card kind: open on [IC] ICdk, verify the card
-// key of [IC] ICPWD, read the number. Messages are the readers' own.
-bool readCardNo(CardKind kind, const IniFile& ini, QString& number)
-{
-    std::unique_ptr<ICardReader> reader = makeCardReader(kind);
-    const bool contact = kind == CardKind::Contact4442;
-    if (reader->open(ini.ReadInteger(QStringLiteral("IC"), QStringLiteral("ICdk"), 0)) != CardCode::Ok) {
-        messages().info(QStringLiteral("打开读卡器失败！"));
-        return false;
-    }
-    const QByteArray key = QByteArray::fromHex(ini.ReadString(QStringLiteral("IC"), QStringLiteral("ICPWD")).toLatin1());
-    const int v = reader->verifyKey(key);
-    if (v == CardCode::NoCard) {
-        messages().info(contact ? QStringLiteral("没找到卡片，请插入4442卡！") : QStringLiteral("没有发现IC卡或读卡器关闭！"));
-        reader->close();
-        return false;
-    }
-    if (v != CardCode::Ok) {
-        if (contact) messages().info(QStringLiteral("卡片密码错误！"));
-        reader->close();
-        return false;
-    }
-    QString n;
-    const bool ok = reader->readCardNo(n) == CardCode::Ok;
-    reader->close();
-    if (!ok) {
-        messages().info(contact ? QStringLiteral("读IC卡数据失败！") : QStringLiteral("读IC卡失败！"));
-        return false;
-    }
-    number = n.trimmed();
-    return true;
-}
-
-}  // namespace
 
 bool Read_IC(QString& cardNumber)
 {
@@ -105,7 +69,7 @@ bool Read_IC(QString& cardNumber)
     const int kind = ini.ReadInteger(QStringLiteral("IC"), QStringLiteral("IClx"), 0);
     if (kind != 0 && kind != 1) return false;
     QString number;
-    if (!readCardNo(kind == 0 ? CardKind::Contact4442 : CardKind::MifareOne, ini, number)) return false;
+    if (!(kind == 0 ? ReadCardNo4442(number) : ReadCardNoM1(number))) return false;
     cardNumber = number;
     return true;
 }

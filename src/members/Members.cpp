@@ -305,4 +305,9 @@ PostResult deleteType(DbConnection& db, const QString& name, const QString& oper
     return out;
 }
 
+void saveCardSettings(DbConnection& db, bool enabled, int kind, int port, const QString& scrambledKey)
+{
+    db.execute(S("update Sys_Setup set IC=:v0, IC_LX=:v1, IC_DK=:v2, IC_MM=:v3"), {Value(enabled), Value(kind), Value(port), scrambledKey});
+}
+
 }  // namespace Members

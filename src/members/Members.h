@@ -123,4 +123,8 @@ ResultSet typeList(DbConnection& db);      // with the row key "id", in the orde
 PostResult saveType(DbConnection& db, const TypeInput& t, int64_t rowId, const QString& oldName, const QString& operatorName);
 PostResult deleteType(DbConnection& db, const QString& name, const QString& operatorName);
 
+// The card settings row of Sys_Setup (IC, IC_LX, IC_DK, IC_MM), the master
+// of Sys_Setup.ini [IC]; the key goes in scrambled.
+void saveCardSettings(DbConnection& db, bool enabled, int kind, int port, const QString& scrambledKey);
+
 }  // namespace Members

@@ -110,6 +110,23 @@ void recordSms(DbConnection& db, const QString& tel, const QString& text, const 
     }
 }
 
+TPrint_Hycz receiptOf(const Payment& p, const QString& name, Money balance, const QDateTime& now)
+{
+    TPrint_Hycz r;
+    r.M_ID = p.memberId;
+    r.M_Name = name;
+    r.DateTime = now.toString(S("yyyy-MM-dd hh:mm:ss"));
+    r.Balance = balance;
+    r.Paid = p.received;
+    r.Bonus = p.bonus;
+    r.Operator = p.operatorName;
+    r.Settlement = p.settlement;
+    r.Note = p.note;
+    return r;
+}
+
+void setSmsConfirmation(DbConnection& db, bool on) { db.execute(S("update Sys_Setup set SMS_Tx=:v0"), {Value(on)}); }
+
 QString tierText(const Tier& t) { return S("储值[") + t.czjeText + S("]元，赠送[") + t.yhjeText + S("]元"); }
 
 ResultSet tiers(DbConnection& db) { return db.select(S("select * from hyczyh order by id")); }

@@ -7,6 +7,7 @@
 #include "core/Money.h"
 #include "db/DbConnection.h"
 #include "db/PostingContract.h"
+#include "devices/ReceiptPrinter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,6 +54,12 @@ QString messageText(const QString& templ, const QString& memberId, const QString
 // Appends the SMS_Record row; a failure to write it is ignored.
 void recordSms(DbConnection& db, const QString& tel, const QString& text, const QString& name, const QString& result,
                const QString& operatorName, const QString& bz, const QDateTime& now);
+
+// The receipt of a top-up, with the stored value after it.
+TPrint_Hycz receiptOf(const Payment& p, const QString& name, Money balance, const QDateTime& now);
+
+// "发送短信时显示提示窗口" (Sys_Setup.SMS_TX).
+void setSmsConfirmation(DbConnection& db, bool on);
 
 // Bonus tiers.
 struct Tier {

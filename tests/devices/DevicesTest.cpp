@@ -59,7 +59,8 @@ TEST(ImageCardReader, ReadsTheCardNumberAfterTheKey)
         EXPECT_EQ(reader.verifyKey(QByteArray::fromHex("FFFFFF")), CardCode::NoCard);  // no card yet
         ASSERT_TRUE(ImageCardReader::writeImage(ImageCardReader::defaultImagePath(kind), QByteArray::fromHex("FFFFFF"), "8800123"));
         EXPECT_EQ(reader.verifyKey(QByteArray::fromHex("000000")), CardCode::WrongKey);
-        EXPECT_EQ(reader.readCardNo(no), CardCode::WrongKey);
+        // The contact card's memory reads without its code, a Mifare One block does not.
+        EXPECT_EQ(reader.readCardNo(no), kind == CardKind::Contact4442 ? CardCode::Ok : CardCode::WrongKey);
         EXPECT_EQ(reader.verifyKey(QByteArray::fromHex("FFFFFF")), CardCode::Ok);
         EXPECT_EQ(reader.readCardNo(no), CardCode::Ok);
         EXPECT_EQ(no, "8800123");

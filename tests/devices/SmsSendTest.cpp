@@ -1,5 +1,6 @@
 #include "members/BirthdayMessages.h"
 #include "devices/CardReader.h"
+#include "core/Scramble.h"
 #include "core/IniFile.h"
 #include "session/Login.h"
 #include "core/Messages.h"
@@ -85,7 +86,7 @@ TEST_F(GatewayFixture, ReadIcFollowsTheReaderSettings)
     EXPECT_FALSE(Read_IC(number));
 
     ini.WriteInteger("IC", "IClx", 0);
-    ini.WriteString("IC", "ICPWD", "ffffff");
+    ini.WriteString("IC", "ICPWD", Scramble::ScrambleText("ffffff", cardKeyWord()));
     EXPECT_FALSE(Read_IC(number));  // no card on the reader
     EXPECT_EQ(msgs.last(), "没找到卡片，请插入4442卡！");
     ASSERT_TRUE(ImageCardReader::writeImage(ImageCardReader::defaultImagePath(CardKind::Contact4442),
@@ -93,9 +94,10 @@ TEST_F(GatewayFixture, ReadIcFollowsTheReaderSettings)
     EXPECT_TRUE(Read_IC(number));
     EXPECT_EQ(number, "8800123");
 
-    ini.WriteString("IC", "ICPWD", "123456");
-    EXPECT_FALSE(Read_IC(number));
+    ini.WriteString("IC", "ICPWD", Scramble::ScrambleText("123456", cardKeyWord()));
+    EXPECT_TRUE(Read_IC(number));  // the memory reads without the code
     EXPECT_EQ(msgs.last(), "卡片密码错误！");
+    cardSettingsSaved();
 
     ini.WriteInteger("IC", "IClx", 1);
     ASSERT_TRUE(ImageCardReader::writeImage(ImageCardReader::defaultImagePath(CardKind::MifareOne),

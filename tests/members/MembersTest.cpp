@@ -127,7 +127,9 @@ TEST_P(MembersTest, EditorChecksInOrderAndTheBirthdayRule)
         in.birthMonth = c.month;
         in.birthDay = c.day;
         EXPECT_EQ(Members::checkMember(in).text, QString::fromUtf8(c.refusal)) << c.month << "-" << c.day;
-        if (!*c.refusal) EXPECT_EQ(Members::birthdayText(c.month, c.day), QString::fromUtf8(c.stored));
+        if (!*c.refusal) {
+            EXPECT_EQ(Members::birthdayText(c.month, c.day), QString::fromUtf8(c.stored));
+        }
     }
     auto in = person(" ");
     EXPECT_EQ(Members::checkMember(in).field, Members::Field::Id);

@@ -5,6 +5,7 @@
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/LendingScreens.h"
+#include "members/ui/MemberScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"
@@ -184,6 +185,7 @@ void registerMainCommands()
     registerMoneyScreens();
     registerCustomerScreens();
     registerLendingScreens();
+    registerMemberScreens();
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();
