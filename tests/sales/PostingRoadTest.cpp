@@ -10,10 +10,13 @@
 #define QUTOVU_PROC_FIXTURE
 #include "ProcFixture.h"
 #include "BooksCheck.h"
+#include "StoredValueCheck.h"
 #include "Engines.h"
 
 #include "customers/Lending.h"
 #include "customers/Receipts.h"
+#include "members/Members.h"
+#include "members/TopUp.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
 #include "inventory/StockPosting.h"
@@ -232,6 +235,31 @@ Counter deletionOf(const QString& id)
             }};
 }
 
+// A member joined with 100 on the card.
+void addMember(DbConnection& db, const QString& id)
+{
+    Members::MemberInput m;
+    m.id = id;
+    m.name = "会员";
+    m.type = "普通会员";
+    m.money = Money(100);
+    m.joined = kDay;
+    ASSERT_TRUE(Members::saveMember(db, m, true, Members::editorFee(Money(100), "现金"), "admin", "", QDateTime(kDay, QTime(9, 0))).posted);
+}
+
+Counter refundOf(const QString& member, Money amount)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                TopUp::Payment p;
+                p.memberId = member;
+                p.received = -amount;
+                p.settlement = "现金";
+                p.operatorName = "admin";
+                return TopUp::postTopUp(c, p, QDateTime(kDay, QTime(14, 0)));
+            }};
+}
+
 void addGoods(DbConnection& db, const QString& id)
 {
     db.execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,"
@@ -360,6 +388,7 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
              sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
          },
          deletionOf(n("CKa")), deletionOf(n("CKa")), 1},
+        {"two refunds from one card", [&] { addMember(*db, n("M")); }, refundOf(n("M"), Money(60)), refundOf(n("M"), Money(60)), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
@@ -384,6 +413,7 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
                 EXPECT_TRUE(r->error.isEmpty()) << r->error.toStdString();
             }
             expectBooksWhole(*db, std::string(race.name) + " round " + std::to_string(again));
+            expectStoredValueWhole(*db, std::string(race.name) + " round " + std::to_string(again));
         }
     }
 }
