@@ -23,6 +23,10 @@ void useLog(DbConnection& db, const QDateTime& now, const QString& op, const QSt
 
 }  // namespace
 
+const char* const kListColumns =
+    "M_ID, M_Name, M_Type, M_Integral, M_Money, M_Consume, M_State, Add_RQ, M_Sex, M_Birthday, End_Data, M_Tel, M_Credentials,"
+    " M_Address, M_Bz";
+
 QString allTypes() { return S("所有类型"); }
 
 QStringList typeNames(DbConnection& db)
@@ -43,7 +47,7 @@ std::vector<TypeChoice> types(DbConnection& db)
 
 ResultSet search(DbConnection& db, const QString& text, const QString& type, bool disabledToo)
 {
-    QString sql = S("select * from Member where coalesce(M_ID,'') <> ''");
+    QString sql = S("select ") + S(kListColumns) + S(" from Member where coalesce(M_ID,'') <> ''");
     Params p;
     // Only an empty text leaves the filter out: blanks are searched as typed.
     proc::addContains(sql, p, {S("M_ID"), S("M_Name"), S("M_NameShort"), S("M_Tel")}, text);

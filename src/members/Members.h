@@ -37,12 +37,15 @@ struct TypeChoice {
 };
 std::vector<TypeChoice> types(DbConnection& db);
 
-// The member list: rows with a number whose number, name, short name or
+// The columns of the member lists.
+extern const char* const kListColumns;
+
+// The member list (kListColumns): rows with a number whose number, name, short name or
 // phone contains the text (when it is not empty; a typed % or _ matches
 // itself), of the type (unless "所有类型" or empty), and usable ones only
 // unless `disabledToo`.
 ResultSet search(DbConnection& db, const QString& text, const QString& type, bool disabledToo);
-// One member's row (empty when none).
+// One member's whole row (empty when none).
 ResultSet member(DbConnection& db, const QString& id);
 
 // The next automatic member number: one more than the largest number,

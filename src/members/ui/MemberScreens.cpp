@@ -1,6 +1,7 @@
 #include "MemberScreens.h"
 
 #include "TopUpScreens.h"
+#include "MemberControls.h"
 
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -40,30 +41,7 @@
 namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    return GridColumn::of(field, title, width, format);
-}
-GridColumn sum(const char* field, const char* title, int width = 80)
-{
-    GridColumn c = GridColumn::of(field, title, width, "0.00");
-    c.footer = GridColumn::Footer::Sum;
-    return c;
-}
-GridColumn first(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = S("记录数：");
-    return c;
-}
-GridColumn counted(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Count;
-    return c;
-}
+using namespace MemberControls;
 
 bool memberRight(int pos) { return CheckPopedom(Rights::Member, pos); }
 
@@ -267,9 +245,12 @@ void TF_Member::addClick()
 void TF_Member::editClick()
 {
     if (!memberRight(Members::kEdit)) return;
-    if (currentId().isEmpty()) return;
+    const QString id = currentId();
+    if (id.isEmpty()) return;
+    const ResultSet row = Members::member(db_, id);
+    if (row.isEmpty()) return;
     TF_MemberBasic dlg(db_, this);
-    dlg.loadForEdit(*DBGridEh1->model()->resultSet(), DBGridEh1->model()->sourceRow(DBGridEh1->currentRow()));
+    dlg.loadForEdit(row, 0);
     if (dlg.exec() == QDialog::Accepted) reopen(dlg.AdvEdit1->text().trimmed());
 }
 
@@ -395,22 +376,8 @@ TF_M_BasicMoney::TF_M_BasicMoney(DbConnection& db, const QString& id, const QStr
     AdvEdit1->setValue(stored);
     AdvComboBox1 = new QComboBox(fee);
     AdvComboBox1->setObjectName(S("AdvComboBox1"));
-    AdvComboBox1->addItems(Accounts::names(db_));
-    const int remembered = AdvComboBox1->findText(IniFile::sysSetup().ReadString(S("F_M_BasicMoney"), S("AdvComboBox1")));
-    AdvComboBox1->setCurrentIndex(remembered >= 0 ? remembered : (AdvComboBox1->count() ? 0 : -1));
-    connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [](const QString& t) {
-        IniFile ini = IniFile::sysSetup();
-        ini.WriteString(S("F_M_BasicMoney"), S("AdvComboBox1"), t);
-        ini.save();
-    });
-    auto* addAccount = makeButton(fee, "SpeedButton1", S("+"));
-    addAccount->setFixedWidth(28);
-    connect(addAccount, &QPushButton::clicked, this, [this] {
-        const QString n = addAccountFromSheet(db_, this);
-        if (n.isEmpty()) return;
-        if (AdvComboBox1->findText(n) < 0) AdvComboBox1->addItem(n);
-        AdvComboBox1->setCurrentIndex(AdvComboBox1->findText(n));
-    });
+    fillAccounts(db_, AdvComboBox1, S("F_M_BasicMoney"));
+    QPushButton* addAccount = accountAdder(db_, fee, "SpeedButton1", AdvComboBox1);
     fg->addWidget(new QLabel(S("实收金额："), fee), 0, 0);
     fg->addWidget(AdvEdit1, 0, 1, 1, 2);
     fg->addWidget(new QLabel(S("收款账户："), fee), 1, 0);
@@ -418,13 +385,8 @@ TF_M_BasicMoney::TF_M_BasicMoney(DbConnection& db, const QString& id, const QStr
     fg->addWidget(addAccount, 1, 2);
     Button1 = makeButton(this, "Button1", S("确定"));
     Button2 = makeButton(this, "Button2", S("退出"));
-    connect(Button1, &QPushButton::clicked, this, &TF_M_BasicMoney::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     new EnterChain({AdvEdit1, AdvComboBox1}, Button1, this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(info);
     lay->addWidget(fee);
@@ -776,17 +738,12 @@ TF_M_TypeBasic::TF_M_TypeBasic(DbConnection& db, QWidget* parent) : QDialog(pare
     g->addLayout(pts, 3, 0, 1, 4);
     auto* note = new QLabel(S("升级区间是会员的消费金额达到该区间时自动\n升级为该类型，在会员信息中必须选中“该会员\n根据消费金额自动升级”选项。"), this);
     note->setStyleSheet(S("color: #0000c0;"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(g);
     lay->addWidget(note);
     lay->addLayout(buttons);
     new EnterChain({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5}, Button1, this);
-    connect(Button1, &QPushButton::clicked, this, &TF_M_TypeBasic::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_M_TypeBasic::loadForEdit(const ResultSet& rs, int row)
@@ -923,13 +880,8 @@ TF_M_Change::TF_M_Change(DbConnection& db, const QString& id, const QString& nam
     cg->addWidget(AdvEdit2, 1, 1);
     Button1 = makeButton(this, "Button1", S("确定"));
     Button2 = makeButton(this, "Button2", S("取消"));
-    connect(Button1, &QPushButton::clicked, this, &TF_M_Change::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     new EnterChain({AdvEdit1, AdvEdit2}, Button1, this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(info);
     lay->addWidget(change);

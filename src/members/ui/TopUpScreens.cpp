@@ -1,6 +1,6 @@
 #include "TopUpScreens.h"
 
-#include "MemberScreens.h"
+#include "MemberControls.h"
 
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -39,30 +39,7 @@
 namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    return GridColumn::of(field, title, width, format);
-}
-GridColumn sum(const char* field, const char* title, int width = 80)
-{
-    GridColumn c = GridColumn::of(field, title, width, "0.00");
-    c.footer = GridColumn::Footer::Sum;
-    return c;
-}
-GridColumn first(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = S("记录数：");
-    return c;
-}
-GridColumn counted(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Count;
-    return c;
-}
+using namespace MemberControls;
 
 MoneyEdit* moneyBox(QWidget* parent, const char* name)
 {
@@ -123,9 +100,8 @@ TF_M_Money::TF_M_Money(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     AdvEdit3->setEnabled(false);
     AdvComboBox1 = new QComboBox(pay);
     AdvComboBox1->setObjectName(S("AdvComboBox1"));
-    AdvComboBox1->addItems(Accounts::names(db_));
-    SpeedButton11 = makeButton(pay, "SpeedButton11", S("+"));
-    SpeedButton11->setFixedWidth(28);
+    fillAccounts(db_, AdvComboBox1, S("F_M_Money"));
+    SpeedButton11 = accountAdder(db_, pay, "SpeedButton11", AdvComboBox1);
     AdvEdit4 = makeEdit(pay, "AdvEdit4");
     AdvEdit4->setMaxLength(200);
     CheckBox1 = makeCheck(pay, "CheckBox1", S("保存后打印小票"));
@@ -150,10 +126,7 @@ TF_M_Money::TF_M_Money(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     pg->addLayout(printRow, 5, 0, 1, 3);
     Button1 = makeButton(this, "Button1", S("确定(F5)"));
     Button2 = makeButton(this, "Button2", S("退出(Esc)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(info);
     lay->addWidget(pay);
@@ -163,16 +136,9 @@ TF_M_Money::TF_M_Money(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     // The remembered choices of this machine.
     const IniFile ini = IniFile::sysSetup();
     CheckBox1->setChecked(ini.ReadBool(S("F_M_Money"), S("CheckBox1"), false));
-    const int remembered = AdvComboBox1->findText(ini.ReadString(S("F_M_Money"), S("AdvComboBox1")));
-    AdvComboBox1->setCurrentIndex(remembered >= 0 ? remembered : (AdvComboBox1->count() ? 0 : -1));
     connect(CheckBox1, &QCheckBox::clicked, this, [](bool on) {
         IniFile w = IniFile::sysSetup();
         w.WriteBool(S("F_M_Money"), S("CheckBox1"), on);
-        w.save();
-    });
-    connect(AdvComboBox1, &QComboBox::currentTextChanged, this, [](const QString& t) {
-        IniFile w = IniFile::sysSetup();
-        w.WriteString(S("F_M_Money"), S("AdvComboBox1"), t);
         w.save();
     });
     auto credited = [this] { AdvEdit3->setValue(AdvEdit2->value() + AdvEdit1->value()); };
@@ -182,12 +148,6 @@ TF_M_Money::TF_M_Money(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     connect(AdvEdit1, &QLineEdit::editingFinished, this, [this] {
         if (AdvEdit1->text().isEmpty()) AdvEdit1->setText(S("0"));
     });
-    connect(SpeedButton11, &QPushButton::clicked, this, [this] {
-        const QString n = addAccountFromSheet(db_, this);
-        if (n.isEmpty()) return;
-        if (AdvComboBox1->findText(n) < 0) AdvComboBox1->addItem(n);
-        AdvComboBox1->setCurrentIndex(AdvComboBox1->findText(n));
-    });
     connect(Label9, &QLabel::linkActivated, this, [this] {
         TF_Print_Setup dlg(this);
         dlg.exec();
@@ -195,8 +155,6 @@ TF_M_Money::TF_M_Money(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     new EnterChain({AdvEdit2, AdvEdit1, AdvComboBox1, AdvEdit4}, Button1, this);
     auto* keys = new KeyPreview(this);
     keys->bind(Qt::Key_F5, [this] { Button1Click(); });
-    connect(Button1, &QPushButton::clicked, this, &TF_M_Money::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_M_Money::setMember(const QString& id, const QString& name, const QString& type, Money balance, const QString& tel)
@@ -275,17 +233,12 @@ TF_hyczyh::TF_hyczyh(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     g->addWidget(AdvEdit3, 2, 1);
     auto* hint = new QLabel(S("提示：在会员储值时，系统会自动计算出赠送\n金额。"), this);
     hint->setStyleSheet(S("color: #0000c0;"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(g);
     lay->addWidget(hint);
     lay->addLayout(buttons);
     new EnterChain({AdvEdit1, AdvEdit2, AdvEdit3}, Button1, this);
-    connect(Button1, &QPushButton::clicked, this, &TF_hyczyh::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_hyczyh::Button1Click()
@@ -638,10 +591,7 @@ TF_ic::TF_ic(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     g->addWidget(model, 5, 0, 1, 2);
     Button1 = makeButton(this, "Button1", S("保存"));
     Button2 = makeButton(this, "Button2", S("退出"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(group);
     lay->addLayout(buttons);
@@ -656,8 +606,6 @@ TF_ic::TF_ic(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     ComboBox2->setCurrentIndex(qBound(0, ini.ReadInteger(S("IC"), S("ICdk"), 0), 3));
     QString key;
     if (Scramble::UnscrambleText(ini.ReadString(S("IC"), S("ICPWD")), cardKeyWord(), key)) Edit1->setText(key);
-    connect(Button1, &QPushButton::clicked, this, &TF_ic::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_ic::Button1Click()
