@@ -19,6 +19,7 @@
 #include "members/ui/TopUpScreens.h"
 #include "session/Rights.h"
 #include "StoredValueCheck.h"
+#include "XlsxWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -508,4 +511,37 @@ TEST_F(MembersUiTest, CardReadAndCardSettings)
     g_trace.clear();
     again.readCard();
     EXPECT_EQ(g_trace.at(1), "verify a1b2c3");
+}
+
+TEST_F(MembersUiTest, ImportDialogMapsByTitlesAndStaysOffAfterABrokenFile)
+{
+    XlsxWriter x;
+    x.text(0, 0, "会员编号");
+    x.text(0, 1, "会员姓名");
+    x.text(0, 2, "卡内金额");
+    x.text(1, 0, "20001");
+    x.text(1, 1, "孙八");
+    x.number(1, 2, "30");
+    const QString good = home.file("m.xlsx");
+    x.save(good);
+    {
+        TF_M_InputMerber_New dlg(db());
+        ASSERT_TRUE(dlg.openFile(good));
+        EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Mapping->cellWidget(1, 1))->currentText(), "会员姓名");
+        dlg.importClick();
+        EXPECT_EQ(dlg.Pages->currentIndex(), 1);
+        EXPECT_TRUE(dlg.Memo1->toPlainText().contains("导入会员：孙八成功"));
+    }
+    EXPECT_EQ(money("20001"), Money(30));
+    EXPECT_EQ(db().scalar("select M_Yh_Money from M_Money where M_ID='20001'").toMoney(), Money(30));
+
+    const QString broken = home.file("broken.xlsx");
+    { QFile f(broken); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("not a workbook"); }
+    TF_M_InputMerber_New dlg(db());
+    EXPECT_FALSE(dlg.openFile(broken));
+    EXPECT_TRUE(msgs.last().startsWith("打开EXCEL失败,错误信息:"));
+    EXPECT_FALSE(dlg.ImportButton->isEnabled());
+    EXPECT_TRUE(dlg.openFile(good));
+    EXPECT_FALSE(dlg.ImportButton->isEnabled());
+    expectStoredValueWhole(db(), "import");
 }
