@@ -408,6 +408,12 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
     // The transfer query and the damage and overage query: a few kinds over a period.
     "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
+    // The sales analyses: the sale and return lines of a period with every
+    // column they group, filter and add up (SalesAnalyses::kSaleLines is
+    // the condition, word for word), and each customer's last sale.
+    "create index if not exists ix_StockChange_sale_lines on StockChange(Zt, Date_Time, P_ID, T_P_Unit, Sl, Dj, dzl, Cb, tcje,"
+    " Personnel_Name, DW_ID, DW_Name, W_Name, U_Name, id) where Zt = 4 or Zt = 5",
+    "create index if not exists ix_StockChange_last_sale on StockChange(Zt, DW_ID, Date_Time, id) where Zt = 4",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
@@ -809,9 +815,15 @@ void runStep(Step& s, int v)
         // every lookup by goods that (P_ID) served.
         s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
+    case 60:
+        // The sales analyses read the sale and return lines through two
+        // partial covering indexes (ix_StockChange_sale_lines and
+        // ix_StockChange_last_sale, made by ensureIndexes).
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
-        // stored procedures, which are registered C++ functions here.
+        // stored procedures, which are registered C++ functions here;
+        // 53 to 59 do nothing.
         break;
     }
 }
