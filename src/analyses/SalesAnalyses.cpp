@@ -149,9 +149,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         ResultSet withPrice(cols);
         const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
         for (int i = 0; i < out.rowCount(); ++i) {
-            std::vector<Value> row = out.row(i);
-            const Money n = out.at(i, zsl).toMoney();
-            row.push_back(n == Money() ? Money() : out.at(i, zje).toMoney() / n);
+            const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
+            std::vector<Value> row = std::move(out.row(i));
+            row.push_back(n == Money() ? Money() : amount / n);
             withPrice.addRow(std::move(row));
         }
         defaultOrder(withPrice);
