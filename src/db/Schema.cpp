@@ -388,9 +388,12 @@ const TableDef kBaseTables[] = {
 // number, date, partner and account.
 const char* const kIndexes[] = {
     "create index if not exists ix_PJ_CK_Date_Time on PJ_CK(Date_Time)",
-    // A customer's documents; with the amounts, so that the customer
-    // tracking adds up every customer's documents from the index alone.
-    "create index if not exists ix_PJ_CK_customer on PJ_CK(C_id, bz, YS_je, SS_je, YH_je, YFK_JE)",
+    "create index if not exists ix_PJ_CK_C_id on PJ_CK(C_id)",
+    // The customer tracking adds up each customer's documents but the POS
+    // front end's from the index alone (the condition word for word; the
+    // note itself, a free text, stays out of the index).
+    "create index if not exists ix_PJ_CK_customer_money on PJ_CK(C_id, YS_je, SS_je, YH_je, YFK_JE)"
+    " where coalesce(bz, '') <> 'POS销售'",
     "create index if not exists ix_PJ_CK_Settlement on PJ_CK(Settlement)",
     "create index if not exists ix_PJ_RK_Date_Time on PJ_RK(Date_Time)",
     "create index if not exists ix_PJ_RK_Provide_id on PJ_RK(Provide_id)",
@@ -820,10 +823,9 @@ void runStep(Step& s, int v)
     case 60:
         // The sales analyses read the sale and return lines through two
         // partial covering indexes (ix_StockChange_sale_lines and
-        // ix_StockChange_last_sale, made by ensureIndexes), and the
-        // customers' documents through ix_PJ_CK_customer, which serves every
-        // lookup by customer that (C_id) served.
-        s.run(S("drop index if exists ix_PJ_CK_C_id"));
+        // ix_StockChange_last_sale), the customer tracking the customers'
+        // documents through ix_PJ_CK_customer_money; ensureIndexes makes
+        // them.
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
