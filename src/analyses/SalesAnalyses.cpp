@@ -10,6 +10,11 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
+// The sale and return lines (c), written as the partial covering index
+// ix_StockChange_sale_lines is, so that the period's lines are read from
+// the index alone.
+const QString kSaleLines = S("(c.Zt = 4 or c.Zt = 5)");
+
 // The sums of SaleReturnMerge over movement lines c.
 const QString kAmount = S("mmul(mmul(c.Sl, c.dzl), c.Dj)");
 const QString kCost = S("mmul(c.Cb, c.Sl)");
@@ -34,10 +39,8 @@ QString saleLines(const QString& joins)
 
 void kinds(BoundQuery& q, int kind)
 {
-    if (kind == MoveSale || kind == MoveSaleReturn)
-        q.sql(S(" and c.Zt = ") + q.bind(Value(kind)));
-    else
-        q.sql(S(" and c.Zt in (4, 5)"));
+    q.sql(S(" and ") + kSaleLines);
+    if (kind == MoveSale || kind == MoveSaleReturn) q.sql(S(" and c.Zt = ") + q.bind(Value(kind)));
 }
 
 // The customer condition: the name as typed, set when it is not blank.
@@ -105,7 +108,16 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         categories(q, S("p.P_Specifications"), f.categories);
     };
     BoundQuery q;
-    if (view == ByCustomer) {
+    const bool goodsFiltered = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    if ((view == ByEmployee || view == ByCustomer) && !goodsFiltered) {
+        // Every line counts: grouped by the view's key alone (a line's
+        // goods always exist, the goods of a movement cannot be deleted).
+        q.sql(view == ByEmployee ? S("select c.Personnel_Name as ygmc, c.Zt as zt, ")
+                                 : S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, "));
+        q.sql(mergeSums() + S(" from StockChange c where 1=1"));
+        lineFilters(q);
+        q.sql(view == ByEmployee ? S(" group by c.Personnel_Name, c.Zt") : S(" group by c.DW_ID, c.DW_Name, c.Zt"));
+    } else if (view == ByCustomer) {
         // Customers times goods are about as many as the lines: these are
         // joined line by line.
         q.sql(S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, ") + mergeSums()
@@ -114,14 +126,18 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         goodsFilters(q, S("c.P_ID"));
         q.sql(S(" group by c.DW_ID, c.DW_Name, c.Zt"));
     } else {
-        q.sql(head + S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb from (select c.P_ID, ") + inner + S(", ")
-              + mergeSums() + S(" from StockChange c where 1=1"));
+        // By goods the groups are the rows already: one goods has one name
+        // and one category.
+        q.sql(head
+              + (view == ByGoods ? S("mvalue(g.sl) as sl, mvalue(g.je) as je, mvalue(g.cb) as cb")
+                                 : S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb"))
+              + S(" from (select c.P_ID, ") + inner + S(", ") + mergeSums() + S(" from StockChange c where 1=1"));
         lineFilters(q);
         q.sql(S(" group by c.P_ID, ") + inner + S(") g join PartBasic p on p.P_ID = g.P_ID"));
         if (view == ByGoods || view == ByCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
         q.sql(S(" where 1=1"));
         goodsFilters(q, S("g.P_ID"));
-        q.sql(S(" group by ") + groups);
+        if (view != ByGoods) q.sql(S(" group by ") + groups);
     }
     ResultSet g = q.select(db);
     switch (view) {
@@ -133,9 +149,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         ResultSet withPrice(cols);
         const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
         for (int i = 0; i < out.rowCount(); ++i) {
-            std::vector<Value> row = out.row(i);
-            const Money n = out.at(i, zsl).toMoney();
-            row.push_back(n == Money() ? Money() : out.at(i, zje).toMoney() / n);
+            const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
+            std::vector<Value> row = std::move(out.row(i));
+            row.push_back(n == Money() ? Money() : amount / n);
             withPrice.addRow(std::move(row));
         }
         defaultOrder(withPrice);
@@ -207,39 +223,50 @@ ResultSet partnersMatching(DbConnection& db, const QString& text, bool members)
 
 namespace {
 
-// Lines of back-office documents of existing customers (b) in the period.
-void rankingFilters(BoundQuery& q, const ReportFilter& f)
+// Lines of back-office documents (c) in the period.
+void rankingLineFilters(BoundQuery& q, const ReportFilter& f)
 {
-    q.sql(S(" where c.Zt in (4, 5) and c.id not like 'LS%'"));
+    q.sql(S(" where ") + kSaleLines + S(" and c.id not like 'LS%'"));
     q.period(S("c.Date_Time"), f.from, f.to);
     partner(q, S("c.DW_Name"), f.partner);
-    categories(q, S("b.C_Type"), f.categories);
+}
+
+// Those lines added up per customer id and `keys` (selected as `named`) and
+// matched with the existing customers (b) of the chosen types: a period
+// holds many more lines than customers.
+void rankingGroups(BoundQuery& q, const ReportFilter& f, const QString& named, const QString& keys)
+{
+    q.sql(S(" from (select c.DW_ID as khid, ") + named + S(", ") + mergeSums() + S(" from StockChange c"));
+    rankingLineFilters(q, f);
+    q.sql(S(" group by c.DW_ID, ") + keys + S(") g join CustomerBasic b on b.C_id = g.khid"));
 }
 
 }  // namespace
 
 ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, ") + mergeSums()
-                 + S(" from StockChange c join PartBasic p on p.P_ID = c.P_ID join CustomerBasic b on b.C_id = c.DW_ID"));
-    rankingFilters(q, f);
-    q.sql(S(" group by c.DW_ID, c.DW_Name, c.Zt"));
+    BoundQuery q(S("select g.khid, g.khmc, g.zt, mvalue(g.sl) as sl, mvalue(g.je) as je, mvalue(g.cb) as cb"));
+    rankingGroups(q, f, S("c.DW_Name as khmc, c.Zt as zt"), S("c.DW_Name, c.Zt"));
+    q.sql(S(" where 1=1"));
+    categories(q, S("b.C_Type"), f.categories);
     return merged(q.select(db), S("khid"), {S("khmc")});
 }
 
 ResultSet rankingByType(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select t.NoteName as khlx, c.Zt as zt, ") + mergeSums()
-                 + S(" from StockChange c join CustomerBasic b on b.C_id = c.DW_ID join Customer_Type t on t.Child_Num = b.C_Type"));
-    rankingFilters(q, f);
-    q.sql(S(" group by t.NoteName, c.Zt"));
+    BoundQuery q(S("select t.NoteName as khlx, g.zt, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb"));
+    rankingGroups(q, f, S("c.Zt as zt"), S("c.Zt"));
+    q.sql(S(" join Customer_Type t on t.Child_Num = b.C_Type where 1=1"));
+    categories(q, S("b.C_Type"), f.categories);
+    q.sql(S(" group by t.NoteName, g.zt"));
     return merged(q.select(db), S("khlx"), {});
 }
 
 ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
 {
     BoundQuery q(saleLines(S(" join CustomerBasic b on b.C_id = c.DW_ID")));
-    rankingFilters(q, f);
+    rankingLineFilters(q, f);
+    categories(q, S("b.C_Type"), f.categories);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
     return q.select(db);
 }
@@ -359,8 +386,8 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
     const QDate b = monthly ? QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1) : to;
     const QString key = monthly ? S("substr(%1, 1, 7)") : S("substr(%1, 1, 10)");
     BoundQuery lines(S("select %1 as rq, mvalue(sum(c.Sl)) as xssl, mvalue(sum(%2)) as xsje, mvalue(sum(%3)) as xscb"
-                       " from StockChange c where c.Zt in (4, 5)")
-                         .arg(key.arg(S("c.Date_Time")), kAmount, kCost));
+                       " from StockChange c where %4")
+                         .arg(key.arg(S("c.Date_Time")), kAmount, kCost, kSaleLines));
     lines.period(S("c.Date_Time"), a, b);
     lines.equalsIfSet(S("c.U_Name"), operatorName);
     lines.sql(S(" group by ") + key.arg(S("c.Date_Time")));
@@ -408,7 +435,7 @@ ResultSet salesReportLines(DbConnection& db, const QString& key)
     const QDate month = QDate::fromString(key.left(7) + S("-01"), S("yyyy-MM-dd"));
     const QDate a = key.size() > 7 ? day : month, b = key.size() > 7 ? day : month.addMonths(1).addDays(-1);
     BoundQuery q(S("select c.id, c.Date_Time, c.DW_Name, c.W_Name, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj as dj, c.dzl, c.Sl as sl, ")
-                 + kLineAmount + S(", c.bz from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (4, 5)"));
+                 + kLineAmount + S(", c.bz from StockChange c join PartBasic p on p.P_ID = c.P_ID where ") + kSaleLines);
     q.period(S("c.Date_Time"), a, b);
     q.sql(S(" order by c.Date_Time, c.Auto_ID"));
     return a.isValid() ? q.select(db) : ResultSet();
@@ -420,7 +447,7 @@ namespace {
 
 void staffFilters(BoundQuery& q, const ReportFilter& f)
 {
-    q.sql(S(" where c.Zt in (4, 5)"));
+    q.sql(S(" where ") + kSaleLines);
     q.period(S("c.Date_Time"), f.from, f.to);
     categories(q, S("p.P_Specifications"), f.categories);
     q.equalsIfSet(S("c.Personnel_Name"), f.handler);
@@ -449,7 +476,7 @@ ResultSet staffLines(DbConnection& db, const ReportFilter& f)
 ResultSet commissionLines(DbConnection& db, const QDate& from, const QDate& to, const QString& employee)
 {
     BoundQuery q(S("select c.P_ID, p.P_Name, p.P_Unit, c.Dj as dj, c.Sl as sl, ") + kLineAmount
-                 + S(", c.tcje from StockChange c join PartBasic p on p.P_ID = c.P_ID where c.Zt in (4, 5)"));
+                 + S(", c.tcje from StockChange c join PartBasic p on p.P_ID = c.P_ID where ") + kSaleLines);
     q.period(S("c.Date_Time"), from, to);
     q.sql(S(" and c.Personnel_Name = ") + q.bind(Value(employee)));
     q.sql(S(" order by c.Date_Time, c.Auto_ID"));

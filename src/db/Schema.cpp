@@ -389,6 +389,11 @@ const TableDef kBaseTables[] = {
 const char* const kIndexes[] = {
     "create index if not exists ix_PJ_CK_Date_Time on PJ_CK(Date_Time)",
     "create index if not exists ix_PJ_CK_C_id on PJ_CK(C_id)",
+    // The customer tracking adds up each customer's documents but the POS
+    // front end's from the index alone (the condition word for word; the
+    // note itself, a free text, stays out of the index).
+    "create index if not exists ix_PJ_CK_customer_money on PJ_CK(C_id, YS_je, SS_je, YH_je, YFK_JE)"
+    " where coalesce(bz, '') <> 'POS销售'",
     "create index if not exists ix_PJ_CK_Settlement on PJ_CK(Settlement)",
     "create index if not exists ix_PJ_RK_Date_Time on PJ_RK(Date_Time)",
     "create index if not exists ix_PJ_RK_Provide_id on PJ_RK(Provide_id)",
@@ -408,6 +413,12 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
     // The transfer query and the damage and overage query: a few kinds over a period.
     "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
+    // The sales analyses: the sale and return lines of a period with every
+    // column they group, filter and add up (SalesAnalyses::kSaleLines is
+    // the condition, word for word), and each customer's last sale.
+    "create index if not exists ix_StockChange_sale_lines on StockChange(Zt, Date_Time, P_ID, T_P_Unit, Sl, Dj, dzl, Cb, tcje,"
+    " Personnel_Name, DW_ID, DW_Name, W_Name, U_Name, id) where Zt = 4 or Zt = 5",
+    "create index if not exists ix_StockChange_last_sale on StockChange(Zt, DW_ID, Date_Time, id) where Zt = 4",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
@@ -809,9 +820,17 @@ void runStep(Step& s, int v)
         // every lookup by goods that (P_ID) served.
         s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
+    case 60:
+        // The sales analyses read the sale and return lines through two
+        // partial covering indexes (ix_StockChange_sale_lines and
+        // ix_StockChange_last_sale), the customer tracking the customers'
+        // documents through ix_PJ_CK_customer_money; ensureIndexes makes
+        // them.
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
-        // stored procedures, which are registered C++ functions here.
+        // stored procedures, which are registered C++ functions here;
+        // 53 to 59 do nothing.
         break;
     }
 }

@@ -103,7 +103,9 @@ std::vector<Earning> earnings(DbConnection& db, const QDate& from, const QDate& 
     docs.sql(S(" group by Personnel_Name"));
     const ResultSet sold = docs.select(db);
 
-    BoundQuery lines(S("select Personnel_Name, mvalue(sum(tcje)) as tc from StockChange where Zt in (4, 5)"));
+    // The sale and return lines as the covering index
+    // ix_StockChange_sale_lines is written.
+    BoundQuery lines(S("select Personnel_Name, mvalue(sum(tcje)) as tc from StockChange where (Zt = 4 or Zt = 5)"));
     lines.period(S("Date_Time"), from, to);
     lines.equalsIfSet(S("Personnel_Name"), employee);
     lines.sql(S(" group by Personnel_Name"));

@@ -374,7 +374,6 @@ TEST_P(SalesAnalysesTest, StaffSummaryAndLines)
 
 TEST_P(SalesAnalysesTest, NoAnalysisWritesAnything)
 {
-    if (onServer()) GTEST_SKIP() << "the dump reads the embedded schema";
     lines({{"CK1", 4, "P000001", "3", "100"}});
     docs({{"CK1", 1, "2024-03-05 10:00:00", "300", "300"}});
     staff("01", "张三", Commission::StaffTcProfitPercent, "5");
