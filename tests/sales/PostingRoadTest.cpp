@@ -16,6 +16,7 @@
 #include "customers/Receipts.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
+#include "goods/RedReversal.h"
 #include "inventory/StockPosting.h"
 #include "purchasing/PurchaseCorrections.h"
 #include "purchasing/PurchasePosting.h"
@@ -395,9 +396,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, PostingRaceTest, QUTOVU_ENGINES);
 // the voucher itself, and the customer's balance loses exactly the sale.
 TEST_P(PostingRulesTest, ACorrectedSaleGivesLaterVoucherSharesBack)
 {
-    for (const bool reverse : {true, false}) {
-        SCOPED_TRACE(reverse ? "reverse posting" : "deletion");
-        const QString id = reverse ? "CKR" : "CKD";
+    enum Way { Reverse, Delete, Red };
+    for (const Way way : {Reverse, Delete, Red}) {
+        SCOPED_TRACE(way == Reverse ? "reverse posting" : way == Delete ? "deletion" : "red reversal");
+        const QString id = way == Reverse ? "CKR" : way == Delete ? "CKD" : "CKH";
         purchase("RK" + id, {line("A", "1", "50")});
         const Money before = customerBalance();
         sale(id, {line("A", "1", "100")}, Money());
@@ -406,13 +408,18 @@ TEST_P(PostingRulesTest, ACorrectedSaleGivesLaterVoucherSharesBack)
         ASSERT_TRUE(v.posted) << v.error.toStdString() << v.refusal.toStdString();
         ASSERT_EQ(customerBalance(), before + Money(40));
 
-        const auto r = reverse ? Sales::reversePosting(*db, id, "admin", kNow) : Sales::deleteDocument(*db, id, "录错", "admin", kNow);
-        ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+        if (way == Red) {
+            const auto r = RedReversal::reverse(*db, id, 4, {}, {}, "admin");
+            ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+        } else {
+            const auto r = way == Reverse ? Sales::reversePosting(*db, id, "admin", kNow) : Sales::deleteDocument(*db, id, "录错", "admin", kNow);
+            ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+        }
         EXPECT_EQ(customerBalance(), before - Money(60));
         EXPECT_EQ(db->scalar("select count(*) from KhFk where FkTo_ID = :v0", {id}).toInt(), 0);
         EXPECT_EQ(db->scalar("select mvalue(sum(Fk_je)) from KhFk where Fk_ID = :v0 and FkTo_ID = :v0", {v.number}).toMoney(), Money(60));
         EXPECT_EQ(db->scalar("select SS_je from PJ_CK where id = :v0", {v.number}).toMoney(), Money(60));
-        expectBooksWhole(*db, reverse ? "after the reverse posting" : "after the deletion");
+        expectBooksWhole(*db, way == Reverse ? "after the reverse posting" : way == Delete ? "after the deletion" : "after the red reversal");
     }
 }
 
