@@ -233,6 +233,11 @@ Counter deletionOf(const QString& id)
             }};
 }
 
+Counter redReversalOf(const QString& id, int zt)
+{
+    return {[](DbConnection&) {}, [=](DbConnection& c) { return RedReversal::reverse(c, id, zt, {}, {}, "admin"); }};
+}
+
 void addGoods(DbConnection& db, const QString& id)
 {
     db.execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,"
@@ -361,6 +366,30 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
              sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
          },
          deletionOf(n("CKa")), deletionOf(n("CKa")), 1},
+        {"red reversal of a receipt/sale of its goods", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); },
+         redReversalOf(n("RKa"), 2), saleOf(n("CKb"), g("A")), 1},
+        {"two red reversals of one sale",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
+         },
+         redReversalOf(n("CKa"), 4), redReversalOf(n("CKa"), 4), 1},
+        {"red reversal/deletion of one sale",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
+         },
+         redReversalOf(n("CKa"), 4), deletionOf(n("CKa")), 1},
+        {"red reversal of a transfer/sale at its destination",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             addLine(*db, n("DBa"), g("A"), Money(1), Money(50));
+             ASSERT_TRUE(Inventory::post(*db, stockSheetOf(SheetKind::Transfer, n("DBa")), {}, {}).posted);
+         },
+         redReversalOf(n("DBa"), 8), saleOf(n("CKb"), g("A"), kW2), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
