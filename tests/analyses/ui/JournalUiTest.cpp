@@ -161,6 +161,15 @@ TEST_F(JournalUiTest, TheJournalListsReversesAndPrints)
     EXPECT_EQ(j->DBGridEh1->rowCount(), 5);
     EXPECT_EQ(db().scalar("select count(*) from PJ_CK where id = 'CK1'").toInt(), 1);
 
+    // A failure inside the reversal: "保存失败", and the sale stays posted.
+    db().execute("create trigger fail_archive before insert on Del_StockChange begin select raise(abort, 'disk I/O error'); end");
+    whenModal("Fzhcx_hcdj", [&](QWidget* d) { static_cast<TFzhcx_hcdj*>(d)->Button1->click(); });
+    j->SpeedButton14->click();
+    db().execute("drop trigger fail_archive");
+    ASSERT_FALSE(shown.shown.empty());
+    EXPECT_EQ(shown.shown.back().caption, u("保存失败"));
+    EXPECT_EQ(db().scalar("select count(*) from StockChange where id = 'CK1'").toInt(), 2);
+
     // Confirmed: the sale leaves the first list for the second.
     ASSERT_GE(rowOf(j->DBGridEh1, "CK1"), 0);
     whenModal("Fzhcx_hcdj", [&](QWidget* d) { static_cast<TFzhcx_hcdj*>(d)->Button1->click(); });
@@ -181,6 +190,14 @@ TEST_F(JournalUiTest, TheJournalListsReversesAndPrints)
     printed.clear();
     QTest::keyClick(j, Qt::Key_F4);
     EXPECT_TRUE(printed.contains("CK1")) << printed.toStdString();
+    // Each kind's print, the archive's twin on the second page; none for
+    // split and bundle documents.
+    const std::pair<int, const char*> prints[] = {{2, "PrintRK"}, {3, "PrintTH"}, {4, "PrintXS"}, {5, "PrintXSTH"}, {6, "PrintWXD"},
+                                                  {7, "PrintDBD"}, {8, "PrintDBD"}, {9, "PrintBSD"}, {10, "PrintBYD"}, {11, ""}, {14, ""}};
+    for (const auto& [zt, print] : prints) {
+        EXPECT_EQ(TFzhcx::printOf(zt, false), print) << zt;
+        EXPECT_EQ(TFzhcx::printOf(zt, true), print[0] ? QString::fromLatin1(print) + "_HC" : QString()) << zt;
+    }
     // F5 on the second page does nothing.
     const size_t before = shown.shown.size();
     QTest::keyClick(j, Qt::Key_F5);
