@@ -1,6 +1,6 @@
 // The business history and red reversal on the generated shop history:
 // the journal (both of its lists) over one month and one year, beside the
-// raw read of the period's movement lines; the serial history of a
+// raw API grouping the period's movement lines with their headers; the serial history of a
 // four-digit fragment, beside the raw scan of the serials; and the red
 // reversal of a 10-line serial sale at 10,000 and at 1,000,000 movements,
 // beside the same reversal written directly on the SQLite C API.
@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -52,8 +53,10 @@ void BM_Journal(benchmark::State& state)
     f.from = f.to.addDays(1 - int(state.range(0)));
     periodBench(state, db, QStringLiteral("经营历程"), f.from, f.to,
                 [&] { return DocumentJournal::posted(db, f).rowCount() + DocumentJournal::reversed(db, f).rowCount(); },
-                "select id, Zt, Ztsm, Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, Settlement, Dj, Sl from StockChange"
-                " where Date_Time >= ?1 and Date_Time < ?2");
+                "select g.*, c.YS_je, c.SS_je, c.YH_je, c.YFK_JE, r.YF_je, r.SF_je, r.YH_je, r.YFK_JE from (select s.Date_Time, s.id,"
+                " s.Zt, s.Ztsm, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement, s.bz, sum(s.Dj * abs(s.Sl)) from StockChange s"
+                " where s.Date_Time >= ?1 and s.Date_Time < ?2 group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10) g"
+                " left join PJ_CK c on c.id = g.id left join PJ_RK r on r.id = g.id");
 }
 BENCHMARK(BM_Journal)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -101,19 +104,25 @@ void postSale(benchmark::State& state, DbConnection& db, const QString& id)
     }
 }
 
-void exec(sqlite3* h, const char* sql, const QByteArray& id)
+// One statement with its text and integer values bound as ?1, ?2 ...
+void exec(sqlite3* h, const char* sql, std::initializer_list<std::variant<QByteArray, int64_t>> args)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
+    int i = 0;
+    for (const auto& a : args) {
+        ++i;
+        if (const auto* t = std::get_if<QByteArray>(&a)) sqlite3_bind_text(st, i, t->constData(), int(t->size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_int64(st, i, std::get<int64_t>(a));
+    }
     while (sqlite3_step(st) == SQLITE_ROW) {
     }
     sqlite3_finalize(st);
 }
 
 // The least a reversal of a serial sale writes: the archive, the balance,
-// the payments, each serial back in the batch it left, the stock rows, the
-// lines and the header, in one durable transaction.
+// the payments, each serial back in the batch it left and its stock row,
+// the lines and the header, in one durable transaction.
 void rawReversal(sqlite3* h, const QString& documentId)
 {
     const QByteArray id = documentId.toUtf8();
@@ -121,25 +130,31 @@ void rawReversal(sqlite3* h, const QString& documentId)
     exec(h, "insert into Del_pj(id,Date_Time,dw_id,dw_Name,W_Name,InvoiceNO,yfk_je,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,Settlement,SS,sm,"
             "HK_Date_Time,YH,U_Name) select id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YFK_JE,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
             "Settlement,SS,sm,HK_Date_Time,YH,U_Name from PJ_CK where id = ?1",
-         id);
+         {id});
     exec(h, "update CustomerBasic set C_Money = C_Money - (select YS_je - SS_je - coalesce(YH_je,0) from PJ_CK where id = ?1)"
             " where C_id = (select C_id from PJ_CK where id = ?1)",
-         id);
-    exec(h, "delete from KhFk where Fk_ID = ?1", id);
-    exec(h, "update StockChange set T_SL = 10000 where Auto_ID in (select (select max(b.Auto_ID) from StockChange b where b.P_ID = s.P_ID"
-            " and b.W_Name = s.W_Name and b.ch = s.ch and b.Auto_ID < s.Auto_ID and b.Zt in (1,2,5,8,10,12,16)) from StockChange s"
-            " where s.id = ?1)",
-         id);
-    exec(h, "update Stock set Part_SL = Part_SL + (select sum(s.Unit_SL) from StockChange s where s.id = ?1 and s.P_ID = Stock.P_ID"
-            " and s.W_Name = Stock.W_Name) where exists(select 1 from StockChange s where s.id = ?1 and s.P_ID = Stock.P_ID"
-            " and s.W_Name = Stock.W_Name)",
-         id);
+         {id});
+    exec(h, "delete from KhFk where Fk_ID = ?1", {id});
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "select Auto_ID, P_ID, W_Name, ch, Unit_SL from StockChange where id = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int64_t autoId = sqlite3_column_int64(st, 0);
+        const QByteArray goods(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QByteArray ware(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        const QByteArray serial(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        exec(h, "update StockChange set T_SL = 10000 where Auto_ID = (select max(Auto_ID) from StockChange where ch = ?1 and P_ID = ?2"
+                " and W_Name = ?3 and Auto_ID < ?4 and (Zt = 1 or Zt = 2 or Zt = 5 or Zt = 8 or Zt = 10 or Zt = 12 or Zt = 16))",
+             {serial, goods, ware, autoId});
+        exec(h, "update Stock set Part_SL = Part_SL + ?1 where P_ID = ?2 and W_Name = ?3", {sqlite3_column_int64(st, 4), goods, ware});
+    }
+    sqlite3_finalize(st);
     exec(h, "insert into Del_StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,bz,Settlement,Personnel_Name,"
             "KC_sl,InvoiceNO,dzl,CH,YS,PZ,T_P_Unit,T_P_Tm) select id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,bz,"
             "Settlement,Personnel_Name,KC_sl,InvoiceNO,dzl,ch,ys,pz,T_P_Unit,T_P_Tm from StockChange where id = ?1",
-         id);
-    exec(h, "delete from StockChange where id = ?1", id);
-    exec(h, "delete from PJ_CK where id = ?1", id);
+         {id});
+    exec(h, "delete from StockChange where id = ?1", {id});
+    exec(h, "delete from PJ_CK where id = ?1", {id});
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 

@@ -31,36 +31,46 @@ void lineFilters(BoundQuery& q, const Filter& f)
     if (!f.partner.trimmed().isEmpty()) q.sql(S(" and s.DW_Name = ") + q.bind(Value(f.partner)));
 }
 
-const char* const kRowKey = "s.id, s.Zt, s.Ztsm, s.Date_Time, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement";
+// The header sides a list reads: the table and its due, paid and
+// prepayment columns (none: the prepayment is not subtracted).
+struct Side {
+    const char *table, *due, *paid, *prepaid;
+};
 
-// One header source: lines of `lines` with a header in `header` whose
-// due, paid and prepayment columns are given.
-void headerSource(BoundQuery& q, const Filter& f, const char* lines, const char* header, const char* due, const char* paid,
-                  const char* prepaid)
+// The lines of `lines` grouped once, in the period's index order first: a
+// group with a header on one of the sides (the first that has it) repeats
+// that header's amounts, a group of kinds 7 to 14 without one counts its
+// price x quantity; other lines are not listed. Groups are by number, kind,
+// kind text, time, operator, warehouse, partner, staff and payment, those
+// of stock documents also by their note.
+ResultSet journal(DbConnection& db, const Filter& f, const char* lines, std::initializer_list<Side> sides)
 {
-    const QString open = prepaid ? S("coalesce(h.%1,0) - coalesce(h.%2,0) - coalesce(h.YH_je,0) - coalesce(h.%3,0)").arg(due, paid, prepaid)
-                                 : S("coalesce(h.%1,0) - coalesce(h.%2,0) - coalesce(h.YH_je,0)").arg(due, paid);
-    q.sql(S("select ") + QLatin1String(kRowKey)
-          + S(", '' as bz, mvalue(coalesce(h.%1,0)) as ys, mvalue(coalesce(h.%2,0)) as ss, mvalue(coalesce(h.YH_je,0)) as yh_je, ")
-                .arg(due, paid)
-          + (prepaid ? S("mvalue(coalesce(h.%1,0))").arg(prepaid) : S("mvalue(0)")) + S(" as yfk_je, mvalue(") + open
-          + S(") as qkje, s.id as hid from %1 s join %2 h on h.id = s.id where 1 = 1").arg(lines, header));
+    QStringList joins, has, due, paid, discount, prepaid;
+    int n = 0;
+    for (const Side& side : sides) {
+        const QString h = S("h%1").arg(++n);
+        joins << S(" left join %1 %2 on %2.id = g.id").arg(side.table, h);
+        has << h + S(".id is not null");
+        due << S("when %1.id is not null then coalesce(%1.%2,0)").arg(h, side.due);
+        paid << S("when %1.id is not null then coalesce(%1.%2,0)").arg(h, side.paid);
+        discount << S("when %1.id is not null then coalesce(%1.YH_je,0)").arg(h);
+        prepaid << (side.prepaid ? S("when %1.id is not null then coalesce(%1.%2,0)").arg(h, side.prepaid)
+                                 : S("when %1.id is not null then 0").arg(h));
+    }
+    const QString header = S("(") + has.join(S(" or ")) + S(")");
+    const auto pick = [](const QStringList& whens) { return S("case ") + whens.join(QLatin1Char(' ')) + S(" else 0 end"); };
+    BoundQuery q(S("select g.id, g.Zt, g.Ztsm, g.Date_Time, g.U_Name, g.W_Name, g.DW_Name, g.Personnel_Name, g.Settlement, g.bz,"
+                   " mvalue(case when %1 then %2 else g.amount end) as ys, mvalue(case when %1 then %3 else g.amount end) as ss,"
+                   " mvalue(%4) as yh_je, mvalue(%5) as yfk_je, mvalue(%2 - %3 - %4 - %5) as qkje,"
+                   " case when %1 then g.id else '' end as hid from (select s.Date_Time, s.id, s.Zt, s.Ztsm, s.U_Name, s.W_Name,"
+                   " s.DW_Name, s.Personnel_Name, s.Settlement, case when s.Zt >= 7 and s.Zt <= 14 then s.bz else '' end as bz,"
+                   " mvalue(sum(mmul(s.Dj, abs(s.Sl)))) as amount from %6 s where 1 = 1")
+                     .arg(header, pick(due), pick(paid), pick(discount), pick(prepaid), lines));
     lineFilters(q, f);
-    q.sql(S(" group by ") + QLatin1String(kRowKey) + S(", h.%1, h.%2, h.YH_je").arg(due, paid)
-          + (prepaid ? S(", h.%1").arg(prepaid) : QString()));
-}
-
-// The stock documents (kinds 7 to 14): their lines' price x quantity;
-// `headers` keeps out lines that have a header there.
-void stockSource(BoundQuery& q, const Filter& f, const char* lines, const char* headers)
-{
-    q.sql(S("select ") + QLatin1String(kRowKey)
-          + S(", s.bz, mvalue(sum(mmul(s.Dj, abs(s.Sl)))) as ys, mvalue(sum(mmul(s.Dj, abs(s.Sl)))) as ss, mvalue(0) as yh_je,"
-              " mvalue(0) as yfk_je, mvalue(0) as qkje, '' as hid from %1 s where s.Zt >= 7 and s.Zt <= 14")
-                .arg(lines));
-    if (headers) q.sql(S(" and not exists(select 1 from %1 x where x.id = s.id)").arg(headers));
-    lineFilters(q, f);
-    q.sql(S(" group by ") + QLatin1String(kRowKey) + S(", s.bz"));
+    q.sql(S(" group by s.Date_Time, s.id, s.Zt, s.Ztsm, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement,"
+            " case when s.Zt >= 7 and s.Zt <= 14 then s.bz else '' end) g")
+          + joins.join(QString()) + S(" where ") + header + S(" or (g.Zt >= 7 and g.Zt <= 14)"));
+    return q.select(db);
 }
 
 }  // namespace
@@ -72,22 +82,12 @@ QStringList kindNames()
 
 ResultSet posted(DbConnection& db, const Filter& f)
 {
-    BoundQuery q;
-    headerSource(q, f, "StockChange", "PJ_CK", "YS_je", "SS_je", "YFK_JE");
-    q.sql(S(" union all "));
-    headerSource(q, f, "StockChange", "PJ_RK", "YF_je", "SF_je", "YFK_JE");
-    q.sql(S(" union all "));
-    stockSource(q, f, "StockChange", nullptr);
-    return q.select(db);
+    return journal(db, f, "StockChange", {{"PJ_CK", "YS_je", "SS_je", "YFK_JE"}, {"PJ_RK", "YF_je", "SF_je", "YFK_JE"}});
 }
 
 ResultSet reversed(DbConnection& db, const Filter& f)
 {
-    BoundQuery q;
-    headerSource(q, f, "Del_StockChange", "Del_pj", "YS_je", "SS_je", nullptr);
-    q.sql(S(" union all "));
-    stockSource(q, f, "Del_StockChange", "Del_pj");
-    return q.select(db);
+    return journal(db, f, "Del_StockChange", {{"Del_pj", "YS_je", "SS_je", nullptr}});
 }
 
 ResultSet partners(DbConnection& db, const QString& text)
