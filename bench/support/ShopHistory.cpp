@@ -523,7 +523,7 @@ QString cachedHistory(const Size& size)
     return path;
 }
 
-DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare)
+DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare, const Size& size)
 {
     struct Copy {
         QString path;
@@ -537,7 +537,7 @@ DbConnection& workingCopy(const QString& name, const std::function<void(DbConnec
     static std::map<QString, Copy> copies;
     Copy& c = copies[name];
     if (!c.db) {
-        const QString cached = cachedHistory(Size());
+        const QString cached = cachedHistory(size);
         c.path = QStringLiteral("/tmp/qutovu_%1_bench_%2.db").arg(name).arg(QCoreApplication::applicationPid());
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(c.path);

@@ -84,10 +84,10 @@ void generate(DbConnection& db, const Size& size);
 // use and reused while the size and generator version stay the same.
 QString cachedHistory(const Size& size);
 
-// This process's working copy of the cached history of the default size,
-// named after `name` and the process id, upgraded to the current schema
+// This process's working copy of the cached history of `size` (the default
+// size unless given), named after `name` and the process id, upgraded to the current schema
 // and with a larger page cache; made on the first call, when `prepare`
 // runs on it, and removed when the process ends.
-DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare = {});
+DbConnection& workingCopy(const QString& name, const std::function<void(DbConnection&)>& prepare = {}, const Size& size = Size());
 
 }  // namespace ShopHistory

@@ -74,15 +74,16 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
     return cost;
 }
 
-Money restore(DbConnection& db, const QString& goods, const QString& warehouse, const QString& serial, Money quantity)
+Money restore(DbConnection& db, const QString& goods, const QString& warehouse, const QString& serial, Money quantity,
+              const QString& exceptDocument)
 {
     if (quantity <= Money()) return Money();
     // Batches with room left, oldest first.
     const ResultSet rs = db.select(
         QStringLiteral("select Auto_ID, T_SL, Sl, Unit_SL from StockChange where P_ID = :v0 and W_Name = :v1"
-                       " and coalesce(ch,'') = :v2 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID")
+                       " and coalesce(ch,'') = :v2 and id <> :v3 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID")
             + db.lockRows(),
-        {goods, warehouse, serial});
+        {goods, warehouse, serial, exceptDocument});
     Money left = quantity;
     for (int r = 0; r < rs.rowCount() && left > Money(); ++r) {
         const Money tsl = rs.at(r, 1).toMoney();
@@ -112,14 +113,14 @@ void UpateStockChange(DbConnection& db, const QString& documentId)
                 // and sold again came from the return's batch).
                 const ResultSet from = db.select(
                     QStringLiteral("select Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and ch = :v2 and Auto_ID < :v3"
-                                   " and ") + batchKindSql() + QStringLiteral(" order by Auto_ID desc limit 1"),
-                    {rs.at(r, 1), rs.at(r, 5), serial, rs.at(r, 0)});
+                                   " and id <> :v4 and ") + batchKindSql() + QStringLiteral(" order by Auto_ID desc limit 1"),
+                    {rs.at(r, 1), rs.at(r, 5), serial, rs.at(r, 0), documentId});
                 if (!from.isEmpty()) {
                     db.execute(QStringLiteral("update StockChange set T_SL = :v0 where Auto_ID = :v1"), {Money(1), from.at(0, 0)});
                     continue;
                 }
             }
-            restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), serial, baseQuantity(rs.at(r, 3), rs.at(r, 2)));
+            restore(db, rs.at(r, 1).toString(), rs.at(r, 5).toString(), serial, baseQuantity(rs.at(r, 3), rs.at(r, 2)), documentId);
         } else if (isBatchKind(zt)) {
             db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rs.at(r, 0)});
         }

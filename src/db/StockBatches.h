@@ -37,11 +37,14 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
 // line to the batch of its serial), oldest first and each up to its own
 // quantity; a serial line to the latest batch of its serial before it, the
 // one it left; an inbound batch line of the document no longer holds stock.
+// Nothing is given to the document's own lines, which leave with it.
 void UpateStockChange(DbConnection& db, const QString& documentId);
 
 // Gives `quantity` back to the batches (serial '' = goods without serial),
-// oldest first, each up to its own quantity. Returns what found no room.
-Money restore(DbConnection& db, const QString& goods, const QString& warehouse, const QString& serial, Money quantity);
+// oldest first, each up to its own quantity, never to the lines of
+// `exceptDocument`. Returns what found no room.
+Money restore(DbConnection& db, const QString& goods, const QString& warehouse, const QString& serial, Money quantity,
+              const QString& exceptDocument = QString());
 
 struct SerialBatch {
     int64_t autoId = 0;

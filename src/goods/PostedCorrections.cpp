@@ -89,6 +89,32 @@ Money returnLaterPayments(DbConnection& db, const PaymentColumns& c, const QStri
     return total;
 }
 
+void takeOutCustomerMoney(DbConnection& db, const QString& id, const QString& customerId)
+{
+    const ResultSet amounts = db.select(QStringLiteral("select YS_je, SS_je, YH_je from PJ_CK where id = :v0"), {id});
+    // What later receipt vouchers paid onto the sale goes back to them as
+    // their advance: the balance loses the sale as it was posted.
+    const Money later = PostedCorrections::returnLaterPayments(db, {"KhFk", "PJ_CK", "SS_je", "FK_xj"}, id);
+    const Money owed = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney() + later;
+    if (!owed.isZero())
+        db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) - :v0 where C_id = :v1"),
+                   {owed, customerId});
+    db.execute(QStringLiteral("delete from KhFk where Fk_ID = :v0"), {id});
+}
+
+void takeOutSupplierMoney(DbConnection& db, const QString& id, const QString& supplierId)
+{
+    // The posting changed the balance by the payable less what was paid and
+    // granted with it (a deducted prepayment included, as owing).
+    const ResultSet amounts = db.select(QStringLiteral("select YF_je, SF, YH from PJ_RK where id = :v0"), {id});
+    const Money added = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
+    if (!added.isZero())
+        db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
+                   {added, supplierId});
+    PostedCorrections::returnLaterPayments(db, {"GhsFk", "PJ_RK", "SF_je", nullptr}, id);
+    db.execute(QStringLiteral("delete from GhsFk where Fk_ID = :v0"), {id});
+}
+
 QStringList brokenBatches(DbConnection& db, const QString& id, int zt)
 {
     const ResultSet lines = db.select(QStringLiteral("select P_ID, coalesce(ch,''), T_SL, Unit_SL, Sl from StockChange where id = :v0"
@@ -104,6 +130,21 @@ QStringList brokenBatches(DbConnection& db, const QString& id, int zt)
         if (!out.contains(name)) out << name;
     }
     return out;
+}
+
+void reopenReturnedSales(DbConnection& db, const QString& id)
+{
+    const ResultSet back = db.select(QStringLiteral("select Auto_ID, P_ID, ch from StockChange where id = :v0 and Zt = 5"
+                                                    " and ch is not null and ch <> '' order by Auto_ID"),
+                                     {id});
+    for (int r = 0; r < back.rowCount(); ++r) {
+        if (!SheetLines::isSerialLine(back.at(r, 2).toString().trimmed())) continue;
+        const Value sold = db.scalar(QStringLiteral("select max(Auto_ID) from StockChange where Zt = 4 and P_ID = :v0 and ch = :v1"
+                                                    " and Auto_ID < :v2"),
+                                     {back.at(r, 1), back.at(r, 2), back.at(r, 0)});
+        if (sold.isNull()) continue;
+        db.execute(QStringLiteral("update StockChange set T_SL = Unit_SL where Auto_ID = :v0"), {sold});
+    }
 }
 
 QString logText(bool reverse, const QString& id, const QString& amountText, const QString& reason)

@@ -71,10 +71,22 @@ struct PaymentColumns {
 // discount).
 Money returnLaterPayments(DbConnection& db, const PaymentColumns& columns, const QString& id);
 
+// The money side of a customer's document (PJ_CK) or a supplier's (PJ_RK)
+// taken out: the partner's balance loses what the document left open,
+// later payments spread onto it go back to their vouchers, and the
+// document's own payment rows are deleted.
+void takeOutCustomerMoney(DbConnection& db, const QString& id, const QString& customerId);
+void takeOutSupplierMoney(DbConnection& db, const QString& id, const QString& supplierId);
+
 // The lines of movement kind `zt` of the document whose own batch no longer
 // holds everything it brought in: their serial, or the goods code of a line
 // without serial, each once, in line order.
 QStringList brokenBatches(DbConnection& db, const QString& id, int zt);
+
+// A returned serial's sale line (the latest of those goods and serial
+// before the document's return line) counts as sold again, so that the
+// serial can be returned again once the return is taken out.
+void reopenReturnedSales(DbConnection& db, const QString& id);
 
 // The operation log text: "反结账：单号[N],单据总额<amount>元", or for a
 // deletion "删除单据：单号[N],单据总额<amount>元,删除原因：<reason>".

@@ -2,6 +2,8 @@
 
 #include "core/Gbk.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <numeric>
 
@@ -222,7 +224,19 @@ Money GridModel::footerSum(int column) const
     if (!rows_ || column < 0 || column >= int(columns_.size())) return sum;
     const int fi = fieldIndex_[size_t(column)];
     if (fi < 0) return sum;
-    for (int r : view_) sum += valueAsMoney(rows_->at(r, fi));
+    const QString& once = columns_[size_t(column)].sumOnceBy;
+    const int key = once.isEmpty() ? -1 : rows_->indexOf(once);
+    QSet<QString> seen;
+    for (int r : view_) {
+        if (key >= 0) {
+            const QString k = rows_->at(r, key).toString();
+            if (!k.isEmpty()) {
+                if (seen.contains(k)) continue;
+                seen.insert(k);
+            }
+        }
+        sum += valueAsMoney(rows_->at(r, fi));
+    }
     return sum;
 }
 

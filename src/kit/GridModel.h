@@ -28,6 +28,9 @@ struct GridColumn {
     QStringList pickList;  // drop-down items
     Footer footer = Footer::None;
     QString footerText;    // for Footer::Text; before the count of Footer::Count
+    // For Footer::Sum: shown rows with the same non-empty value in this
+    // field count once (rows repeating one document's amounts).
+    QString sumOnceBy;
     Qt::Alignment alignment = {};  // default: numbers right, texts left
 
     // Decimals of the format, -1 when there is none.

@@ -40,15 +40,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
                 const QDateTime& now, QString& recordId)
 {
     const QString id = head.id;
-    // The posting changed the balance by the payable less what was paid and
-    // granted with it (a deducted prepayment included, as owing).
-    const ResultSet amounts = db.select(QStringLiteral("select YF_je, SF, YH from PJ_RK where id = :v0"), {id});
-    const Money added = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney();
-    if (!added.isZero())
-        db.execute(QStringLiteral("update ProvideBasic set Provide_Money = coalesce(Provide_Money,0) - :v0 where Provide_id = :v1"),
-                   {added, head.partnerId});
-    PostedCorrections::returnLaterPayments(db, {"GhsFk", "PJ_RK", "SF_je", nullptr}, id);
-    db.execute(QStringLiteral("delete from GhsFk where Fk_ID = :v0"), {id});
+    PostedCorrections::takeOutSupplierMoney(db, id, head.partnerId);
 
     const bool reverse = kind == Correction::Reverse;
     recordId = PostedCorrections::keepLines(db, id, head.djZt + 1, reverse, operatorName, now);

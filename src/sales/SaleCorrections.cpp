@@ -42,15 +42,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
                 const QDateTime& now, QString& recordId)
 {
     const QString id = head.id;
-    const ResultSet amounts = db.select(QStringLiteral("select YS_je, SS_je, YH_je from PJ_CK where id = :v0"), {id});
-    // What later receipt vouchers paid onto the sale goes back to them as
-    // their advance: the balance loses the sale as it was posted.
-    const Money later = PostedCorrections::returnLaterPayments(db, {"KhFk", "PJ_CK", "SS_je", "FK_xj"}, id);
-    const Money owed = amounts.at(0, 0).toMoney() - amounts.at(0, 1).toMoney() - amounts.at(0, 2).toMoney() + later;
-    if (!owed.isZero())
-        db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) - :v0 where C_id = :v1"),
-                   {owed, head.partnerId});
-    db.execute(QStringLiteral("delete from KhFk where Fk_ID = :v0"), {id});
+    PostedCorrections::takeOutCustomerMoney(db, id, head.partnerId);
 
     PostedCorrections::giveBackStock(db, id, +1);
     const bool reverse = kind == Correction::Reverse;
@@ -60,17 +52,7 @@ QString takeOut(DbConnection& db, const PostedHead& head, Correction kind, const
     // sale line (the latest of those goods and serial before the return)
     // counts as sold again, so that the serial can be returned again.
     StockBatches::UpateStockChange(db, id);
-    const ResultSet back = db.select(QStringLiteral("select Auto_ID, P_ID, ch from StockChange where id = :v0 and Zt = 5"
-                                                    " and ch is not null and ch <> '' order by Auto_ID"),
-                                     {id});
-    for (int r = 0; r < back.rowCount(); ++r) {
-        if (!SheetLines::isSerialLine(back.at(r, 2).toString().trimmed())) continue;
-        const Value sold = db.scalar(QStringLiteral("select max(Auto_ID) from StockChange where Zt = 4 and P_ID = :v0 and ch = :v1"
-                                                    " and Auto_ID < :v2"),
-                                     {back.at(r, 1), back.at(r, 2), back.at(r, 0)});
-        if (sold.isNull()) continue;
-        db.execute(QStringLiteral("update StockChange set T_SL = Unit_SL where Auto_ID = :v0"), {sold});
-    }
+    PostedCorrections::reopenReturnedSales(db, id);
     db.execute(QStringLiteral("delete from StockChange where id = :v0"), {id});
     db.execute(QStringLiteral("delete from PJ_CK where id = :v0"), {id});
 

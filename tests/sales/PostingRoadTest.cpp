@@ -19,6 +19,7 @@
 #include "members/TopUp.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
+#include "goods/RedReversal.h"
 #include "inventory/StockPosting.h"
 #include "purchasing/PurchaseCorrections.h"
 #include "purchasing/PurchasePosting.h"
@@ -260,6 +261,11 @@ Counter refundOf(const QString& member, Money amount)
             }};
 }
 
+Counter redReversalOf(const QString& id, int zt)
+{
+    return {[](DbConnection&) {}, [=](DbConnection& c) { return RedReversal::reverse(c, id, zt, {}, {}, "admin"); }};
+}
+
 void addGoods(DbConnection& db, const QString& id)
 {
     db.execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,"
@@ -389,6 +395,30 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
          },
          deletionOf(n("CKa")), deletionOf(n("CKa")), 1},
         {"two refunds from one card", [&] { addMember(*db, n("M")); }, refundOf(n("M"), Money(60)), refundOf(n("M"), Money(60)), 1},
+        {"red reversal of a receipt/sale of its goods", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); },
+         redReversalOf(n("RKa"), 2), saleOf(n("CKb"), g("A")), 1},
+        {"two red reversals of one sale",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
+         },
+         redReversalOf(n("CKa"), 4), redReversalOf(n("CKa"), 4), 1},
+        {"red reversal/deletion of one sale",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
+         },
+         redReversalOf(n("CKa"), 4), deletionOf(n("CKa")), 1},
+        {"red reversal of a transfer/sale at its destination",
+         [&] {
+             goods(g("A"));
+             stock(n("RKa"), g("A"), 1);
+             addLine(*db, n("DBa"), g("A"), Money(1), Money(50));
+             ASSERT_TRUE(Inventory::post(*db, stockSheetOf(SheetKind::Transfer, n("DBa")), {}, {}).posted);
+         },
+         redReversalOf(n("DBa"), 8), saleOf(n("CKb"), g("A"), kW2), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
@@ -425,9 +455,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, PostingRaceTest, QUTOVU_ENGINES);
 // the voucher itself, and the customer's balance loses exactly the sale.
 TEST_P(PostingRulesTest, ACorrectedSaleGivesLaterVoucherSharesBack)
 {
-    for (const bool reverse : {true, false}) {
-        SCOPED_TRACE(reverse ? "reverse posting" : "deletion");
-        const QString id = reverse ? "CKR" : "CKD";
+    enum Way { Reverse, Delete, Red };
+    for (const Way way : {Reverse, Delete, Red}) {
+        SCOPED_TRACE(way == Reverse ? "reverse posting" : way == Delete ? "deletion" : "red reversal");
+        const QString id = way == Reverse ? "CKR" : way == Delete ? "CKD" : "CKH";
         purchase("RK" + id, {line("A", "1", "50")});
         const Money before = customerBalance();
         sale(id, {line("A", "1", "100")}, Money());
@@ -436,13 +467,18 @@ TEST_P(PostingRulesTest, ACorrectedSaleGivesLaterVoucherSharesBack)
         ASSERT_TRUE(v.posted) << v.error.toStdString() << v.refusal.toStdString();
         ASSERT_EQ(customerBalance(), before + Money(40));
 
-        const auto r = reverse ? Sales::reversePosting(*db, id, "admin", kNow) : Sales::deleteDocument(*db, id, "录错", "admin", kNow);
-        ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+        if (way == Red) {
+            const auto r = RedReversal::reverse(*db, id, 4, {}, {}, "admin");
+            ASSERT_TRUE(r.posted) << r.error.toStdString() << r.refusal.toStdString();
+        } else {
+            const auto r = way == Reverse ? Sales::reversePosting(*db, id, "admin", kNow) : Sales::deleteDocument(*db, id, "录错", "admin", kNow);
+            ASSERT_TRUE(r.done) << r.error.toStdString() << r.refusal.toStdString();
+        }
         EXPECT_EQ(customerBalance(), before - Money(60));
         EXPECT_EQ(db->scalar("select count(*) from KhFk where FkTo_ID = :v0", {id}).toInt(), 0);
         EXPECT_EQ(db->scalar("select mvalue(sum(Fk_je)) from KhFk where Fk_ID = :v0 and FkTo_ID = :v0", {v.number}).toMoney(), Money(60));
         EXPECT_EQ(db->scalar("select SS_je from PJ_CK where id = :v0", {v.number}).toMoney(), Money(60));
-        expectBooksWhole(*db, reverse ? "after the reverse posting" : "after the deletion");
+        expectBooksWhole(*db, way == Reverse ? "after the reverse posting" : way == Delete ? "after the deletion" : "after the red reversal");
     }
 }
 

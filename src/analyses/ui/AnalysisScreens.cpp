@@ -1,6 +1,7 @@
 #include "AnalysisScreens.h"
 
 #include "CustomerTrackingScreens.h"
+#include "JournalScreens.h"
 #include "SalesReportScreens.h"
 #include "SalesSummaryScreens.h"
 #include "StaffSalesScreens.h"
@@ -11,4 +12,5 @@ void registerAnalysisScreens()
     registerCustomerTrackingScreens();
     registerSalesReportScreens();
     registerStaffSalesScreens();
+    registerJournalScreens();
 }
