@@ -77,18 +77,18 @@ std::vector<Row> takings(DbConnection& db, const Scope& scope)
     // Movement lines: one pass, a sum a figure.
     {
         const QString w = where(scope, "Date_Time", true, p);
-        const QString dzl = S("coalesce(dzl, 1)");
         const auto plain = [](int zt) { return QStringLiteral("mvalue(sum(case when Zt = %1 then mmul(Dj, Sl) else 0 end))").arg(zt); };
         const auto absolute = [](int zt) {
             return QStringLiteral("mvalue(sum(case when Zt = %1 then mmul(Dj, abs(Sl)) else 0 end))").arg(zt);
         };
+        // A line without a discount factor is at its full price.
         const auto factored = [&](int zt, bool abs) {
-            return QStringLiteral("mvalue(sum(case when Zt = %1 then mmul(mmul(Dj, %2), %3) else 0 end))")
+            return QStringLiteral("mvalue(sum(case when Zt = %1 then coalesce(mmul(mmul(Dj, %2), dzl), mmul(Dj, %2)) else 0 end))")
                 .arg(zt)
-                .arg(abs ? S("abs(Sl)") : S("Sl"), dzl);
+                .arg(abs ? S("abs(Sl)") : S("Sl"));
         };
         const QString wx = S("mvalue(sum(case when Zt = 6 and wx_zt = 1 then coalesce(ze, 0)"
-                             " when Zt = 6 then mmul(mmul(Dj, Sl), coalesce(dzl, 1)) else 0 end))");
+                             " when Zt = 6 then coalesce(mmul(mmul(Dj, Sl), dzl), mmul(Dj, Sl)) else 0 end))");
         const QString sql = S("select ") + key(scope, "Date_Time") + S(" as k, ") + plain(1) + S(", ") + plain(2) + S(", ") + plain(3)
                             + S(", ") + plain(8) + S(", ") + plain(10) + S(", ") + factored(4, false) + S(", ") + factored(5, false)
                             + S(", ") + absolute(7) + S(", ") + absolute(9) + S(", ") + factored(7, true) + S(", ")
