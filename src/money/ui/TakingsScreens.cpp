@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -143,7 +144,7 @@ TF_yybb::TF_yybb(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     PageControl1->addTab(makeTab(1), S("营业月报表"));
     lay->addWidget(PageControl1, 1);
     lay->addWidget(statusLine(this, "  F2-导出 F3-打印 Esc-退出"));
-    resize(1000, 620);
+    resize(1200, 640);
 }
 
 QWidget* TF_yybb::makeTab(int t)
@@ -262,6 +263,7 @@ QWidget* TF_yybb::makeTab(int t)
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(0, 1);
+    split->setSizes({760, 420});
     v->addWidget(split, 1);
 
     connect(tab.query, &QPushButton::clicked, this, [this, t] { runQuery(t); });
@@ -465,6 +467,7 @@ void TF_jb::Button1Click()
     delete preview_;
     preview_ = new TF_ReportPreview(TakingsPrints::shiftTemplate(), data_, this);
     preview_->setWindowFlags(Qt::Widget);
+    preview_->btnClose->hide();  // the dialog has its own "退出"
     lay_->addWidget(preview_, 1);
     preview_->show();
 }
