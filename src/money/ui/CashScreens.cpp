@@ -34,11 +34,6 @@ QHBoxLayout* buttonRow(QPushButton* a, QPushButton* b)
     return row;
 }
 
-GridColumn footed(GridColumn c, GridColumn::Footer f)
-{
-    c.footer = f;
-    return c;
-}
 
 }  // namespace
 
@@ -221,11 +216,7 @@ TF_Money_Yh::TF_Money_Yh(DbConnection& db, QWidget* parent) : QDialog(parent), d
     lay->addWidget(PageControl1, 1);
     lay->addWidget(statusLine(this, "  F2-入款 F3-出款 F4-转账 F5-导出 F6-打印 Esc-退出"));
 
-    const auto action = [this](DataGrid* g, const char* text, std::function<void()> f) {
-        auto* a = new QAction(S(text), g);
-        connect(a, &QAction::triggered, this, f);
-        g->addAction(a);
-    };
+    const auto action = [this](DataGrid* g, const char* text, std::function<void()> f) { gridAction(this, g, text, std::move(f)); };
     action(DBGridEh2, "设置显示列", [this] { SeTtitle(*DBGridEh2, CheckPopedom(Rights::Other, 9)); });
     for (DataGrid* g : {DBGridEh1, DBGridEh2}) {
         action(g, "入    款", [this] { depositClick(true); });
@@ -354,14 +345,6 @@ void TF_Money_Yh::accountDetail()
     PageControl1->setCurrentIndex(1);
 }
 
-void TF_Money_Yh::exportClick()
-{
-    DataGrid* g = PageControl1->currentIndex() == 0 ? DBGridEh1 : DBGridEh2;
-    if (g->rowCount() > 0) exportGrid(*g, this);
-}
+void TF_Money_Yh::exportClick() { exportShown(PageControl1, DBGridEh1, DBGridEh2, this); }
 
-void TF_Money_Yh::printClick()
-{
-    DataGrid* g = PageControl1->currentIndex() == 0 ? DBGridEh1 : DBGridEh2;
-    GridPrinter::preview(*g, {}, this);
-}
+void TF_Money_Yh::printClick() { printShown(PageControl1, DBGridEh1, DBGridEh2, this); }

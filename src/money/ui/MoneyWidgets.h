@@ -7,7 +7,10 @@
 #include "core/Messages.h"
 #include "db/PostingContract.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/GridExport.h"
+#include "kit/ui/GridPrinter.h"
 #include "kit/ui/PeriodShortcuts.h"
 
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <functional>
 #include <vector>
 
@@ -113,6 +117,39 @@ inline bool shown(const Posting::PostResult& r)
     if (!r.refusal.isEmpty()) messages().info(r.refusal);
     else if (!r.error.isEmpty()) messages().saveFailed(r.error);
     return false;
+}
+
+// A column with its footer (sum, count or a text).
+inline GridColumn footed(GridColumn c, GridColumn::Footer f, const char* text = "")
+{
+    c.footer = f;
+    c.footerText = QString::fromUtf8(text);
+    return c;
+}
+
+// An entry of a grid's popup menu.
+inline void gridAction(QWidget* form, DataGrid* grid, const char* text, std::function<void()> f)
+{
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* a = new QAction(QString::fromUtf8(text), grid);
+    QObject::connect(a, &QAction::triggered, form, std::move(f));
+    grid->addAction(a);
+}
+
+// Export and print of the grid of the page shown (summary or detail):
+// the export when it has rows, the preview under the grid's title.
+inline DataGrid* shownGrid(QTabWidget* pages, DataGrid* summary, DataGrid* detail)
+{
+    return pages->currentIndex() == 0 ? summary : detail;
+}
+inline void exportShown(QTabWidget* pages, DataGrid* summary, DataGrid* detail, QWidget* parent)
+{
+    DataGrid* g = shownGrid(pages, summary, detail);
+    if (g->rowCount() > 0) exportGrid(*g, parent);
+}
+inline void printShown(QTabWidget* pages, DataGrid* summary, DataGrid* detail, QWidget* parent)
+{
+    GridPrinter::preview(*shownGrid(pages, summary, detail), {}, parent);
 }
 
 }  // namespace MoneyUi

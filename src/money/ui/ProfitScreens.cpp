@@ -21,12 +21,6 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-GridColumn footed(GridColumn c, GridColumn::Footer f, const char* text = "")
-{
-    c.footer = f;
-    c.footerText = S(text);
-    return c;
-}
 
 }  // namespace
 
@@ -60,16 +54,10 @@ TF_Money_Mx::TF_Money_Mx(DbConnection& db, const QString& month, const QString& 
     DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setTitle(S("经营情况明细"));
     DBGridEh1->keepLayout(S("F_Money_Mx"));
-    DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const auto& [text, f] : std::vector<std::pair<const char*, std::function<void()>>>{
-             {"设置显示列", [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); }},
-             {"导    出", [this] { exportClick(); }},
-             {"打    印", [this] { printClick(); }},
-             {"查看单据", [this] { showDocument(); }}}) {
-        auto* a = new QAction(S(text), DBGridEh1);
-        connect(a, &QAction::triggered, this, f);
-        DBGridEh1->addAction(a);
-    }
+    gridAction(this, DBGridEh1, "设置显示列", [this] { SeTtitle(*DBGridEh1, CheckPopedom(Rights::Other, 9)); });
+    gridAction(this, DBGridEh1, "导    出", [this] { exportClick(); });
+    gridAction(this, DBGridEh1, "打    印", [this] { printClick(); });
+    gridAction(this, DBGridEh1, "查看单据", [this] { showDocument(); });
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this](int) { showDocument(); });
     lay->addWidget(DBGridEh1, 1);
     lay->addWidget(statusLine(this, "  F2-导出 F3-打印 F4-查看单据 Esc-退出"));

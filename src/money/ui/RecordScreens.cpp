@@ -45,11 +45,6 @@ const ScreenTexts& screenTexts(MoneyRecords::Kind k)
     return k == Expense ? out : in;
 }
 
-GridColumn footed(GridColumn c, GridColumn::Footer f)
-{
-    c.footer = f;
-    return c;
-}
 
 }  // namespace
 
@@ -178,11 +173,7 @@ MoneyRecordList::MoneyRecordList(DbConnection& db, MoneyRecords::Kind kind, QWid
     lay->addWidget(PageControl1, 1);
     lay->addWidget(statusLine(this, t.status));
 
-    const auto action = [this](DataGrid* g, const char* text, std::function<void()> f) {
-        auto* a = new QAction(S(text), g);
-        connect(a, &QAction::triggered, this, f);
-        g->addAction(a);
-    };
+    const auto action = [this](DataGrid* g, const char* text, std::function<void()> f) { gridAction(this, g, text, std::move(f)); };
     action(DBGridEh1, t.add, [this] { addClick(); });
     action(DBGridEh1, "导    出", [this] { exportClick(); });
     action(DBGridEh1, "打    印", [this] { printClick(); });
@@ -265,14 +256,6 @@ void MoneyRecordList::itemDetail()
     PageControl1->setCurrentIndex(1);
 }
 
-void MoneyRecordList::exportClick()
-{
-    DataGrid* g = PageControl1->currentIndex() == 0 ? DBGridEh1 : DBGridEh2;
-    if (g->rowCount() > 0) exportGrid(*g, this);
-}
+void MoneyRecordList::exportClick() { exportShown(PageControl1, DBGridEh1, DBGridEh2, this); }
 
-void MoneyRecordList::printClick()
-{
-    DataGrid* g = PageControl1->currentIndex() == 0 ? DBGridEh1 : DBGridEh2;
-    GridPrinter::preview(*g, {}, this);
-}
+void MoneyRecordList::printClick() { printShown(PageControl1, DBGridEh1, DBGridEh2, this); }

@@ -28,7 +28,7 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-GridColumn footed(const char* field, const char* title, int width)
+GridColumn sumColumn(const char* field, const char* title, int width)
 {
     GridColumn c = GridColumn::of(field, title, width, "0.00");
     c.footer = GridColumn::Footer::Sum;
@@ -194,23 +194,17 @@ QWidget* TF_yybb::makeTab(int t)
     auto* left = new QGroupBox(S("营业数据汇总"), split);
     tab.grid = new DataGrid(left);
     tab.grid->setObjectName(monthly ? S("DBGridEh2") : S("DBGridEh1"));
-    tab.grid->setColumns({GridColumn::of("rq", monthly ? "月份" : "日期", 90), footed("rk_je", "入库金额", 85),
-                          footed("ck_je", "出库金额", 85), footed("xs_je", "销售金额", 85), footed("xs_cb", "销售成本", 85),
-                          footed("qk_je", "销售欠款", 85), footed("jfje", "会员交费", 85),
-                          footed("lr_je", monthly ? "当月利润" : "当日利润", 85), footed("yyzz", monthly ? "当月营业额" : "当日营业额", 90)});
+    tab.grid->setColumns({GridColumn::of("rq", monthly ? "月份" : "日期", 90), sumColumn("rk_je", "入库金额", 85),
+                          sumColumn("ck_je", "出库金额", 85), sumColumn("xs_je", "销售金额", 85), sumColumn("xs_cb", "销售成本", 85),
+                          sumColumn("qk_je", "销售欠款", 85), sumColumn("jfje", "会员交费", 85),
+                          sumColumn("lr_je", monthly ? "当月利润" : "当日利润", 85), sumColumn("yyzz", monthly ? "当月营业额" : "当日营业额", 90)});
     tab.grid->setFilterRowVisible(true);
     tab.grid->keepLayout(S("F_yybb"));
     tab.grid->setTitle(monthly ? S("营业月报表") : S("营业日报表"));
-    tab.grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const auto& [text, f] : std::vector<std::pair<const char*, std::function<void()>>>{
-             {"设置显示列", [this, t] { SeTtitle(*tabs[t].grid, CheckPopedom(Rights::Other, 9)); }},
-             {"导    出", [this] { SpeedButton10Click(); }},
-             {"打    印", [this] { SpeedButton12Click(); }},
-             {"查看明细", [this, t] { fillDetail(t); }}}) {
-        auto* a = new QAction(S(text), tab.grid);
-        connect(a, &QAction::triggered, this, f);
-        tab.grid->addAction(a);
-    }
+    gridAction(this, tab.grid, "设置显示列", [this, t] { SeTtitle(*tabs[t].grid, CheckPopedom(Rights::Other, 9)); });
+    gridAction(this, tab.grid, "导    出", [this] { SpeedButton10Click(); });
+    gridAction(this, tab.grid, "打    印", [this] { SpeedButton12Click(); });
+    gridAction(this, tab.grid, "查看明细", [this, t] { fillDetail(t); });
     (new QVBoxLayout(left))->addWidget(tab.grid);
 
     // The detail panel: three framed groups with their side captions.
