@@ -1,6 +1,6 @@
 #include "RecordScreens.h"
 
-#include "MoneyScreens.h"
+#include "AccountScreens.h"
 #include "MoneyWidgets.h"
 
 #include "money/Accounts.h"
@@ -90,7 +90,8 @@ MoneyRecordDialog::MoneyRecordDialog(DbConnection& db, MoneyRecords::Kind kind, 
     connect(Button1, &QPushButton::clicked, this, &MoneyRecordDialog::save);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-        openItemList(db_, MoneyRecords::texts(kind_).itemWord, this);
+        TF_Set_Fy_Sr list(db_, MoneyRecords::texts(kind_).itemWord, this);
+        list.exec();
         refill(AdvComboBox1, MoneyRecords::itemNames(db_, kind_));
     });
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
