@@ -312,10 +312,8 @@ void TF_Money_Yh::editClick()
     selectText(dlg.AdvComboBox1, DBGridEh2->currentValue(S("Settlement")).toString());
     selectText(dlg.AdvComboBox2, employee);
     dlg.AdvEdit2->setText(remark);
-    if (when.isValid()) {
-        dlg.DateTimePicker1->setDate(when.date());
-        dlg.created = when;
-    }
+    // The line's date with the time of day of this edit.
+    if (when.isValid()) dlg.DateTimePicker1->setDate(when.date());
     dlg.Hint = tId;
     if (dlg.exec() == QDialog::Accepted) query();
     refillFilter();

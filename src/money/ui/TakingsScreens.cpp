@@ -194,10 +194,10 @@ QWidget* TF_yybb::makeTab(int t)
     auto* left = new QGroupBox(S("营业数据汇总"), split);
     tab.grid = new DataGrid(left);
     tab.grid->setObjectName(monthly ? S("DBGridEh2") : S("DBGridEh1"));
-    tab.grid->setColumns({GridColumn::of("rq", monthly ? "月份" : "日期", 90), sumColumn("rk_je", "入库金额", 85),
-                          sumColumn("ck_je", "出库金额", 85), sumColumn("xs_je", "销售金额", 85), sumColumn("xs_cb", "销售成本", 85),
-                          sumColumn("qk_je", "销售欠款", 85), sumColumn("jfje", "会员交费", 85),
-                          sumColumn("lr_je", monthly ? "当月利润" : "当日利润", 85), sumColumn("yyzz", monthly ? "当月营业额" : "当日营业额", 90)});
+    tab.grid->setColumns({GridColumn::of("rq", monthly ? "月份" : "日期", 82), sumColumn("rk_je", "入库金额", 75),
+                          sumColumn("ck_je", "出库金额", 75), sumColumn("xs_je", "销售金额", 75), sumColumn("xs_cb", "销售成本", 75),
+                          sumColumn("qk_je", "销售欠款", 75), sumColumn("jfje", "会员交费", 75),
+                          sumColumn("lr_je", monthly ? "当月利润" : "当日利润", 75), sumColumn("yyzz", monthly ? "当月营业额" : "当日营业额", 80)});
     tab.grid->setFilterRowVisible(true);
     tab.grid->keepLayout(S("F_yybb"));
     tab.grid->setTitle(monthly ? S("营业月报表") : S("营业日报表"));
