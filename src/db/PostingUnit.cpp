@@ -16,17 +16,19 @@ QString folded(const QString& s) { return s.trimmed().toCaseFolded(); }
 // compare them, the same on every counter. Two rows sharing a key only wait
 // for each other.
 constexpr int kStockLockClass = 0x53544b;  // "STK"
+constexpr int kAccountLockClass = 0x414343;  // "ACC"
 
-qint32 stockLockKey(const StockKey& k)
+qint32 fnv(const QByteArray& bytes)
 {
     quint32 h = 2166136261u;
-    const QByteArray bytes = folded(k.goods).toUtf8() + '\0' + folded(k.warehouse).toUtf8();
     for (char c : bytes) {
         h ^= quint8(c);
         h *= 16777619u;
     }
     return qint32(h);
 }
+
+qint32 stockLockKey(const StockKey& k) { return fnv(folded(k.goods).toUtf8() + '\0' + folded(k.warehouse).toUtf8()); }
 
 }  // namespace
 
@@ -79,6 +81,18 @@ void lockHeaders(DbConnection& db, Headers table, QStringList ids)
                                                  : QStringLiteral("select id from PJ_RK where id = :v0"))
                         + lock;
     for (const QString& id : ids) db.select(sql, {id});
+}
+
+void lockAccounts(DbConnection& db, QStringList names)
+{
+    if (db.lockRows().isEmpty()) return;
+    for (QString& n : names) n = folded(n);
+    names.removeAll(QString());
+    names.sort();
+    names.removeDuplicates();
+    for (const QString& n : names)
+        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(cast(:v0 as integer), cast(:v1 as integer))) x"),
+                  {Value(int64_t(kAccountLockClass)), Value(int64_t(fnv(n.toUtf8())))});
 }
 
 void recheck(const Preparation& p, const Answers& a)

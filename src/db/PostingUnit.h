@@ -61,6 +61,13 @@ enum class Headers { Sales /* PJ_CK */, Purchases /* PJ_RK */ };
 // Takes these headers (by id, in id order) for the rest of the unit of work.
 void lockHeaders(DbConnection& db, Headers table, QStringList ids);
 
+// Takes the money accounts (by name, the NOCASE way, in name order) for the
+// rest of the unit of work: postings that store an account's balance after
+// their row (dqje) read it one after the other. A name may also stand for a
+// number series ("#CR"), so that two counters never choose one number.
+// Taken after the stock rows and the headers.
+void lockAccounts(DbConnection& db, QStringList names);
+
 // The preparation made again inside the unit of work: its refusal, or a
 // question the answers did not say Yes to (the rows changed since it was
 // asked), refuses the posting.

@@ -452,6 +452,8 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Fy_Sr_jl_rq on Fy_Sr_jl(rq)",
     "create index if not exists ix_Xj_Yh_jl_mc on Xj_Yh_jl(mc)",
     "create index if not exists ix_Xj_Yh_jl_rq on Xj_Yh_jl(rq)",
+    // Deposits, withdrawals and transfers are edited, deleted and numbered by T_ID.
+    "create index if not exists ix_Xj_Yh_jl_T_ID on Xj_Yh_jl(T_ID)",
     "create index if not exists ix_UseLog_Date_Time on UseLog(Date_Time)",
     // The initialisation of a period deletes by date.
     "create index if not exists ix_CB_Change_Date_Time on CB_Change(Date_Time)",
@@ -820,6 +822,10 @@ void runStep(Step& s, int v)
         // every lookup by goods that (P_ID) served.
         s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
+    case 57:
+        // Cash and bank rows are found by their number.
+        s.run(S("create index if not exists ix_Xj_Yh_jl_T_ID on Xj_Yh_jl(T_ID)"));
+        break;
     case 60:
         // The sales analyses read the sale and return lines through two
         // partial covering indexes (ix_StockChange_sale_lines and
@@ -830,7 +836,7 @@ void runStep(Step& s, int v)
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 53 to 59 do nothing.
+        // 53 to 56, 58 and 59 do nothing.
         break;
     }
 }

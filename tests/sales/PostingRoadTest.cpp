@@ -24,6 +24,8 @@
 #include "purchasing/PurchaseCorrections.h"
 #include "purchasing/PurchasePosting.h"
 #include "purchasing/SupplierPayment.h"
+#include "db/AccountBalance.h"
+#include "money/MoneyRecords.h"
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
@@ -53,6 +55,9 @@ struct Race {
     std::function<void()> arrange;  // on the test's connection, before the counters
     Counter first, second;
     int posted;  // postings that go through
+    // Money postings out of the cash account: each stores its own balance
+    // after it, the last one the account's balance.
+    bool cashBalances = false;
 };
 
 void addLine(DbConnection& c, const QString& id, const QString& goods, Money sl, Money dj, const QString& serial = QString())
@@ -220,6 +225,45 @@ Counter paymentFor(const QString& receipt)
             },
             [=](DbConnection& c) {
                 return SupplierPayment::postPayment(c, paymentOf(Money(100)), **a, QDateTime(kDay, QTime(12, 0)));
+            }};
+}
+
+// An expense and a transfer on the cash account (the item and the handler
+// made by arrangeMoney).
+void arrangeMoney(DbConnection& db)
+{
+    db.execute("insert into Fy_Sr(mc,zt,bz) select '房租','费用','' where not exists(select 1 from Fy_Sr where mc = '房租')");
+    db.execute("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) select '09999','张三',0"
+               " where not exists(select 1 from PersonnelBasic where Personnel_Name = '张三')");
+}
+
+Counter expenseOf(Money amount)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                MoneyRecords::Record r;
+                r.item = "房租";
+                r.employee = "张三";
+                r.account = "现金";
+                r.amount = amount;
+                r.date = kDay;
+                r.operatorName = "admin";
+                return MoneyRecords::saveRecord(c, r, kNow);
+            }};
+}
+
+Counter moneyTransferOf(Money amount)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                MoneyRecords::Transfer t;
+                t.from = "现金";
+                t.to = "银行";
+                t.employee = "张三";
+                t.amount = amount;
+                t.date = kDay;
+                t.operatorName = "admin";
+                return MoneyRecords::saveTransfer(c, t, kNow);
             }};
 }
 
@@ -419,6 +463,8 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
              ASSERT_TRUE(Inventory::post(*db, stockSheetOf(SheetKind::Transfer, n("DBa")), {}, {}).posted);
          },
          redReversalOf(n("DBa"), 8), saleOf(n("CKb"), g("A"), kW2), 1},
+        {"expense/transfer from one account", [&] { arrangeMoney(*db); }, expenseOf(Money(100)), moneyTransferOf(Money(50)), 2, true},
+        {"two transfers in one second", [&] { arrangeMoney(*db); }, moneyTransferOf(Money(10)), moneyTransferOf(Money(20)), 2, true},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
@@ -444,6 +490,13 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
             }
             expectBooksWhole(*db, std::string(race.name) + " round " + std::to_string(again));
             expectStoredValueWhole(*db, std::string(race.name) + " round " + std::to_string(again));
+            if (race.cashBalances) {
+                const QString out = "select dqje from Fy_Sr_jl where Settlement = '现金' union all"
+                                    " select dqje from Xj_Yh_jl where mc = '现金' and je < 0";
+                EXPECT_EQ(db->scalar("select count(distinct dqje) from (" + out + ") x").toInt(),
+                          db->scalar("select count(*) from (" + out + ") x").toInt());
+                EXPECT_EQ(db->scalar("select mvalue(min(dqje)) from (" + out + ") x").toMoney(), AccountBalance::Getdqje(*db, "现金"));
+            }
         }
     }
 }

@@ -294,6 +294,10 @@ TF_Money::TF_Money(QWidget* parent) : HubFrame(QStringLiteral("Money1"), QString
     addButton("AdvShapeButton2", "其它收入", "其它收入", "Money1.AdvShapeButton2", 0, 1);
     addButton("AdvShapeButton3", "现金银行", "现金银行", "Money1.AdvShapeButton3", 1, 0);
     addButton("AdvShapeButton4", "经营情况表", "经营情况表", "Money1.AdvShapeButton4", 1, 1);
+    // The customer and supplier accounts press the sales hub's button 4 and
+    // the purchase hub's "付款分析".
+    addButton("AdvShapeButton5", "收款分析", "收款分析", "Sale.AdvShapeButton4", 0, 2);
+    addButton("AdvShapeButton6", "付款分析", "付款分析", "Purchase.AdvShapeButton4", 1, 2);
     flow("AdvShapeButton1", "AdvShapeButton3");
     flow("AdvShapeButton2", "AdvShapeButton4");
     flow("AdvShapeButton3", "AdvShapeButton4");

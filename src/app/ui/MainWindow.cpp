@@ -14,6 +14,7 @@
 #include "kit/ui/Pictures.h"
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
+#include "money/ui/TakingsScreens.h"
 #include "reports/ReportStore.h"
 #include "db/EngineFaults.h"
 #include "settings/Backup.h"
@@ -604,6 +605,13 @@ void TForm1::recordOperation(const QString& hubKey, const QString& sender, const
 void TForm1::FormCreate()
 {
     setOperatorRenamedHook([this](const QString& name) { RzStatusPane1->setText(QStringLiteral("当前操作员：") + name); });
+    // The shift handover's change of operator: the login dialog as a change
+    // (Tag 1), then the new operator in the first status pane.
+    setShiftLogin([this](QWidget*) {
+        if (!dm_ || !RunLogin(*dm_, 1, RzStatusPane3)) return false;
+        RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
+        return true;
+    });
     SessionState& s = session();
     s.ChartColors = kChartColors;
     applySkin();

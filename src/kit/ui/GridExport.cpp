@@ -40,6 +40,15 @@ void writeGridXls(const DataGrid& grid, const QString& path)
     xls.save(path);
 }
 
+QString askXlsFileName(QWidget* parent)
+{
+    QString name = provider()
+        ? provider()(parent)
+        : QFileDialog::getSaveFileName(parent, QStringLiteral("导出Excel"), AppPaths::documentsDir(), QStringLiteral("Excel文件 (*.xls)"));
+    if (!name.isEmpty() && !name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) name += QLatin1String(".xls");
+    return name;
+}
+
 bool exportGrid(DataGrid& grid, QWidget* parent)
 {
     const int rows = grid.model()->shownCount();
@@ -47,11 +56,8 @@ bool exportGrid(DataGrid& grid, QWidget* parent)
     const bool cut = rows > kMaxXlsRows;
     if (cut && !messages().question(QStringLiteral("列表有%1行，超过65535行，只能导出前65535行，是否继续？").arg(rows)))
         return false;
-    QString name = provider()
-        ? provider()(parent)
-        : QFileDialog::getSaveFileName(parent, QStringLiteral("导出Excel"), AppPaths::documentsDir(), QStringLiteral("Excel文件 (*.xls)"));
+    const QString name = askXlsFileName(parent);
     if (name.isEmpty()) return false;
-    if (!name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) name += QLatin1String(".xls");
     try {
         writeGridXls(grid, name);
     } catch (const std::exception& e) {

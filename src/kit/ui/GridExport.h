@@ -19,6 +19,10 @@ class QWidget;
 using SaveFileNameProvider = std::function<QString(QWidget* parent)>;
 void setSaveFileNameProvider(SaveFileNameProvider p);  // null restores the dialog
 
+// Asks for the file name (through the provider when one is set) and gives
+// it with ".xls" appended when it lacks it; "" when cancelled.
+QString askXlsFileName(QWidget* parent);
+
 // Data rows an .xls file holds under its title row.
 constexpr int kMaxXlsRows = 65535;
 

@@ -1,13 +1,19 @@
 #include "MoneyScreens.h"
 
 #include "AccountScreens.h"
+#include "CashScreens.h"
+#include "ProfitScreens.h"
+#include "RecordScreens.h"
 #include "StaffScreens.h"
+#include "TakingsScreens.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/SheetFrame.h"
 #include "session/DataModule.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -19,6 +25,26 @@ void registerMoneyScreens()
                      [](const OpenRequest& q) -> QWidget* { return new TF_Set_Personnel(DM()->ADOConnection1(), q.parent); });
     r.registerScreen(QStringLiteral("F_Set_Settlement"),
                      [](const OpenRequest& q) -> QWidget* { return new TF_Set_Settlement(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(QStringLiteral("F_Money_Out"),
+                     [](const OpenRequest& q) -> QWidget* { return new TF_Money_Out(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(QStringLiteral("F_Money_In"),
+                     [](const OpenRequest& q) -> QWidget* { return new TF_Money_In(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(QStringLiteral("F_Money_Yh"),
+                     [](const OpenRequest& q) -> QWidget* { return new TF_Money_Yh(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(QStringLiteral("F_Money_Jyqk"),
+                     [](const OpenRequest& q) -> QWidget* { return new TF_Money_Jyqk(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(QStringLiteral("F_yybb"), [](const OpenRequest& q) -> QWidget* { return new TF_yybb(DM()->ADOConnection1(), q.parent); });
+    // The shift from the operator's login to now, for him, queried before it shows.
+    r.registerScreen(QStringLiteral("F_jb"), [](const OpenRequest& q) -> QWidget* {
+        auto* jb = new TF_jb(DM()->ADOConnection1(), q.parent);
+        const QDateTime login = QDateTime::fromString(session().LoginTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (login.isValid()) jb->AdvDateTimePicker1->setDateTime(login);
+        jb->AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
+        const int op = jb->AdvComboBox2->findText(session().UseName);
+        if (op >= 0) jb->AdvComboBox2->setCurrentIndex(op);
+        jb->Button1Click();
+        return jb;
+    });
 }
 
 QString addEmployeeFromSheet(DbConnection& db, QWidget* parent, bool disabledBoxShown)

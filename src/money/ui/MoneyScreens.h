@@ -1,5 +1,7 @@
 #pragma once
-// The staff and account screens in the screen registry ("F_Set_Personnel",
+// The money screens in the screen registry (staff, accounts, expenses and
+// income, cash and bank, the profit statement, the business report and the
+// shift handover; "F_Set_Personnel",
 // "F_Set_Settlement"), and what the document sheets open of them.
 
 #include "db/DbConnection.h"
