@@ -313,10 +313,14 @@ void openHeld(DbConnection& db, const QString& currentId, const QString& heldId,
     asUnit(db, [&] {
         // Lines a stopped program left under the held number go too.
         db.execute(QStringLiteral("delete from T_Table where id = :v0 or id = :v1"), {currentId, heldId});
-        db.execute(QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,bz,ze,wx_zt,U_Name)"
-                                  " select id, P_ID, sl, dj, bz, ze, coalesce(wx_zt,0), :v0 from TempSheet where id = :v1 and Zt = 6"
-                                  " order by rowid"),
-                   {userName, heldId});
+        // Read first and written in their held order.
+        const ResultSet held = db.select(QStringLiteral("select P_ID, sl, dj, bz, ze, coalesce(wx_zt,0) from TempSheet"
+                                                        " where id = :v0 and Zt = 6 order by rowid"),
+                                         {heldId});
+        for (int r = 0; r < held.rowCount(); ++r)
+            db.execute(QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,bz,ze,wx_zt,U_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7)"),
+                       {heldId, held.at(r, 0), held.at(r, 1).toMoney(), held.at(r, 2).toMoney(), held.at(r, 3), held.at(r, 4).toMoney(),
+                        held.at(r, 5).toInt(), userName});
     });
 }
 
