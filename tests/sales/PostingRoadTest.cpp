@@ -20,6 +20,7 @@
 #include "purchasing/PurchaseCorrections.h"
 #include "purchasing/PurchasePosting.h"
 #include "purchasing/SupplierPayment.h"
+#include "repairs/RepairOrder.h"
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
@@ -232,6 +233,24 @@ Counter deletionOf(const QString& id)
             }};
 }
 
+Counter repairOf(const QString& id, const QString& goods)
+{
+    return {[=](DbConnection& c) { addLine(c, id, goods, Money(1), Money(200)); },
+            [=](DbConnection& c) {
+                Repairs::RepairSheet s;
+                s.id = id;
+                s.date = kDay;
+                s.customerId = "00001";
+                s.customerName = "客户1";
+                s.warehouse = kW1;
+                s.handler = "张三";
+                s.settlement = "现金";
+                s.operatorName = "admin";
+                s.paid = Money(200);
+                return Repairs::postRepair(c, s, {}, {});
+            }};
+}
+
 void addGoods(DbConnection& db, const QString& id)
 {
     db.execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,"
@@ -360,6 +379,9 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
              sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
          },
          deletionOf(n("CKa")), deletionOf(n("CKa")), 1},
+        {"repair/sale", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")), saleOf(n("CKb"), g("A")), 1},
+        {"repair/repair", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")),
+         repairOf(n("WXb"), g("A")), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
