@@ -459,3 +459,24 @@ TEST_P(RepairPostingTest, CustomerBalanceAndVehicles)
     EXPECT_EQ(v.carType, "大众");
     EXPECT_FALSE(Repairs::vehicle(*db, "粤Z0").found);
 }
+
+// The shop history posts its repair orders through the service: they are
+// there, and the books stay whole.
+TEST(RepairHistoryTest, TheGeneratedHistoryPostsRepairOrdersAndKeepsTheBooksWhole)
+{
+    TestHome home;
+    DbConnection db(home.file("history.db"));
+    ShopHistory::Size size;
+    size.goods = 60;
+    size.movements = 6000;
+    size.serials = 300;
+    size.warehouses = 2;
+    size.customers = 10;
+    size.suppliers = 4;
+    size.days = 60;
+    ShopHistory::generate(db, size);
+    EXPECT_GT(db.scalar("select count(*) from PJ_CK where dj_zt = 4").toInt(), 10);
+    EXPECT_GT(db.scalar("select count(*) from StockChange where Zt = 6 and wx_zt = 1").toInt(), 10);
+    EXPECT_GT(db.scalar("select count(*) from StockChange where Zt = 6 and wx_zt = 0").toInt(), 5);
+    expectBooksWhole(db, "after the generated history");
+}
