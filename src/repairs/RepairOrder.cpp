@@ -383,4 +383,12 @@ Vehicle vehicle(DbConnection& db, const QString& plate)
     return v;
 }
 
+QStringList warehouseNames(DbConnection& db)
+{
+    const ResultSet rs = db.select(QStringLiteral("select W_Name from WareBasic order by W_Name"));
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+    return out;
+}
+
 }  // namespace Repairs

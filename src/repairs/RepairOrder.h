@@ -129,5 +129,7 @@ struct Vehicle {
     QString customerId, carType;
 };
 Vehicle vehicle(DbConnection& db, const QString& plate);
+// Every warehouse the parts may leave from.
+QStringList warehouseNames(DbConnection& db);
 
 }  // namespace Repairs
