@@ -315,7 +315,9 @@ void RepairLinesFrame::LoadRepairLines()
     DBGridEh1->setResultSet(Repairs::partLines(db_, sheetId_));
     DBGridEh2->setResultSet(Repairs::labourLines(db_, sheetId_));
     if (!part.isNull()) keepCurrent(DBGridEh1, part);
+    else if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(0);
     if (!labour.isNull()) keepCurrent(DBGridEh2, labour);
+    else if (DBGridEh2->rowCount() > 0) DBGridEh2->setCurrent(0);
     emit partsChanged(hasParts());
     recompute();
 }
