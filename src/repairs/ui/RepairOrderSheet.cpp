@@ -88,9 +88,10 @@ TF_wx_wxd::TF_wx_wxd(DbConnection& db, QWidget* parent)
 
     Edit5 = makeEdit(this, "Edit5");
     Edit5->setReadOnly(true);
+    Edit5->setFixedWidth(110);
     Edit6 = makeEdit(this, "Edit6");
     Edit6->setReadOnly(true);
-    Edit6->setMinimumWidth(170);
+    Edit6->setFixedWidth(190);
     Edit7 = makeEdit(this, "Edit7");
     Edit7->setMaxLength(50);
     DateTimePicker1 = dateBox(this, "DateTimePicker1");

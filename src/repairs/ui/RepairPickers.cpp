@@ -393,6 +393,7 @@ TF_SelectYG::TF_SelectYG(DbConnection& db, QWidget* parent) : QDialog(parent), d
     AdvEdit1 = makeEdit(this, "AdvEdit1");
     AdvEdit1->setToolTip(S("可以输入员工编号、名称或名称简拼查询。快捷键是：F2"));
     AdvEdit1->setMaxLength(50);
+    AdvEdit1->setMinimumWidth(160);
     SpeedButton6 = makeButton(this, "SpeedButton6", S("查询"));
     SpeedButton6->setToolTip(S("快捷键是：F3"));
     SpeedButton1 = makeButton(this, "SpeedButton1", S("选中"));
