@@ -121,6 +121,24 @@ void logLine(sqlite3* db, const ShopHistory::Document& doc, const QString& what)
     done(db, st);
 }
 
+// What a sale leaves owed goes on the customer's balance, what it was paid
+// into the payment rows.
+void customerMoney(sqlite3* db, const ShopHistory::Document& doc, Money due)
+{
+    const Money owed = due - doc.paid - doc.discount;
+    if (!owed.isZero()) {
+        sqlite3_stmt* c = statement(db, "update CustomerBasic set C_Money = coalesce(C_Money, 0) + ?1 where C_id = ?2");
+        Binder{c} << owed << doc.partnerId;
+        done(db, c);
+    }
+    if (!doc.paid.isZero()) {
+        sqlite3_stmt* k = statement(db, "insert into KhFk(Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, C_id, C_Name, Yh_je)"
+                                        " values(?1, ?2, ?3, ?4, ?1, 1, ?5, ?6, ?7)");
+        Binder{k} << doc.id << doc.dateTime << doc.paid << doc.settlement << doc.partnerId << doc.partnerName << doc.discount;
+        done(db, k);
+    }
+}
+
 void emptySheet(sqlite3* db, const ShopHistory::Document& doc)
 {
     sqlite3_stmt* st = statement(db, "delete from T_Table where id = ?1");
@@ -172,18 +190,7 @@ void serialSale(sqlite3* db, const ShopHistory::Document& doc)
         Binder{h} << doc.id << doc.dateTime << doc.partnerId << doc.partnerName << doc.warehouse << due << doc.paid
                   << doc.discount << doc.settlement << doc.operatorName << cost;
         done(db, h);
-        const Money owed = due - doc.paid - doc.discount;
-        if (!owed.isZero()) {
-            sqlite3_stmt* c = statement(db, "update CustomerBasic set C_Money = coalesce(C_Money, 0) + ?1 where C_id = ?2");
-            Binder{c} << owed << doc.partnerId;
-            done(db, c);
-        }
-        if (!doc.paid.isZero()) {
-            sqlite3_stmt* k = statement(db, "insert into KhFk(Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, C_id, C_Name, Yh_je)"
-                                            " values(?1, ?2, ?3, ?4, ?1, 1, ?5, ?6, ?7)");
-            Binder{k} << doc.id << doc.dateTime << doc.paid << doc.settlement << doc.partnerId << doc.partnerName << doc.discount;
-            done(db, k);
-        }
+        customerMoney(db, doc, due);
         logLine(db, doc, QStringLiteral("商品销售"));
         emptySheet(db, doc);
     });
@@ -244,18 +251,7 @@ void repairOrder(sqlite3* db, const ShopHistory::Document& doc, const std::vecto
         Binder{h} << doc.id << doc.dateTime << doc.partnerId << doc.partnerName << doc.warehouse << due << doc.paid << doc.discount
                   << doc.settlement << doc.operatorName << cost << parts << work;
         done(db, h);
-        const Money owed = due - doc.paid - doc.discount;
-        if (!owed.isZero()) {
-            sqlite3_stmt* c = statement(db, "update CustomerBasic set C_Money = coalesce(C_Money, 0) + ?1 where C_id = ?2");
-            Binder{c} << owed << doc.partnerId;
-            done(db, c);
-        }
-        if (!doc.paid.isZero()) {
-            sqlite3_stmt* k = statement(db, "insert into KhFk(Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, C_id, C_Name, Yh_je)"
-                                            " values(?1, ?2, ?3, ?4, ?1, 1, ?5, ?6, ?7)");
-            Binder{k} << doc.id << doc.dateTime << doc.paid << doc.settlement << doc.partnerId << doc.partnerName << doc.discount;
-            done(db, k);
-        }
+        customerMoney(db, doc, due);
         sqlite3_stmt* t = statement(db, "update TempSheet set Savezt = 1 where id = ?1");
         Binder{t} << doc.id;
         done(db, t);

@@ -16,6 +16,13 @@ namespace {
 
 const QString kCr = QStringLiteral("\r");
 
+QStringList firstColumn(const ResultSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+    return out;
+}
+
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // One line of the sheet as the posting reads it.
@@ -365,10 +372,7 @@ Customer customer(DbConnection& db, const QString& id)
 
 QStringList plates(DbConnection& db, const QString& customerId)
 {
-    const ResultSet rs = db.select(QStringLiteral("select C_CarNO from C_CarBasic where C_ID = :v0 order by C_CarNO"), {customerId});
-    QStringList out;
-    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
-    return out;
+    return firstColumn(db.select(QStringLiteral("select C_CarNO from C_CarBasic where C_ID = :v0 order by C_CarNO"), {customerId}));
 }
 
 Vehicle vehicle(DbConnection& db, const QString& plate)
@@ -385,10 +389,7 @@ Vehicle vehicle(DbConnection& db, const QString& plate)
 
 QStringList warehouseNames(DbConnection& db)
 {
-    const ResultSet rs = db.select(QStringLiteral("select W_Name from WareBasic order by W_Name"));
-    QStringList out;
-    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
-    return out;
+    return firstColumn(db.select(QStringLiteral("select W_Name from WareBasic order by W_Name")));
 }
 
 }  // namespace Repairs

@@ -1,6 +1,7 @@
 #include "RepairLines.h"
 
 #include "RepairPickers.h"
+#include "RepairWidgets.h"
 
 #include "core/Messages.h"
 #include "customers/ui/SelectKh.h"
@@ -23,40 +24,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+using namespace RepairWidgets;
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+namespace {
 
 std::function<int(QDialog&)>& dialogHook()
 {
     static std::function<int(QDialog&)> h;
     return h;
-}
-
-QLabel* caption(QWidget* parent, const char* text)
-{
-    auto* l = new QLabel(S(text), parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-MoneyEdit* amount(QWidget* parent, const char* name, bool readOnly, int decimals = 2)
-{
-    auto* m = new MoneyEdit(parent, decimals);
-    m->setObjectName(QLatin1String(name));
-    m->setReadOnly(readOnly);
-    m->setMinimumWidth(90);
-    return m;
-}
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "", GridColumn::Footer footer = GridColumn::Footer::None,
-               bool editable = false)
-{
-    GridColumn c = GridColumn::of(field, title, width, format);
-    c.footer = footer;
-    if (footer == GridColumn::Footer::Text) c.footerText = S("记录数：");
-    c.readOnly = !editable;
-    return c;
 }
 
 // A row of the grid with an Auto_ID made current again after a reload.

@@ -1,6 +1,7 @@
 #include "RepairOrderSheet.h"
 
 #include "RepairLines.h"
+#include "RepairWidgets.h"
 
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -31,44 +32,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace RepairWidgets;
+
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
 const QString kForm = QStringLiteral("F_wx_wxd");
-
-QLabel* caption(QWidget* parent, const char* text)
-{
-    auto* l = new QLabel(S(text), parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QComboBox* list(QWidget* parent, const char* name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setMinimumWidth(120);
-    return c;
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(110);
-    return d;
-}
-
-MoneyEdit* amount(QWidget* parent, const char* name, bool readOnly)
-{
-    auto* m = new MoneyEdit(parent, 2);
-    m->setObjectName(QLatin1String(name));
-    m->setReadOnly(readOnly);
-    m->setMinimumWidth(90);
-    return m;
-}
 
 void selectText(QComboBox* box, const QString& text) { box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text)); }
 

@@ -1,5 +1,7 @@
 #include "RepairPickers.h"
 
+#include "RepairWidgets.h"
+
 #include "core/IniFile.h"
 #include "core/Messages.h"
 #include "kit/ui/Controls.h"
@@ -21,45 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
-
-QLabel* caption(QWidget* parent, const char* text)
-{
-    auto* l = new QLabel(S(text), parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-MoneyEdit* amount(QWidget* parent, const char* name, int decimals = 2)
-{
-    auto* m = new MoneyEdit(parent, decimals);
-    m->setObjectName(QLatin1String(name));
-    m->setMinimumWidth(90);
-    return m;
-}
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "", GridColumn::Footer footer = GridColumn::Footer::None,
-               bool editable = false)
-{
-    GridColumn c = GridColumn::of(field, title, width, format);
-    c.footer = footer;
-    if (footer == GridColumn::Footer::Text) c.footerText = S("记录数：");
-    c.readOnly = !editable;
-    return c;
-}
-
-// Up and Down in a search box move in its list.
-bool moveInList(QKeyEvent* k, DataGrid* grid)
-{
-    if (k->key() != Qt::Key_Up && k->key() != Qt::Key_Down) return false;
-    const int row = grid->currentRow() + (k->key() == Qt::Key_Up ? -1 : 1);
-    if (row >= 0 && row < grid->rowCount()) grid->setCurrent(row);
-    return true;
-}
-
-}  // namespace
+using namespace RepairWidgets;
 
 // ---------------------------------------------------------------------------
 
@@ -71,12 +35,12 @@ TF_SetItemsAdd::TF_SetItemsAdd(DbConnection& db, QWidget* parent) : QDialog(pare
     AdvEdit1->setMaxLength(50);
     AdvEdit2 = makeEdit(this, "AdvEdit2");
     AdvEdit2->setMaxLength(200);
-    AdvEdit3 = amount(this, "AdvEdit3", 0);
+    AdvEdit3 = amount(this, "AdvEdit3", false, 0);
     AdvEdit3->setValue(Money(1));
     AdvEdit4 = amount(this, "AdvEdit4");
     AdvEdit5 = amount(this, "AdvEdit5");
     AdvEdit6 = makeEdit(this, "AdvEdit6");
-    AdvEdit7 = amount(this, "AdvEdit7");
+    AdvEdit7 = amount(this, "AdvEdit7", true);
     AdvEdit7->setReadOnly(true);
     CheckBox3 = makeCheck(this, "CheckBox3", S("保存后继续添加"));
     Button1 = makeButton(this, "Button1", S("保存(F5)"));
@@ -156,19 +120,12 @@ TF_SelectItems::TF_SelectItems(DbConnection& db, QWidget* parent) : QDialog(pare
     AdvEdit1 = makeEdit(this, "AdvEdit1");
     AdvEdit1->setToolTip(S("可以输入维修编号、名称或名称简拼查询"));
     AdvEdit1->setMaxLength(50);
-    SpeedButton6 = makeButton(this, "SpeedButton6", S("查询"));
-    SpeedButton1 = makeButton(this, "SpeedButton1", S("选中"));
-    SpeedButton1->setToolTip(S("快捷键F8"));
-    SpeedButton4 = makeButton(this, "SpeedButton4", S("新增"));
-    SpeedButton4->setToolTip(S("快捷键F9"));
-    SpeedButton3 = makeButton(this, "SpeedButton3", S("退出"));
-    SpeedButton3->setToolTip(S("快捷键Esc"));
-    SpeedButton2 = makeButton(this, "SpeedButton2", S("保存"));
-    SpeedButton2->setToolTip(S("快捷键F5"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("维修编号或名称："), this));
-    top->addWidget(AdvEdit1, 1);
-    for (QPushButton* b : {SpeedButton6, SpeedButton1, SpeedButton4, SpeedButton3, SpeedButton2}) top->addWidget(b);
+    SpeedButton6 = button(this, "SpeedButton6", "查询");
+    SpeedButton1 = button(this, "SpeedButton1", "选中", "快捷键F8");
+    SpeedButton4 = button(this, "SpeedButton4", "新增", "快捷键F9");
+    SpeedButton3 = button(this, "SpeedButton3", "退出", "快捷键Esc");
+    SpeedButton2 = button(this, "SpeedButton2", "保存", "快捷键F5");
+    QHBoxLayout* top = searchBar(this, "维修编号或名称：", AdvEdit1, {SpeedButton6, SpeedButton1, SpeedButton4, SpeedButton3, SpeedButton2});
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
@@ -366,9 +323,7 @@ bool TF_SelectItems::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (o == AdvEdit1) {
-            if (enter) { SpeedButton6Click(); return true; }
-            if (k->key() == Qt::Key_Space) { choose(); return true; }
-            if (moveInList(k, DBGridEh1)) return true;
+            if (searchBoxKey(k, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
         } else if (o == DBGridEh1->view() && enter) {
             choose();
             return true;
@@ -394,20 +349,12 @@ TF_SelectYG::TF_SelectYG(DbConnection& db, QWidget* parent) : QDialog(parent), d
     AdvEdit1->setToolTip(S("可以输入员工编号、名称或名称简拼查询。快捷键是：F2"));
     AdvEdit1->setMaxLength(50);
     AdvEdit1->setMinimumWidth(160);
-    SpeedButton6 = makeButton(this, "SpeedButton6", S("查询"));
-    SpeedButton6->setToolTip(S("快捷键是：F3"));
-    SpeedButton1 = makeButton(this, "SpeedButton1", S("选中"));
-    SpeedButton1->setToolTip(S("快捷键是：F4"));
-    SpeedButton2 = makeButton(this, "SpeedButton2", S("新增"));
-    SpeedButton2->setToolTip(S("快捷键是：F5"));
-    SpeedButton4 = makeButton(this, "SpeedButton4", S("修改"));
-    SpeedButton4->setToolTip(S("快捷键是：F6"));
-    SpeedButton3 = makeButton(this, "SpeedButton3", S("退出"));
-    SpeedButton3->setToolTip(S("快捷键是：Esc"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("员工编号或名称："), this));
-    top->addWidget(AdvEdit1, 1);
-    for (QPushButton* b : {SpeedButton6, SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3}) top->addWidget(b);
+    SpeedButton6 = button(this, "SpeedButton6", "查询", "快捷键是：F3");
+    SpeedButton1 = button(this, "SpeedButton1", "选中", "快捷键是：F4");
+    SpeedButton2 = button(this, "SpeedButton2", "新增", "快捷键是：F5");
+    SpeedButton4 = button(this, "SpeedButton4", "修改", "快捷键是：F6");
+    SpeedButton3 = button(this, "SpeedButton3", "退出", "快捷键是：Esc");
+    QHBoxLayout* top = searchBar(this, "员工编号或名称：", AdvEdit1, {SpeedButton6, SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3});
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(S("DBGridEh1"));
     DBGridEh1->setTitle(S("员工"));
@@ -485,9 +432,7 @@ bool TF_SelectYG::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (o == AdvEdit1) {
-            if (enter) { SpeedButton6Click(); return true; }
-            if (k->key() == Qt::Key_Space) { choose(); return true; }
-            if (moveInList(k, DBGridEh1)) return true;
+            if (searchBoxKey(k, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
         } else if (o == DBGridEh1->view() && enter) {
             choose();
             return true;
