@@ -322,12 +322,8 @@ bool TF_SelectItems::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == AdvEdit1) {
-            if (searchBoxKey(k, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
-        } else if (o == DBGridEh1->view() && enter) {
-            choose();
-            return true;
-        } else if (o == AdvEdit2 && enter) {
+        if (pickerKey(o, k, AdvEdit1, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
+        if (o == AdvEdit2 && enter) {
             if (AdvEdit3->isEnabled()) AdvEdit3->setFocus();
             else confirmEntry();
             return true;
@@ -430,13 +426,7 @@ bool TF_SelectYG::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == AdvEdit1) {
-            if (searchBoxKey(k, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
-        } else if (o == DBGridEh1->view() && enter) {
-            choose();
-            return true;
-        }
+        if (pickerKey(o, k, AdvEdit1, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); })) return true;
     }
     return QDialog::eventFilter(o, e);
 }

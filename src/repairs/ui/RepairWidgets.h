@@ -83,10 +83,18 @@ inline QHBoxLayout* searchBar(QWidget* parent, const char* label, QLineEdit* box
     return top;
 }
 
-// A key in a picker's search box; true when it was taken.
-inline bool searchBoxKey(QKeyEvent* k, DataGrid* grid, const std::function<void()>& search, const std::function<void()>& choose)
+// A key in a picker's search box or its list (Enter in the list
+// chooses); true when it was taken.
+inline bool pickerKey(QObject* o, QKeyEvent* k, QLineEdit* box, DataGrid* grid, const std::function<void()>& search,
+                      const std::function<void()>& choose)
 {
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (o == grid->view() && enter) {
+        choose();
+        return true;
+    }
+    if (o != box) return false;
+    if (enter) {
         search();
         return true;
     }
