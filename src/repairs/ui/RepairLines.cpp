@@ -253,7 +253,6 @@ RepairLinesFrame::RepairLinesFrame(DbConnection& db, QWidget* parent) : QWidget(
                        static_cast<QObject*>(AdvEdit9), static_cast<QObject*>(AdvEdit11), static_cast<QObject*>(AdvEdit12),
                        static_cast<QObject*>(Edit2), static_cast<QObject*>(Edit3)})
         o->installEventFilter(this);
-    Edit1->installEventFilter(this);
 }
 
 void RepairLinesFrame::setPriceLocked(bool locked)
