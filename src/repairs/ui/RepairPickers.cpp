@@ -230,6 +230,7 @@ void TF_SelectItems::setCustomerHistory(const QString& customerName)
 void TF_SelectItems::SpeedButton6Click()
 {
     DBGridEh1->setResultSet(Repairs::searchItems(db_, AdvEdit1->text()));
+    if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(0);
     AdvEdit1->setFocus();
 }
 
@@ -242,7 +243,7 @@ void TF_SelectItems::reloadStaged()
 
 void TF_SelectItems::choose()
 {
-    if (DBGridEh1->rowCount() == 0) return;
+    if (DBGridEh1->currentRow() < 0) return;
     AdvEdit2->setValue(DBGridEh1->currentValue(S("Man_Haur")).toMoney());
     AdvEdit3->setValue(DBGridEh1->currentValue(S("R_Expense")).toMoney());
     AdvEdit4->setValue(AdvEdit2->value() * AdvEdit3->value());
@@ -253,7 +254,7 @@ void TF_SelectItems::choose()
 
 void TF_SelectItems::confirmEntry()
 {
-    if (DBGridEh1->rowCount() == 0) return;
+    if (DBGridEh1->currentRow() < 0) return;
     try {
         Repairs::stageItem(db_, DocID, DBGridEh1->currentValue(S("R_ID")).toString(), AdvEdit2->value(), AdvEdit3->value(),
                            AdvEdit4->value(), session().UseName);
@@ -379,6 +380,7 @@ TF_SelectYG::TF_SelectYG(DbConnection& db, QWidget* parent) : QDialog(parent), d
 void TF_SelectYG::SpeedButton6Click()
 {
     DBGridEh1->setResultSet(Repairs::searchStaff(db_, AdvEdit1->text()));
+    if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrent(0);
     AdvEdit1->setFocus();
 }
 

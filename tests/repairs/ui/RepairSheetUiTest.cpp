@@ -326,3 +326,38 @@ TEST_F(RepairSheetUiTest, TheHubOpensTheSheetBehindItsRightAndRecordsIt)
     EXPECT_EQ(host.recorded.size(), 1);
     r.setHost(nullptr);
 }
+
+// The item picker by keys, and the item editor's save.
+TEST_F(RepairSheetUiTest, TheItemPickerByKeysAndTheItemEditor)
+{
+    TF_SelectItems items(db());
+    items.DocID = "WXK";
+    items.show();
+    QTest::keyClicks(items.AdvEdit1, "qj");
+    QTest::keyClick(items.AdvEdit1, Qt::Key_Return);  // searches
+    ASSERT_EQ(items.DBGridEh1->rowCount(), 1);
+    QTest::keyClick(items.AdvEdit1, Qt::Key_Space);  // chooses
+    EXPECT_TRUE(items.Panel1->isVisible());
+    EXPECT_EQ(items.AdvEdit4->value(), m("12.75"));
+    items.AdvEdit2->setValue(Money(2));
+    EXPECT_EQ(items.AdvEdit4->value(), m("25.50"));
+    QTest::keyClick(items.AdvEdit3, Qt::Key_Return);  // confirms
+    EXPECT_FALSE(items.Panel1->isVisible());
+    ASSERT_EQ(items.DBGridEh2->rowCount(), 1) << msgs.last().toStdString() << " staged "
+        << db().scalar("select count(*) from T_Table1").toInt();
+    EXPECT_EQ(items.DBGridEh2->currentValue("ze").toMoney(), m("25.50"));
+
+    TF_SetItemsAdd editor(db());
+    editor.CheckBox3->setChecked(false);
+    editor.AdvEdit1->setText("R01");
+    editor.AdvEdit2->setText("新项目");
+    editor.save();
+    EXPECT_EQ(msgs.last(), "该维修代码已经存在，请重新输入！");
+    editor.AdvEdit1->setText("R03");
+    editor.AdvEdit3->setValue(Money(3));
+    editor.AdvEdit4->setValue(Money(10));
+    EXPECT_EQ(editor.AdvEdit7->value(), Money(30));
+    editor.save();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar("select Man_Haur from RepairBasic where R_ID = 'R03'").toMoney(), Money(3));
+}
