@@ -121,6 +121,24 @@ void logLine(sqlite3* db, const ShopHistory::Document& doc, const QString& what)
     done(db, st);
 }
 
+// What a sale leaves owed goes on the customer's balance, what it was paid
+// into the payment rows.
+void customerMoney(sqlite3* db, const ShopHistory::Document& doc, Money due)
+{
+    const Money owed = due - doc.paid - doc.discount;
+    if (!owed.isZero()) {
+        sqlite3_stmt* c = statement(db, "update CustomerBasic set C_Money = coalesce(C_Money, 0) + ?1 where C_id = ?2");
+        Binder{c} << owed << doc.partnerId;
+        done(db, c);
+    }
+    if (!doc.paid.isZero()) {
+        sqlite3_stmt* k = statement(db, "insert into KhFk(Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, C_id, C_Name, Yh_je)"
+                                        " values(?1, ?2, ?3, ?4, ?1, 1, ?5, ?6, ?7)");
+        Binder{k} << doc.id << doc.dateTime << doc.paid << doc.settlement << doc.partnerId << doc.partnerName << doc.discount;
+        done(db, k);
+    }
+}
+
 void emptySheet(sqlite3* db, const ShopHistory::Document& doc)
 {
     sqlite3_stmt* st = statement(db, "delete from T_Table where id = ?1");
@@ -172,19 +190,71 @@ void serialSale(sqlite3* db, const ShopHistory::Document& doc)
         Binder{h} << doc.id << doc.dateTime << doc.partnerId << doc.partnerName << doc.warehouse << due << doc.paid
                   << doc.discount << doc.settlement << doc.operatorName << cost;
         done(db, h);
-        const Money owed = due - doc.paid - doc.discount;
-        if (!owed.isZero()) {
-            sqlite3_stmt* c = statement(db, "update CustomerBasic set C_Money = coalesce(C_Money, 0) + ?1 where C_id = ?2");
-            Binder{c} << owed << doc.partnerId;
-            done(db, c);
-        }
-        if (!doc.paid.isZero()) {
-            sqlite3_stmt* k = statement(db, "insert into KhFk(Fk_ID, Date_Time, Fk_je, Settlement, FkTo_ID, zt, C_id, C_Name, Yh_je)"
-                                            " values(?1, ?2, ?3, ?4, ?1, 1, ?5, ?6, ?7)");
-            Binder{k} << doc.id << doc.dateTime << doc.paid << doc.settlement << doc.partnerId << doc.partnerName << doc.discount;
-            done(db, k);
-        }
+        customerMoney(db, doc, due);
         logLine(db, doc, QStringLiteral("商品销售"));
+        emptySheet(db, doc);
+    });
+}
+
+void repairOrder(sqlite3* db, const ShopHistory::Document& doc, const std::vector<ShopHistory::Labour>& labour)
+{
+    static const std::string batchSql = "select Auto_ID, T_SL from StockChange where P_ID = ?1 and W_Name = ?2 and ch = '' and "
+                                        + StockBatches::inStockSql().toStdString() + " order by Auto_ID";
+    unit(db, [&] {
+        Money parts, work, cost;
+        for (const ShopHistory::Line& l : doc.lines) {
+            parts += l.price * l.qty;
+            const StockRow row = stockRow(db, l.goods, doc.warehouse);
+            Money left = l.qty;
+            sqlite3_stmt* b = statement(db, batchSql);
+            Binder{b} << l.goods << doc.warehouse;
+            std::vector<std::pair<int64_t, Money>> taken;
+            while (!left.isZero() && sqlite3_step(b) == SQLITE_ROW) {
+                const Money have = Money::fromRaw(sqlite3_column_int64(b, 1));
+                const Money take = std::min(have, left);
+                taken.emplace_back(sqlite3_column_int64(b, 0), have - take);
+                left -= take;
+            }
+            sqlite3_reset(b);
+            for (const auto& [autoId, rest] : taken) {
+                sqlite3_stmt* t = statement(db, "update StockChange set T_SL = ?1 where Auto_ID = ?2");
+                Binder{t} << rest << autoId;
+                done(db, t);
+            }
+            sqlite3_stmt* m = statement(
+                db, "insert into StockChange(id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name, DW_ID, Settlement,"
+                    " Personnel_Name, KC_sl, wx_zt, T_SL, Unit_SL) values(?1, 6, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0,"
+                    " ?5, ?5)");
+            Binder{m} << doc.id << QStringLiteral("维修销售") << l.goods << l.price << l.qty << row.cb << doc.dateTime << doc.operatorName
+                      << doc.warehouse << doc.partnerName << doc.partnerId << doc.settlement << QStringLiteral("张三") << row.sl - l.qty;
+            done(db, m);
+            sqlite3_stmt* st = statement(db, "update Stock set Part_SL = Part_SL - ?1 where P_ID = ?2 and W_Name = ?3");
+            Binder{st} << l.qty << l.goods << doc.warehouse;
+            done(db, st);
+            cost += row.cb * l.qty;
+        }
+        for (const ShopHistory::Labour& l : labour) {
+            const Money fee = l.hours * l.charge;
+            work += fee;
+            sqlite3_stmt* m = statement(
+                db, "insert into StockChange(id, Zt, Ztsm, P_ID, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name, DW_ID, Settlement,"
+                    " Personnel_Name, KC_sl, wx_zt, ze, tc, Personnel_Name_wx) values(?1, 6, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
+                    " 0, 1, ?13, 0, ?12)");
+            Binder{m} << doc.id << QStringLiteral("维修项目") << l.item << l.charge << l.hours << doc.dateTime << doc.operatorName
+                      << doc.warehouse << doc.partnerName << doc.partnerId << doc.settlement << QStringLiteral("张三") << fee;
+            done(db, m);
+        }
+        const Money due = parts + work;
+        sqlite3_stmt* h = statement(
+            db, "insert into PJ_CK(id, Date_Time, C_id, C_Name, W_Name, YS_je, SS_je, YH_je, dj_zt, Settlement, SS, YH, FK_xj,"
+                " U_Name, XS_CB, pj_je, wx_je) values(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 4, ?9, ?7, ?8, ?7, ?10, ?11, ?12, ?13)");
+        Binder{h} << doc.id << doc.dateTime << doc.partnerId << doc.partnerName << doc.warehouse << due << doc.paid << doc.discount
+                  << doc.settlement << doc.operatorName << cost << parts << work;
+        done(db, h);
+        customerMoney(db, doc, due);
+        sqlite3_stmt* t = statement(db, "update TempSheet set Savezt = 1 where id = ?1");
+        Binder{t} << doc.id;
+        done(db, t);
         emptySheet(db, doc);
     });
 }

@@ -26,6 +26,13 @@ void serialSale(sqlite3* db, const ShopHistory::Document& doc);
 // lines emptied.
 void serialPurchase(sqlite3* db, const ShopHistory::Document& doc);
 
+// A repair order: per part line the stock row, its batches without serial
+// taken oldest first, the movement and the stock row lowered; per labour
+// line its movement; then the header, the customer's balance (when
+// something is left owed), the payment row, the held copies marked done and
+// the sheet's lines emptied.
+void repairOrder(sqlite3* db, const ShopHistory::Document& doc, const std::vector<ShopHistory::Labour>& labour);
+
 // Finalizes the statements prepared for `db` (before it is closed).
 void release(sqlite3* db);
 

@@ -10,6 +10,7 @@
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
+#include "repairs/RepairOrder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -272,8 +273,85 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
     state.SetLabel(rq.dateFrom.left(7).toStdString());
 }
 
+// Accessories bought into 仓库1 (untimed) for the repair orders to use.
+struct PartsShelf {
+    std::vector<QString> goods;
+    int sheet = 0;
+    std::mt19937 rng{11};
+};
+
+PartsShelf& partsShelf(DbConnection& db, int64_t movements)
+{
+    static std::map<int64_t, PartsShelf> shelves;
+    PartsShelf& s = shelves[movements];
+    if (s.goods.empty()) {
+        ShopHistory::Document p;
+        p.id = QStringLiteral("RKPARTS%1").arg(movements);
+        p.dateTime = kWhen;
+        p.warehouse = kWare;
+        p.partnerId = QStringLiteral("00001");
+        p.partnerName = QStringLiteral("供货商1");
+        for (int i = 1; s.goods.size() < 40; i += 5) {
+            const QString g = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+            s.goods.push_back(g);
+            p.lines.push_back({g, Money(1000), Money(8), Money(1), QString()});
+        }
+        p.paid = Money(8 * 1000 * 40);
+        ShopHistory::postPurchase(db, p);
+    }
+    return s;
+}
+
+// Six parts of one piece each and four labour lines.
+ShopHistory::Document repairOf(PartsShelf& s, const QString& prefix)
+{
+    ShopHistory::Document d;
+    d.id = QStringLiteral("WX%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
+    d.dateTime = kWhen;
+    d.warehouse = kWare;
+    d.partnerId = QStringLiteral("00001");
+    d.partnerName = QStringLiteral("客户1");
+    std::vector<QString> pool = s.goods;
+    std::shuffle(pool.begin(), pool.end(), s.rng);
+    for (int i = 0; i < 6; ++i) d.lines.push_back({pool[size_t(i)], Money(1), Money(25), Money(1), QString()});
+    d.paid = Money(25 * 6 + 4 * 20);
+    return d;
+}
+
+const std::vector<ShopHistory::Labour>& repairLabour()
+{
+    static const std::vector<ShopHistory::Labour> l{{QStringLiteral("WX001"), Money(1), Money(20)},
+                                                    {QStringLiteral("WX002"), Money(1), Money(20)},
+                                                    {QStringLiteral("WX003"), Money(1), Money(20)},
+                                                    {QStringLiteral("WX004"), Money(1), Money(20)}};
+    return l;
+}
+
+void BM_RepairOrder10Lines(benchmark::State& state)
+{
+    DbConnection& db = workingCopy(state.range(0));
+    PartsShelf& s = partsShelf(db, state.range(0));
+    ourPostingAgainstBaseline(
+        state, db, [&](const QString& who) { return repairOf(s, who); },
+        [&](const ShopHistory::Document& d) { ShopHistory::postRepair(db, d, repairLabour()); },
+        [&](const ShopHistory::Document& d) { PostingBaseline::repairOrder(db.handle(), d, repairLabour()); });
+}
+
+// The sheet's next number on the last day of the history that has repairs.
+void BM_NextRepairOrderNo(benchmark::State& state)
+{
+    DbConnection& db = workingCopy(1000000);
+    const QDate day = QDate::fromString(
+        db.scalar("select max(Date_Time) from StockChange where Zt = 6 and Date_Time < '2030'").toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    QString number;
+    for (auto _ : state) number = Repairs::nextRepairOrderNo(db, day);
+    state.SetLabel(number.toStdString());
+}
+
 }  // namespace
 
+BENCHMARK(BM_RepairOrder10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NextRepairOrderNo)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialPurchase10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialSearch)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -7,6 +7,7 @@
 #include "db/StockBatches.h"
 #include "inventory/StockPosting.h"
 #include "purchasing/PurchasePosting.h"
+#include "repairs/RepairOrder.h"
 #include "sales/SalePosting.h"
 #include "session/Rights.h"
 
@@ -109,6 +110,44 @@ void postSale(DbConnection& db, const Document& doc)
     asUnit(db, [&] {
         writeLines(db, doc, false);
         const Sales::PostResult r = Sales::postSale(db, sheet, settings, {});
+        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+    });
+}
+
+void createRepairItems(DbConnection& db)
+{
+    asUnit(db, [&] {
+        for (int i = 1; i <= 10; ++i)
+            db.execute(QStringLiteral("insert into RepairBasic(R_ID,R_Name,R_NameShort,Man_Haur,R_Expense,R_FetchMoney,R_BZ)"
+                                      " values(:v0,:v1,:v2,:v3,:v4,:v5,'')"),
+                       {QStringLiteral("WX%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("维修项目%1").arg(i),
+                        QStringLiteral("WXXM%1").arg(i), Money(1 + i % 3), Money::fromUnits(10 + 5 * i), Money::fromUnits(i)});
+    });
+}
+
+void postRepair(DbConnection& db, const Document& doc, const std::vector<Labour>& labour)
+{
+    Repairs::RepairSheet sheet;
+    sheet.id = doc.id;
+    sheet.date = QDate::fromString(doc.dateTime.left(10), QStringLiteral("yyyy-MM-dd"));
+    sheet.time = doc.dateTime.mid(11);
+    sheet.customerId = doc.partnerId;
+    sheet.customerName = doc.partnerName;
+    sheet.warehouse = doc.warehouse;
+    sheet.handler = QStringLiteral("张三");
+    sheet.settlement = doc.settlement;
+    sheet.operatorName = doc.operatorName;
+    sheet.handOver = sheet.date;
+    sheet.paid = doc.paid;
+    sheet.discount = doc.discount;
+    Repairs::PostingSettings settings;
+    settings.Fkc = true;
+    asUnit(db, [&] {
+        writeLines(db, doc, false);
+        for (const Labour& l : labour)
+            db.execute(QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,ze,U_Name,wx_zt,Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,1,:v6)"),
+                       {doc.id, l.item, l.hours, l.charge, l.hours * l.charge, doc.operatorName, QStringLiteral("张三")});
+        const Repairs::PostResult r = Repairs::postRepair(db, sheet, settings, {});
         if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
     });
 }
@@ -274,6 +313,7 @@ void generate(DbConnection& db, const Size& size)
 {
     ProcTables::create(db);
     createMasterData(db, size);
+    createRepairItems(db);
     std::mt19937 rng(size.seed);
     auto rnd = [&](int n) { return int(rng() % unsigned(std::max(1, n))); };
     const int W = size.warehouses;
@@ -344,6 +384,41 @@ void generate(DbConnection& db, const Size& size)
                 doc.paid = amountOf(doc);
                 postPurchase(db, doc);
                 made = n;
+            } else if (kind < 85 && kind >= 83) {
+                // A repair order: a few parts out of stock and some labour.
+                doc.id = QStringLiteral("WX") + d.toString(QStringLiteral("yyyyMMdd"))
+                         + QStringLiteral("%1").arg(second % 60, 2, 10, QLatin1Char('0'))
+                         + QStringLiteral("-%1").arg(++counters[QStringLiteral("WX") + d.toString(QStringLiteral("yyyyMMdd"))], 4, 10,
+                                                     QLatin1Char('0'));
+                const int c = rnd(size.customers);
+                doc.partnerId = QStringLiteral("%1").arg(c + 1, 5, 10, QLatin1Char('0'));
+                doc.partnerName = QStringLiteral("客户%1").arg(c + 1);
+                const int n = rnd(3);
+                for (int i = 0; i < n; ++i) {
+                    auto& st = stocked[size_t(w)];
+                    if (st.empty()) break;
+                    const int k = rnd(int(st.size()));
+                    const int g = st[size_t(k)];
+                    bool dup = false;
+                    for (const Line& l : doc.lines) dup = dup || l.goods == goodsId(g);
+                    if (dup) continue;
+                    const int64_t take = std::min<int64_t>(qty[size_t(w)][size_t(g)], 1 + rnd(2));
+                    qty[size_t(w)][size_t(g)] -= take;
+                    if (qty[size_t(w)][size_t(g)] == 0) {
+                        st[size_t(k)] = st.back();
+                        st.pop_back();
+                    }
+                    doc.lines.push_back({goodsId(g), Money::fromUnits(take), Money::fromUnits(10 + rnd(60)), Money(1), QString()});
+                }
+                std::vector<Labour> labour;
+                for (int i = 0, m = 1 + rnd(2); i < m; ++i)
+                    labour.push_back({QStringLiteral("WX%1").arg(1 + rnd(10), 3, 10, QLatin1Char('0')), Money(1 + rnd(3)),
+                                      Money::fromUnits(10 + rnd(30))});
+                Money total = amountOf(doc);
+                for (const Labour& l : labour) total += l.hours * l.charge;
+                doc.paid = rnd(4) == 0 ? Money() : total;
+                postRepair(db, doc, labour);
+                made = int64_t(doc.lines.size() + labour.size());
             } else if (kind < 85) {
                 doc.id = number(QStringLiteral("CK"), d, op);
                 const int c = rnd(size.customers);

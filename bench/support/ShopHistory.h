@@ -14,7 +14,7 @@
 namespace ShopHistory {
 
 // Bump when the generated data changes, so cached files are rebuilt.
-constexpr int kGeneratorVersion = 4;
+constexpr int kGeneratorVersion = 5;
 
 struct Size {
     int goods = 20000;
@@ -76,6 +76,20 @@ void postSaleReturn(DbConnection& db, const Document& doc);
 void postTransfer(DbConnection& db, const Document& doc, const QString& toWarehouse);
 void postDamage(DbConnection& db, const Document& doc);
 void postOverage(DbConnection& db, const Document& doc);
+
+// A labour line of a repair order: the repair item, hours and charge per
+// hour (the fee is their product).
+struct Labour {
+    QString item;
+    Money hours, charge;
+};
+// The repair items the history's repair orders use ("WX001".."WX010").
+void createRepairItems(DbConnection& db);
+// A repair order through the product's repair posting service: the parts
+// (doc.lines, no serials) and the labour go into T_Table under the number,
+// the customer pays doc.paid (handler "张三", Fkc on, no question). Throws
+// DbError when it refuses.
+void postRepair(DbConnection& db, const Document& doc, const std::vector<Labour>& labour);
 
 // Builds the whole history into an empty database (tables included).
 void generate(DbConnection& db, const Size& size);

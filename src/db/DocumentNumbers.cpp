@@ -24,6 +24,7 @@ QString prefixOf(Sequence s)
     case Sequence::Overage: return QStringLiteral("BY");
     case Sequence::Split: return QStringLiteral("CF");
     case Sequence::Bundle: return QStringLiteral("KB");
+    case Sequence::Repair: return QStringLiteral("WX");
     }
     return QString();
 }
@@ -92,6 +93,30 @@ QString lastTail(DbConnection& db, Sequence s, const QDate& date, const QString&
     case Sequence::Transfer: return dailyMoves(7);
     case Sequence::Damage: return dailyMoves(9);
     case Sequence::Overage: return dailyMoves(10);
+    case Sequence::Repair: {
+        // Numbers of that day's sheets: the posted, the held, and the
+        // lines a sheet left open (a program stopped before it closed), so
+        // that a new sheet never shows another's lines.
+        const QString head = prefixOf(s) + date.toString(QStringLiteral("yyyyMMdd"));
+        const QString moved = db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from StockChange where Zt = 6"
+                                                       " and Date_Time >= :v0 and Date_Time < :v1 and length(id) = 17"),
+                                        {d, next})
+                                  .toString();
+        const QString heldTail = db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from TempSheet where Zt = 6"
+                                                          " and Date_Time >= :v0 and Date_Time < :v1 and length(id) = 17"),
+                                           {d, next})
+                                     .toString();
+        QString last = moved > heldTail ? moved : heldTail;
+        for (const char* table : {"T_Table", "T_Table1"}) {
+            const QString open = db.scalar(QStringLiteral("select coalesce(max(substr(id,-4)),'') from %1 where substr(id,1,10) = :v0"
+                                                          " and length(id) = 17")
+                                               .arg(QLatin1String(table)),
+                                           {head})
+                                     .toString();
+            if (open > last) last = open;
+        }
+        return last;
+    }
     case Sequence::SaleOrder: return held(44);
     case Sequence::PurchaseOrder: return held(22);
     }

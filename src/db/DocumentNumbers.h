@@ -31,6 +31,9 @@ enum class Sequence {
     Overage,         // "BY": movements of kind 10
     Split,           // "CF": p_Getid kind 11
     Bundle,          // "KB": p_Getid kind 13
+    Repair,          // "WX": movements and held sheets of kind 6, all operators, and the lines of
+                     // that day's sheets still in T_Table or T_Table1; the "operator code" is
+                     // the two digits of the seconds of the clock
 };
 
 QString prefixOf(Sequence s);

@@ -77,19 +77,19 @@ std::vector<Shortage> shortages(DbConnection& db, const std::map<QString, Money>
 
 namespace {
 
-Outcome outcome(const std::vector<Shortage>& list, bool Fkc, const QString& word)
+Outcome outcome(const std::vector<Shortage>& list, bool Fkc, const QString& word, const QString& goodsWord = QStringLiteral("商品"))
 {
     Outcome o;
     const QString cr = QStringLiteral("\r");
     QString rows;
     for (const Shortage& s : list)
-        rows += QStringLiteral("商品编码：") + s.goods + QStringLiteral("  库存数量：") + s.stock.toString() + QStringLiteral("  ")
+        rows += goodsWord + QStringLiteral("编码：") + s.goods + QStringLiteral("  库存数量：") + s.stock.toString() + QStringLiteral("  ")
                 + word + QStringLiteral("数量：") + s.taken.toString() + cr;
     if (rows.isEmpty()) return o;
     if (!Fkc)
-        o.refusal = QStringLiteral("下列商品库存数量小于") + word + QStringLiteral("数量。") + cr + rows;
+        o.refusal = QStringLiteral("下列") + goodsWord + QStringLiteral("库存数量小于") + word + QStringLiteral("数量。") + cr + rows;
     else
-        o.question = QStringLiteral("下列商品库存数量小于") + word + QStringLiteral("数量，请确认是否继续过帐？") + cr + rows;
+        o.question = QStringLiteral("下列") + goodsWord + QStringLiteral("库存数量小于") + word + QStringLiteral("数量，请确认是否继续过帐？") + cr + rows;
     return o;
 }
 
@@ -102,10 +102,10 @@ Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse
 }
 
 Outcome check(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
-              const QString& word)
+              const QString& word, const QString& goodsWord)
 {
     if (Fkc && !CK_TS) return {};
-    return outcome(shortages(db, taken, warehouse), Fkc, word);
+    return outcome(shortages(db, taken, warehouse), Fkc, word, goodsWord);
 }
 
 }  // namespace StockCheck

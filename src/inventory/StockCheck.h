@@ -43,8 +43,9 @@ struct Outcome {
 // The check of a sheet: `word` names what the sheet does in its messages
 // ("调出" for a transfer gives "调出数量").
 Outcome check(DbConnection& db, const QString& sheetId, const QString& warehouse, bool Fkc, bool CK_TS, const QString& word);
+// `goodsWord` names the goods in the texts ("配件" on a repair order).
 Outcome check(DbConnection& db, const std::map<QString, Money>& taken, const QString& warehouse, bool Fkc, bool CK_TS,
-              const QString& word);
+              const QString& word, const QString& goodsWord = QStringLiteral("商品"));
 
 // Lines without serial take only batches without serial, so they can take
 // no more than the stock that is not held by serials in stock: what such

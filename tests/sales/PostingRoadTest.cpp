@@ -26,6 +26,7 @@
 #include "purchasing/SupplierPayment.h"
 #include "db/AccountBalance.h"
 #include "money/MoneyRecords.h"
+#include "repairs/RepairOrder.h"
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
@@ -310,6 +311,24 @@ Counter redReversalOf(const QString& id, int zt)
     return {[](DbConnection&) {}, [=](DbConnection& c) { return RedReversal::reverse(c, id, zt, {}, {}, "admin"); }};
 }
 
+Counter repairOf(const QString& id, const QString& goods)
+{
+    return {[=](DbConnection& c) { addLine(c, id, goods, Money(1), Money(200)); },
+            [=](DbConnection& c) {
+                Repairs::RepairSheet s;
+                s.id = id;
+                s.date = kDay;
+                s.customerId = "00001";
+                s.customerName = "客户1";
+                s.warehouse = kW1;
+                s.handler = "张三";
+                s.settlement = "现金";
+                s.operatorName = "admin";
+                s.paid = Money(200);
+                return Repairs::postRepair(c, s, {}, {});
+            }};
+}
+
 void addGoods(DbConnection& db, const QString& id)
 {
     db.execute("insert into PartBasic(P_ID,P_Name,P_Unit,P_A_Unit,Unit_Connec,P_Costing,P_RetailPrice,P_MinimumPrice,Kc_SP,"
@@ -465,6 +484,9 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
          redReversalOf(n("DBa"), 8), saleOf(n("CKb"), g("A"), kW2), 1},
         {"expense/transfer from one account", [&] { arrangeMoney(*db); }, expenseOf(Money(100)), moneyTransferOf(Money(50)), 2, true},
         {"two transfers in one second", [&] { arrangeMoney(*db); }, moneyTransferOf(Money(10)), moneyTransferOf(Money(20)), 2, true},
+        {"repair/sale", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")), saleOf(n("CKb"), g("A")), 1},
+        {"repair/repair", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")),
+         repairOf(n("WXb"), g("A")), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {

@@ -12,6 +12,7 @@
 #include "purchasing/ui/PurchaseQueryScreen.h"
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
+#include "repairs/ui/RepairScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
 #include "sales/ui/ExchangeSheet.h"
 #include "sales/ui/SalesRankingScreen.h"
@@ -191,4 +192,5 @@ void registerMainCommands()
     registerPurchaseAnalysisScreens();
     registerAnalysisScreens();
     registerPurchaseQueryScreen();
+    registerRepairScreens();
 }

@@ -156,6 +156,37 @@ TEST_F(MainWindowTest, NavigationBringsEachHubToTheFront)
     EXPECT_FALSE(w->AdvShapeButton12->isVisible());
 }
 
+TEST_F(MainWindowTest, TheRepairHubOpensTheRepairOrderBehindItsRight)
+{
+    auto w = shownWindow();
+    QTest::mouseClick(w->AdvWx, Qt::LeftButton);
+    EXPECT_TRUE(saveScreenshot(w.get(), "F_wx1.png"));
+    QAbstractButton* order = w->F_wx1->control("AdvPanel2");
+    ASSERT_TRUE(order);
+    session().Popedom[Rights::Kc] = "10111111111111111";
+    bool prompted = false;
+    whenModal("F_Popedom", [&](QWidget* d) {
+        prompted = true;
+        d->close();
+    });
+    order->click();
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(often(*w), 0);
+    session().Popedom[Rights::Kc] = Rights::allRights()[3];
+    bool opened = false;
+    whenModal("F_wx_wxd", [&](QWidget* d) {
+        opened = true;
+        d->close();
+    });
+    order->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(often(*w, "Form='WX' and Sender='AdvPanel2' and Caption='维修单'"), 1);
+    // The customer receipts record nothing.
+    whenModal("", [](QWidget* d) { d->close(); });  // the dialog the receipts screen is shown in
+    w->F_wx1->control("AdvPanel4")->click();
+    EXPECT_EQ(often(*w), 1);
+}
+
 TEST_F(MainWindowTest, HubButtonsCheckRightsRecordAndOpenOneTab)
 {
     auto w = shownWindow();

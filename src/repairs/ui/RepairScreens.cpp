@@ -1,0 +1,12 @@
+#include "RepairScreens.h"
+
+#include "RepairOrderSheet.h"
+
+#include "kit/ui/ScreenRegistry.h"
+#include "session/DataModule.h"
+
+void registerRepairScreens()
+{
+    screens().registerScreen(QStringLiteral("F_wx_wxd"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_wx_wxd(DM()->ADOConnection1(), q.parent); });
+}
