@@ -3,7 +3,10 @@
 
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,4 +111,76 @@ TEST(WalCheckpoint, OneLargeCommitIsFoldedOnTheThread)
     EXPECT_EQ(db.walCheckpointsInCommit(), 0);
     ASSERT_TRUE(waitFor([&] { return db.walCheckpoints() > 0; }));
     EXPECT_EQ(db.scalar("select count(*) from t").toInt(), DbConnection::kWalLimitPages + 500);
+}
+
+// Commits back to back that each alone add more than the limit (a bulk
+// import, a generated history): the thread cannot let the log be reused
+// between them, so from the second one on the writer folds in its commit,
+// and the log holds at most three commits instead of growing by each.
+TEST(WalCheckpoint, LogOfLargeCommitsStaysBounded)
+{
+    TestHome home;
+    const QString path = home.file("w.db");
+    DbConnection db(path);
+    db.execute("create table t(id integer primary key, v text)");
+    const QString filler(3000, QLatin1Char('w'));
+    const int perCommit = DbConnection::kWalLimitPages * 11 / 10;  // about a page a row
+    const int commits = 5;
+    for (int i = 0; i < commits; ++i) {
+        db.begin();
+        for (int k = 0; k < perCommit; ++k) db.execute("insert into t(v) values(:v0)", {filler});
+        db.commit();
+    }
+    const qint64 frame = db.scalar("pragma page_size").toInt() + 24;
+    const qint64 bound = qint64(3 * perCommit) * frame * 21 / 20;
+    EXPECT_LT(QFileInfo(path + "-wal").size(), bound);
+    EXPECT_GT(db.walCheckpointsInCommit(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from t").toInt(), commits * perCommit);
+    DbConnection other(path, DbConnection::Mode::OpenExisting);
+    EXPECT_EQ(other.scalar("select count(*) from t").toInt(), commits * perCommit);
+}
+
+// A process forked while the thread folds (a killed-restore test, a
+// companion program) must not inherit SQLite's locks held by that thread:
+// the child opens the same file, reads and writes, and ends in time.
+TEST(WalCheckpoint, AForkDuringAFoldLeavesTheChildFree)
+{
+    TestHome home;
+    const QString path = home.file("w.db");
+    DbConnection db(path);
+    db.execute("create table t(id integer primary key, v text)");
+    const QString filler(3000, QLatin1Char('f'));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A commit past the step asks for a fold; the fork follows at once.
+        db.begin();
+        for (int k = 0; k < DbConnection::kWalCheckpointPages; ++k) db.execute("insert into t(v) values(:v0)", {filler});
+        db.commit();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int rc = 1;
+            try {
+                DbConnection own(path, DbConnection::Mode::OpenExisting);
+                own.execute("insert into t(v) values('child')");
+                rc = own.scalar("select count(*) from t where v = 'child'").toInt() > 0 ? 0 : 2;
+            } catch (...) {
+            }
+            _exit(rc);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 1000 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) QThread::msleep(10);
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the child hung";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(db.scalar("select count(*) from t where v = 'child'").toInt(), 20);
 }
