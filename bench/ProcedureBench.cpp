@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -142,6 +144,24 @@ ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
     return d;
 }
 
+// Statements a call runs on the handle: each top-level statement once
+// (the triggers' statements are not counted, on either side).
+int64_t statementsOf(sqlite3* h, const std::function<void()>& call)
+{
+    int64_t n = 0;
+    sqlite3_trace_v2(
+        h, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            const char* sql = static_cast<const char*>(x);
+            if (!(sql && sql[0] == '-' && sql[1] == '-')) ++*static_cast<int64_t*>(ctx);
+            return 0;
+        },
+        &n);
+    call();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return n;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -176,6 +196,12 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
             double tOurs = 0, tBase = 0, cOurs = 0, cBase = 0;
+            if (i == kWarmUp + kMeasured - 1) {
+                // The last pair is counted, not timed.
+                state.counters["ours_stmts"] = double(statementsOf(db.handle(), [&] { ours(ourDoc); }));
+                state.counters["base_stmts"] = double(statementsOf(db.handle(), [&] { base(baseDoc); }));
+                continue;
+            }
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
                 const double c0 = cpuMs();

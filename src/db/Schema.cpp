@@ -809,6 +809,14 @@ void runStep(Step& s, int v)
         // every lookup by goods that (P_ID) served.
         s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
+    case 53:
+        // Indexes another one already covers, each only a cost to every
+        // write: Stock(W_Name) is the start of ix_Stock_W_Name_P_ID
+        // (W_Name, P_ID); PJ_CK(id) and PJ_RK(id) repeat their primary keys;
+        // KhFk(Fk_ID) and GhsFk(Fk_ID) repeat ix_KhFk_Fk_ID and ix_GhsFk_Fk_ID.
+        for (const char* ix : {"ix_Stock_ware", "ix_PJ_CK_id", "ix_PJ_RK_id", "ix_KhFk_id", "ix_GhsFk_id"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here.
