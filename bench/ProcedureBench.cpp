@@ -1,7 +1,8 @@
 // Postings and lookups on a generated shop history: a 10-line sale and a
 // 10-line purchase receipt with serials at 10,000 and at 1,000,000
-// movements, each beside the least work the database needs for it
-// (PostingBaseline) on the same copy, the serial search, the
+// movements, each beside the raw posting (PostingBaseline) on the same copy
+// and beside that posting on a copy with only the indexes its own lookups
+// need (least_ms, ratio_least), the serial search, the
 // stock list over all goods and one month's stock movement summary.
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
@@ -70,6 +71,42 @@ DbConnection& workingCopy(int64_t movements)
     return *c.db;
 }
 
+// A second copy of the history with only the indexes the baseline
+// posting's own lookups need (the stock row by goods and warehouse, the
+// serial's batch by serial, the sheet's lines by sheet) and the unique ones
+// the upserts and keys rely on: the least work a posting can do, printed as
+// a second baseline.
+struct LeastCopy {
+    QString path;
+    std::unique_ptr<DbConnection> db;
+    ~LeastCopy()
+    {
+        if (db) PostingBaseline::release(db->handle());
+        db.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
+    }
+};
+
+DbConnection& leastCopy(int64_t movements)
+{
+    static std::map<int64_t, LeastCopy> open;
+    LeastCopy& c = open[movements];
+    if (!c.db) {
+        c.path = QStringLiteral("/tmp/qutovu_bench_least_%1_%2.db").arg(QCoreApplication::applicationPid()).arg(movements);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
+        DbConnection(ShopHistory::cachedHistory(sizeFor(movements))).backupTo(c.path);
+        c.db = std::make_unique<DbConnection>(c.path);
+        Schema::upgrade(*c.db);
+        const ResultSet rs = c.db->select(QStringLiteral(
+            "select name from sqlite_master where type = 'index' and sql is not null and lower(sql) not like 'create unique%'"
+            " and name not in ('ix_StockChange_ch', 'ix_T_Table_id')"));
+        // The names come from the catalog.
+        for (int r = 0; r < rs.rowCount(); ++r) c.db->execute(QStringLiteral("drop index \"%1\"").arg(rs.at(r, 0).toString()));
+        c.db->execute("PRAGMA cache_size=-65536");
+    }
+    return *c.db;
+}
+
 // The serial handsets in stock in 仓库1 of a working copy, drawn from at
 // random by the sale benchmarks and added to by the purchase benchmarks, and
 // the numbers that continue from one benchmark and repetition to the next.
@@ -79,6 +116,9 @@ struct Shelf {
     std::mt19937 rng{7};
     int sheet = 0;
     int serial = 0;
+    // Told of each purchase that refills the shelf (the least-work copy
+    // takes it in too).
+    std::function<void(const ShopHistory::Document&)> refilled;
 };
 
 const QString kWare = QStringLiteral("仓库1");
@@ -126,6 +166,7 @@ ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
     while (s.serials.size() < 40) {
         const ShopHistory::Document p = purchaseOf(s, QStringLiteral("RKSHELF"));
         ShopHistory::postPurchase(db, p);
+        if (s.refilled) s.refilled(p);
         for (const auto& l : p.lines) s.serials.emplace_back(l.goods, l.serial);
     }
     ShopHistory::Document d;
@@ -175,7 +216,8 @@ constexpr int kWarmUp = 20;
 constexpr int kMeasured = 200;
 
 template <typename Make, typename Ours, typename Base>
-void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base)
+void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base,
+                               DbConnection* least = nullptr, const std::function<void(const ShopHistory::Document&)>& leastBase = {})
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -186,12 +228,14 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    std::vector<double> a, b, ac, bc;
+    std::vector<double> a, b, ac, bc, lw;
+    int leastFailed = 0;
     for (auto _ : state) {
         a.clear();
         b.clear();
         ac.clear();
         bc.clear();
+        lw.clear();
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
@@ -201,6 +245,17 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
                 state.counters["ours_stmts"] = double(statementsOf(db.handle(), [&] { ours(ourDoc); }));
                 state.counters["base_stmts"] = double(statementsOf(db.handle(), [&] { base(baseDoc); }));
                 continue;
+            }
+            if (least) {
+                // The least work, on its own copy, between the pair.
+                const ShopHistory::Document leastDoc = make(QStringLiteral("LW"));
+                const auto t0 = Clock::now();
+                try {
+                    leastBase(leastDoc);
+                    if (i >= kWarmUp) lw.push_back(ms(Clock::now() - t0));
+                } catch (const std::exception&) {
+                    ++leastFailed;  // a serial the least-work copy does not hold
+                }
             }
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
@@ -227,6 +282,11 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
     state.counters["base_p90"] = b90;
     state.counters["ratio"] = am / bm;
     state.counters["ratio_p90"] = a90 / b90;
+    if (!lw.empty()) {
+        state.counters["least_ms"] = percentile(lw, 0.5);
+        state.counters["ratio_least"] = am / percentile(lw, 0.5);
+    }
+    if (least) state.counters["least_failed"] = leastFailed;
     state.counters["movements"] = double(db.scalar("select max(Auto_ID) from StockChange").toInt());
     state.counters["stmt_flushes"] = double(db.cacheFlushes());
     state.counters["checkpoints"] = double(db.walCheckpoints());
@@ -238,16 +298,21 @@ void BM_SerialSale10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
     Shelf& s = shelf(db, state.range(0));
+    DbConnection& least = leastCopy(state.range(0));
+    s.refilled = [&](const ShopHistory::Document& p) { PostingBaseline::serialPurchase(least.handle(), p); };
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return saleOf(db, s, QStringLiteral("CK") + who); },
         [&](const ShopHistory::Document& d) { ShopHistory::postSale(db, d); },
-        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); });
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); }, &least,
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(least.handle(), d); });
+    s.refilled = nullptr;
 }
 
 void BM_SerialPurchase10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
     Shelf& s = shelf(db, state.range(0));
+    DbConnection& least = leastCopy(state.range(0));
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return purchaseOf(s, QStringLiteral("RK") + who); },
         [&](const ShopHistory::Document& d) {
@@ -257,7 +322,8 @@ void BM_SerialPurchase10Lines(benchmark::State& state)
         [&](const ShopHistory::Document& d) {
             PostingBaseline::serialPurchase(db.handle(), d);
             for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
-        });
+        },
+        &least, [&](const ShopHistory::Document& d) { PostingBaseline::serialPurchase(least.handle(), d); });
 }
 
 void BM_SerialSearch(benchmark::State& state)
