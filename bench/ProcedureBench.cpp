@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <time.h>
 
 namespace {
@@ -53,58 +54,46 @@ struct WorkingCopy {
     }
 };
 
-DbConnection& workingCopy(int64_t movements)
+// The copy of `kind` ("work", "least") of the history of that size,
+// opened as opening the account set does (the current indexes, totals and
+// triggers) and with the same page cache for every size, so that the
+// figures compare; `prepare` runs on it once.
+DbConnection& copyOf(const char* kind, int64_t movements, const std::function<void(DbConnection&)>& prepare = {})
 {
-    static std::map<int64_t, WorkingCopy> open;
-    WorkingCopy& c = open[movements];
+    static std::map<std::pair<std::string, int64_t>, WorkingCopy> open;
+    WorkingCopy& c = open[{kind, movements}];
     if (!c.db) {
         const QString cached = ShopHistory::cachedHistory(sizeFor(movements));
-        c.path = QStringLiteral("/tmp/qutovu_bench_work_%1_%2.db").arg(QCoreApplication::applicationPid()).arg(movements);
+        c.path = QStringLiteral("/tmp/qutovu_bench_%1_%2_%3.db")
+                     .arg(QLatin1String(kind))
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(movements);
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(c.path);
         c.db = std::make_unique<DbConnection>(c.path);
-        // What opening the account set does: the current indexes, totals and triggers.
         Schema::upgrade(*c.db);
-        // The same page cache for every size, so that the figures compare.
+        if (prepare) prepare(*c.db);
         c.db->execute("PRAGMA cache_size=-65536");
     }
     return *c.db;
 }
 
-// A second copy of the history with only the indexes the baseline
-// posting's own lookups need (the stock row by goods and warehouse, the
-// serial's batch by serial, the sheet's lines by sheet) and the unique ones
-// the upserts and keys rely on: the least work a posting can do, printed as
-// a second baseline.
-struct LeastCopy {
-    QString path;
-    std::unique_ptr<DbConnection> db;
-    ~LeastCopy()
-    {
-        if (db) PostingBaseline::release(db->handle());
-        db.reset();
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QString::fromLatin1(suffix));
-    }
-};
+DbConnection& workingCopy(int64_t movements) { return copyOf("work", movements); }
 
+// A second copy of the history with only the indexes the baseline
+// posting's own lookups need (the serial's batch by serial, the sheet's
+// lines by sheet) and the unique ones the stock row, the upserts and the
+// keys rely on: the least work a posting can do, printed as a second
+// baseline.
 DbConnection& leastCopy(int64_t movements)
 {
-    static std::map<int64_t, LeastCopy> open;
-    LeastCopy& c = open[movements];
-    if (!c.db) {
-        c.path = QStringLiteral("/tmp/qutovu_bench_least_%1_%2.db").arg(QCoreApplication::applicationPid()).arg(movements);
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
-        DbConnection(ShopHistory::cachedHistory(sizeFor(movements))).backupTo(c.path);
-        c.db = std::make_unique<DbConnection>(c.path);
-        Schema::upgrade(*c.db);
-        const ResultSet rs = c.db->select(QStringLiteral(
+    return copyOf("least", movements, [](DbConnection& db) {
+        const ResultSet rs = db.select(QStringLiteral(
             "select name from sqlite_master where type = 'index' and sql is not null and lower(sql) not like 'create unique%'"
             " and name not in ('ix_StockChange_ch', 'ix_T_Table_id')"));
         // The names come from the catalog.
-        for (int r = 0; r < rs.rowCount(); ++r) c.db->execute(QStringLiteral("drop index \"%1\"").arg(rs.at(r, 0).toString()));
-        c.db->execute("PRAGMA cache_size=-65536");
-    }
-    return *c.db;
+        for (int r = 0; r < rs.rowCount(); ++r) db.execute(QStringLiteral("drop index \"%1\"").arg(rs.at(r, 0).toString()));
+    });
 }
 
 // The serial handsets in stock in 仓库1 of a working copy, drawn from at
