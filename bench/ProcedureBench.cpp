@@ -1,7 +1,8 @@
 // Postings and lookups on a generated shop history: a 10-line sale and a
 // 10-line purchase receipt with serials at 10,000 and at 1,000,000
-// movements, each beside the least work the database needs for it
-// (PostingBaseline) on the same copy, the serial search, the
+// movements, each beside the raw posting (PostingBaseline) on the same copy
+// and beside that posting on a copy with only the indexes its own lookups
+// need (least_ms, ratio_least), the serial search, the
 // stock list over all goods and one month's stock movement summary.
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
@@ -17,11 +18,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <time.h>
 
 namespace {
@@ -51,22 +55,46 @@ struct WorkingCopy {
     }
 };
 
-DbConnection& workingCopy(int64_t movements)
+// The copy of `kind` ("work", "least") of the history of that size,
+// opened as opening the account set does (the current indexes, totals and
+// triggers) and with the same page cache for every size, so that the
+// figures compare; `prepare` runs on it once.
+DbConnection& copyOf(const char* kind, int64_t movements, const std::function<void(DbConnection&)>& prepare = {})
 {
-    static std::map<int64_t, WorkingCopy> open;
-    WorkingCopy& c = open[movements];
+    static std::map<std::pair<std::string, int64_t>, WorkingCopy> open;
+    WorkingCopy& c = open[{kind, movements}];
     if (!c.db) {
         const QString cached = ShopHistory::cachedHistory(sizeFor(movements));
-        c.path = QStringLiteral("/tmp/qutovu_bench_work_%1_%2.db").arg(QCoreApplication::applicationPid()).arg(movements);
+        c.path = QStringLiteral("/tmp/qutovu_bench_%1_%2_%3.db")
+                     .arg(QLatin1String(kind))
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(movements);
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(c.path + QString::fromLatin1(suffix));
         DbConnection(cached).backupTo(c.path);
         c.db = std::make_unique<DbConnection>(c.path);
-        // What opening the account set does: the current indexes, totals and triggers.
         Schema::upgrade(*c.db);
-        // The same page cache for every size, so that the figures compare.
+        if (prepare) prepare(*c.db);
         c.db->execute("PRAGMA cache_size=-65536");
     }
     return *c.db;
+}
+
+DbConnection& workingCopy(int64_t movements) { return copyOf("work", movements); }
+
+// A second copy of the history with only the indexes the baseline
+// posting's own lookups need (the serial's batch by serial, the sheet's
+// lines by sheet) and the unique ones the stock row, the upserts and the
+// keys rely on: the least work a posting can do, printed as a second
+// baseline.
+DbConnection& leastCopy(int64_t movements)
+{
+    return copyOf("least", movements, [](DbConnection& db) {
+        const ResultSet rs = db.select(QStringLiteral(
+            "select name from sqlite_master where type = 'index' and sql is not null and lower(sql) not like 'create unique%'"
+            " and name not in ('ix_StockChange_ch', 'ix_T_Table_id')"));
+        // The names come from the catalog.
+        for (int r = 0; r < rs.rowCount(); ++r) db.execute(QStringLiteral("drop index \"%1\"").arg(rs.at(r, 0).toString()));
+    });
 }
 
 // The serial handsets in stock in 仓库1 of a working copy, drawn from at
@@ -78,6 +106,9 @@ struct Shelf {
     std::mt19937 rng{7};
     int sheet = 0;
     int serial = 0;
+    // Told of each purchase that refills the shelf (the least-work copy
+    // takes it in too).
+    std::function<void(const ShopHistory::Document&)> refilled;
 };
 
 const QString kWare = QStringLiteral("仓库1");
@@ -125,6 +156,7 @@ ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
     while (s.serials.size() < 40) {
         const ShopHistory::Document p = purchaseOf(s, QStringLiteral("RKSHELF"));
         ShopHistory::postPurchase(db, p);
+        if (s.refilled) s.refilled(p);
         for (const auto& l : p.lines) s.serials.emplace_back(l.goods, l.serial);
     }
     ShopHistory::Document d;
@@ -143,6 +175,24 @@ ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
     return d;
 }
 
+// Statements a call runs on the handle: each top-level statement once
+// (the triggers' statements are not counted, on either side).
+int64_t statementsOf(sqlite3* h, const std::function<void()>& call)
+{
+    int64_t n = 0;
+    sqlite3_trace_v2(
+        h, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            const char* sql = static_cast<const char*>(x);
+            if (!(sql && sql[0] == '-' && sql[1] == '-')) ++*static_cast<int64_t*>(ctx);
+            return 0;
+        },
+        &n);
+    call();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return n;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -156,7 +206,8 @@ constexpr int kWarmUp = 20;
 constexpr int kMeasured = 200;
 
 template <typename Make, typename Ours, typename Base>
-void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base)
+void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base,
+                               DbConnection* least = nullptr, const std::function<void(const ShopHistory::Document&)>& leastBase = {})
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -167,16 +218,35 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    std::vector<double> a, b, ac, bc;
+    std::vector<double> a, b, ac, bc, lw;
+    int leastFailed = 0;
     for (auto _ : state) {
         a.clear();
         b.clear();
         ac.clear();
         bc.clear();
+        lw.clear();
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
             double tOurs = 0, tBase = 0, cOurs = 0, cBase = 0;
+            if (i == kWarmUp + kMeasured - 1) {
+                // The last pair is counted, not timed.
+                state.counters["ours_stmts"] = double(statementsOf(db.handle(), [&] { ours(ourDoc); }));
+                state.counters["base_stmts"] = double(statementsOf(db.handle(), [&] { base(baseDoc); }));
+                continue;
+            }
+            if (least) {
+                // The least work, on its own copy, between the pair.
+                const ShopHistory::Document leastDoc = make(QStringLiteral("LW"));
+                const auto t0 = Clock::now();
+                try {
+                    leastBase(leastDoc);
+                    if (i >= kWarmUp) lw.push_back(ms(Clock::now() - t0));
+                } catch (const std::exception&) {
+                    ++leastFailed;  // a serial the least-work copy does not hold
+                }
+            }
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
                 const double c0 = cpuMs();
@@ -202,6 +272,11 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
     state.counters["base_p90"] = b90;
     state.counters["ratio"] = am / bm;
     state.counters["ratio_p90"] = a90 / b90;
+    if (!lw.empty()) {
+        state.counters["least_ms"] = percentile(lw, 0.5);
+        state.counters["ratio_least"] = am / percentile(lw, 0.5);
+    }
+    if (least) state.counters["least_failed"] = leastFailed;
     state.counters["movements"] = double(db.scalar("select max(Auto_ID) from StockChange").toInt());
     state.counters["stmt_flushes"] = double(db.cacheFlushes());
     state.counters["checkpoints"] = double(db.walCheckpoints());
@@ -213,16 +288,21 @@ void BM_SerialSale10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
     Shelf& s = shelf(db, state.range(0));
+    DbConnection& least = leastCopy(state.range(0));
+    s.refilled = [&](const ShopHistory::Document& p) { PostingBaseline::serialPurchase(least.handle(), p); };
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return saleOf(db, s, QStringLiteral("CK") + who); },
         [&](const ShopHistory::Document& d) { ShopHistory::postSale(db, d); },
-        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); });
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); }, &least,
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(least.handle(), d); });
+    s.refilled = nullptr;
 }
 
 void BM_SerialPurchase10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
     Shelf& s = shelf(db, state.range(0));
+    DbConnection& least = leastCopy(state.range(0));
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return purchaseOf(s, QStringLiteral("RK") + who); },
         [&](const ShopHistory::Document& d) {
@@ -232,7 +312,8 @@ void BM_SerialPurchase10Lines(benchmark::State& state)
         [&](const ShopHistory::Document& d) {
             PostingBaseline::serialPurchase(db.handle(), d);
             for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
-        });
+        },
+        &least, [&](const ShopHistory::Document& d) { PostingBaseline::serialPurchase(least.handle(), d); });
 }
 
 void BM_SerialSearch(benchmark::State& state)

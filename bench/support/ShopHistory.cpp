@@ -15,7 +15,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -309,6 +312,19 @@ void createMasterData(DbConnection& db, const Size& size)
     });
 }
 
+namespace {
+
+// The longest the write-ahead log grew to while a history was generated
+// (after each batch's commit).
+qint64 largestLog = 0;
+
+void noteLogSize(DbConnection& db)
+{
+    largestLog = std::max(largestLog, QFileInfo(db.path() + QStringLiteral("-wal")).size());
+}
+
+}  // namespace
+
 void generate(DbConnection& db, const Size& size)
 {
     ProcTables::create(db);
@@ -564,11 +580,13 @@ void generate(DbConnection& db, const Size& size)
             dayRows += made;
             if (++batch % 500 == 0) {
                 db.commit();
+                noteLogSize(db);
                 db.begin();
             }
         }
     }
     db.commit();
+    noteLogSize(db);
 }
 
 QString cachedHistory(const Size& size)
@@ -589,9 +607,13 @@ QString cachedHistory(const Size& size)
     {
         DbConnection db(tmp);
         db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        largestLog = 0;
         generate(db, size);
         db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
+    // The log stays bounded however long the generation runs.
+    std::fprintf(stderr, "generated %s: %.1f MB, its log at most %.1f MB\n", qPrintable(path),
+                 double(QFileInfo(tmp).size()) / 1e6, double(largestLog) / 1e6);
     QFile::remove(tmp + QStringLiteral("-wal"));
     QFile::remove(tmp + QStringLiteral("-shm"));
     QFile::rename(tmp, path);

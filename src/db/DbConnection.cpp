@@ -1187,6 +1187,22 @@ const DbConnection::ParsedCall& DbConnection::parsedCall(const QString& sql)
     return *calls_.insert(sql, p).value();
 }
 
+namespace {
+
+// How many procedure calls are under way on this thread (a procedure that
+// calls another one through its connection).
+thread_local int procedureDepth = 0;
+
+struct ProcedureNesting {
+    ProcedureNesting() { ++procedureDepth; }
+    ~ProcedureNesting() { --procedureDepth; }
+    ProcedureNesting(const ProcedureNesting&) = delete;
+    ProcedureNesting& operator=(const ProcedureNesting&) = delete;
+    bool inProcedure() const { return procedureDepth > 1; }
+};
+
+}  // namespace
+
 DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,
                                      const NamedParams& named)
 {
@@ -1225,6 +1241,17 @@ DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& or
     // that a lookup never waits for another program's writing.
     if (proc->reads && !inTransaction()) return proc->fn(*this, args);
     try {
+        // Inside a caller's transaction a procedure runs without a savepoint
+        // of its own, as part of the caller's unit: the C++ callers there
+        // (the postings, corrections, imports) run it within a unit of
+        // their own (asUnit) and let a failure end that unit, whose
+        // rollback takes the procedure's part with it. It keeps one only
+        // where only its own part is to be undone on a failure:
+        //   - called by another procedure: that procedure may catch the
+        //     failure and go on with its own work kept;
+        //   - outside any transaction: it is a unit of work of its own.
+        const ProcedureNesting nested;
+        if (inTransaction() && !nested.inProcedure()) return proc->fn(*this, args);
         Savepoint sp(*this);
         DbOutcome out = proc->fn(*this, args);
         sp.release();

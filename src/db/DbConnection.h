@@ -169,8 +169,10 @@ public:
     // The write-ahead log is folded back into the database file on a thread
     // of its own once a commit leaves it longer than this many pages, not
     // inside the commit (WalCheckpointer); only when commits follow each
-    // other too fast for the thread to let the log be reused, the commit that
-    // passes the limit folds what is left itself. How many folds have run.
+    // other too fast for the thread to let the log be reused (several took
+    // it past the limit, or it was past the limit before the commit), the
+    // commit folds what is left itself: the log holds at most three
+    // commits' worth, or three times the limit. How many folds have run.
     static constexpr int kWalCheckpointPages = 1000;
     static constexpr int kWalLimitPages = 10000;
     int64_t walCheckpoints() const;

@@ -11,7 +11,6 @@ namespace {
 // long history as with a short one.
 const char* kIndexes = R"SQL(
 create unique index if not exists ix_Stock_goods on Stock(P_ID, W_Name);
-create index if not exists ix_Stock_ware on Stock(W_Name);
 create index if not exists ix_StockChange_id on StockChange(id);
 create index if not exists ix_StockChange_goods_time on StockChange(P_ID, Date_Time);
 create index if not exists ix_StockChange_ch on StockChange(ch);
@@ -21,14 +20,10 @@ create index if not exists ix_StockChange_batch on StockChange(P_ID, W_Name, Aut
   where %1;
 create index if not exists ix_StockChange_instock on StockChange(W_Name, ch)
   where %1 and ch <> '';
-create index if not exists ix_PJ_CK_id on PJ_CK(id);
 create index if not exists ix_PJ_CK_user on PJ_CK(U_Name, Date_Time);
 create index if not exists ix_PJ_CK_settlement on PJ_CK(Settlement);
-create index if not exists ix_PJ_RK_id on PJ_RK(id);
 create index if not exists ix_PJ_RK_user on PJ_RK(U_Name, Date_Time);
 create index if not exists ix_PJ_RK_settlement on PJ_RK(Settlement);
-create index if not exists ix_KhFk_id on KhFk(Fk_ID);
-create index if not exists ix_GhsFk_id on GhsFk(Fk_ID);
 create index if not exists ix_T_Table_id on T_Table(id);
 create index if not exists ix_T_Table1_id on T_Table1(id);
 create index if not exists ix_TempSheet_id on TempSheet(id);

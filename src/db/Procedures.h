@@ -19,7 +19,8 @@ struct Procedure {
     // A reading procedure changes nothing in the set: outside a transaction
     // its statements run as they are, without the write lock another
     // program may hold (a writing one is a unit of work of its own, and
-    // waits for that lock). Inside a transaction both are a savepoint.
+    // waits for that lock). Inside a caller's transaction both run as part
+    // of the caller's unit (see DbConnection::runProcedure).
     bool reads = false;
 };
 

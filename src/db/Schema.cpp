@@ -822,6 +822,14 @@ void runStep(Step& s, int v)
         // every lookup by goods that (P_ID) served.
         s.run(S("drop index if exists ix_Stock_P_ID"));
         break;
+    case 53:
+        // Indexes another one already covers, each only a cost to every
+        // write: Stock(W_Name) is the start of ix_Stock_W_Name_P_ID
+        // (W_Name, P_ID); PJ_CK(id) and PJ_RK(id) repeat their primary keys;
+        // KhFk(Fk_ID) and GhsFk(Fk_ID) repeat ix_KhFk_Fk_ID and ix_GhsFk_Fk_ID.
+        for (const char* ix : {"ix_Stock_ware", "ix_PJ_CK_id", "ix_PJ_RK_id", "ix_KhFk_id", "ix_GhsFk_id"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        break;
     case 57:
         // Cash and bank rows are found by their number.
         s.run(S("create index if not exists ix_Xj_Yh_jl_T_ID on Xj_Yh_jl(T_ID)"));
@@ -836,7 +844,7 @@ void runStep(Step& s, int v)
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 53 to 56, 58 and 59 do nothing.
+        // 54 to 56, 58 and 59 do nothing.
         break;
     }
 }

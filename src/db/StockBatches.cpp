@@ -144,18 +144,14 @@ std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial
     return b;
 }
 
-SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse)
+void takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse)
 {
-    const auto b = serialInStock(db, serial, goods, warehouse);
-    if (!b) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中，不能出库。").arg(serial, warehouse));
-    // Through the index of lines in stock: as fast with a long history.
-    const ResultSet rows = db.select(
-        QStringLiteral("select Auto_ID from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere
-            + QStringLiteral(" order by Auto_ID") + db.lockRows(),
+    // One statement through the index of lines in stock (as fast with a
+    // long history): the rows it changes are the serial's batches in stock.
+    const int taken = db.execute(
+        QStringLiteral("update StockChange set T_SL = 0 where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere,
         {serial, goods, warehouse});
-    for (int r = 0; r < rows.rowCount(); ++r)
-        db.execute(QStringLiteral("update StockChange set T_SL = 0 where Auto_ID = :v0"), {rows.at(r, 0)});
-    return *b;
+    if (taken == 0) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中，不能出库。").arg(serial, warehouse));
 }
 
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse)

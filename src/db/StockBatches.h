@@ -64,7 +64,7 @@ std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial
 
 // Takes the serial out of stock in that warehouse (its batches of those
 // goods go to 0). Throws DbError when it is not in stock there.
-SerialBatch takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse);
+void takeSerialOut(DbConnection& db, const QString& serial, const QString& goods, const QString& warehouse);
 
 // Sum of T_SL over the batches in stock of the goods in the warehouse.
 Money batchTotal(DbConnection& db, const QString& goods, const QString& warehouse);

@@ -53,7 +53,18 @@ LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString&
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
+    // The goods row of a goods code as the database gives it back: by the
+    // code itself, and only where a movement or stock row spells a code in
+    // other letter case (the codes compare without case) by the folded one.
     QHash<QString, size_t> index;
+    QHash<QString, size_t> folded;
+    const auto rowOf = [&](const QString& id) -> size_t {
+        const auto it = index.constFind(id);
+        if (it != index.constEnd()) return it.value();
+        if (folded.isEmpty())
+            for (auto g = index.cbegin(); g != index.cend(); ++g) folded.insert(g.key().toCaseFolded(), g.value());
+        return folded.value(id.toCaseFolded(), out.size());
+    };
 
     // 1. Goods rows.
     {
@@ -67,13 +78,13 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
             row.spid = rs.at(r, 0).toString();
             row.spmc = rs.at(r, 1).toString();
             row.dw = rs.at(r, 2).toString();
-            index.insert(row.spid.toLower(), size_t(r));
+            index.insert(row.spid, size_t(r));
         }
     }
 
     // 2. Current stock and average cost per goods.
-    struct Current { Money sl, cb; };
-    QHash<QString, Current> current;
+    struct Current { bool found = false; Money sl, cb; };
+    std::vector<Current> current(out.size());
     {
         Params p;
         QString sql = QStringLiteral("select P_ID, mvalue(sum(Part_SL)), mvalue(sum(mmul(Part_SL, Part_CB))) from Stock where coalesce(P_ID,'') <> ''");
@@ -84,13 +95,14 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         for (int r = 0; r < rs.rowCount(); ++r) {
             const Money sl = rs.at(r, 1).toMoney();
             const Money je = rs.at(r, 2).toMoney();
-            current.insert(rs.at(r, 0).toString().toLower(), {sl, sl.isZero() ? Money() : je / sl});
+            const size_t g = rowOf(rs.at(r, 0).toString());
+            if (g < out.size()) current[g] = {true, sl, sl.isZero() ? Money() : je / sl};
         }
     }
 
     // 3. Later movements: after the period, not after today.
     struct Later { Money in, out; };
-    QHash<QString, Later> later;
+    std::vector<Later> later(out.size());
     const QString after = dayAfter(rq.dateTo);
     const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
     // Adds (sign +1) or takes off (-1) the in and out sums of the movements
@@ -109,7 +121,9 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         sql += sign > 0 ? QStringLiteral(" group by P_ID") : QStringLiteral(" group by P_ID || ''");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            Later& l = later[rs.at(r, 0).toString().toLower()];
+            const size_t g = rowOf(rs.at(r, 0).toString());
+            if (g >= out.size()) continue;
+            Later& l = later[g];
             const Money in = rs.at(r, 1).toMoney(), out = rs.at(r, 2).toMoney();
             l.in += sign > 0 ? in : -in;
             l.out += sign > 0 ? out : -out;
@@ -124,9 +138,12 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
             goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
             sql += QStringLiteral(" group by P_ID");
             const ResultSet rs = db.select(sql, p);
-            for (int r = 0; r < rs.rowCount(); ++r)
-                later.insert(rs.at(r, 0).toString().toLower(),
-                             {rs.at(r, 1).toMoney(), rs.at(r, 2).toMoney()});
+            for (int r = 0; r < rs.rowCount(); ++r) {
+                const size_t g = rowOf(rs.at(r, 0).toString());
+                if (g >= out.size()) continue;
+                later[g].in += rs.at(r, 1).toMoney();
+                later[g].out += rs.at(r, 2).toMoney();
+            }
             // The totals hold every date: take off all but the later ones.
             sumMovements(QStringLiteral("Date_Time < :v0"), {after}, -1);
             sumMovements(QStringLiteral("Date_Time is null"), {}, -1);
@@ -149,9 +166,9 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         sql += QStringLiteral(" group by P_ID, Zt");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            auto it = index.constFind(rs.at(r, 0).toString().toLower());
-            if (it == index.constEnd()) continue;
-            StockSummaryRow& row = out[it.value()];
+            const size_t g = rowOf(rs.at(r, 0).toString());
+            if (g >= out.size()) continue;
+            StockSummaryRow& row = out[g];
             const Money sl = rs.at(r, 2).toMoney();
             const Money asl = rs.at(r, 3).toMoney();
             const Money slDj = rs.at(r, 4).toMoney();
@@ -176,15 +193,15 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     }
 
     // 6. Totals, closing and opening.
-    for (StockSummaryRow& row : out) {
-        const QString key = row.spid.toLower();
+    for (size_t g = 0; g < out.size(); ++g) {
+        StockSummaryRow& row = out[g];
         Money cost;
-        auto c = current.constFind(key);
-        if (c != current.constEnd()) {
-            const Later l = later.value(key);
-            row.qmsl = c->sl - l.in + l.out;
-            row.qmje = c->cb * row.qmsl;
-            cost = c->cb;
+        const Current& c = current[g];
+        if (c.found) {
+            const Later& l = later[g];
+            row.qmsl = c.sl - l.in + l.out;
+            row.qmje = c.cb * row.qmsl;
+            cost = c.cb;
         }
         row.rkzsl = row.cgsl + row.xtsl + row.bysl + row.drsl + row.cfrksl + row.kbrksl;
         row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;

@@ -4,7 +4,9 @@
 // waits for it. The connection that writes asks for it after a commit that
 // leaves the log longer than a bound (see DbConnection); the fold is a
 // passive checkpoint: it never blocks a writer or a reader and leaves
-// alone what it cannot copy yet, which the next request takes.
+// alone what it cannot copy yet, which the next request takes. A fork()
+// waits until no fold is inside SQLite (the child would inherit its locks
+// held); a connection open across a fork is not used in the child.
 
 #include <QString>
 #include <condition_variable>
@@ -15,8 +17,10 @@
 class WalCheckpointer {
 public:
     // A fold for every `step` pages the log grows by; past `limit` pages the
-    // writer folds the rest itself (foldHere) unless one commit alone added
-    // that many (the log grew past it because the thread fell behind).
+    // writer folds the rest itself (foldHere) unless one commit alone took a
+    // log under the limit past it: then the thread has its turn, and if it
+    // has not caught up by the next commit, the writer folds (waiting for
+    // the thread's fold only when the log is past twice the limit).
     WalCheckpointer(const QString& path, int step, int limit) : path_(path), step_(step), limit_(limit), next_(step) {}
     // Waits for a checkpoint under way and closes the thread's connection.
     ~WalCheckpointer();
@@ -26,7 +30,7 @@ public:
     // Told by the writer after each commit how long the log is now: asks
     // for a fold each time the log has grown by `step` pages since the last
     // one (so not after every commit of a log the writer keeps long), and
-    // folds here at the limit unless one large commit alone took the log
+    // folds here at the limit unless one large commit alone took a short log
     // past it. Called on the writer's thread only.
     void committed(struct sqlite3* writer, int pages);
     // Asks for a checkpoint; starts the thread on the first request.
@@ -42,6 +46,8 @@ public:
 
 private:
     void loop();
+    // Until no fold is under way on the thread.
+    void waitForThread();
 
     QString path_;
     const int step_, limit_;
@@ -49,9 +55,11 @@ private:
     int pages_ = 0;  // log length after the last commit
     mutable std::mutex m_;
     std::condition_variable cv_;
+    std::condition_variable done_;  // a fold on the thread has ended
     std::thread thread_;
     bool wanted_ = false;
     bool stop_ = false;
+    bool folding_ = false;
     int64_t runs_ = 0;
     int64_t foldsHere_ = 0;
 };

@@ -293,6 +293,31 @@ TEST_P(QueryTest, ProcedureCallOutsideATransactionTakesTheWriteLockAndNestsBySav
     EXPECT_EQ(db->scalar("select count(*) from Users").toInt(), 4);
 }
 
+// Called by a caller's unit a procedure is part of it: no savepoint of its
+// own, and its failure ends the caller's unit with all of the unit's work.
+TEST_P(QueryTest, ProcedureInsideACallersUnitOpensNoSavepoint)
+{
+    ProcedureRegistry::instance().add({"p_TestOne", {}, -1, [](DbConnection& c, const Params&) {
+        return countOutcome(c.execute("insert into Users(id) values('05')"));
+    }});
+    ProcedureRegistry::instance().add({"p_TestBreaks", {}, -1, [](DbConnection& c, const Params&) -> DbOutcome {
+        c.execute("insert into Users(id) values('06')");
+        throw DbError("inner failure");
+    }});
+    asUnit(*db, [&] {
+        const int64_t before = db->statementCount();
+        db->execute("exec p_TestOne");
+        EXPECT_EQ(db->statementCount() - before, 1);
+    });
+    EXPECT_THROW(asUnit(*db, [&] {
+                     db->execute("insert into Users(id) values('07')");
+                     db->execute("exec p_TestBreaks");
+                 }),
+                 DbError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar("select group_concat(id) from (select id from Users order by id)").toString(), "01,02,05");
+}
+
 // Money expressions come back as Money whatever produced them; the rest
 // keeps its type, and an integer read as money is whole units.
 TEST_P(QueryTest, MoneyExpressionsComeBackAsMoney)

@@ -258,6 +258,12 @@ TEST_F(RestoreTest, AnUpgradeFailingAfterTheCopyLeavesTheSetByteForByte)
         DbConnection b(broken, DbConnection::Mode::OpenExisting);
         b.executeScript("drop table TempSheet; delete from Data_ver where D_VER >= 48;");
     }
+    // The folds of the log that the set-up's commits asked for change the
+    // file's bytes on a thread of their own: they have run first.
+    for (int64_t folds = -1; folds != db->walCheckpoints();) {
+        folds = db->walCheckpoints();
+        QThread::msleep(300);
+    }
     const QString before = dump();
     const QByteArray file = bytesOf(dbPath()), wal = bytesOf(dbPath() + "-wal");
     try {
