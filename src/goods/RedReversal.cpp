@@ -102,6 +102,9 @@ QString refusalOf(DbConnection& db, const QString& id, Kind k)
     if (k == Kind::Purchase) return {};
     const ResultSet h = db.select(QStringLiteral("select mvalue(coalesce(FK_czk,0)), mvalue(coalesce(FK_JF,0)), mvalue(coalesce(XF_JF,0)) from PJ_CK where id = :v0"),
                                   {id});
+    // Read outside the unit of work, another counter may have taken the
+    // document out since the count above.
+    if (h.rowCount() == 0) return gone;
     const bool stored = !h.at(0, 0).toMoney().isZero() || !h.at(0, 1).toMoney().isZero() || !h.at(0, 2).toMoney().isZero();
     if (stored || id.left(2).compare(QLatin1String("LS"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("该单据含储值卡或积分付款，不能红冲！");
