@@ -12,6 +12,7 @@
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
+#include "members/ui/SmsScreens.h"
 #include "sales/ui/ExchangeSheet.h"
 #include "sales/ui/SalesRankingScreen.h"
 #include "settings/ui/ParameterScreen.h"
@@ -189,4 +190,5 @@ void registerMainCommands()
     registerPurchaseAnalysisScreens();
     registerAnalysisScreens();
     registerPurchaseQueryScreen();
+    registerSmsCentreScreens();
 }

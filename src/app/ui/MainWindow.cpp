@@ -6,6 +6,7 @@
 #include "MainCommands.h"
 #include "OftenFrame.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/EditBoxes.h"
 #include "LoginDialog.h"
 #include "OperatorScreens.h"
 #include "PasswordLog.h"
@@ -14,6 +15,7 @@
 #include "kit/ui/Pictures.h"
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
+#include "members/ui/SmsScreens.h"
 #include "reports/ReportStore.h"
 #include "db/EngineFaults.h"
 #include "settings/Backup.h"
@@ -45,6 +47,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -186,6 +189,7 @@ TForm1::~TForm1()
     if (g_form1 == this) g_form1 = nullptr;
     screens().setHost(nullptr);
     setOperatorRenamedHook({});
+    setSmsStatusHook({});
     // Screens go before the data module whose connection they use.
     delete AdvPageControl1;
     AdvPageControl1 = nullptr;
@@ -604,6 +608,7 @@ void TForm1::recordOperation(const QString& hubKey, const QString& sender, const
 void TForm1::FormCreate()
 {
     setOperatorRenamedHook([this](const QString& name) { RzStatusPane1->setText(QStringLiteral("当前操作员：") + name); });
+    setSmsStatusHook([this](const QString& text) { RzStatusPane3->setText(text); });
     SessionState& s = session();
     s.ChartColors = kChartColors;
     applySkin();
@@ -692,7 +697,14 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     Timer2->stop();
-    // The reminders window TF_Remind opens here once it exists.
+    OpenRequest r;
+    r.parent = this;
+    std::unique_ptr<QWidget> w;
+    {
+        WaitCursor wait;
+        w.reset(screens().create(QStringLiteral("F_Remind"), r));
+    }
+    if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
 }
 
 void TForm1::Timer5Timer()

@@ -1,6 +1,7 @@
 #include "SmsScreens.h"
 
 #include "MemberColumns.h"
+#include "RemindScreens.h"
 #include "members/SmsCentre.h"
 
 #include "core/Messages.h"
@@ -11,6 +12,8 @@
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
 #include "kit/ui/PeriodShortcuts.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "session/DataModule.h"
 #include "session/Login.h"
 #include "session/Session.h"
 
@@ -733,13 +736,30 @@ void runSmsCentre(DbConnection& db, const QStringList& numbers, QWidget* parent)
     {
         WaitCursor wait;
         f = new TF_SMS(db, parent);
-        if (!numbers.isEmpty()) {
-            f->setNumbers(numbers);
-            f->showCustomPage();
-        }
+        f->setNumbers(numbers);
+        f->showCustomPage();
     }
     f->exec();
     delete f;
+}
+
+QStringList gridPhones(const DataGrid& grid, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QString t = grid.model()->value(r, field).toString();
+        if (!t.trimmed().isEmpty()) out << t;
+    }
+    return out;
+}
+
+void registerSmsCentreScreens()
+{
+    ScreenRegistry& r = screens();
+    r.registerScreen(S("F_SMS"), [](const OpenRequest& q) -> QWidget* { return new TF_SMS(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_Remind"), [](const OpenRequest& q) -> QWidget* { return new TF_Remind(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_hygztj"), [](const OpenRequest& q) -> QWidget* { return new TF_hygztj(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_MemberXF"), [](const OpenRequest& q) -> QWidget* { return new TF_MemberXF(DM()->ADOConnection1(), q.parent); });
 }
 
 // ---------------------------------------------------------------------------

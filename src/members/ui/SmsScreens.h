@@ -110,8 +110,8 @@ private:
     bool loading_ = false;
 };
 
-// TF_SMS made for one showing, its number list filled with `numbers` on
-// page "自定义短信群发" (when there are any), shown modally and freed.
+// TF_SMS made for one showing, its number list filled with `numbers` and
+// page "自定义短信群发" in front, shown modally and freed.
 void runSmsCentre(DbConnection& db, const QStringList& numbers, QWidget* parent);
 
 class TF_SMS_Txt : public QDialog {
@@ -163,6 +163,9 @@ public:
 private:
     DbConnection& db_;
 };
+
+// The non-empty phones of a list in its shown order, duplicates kept.
+QStringList gridPhones(const DataGrid& grid, const QString& field);
 
 // Registers TF_SMS, the reminders and the member statistics screens.
 void registerSmsCentreScreens();
