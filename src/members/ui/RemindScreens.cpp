@@ -135,7 +135,6 @@ TF_Remind::TF_Remind(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
                       col("C_Tel", "联系电话", 110), col("C_Linkman", "联系人", 80), col("C_Address", "联系地址", 160),
                       col("Personnel_Name", "经办人", 70), sum("qk", "欠款金额"), col("HK_Date_Time", "还款日期", 90), col("BZ", "备注", 160)},
                      S("客户还款提醒"));
-    DBGridEh1->hideForNow(5);
     auto* l1 = new QVBoxLayout(p1);
     l1->addLayout(r1);
     l1->addWidget(DBGridEh1, 1);
@@ -232,10 +231,11 @@ TF_Remind::TF_Remind(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     l->addLayout(tools);
     l->addWidget(PageControl1, 1);
     l->addWidget(status);
-    resize(1000, 560);
+    resize(1100, 560);
 
     for (DataGrid* g : {DBGridEh1, DBGridEh4, DBGridEh2}) {
         g->keepLayout(objectName());
+        if (g == DBGridEh1) g->hideForNow(5);  // the address
         addGridMenu(g, this, [this] { exportPage(); }, [this] { printPage(); },
                     g == DBGridEh2 ? std::function<void()>() : [this] { viewDocument(); });
         connect(g, &DataGrid::rowDoubleClicked, this, &TF_Remind::viewDocument);
@@ -474,8 +474,8 @@ TF_MemberXF::TF_MemberXF(DbConnection& db, QWidget* parent) : QWidget(parent), d
     PageControl1->setObjectName(S("PageControl1"));
     DBGridEh1 = new DataGrid(PageControl1);
     DBGridEh1->setObjectName(S("DBGridEh1"));
-    DBGridEh1->setColumns({col("id", "单据号", 140), count("Date_Time", "消费日期", 140), col("DW_ID", "会员编号", 90),
-                           col("DW_Name", "会员姓名", 90), col("P_ID", "商品编码", 110), col("P_Name", "商品名称", 180),
+    DBGridEh1->setColumns({col("id", "单据号", 130), count("Date_Time", "消费日期", 130), col("DW_ID", "会员编号", 90),
+                           col("DW_Name", "会员姓名", 90), col("P_ID", "商品编码", 110), col("P_Name", "商品名称", 150),
                            col("T_P_Unit", "单位", 50), col("dj", "单价", 80, "0.00"), col("dzl", "折扣率", 60, "0.00"),
                            col("zhj", "售价", 80, "0.00"), sum("sl", "数量", 70, "0"), sum("zje", "总金额", 90)});
     DBGridEh1->setTitle(S("会员消费明细"));

@@ -182,15 +182,18 @@ QWidget* TF_SMS::settingsPage()
 
     auto* help = new QGroupBox(S("参数说明"), page);
     auto* hl = new QVBoxLayout(help);
-    auto* names = new QLabel(S(kPlaceholders).replace(QLatin1Char('\n'), S("  ")), help);
-    names->setWordWrap(true);
-    hl->addWidget(names);
+    auto* names = new QGridLayout;
+    const QStringList all = S(kPlaceholders).split(QLatin1Char('\n'));
+    for (int i = 0; i < all.size(); ++i) names->addWidget(new QLabel(all[i], help), i / 3, i % 3);
+    hl->addLayout(names);
+    hl->addStretch();
 
     auto* left = new QVBoxLayout;
     left->addWidget(account);
     left->addWidget(test);
-    left->addWidget(help, 1);
+    left->addStretch();
     grid->addLayout(left, 0, 0, 2, 1);
+    grid->addWidget(help, 1, 3);
 
     struct Def {
         const char *check, *memo, *counter, *caption;
