@@ -438,6 +438,7 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Personnel_Tc_Personnel_id on Personnel_Tc(Personnel_id)",
     "create index if not exists ix_U_Ware_U_Name on U_Ware(U_Name)",
     "create index if not exists ix_Member_M_Type on Member(M_Type)",
+    "create index if not exists ix_Member_birthday on Member(BirState, M_Birthday)",
     "create index if not exists ix_M_Money_M_ID on M_Money(M_ID)",
     "create index if not exists ix_SMS_Record_Date_Time on SMS_Record(Date_Time)",
     "create index if not exists ix_M_Money_Settlement on M_Money(Settlement)",

@@ -20,7 +20,8 @@ void memberLines(BoundQuery& q, const Period& p)
 
 ResultSet followUp(DbConnection& db, FollowUp which, int days, Money amount, const QDate& today)
 {
-    BoundQuery q(S("select * from Member where "));
+    BoundQuery q(S("select M_ID, M_Name, End_Rq, M_Type, M_Integral, M_Money, M_Consume, M_State, Add_RQ, M_Sex, M_Birthday,"
+                   " End_Data, M_Tel, M_Credentials, M_Address, M_Bz from Member where "));
     switch (which) {
     case FollowUp::NoPurchase:
         q.sql(S("(End_Rq is null or substr(End_Rq,1,10) <= %1)").arg(q.bind(Value(today.addDays(-days)))));

@@ -13,7 +13,7 @@ namespace MemberStats {
 enum class FollowUp { NoPurchase, Ending, LowBalance };
 // NoPurchase: last purchase on or before today - days, or never.
 // Ending: end date from today up to (not including) today + days.
-// LowBalance: stored value at most `amount`.
+// LowBalance: stored value at most `amount`. The columns the list shows.
 ResultSet followUp(DbConnection& db, FollowUp which, int days, Money amount, const QDate& today);
 
 struct Period {

@@ -76,11 +76,12 @@ ResultSet inactiveCustomers(DbConnection& db, const Inactive& f, const QDate& to
 
 ResultSet stockAlarms(DbConnection& db, Alarm which, const QString& text)
 {
-    BoundQuery q;
+    // The stock per goods is summed once for both sets.
+    BoundQuery q(S("with s as (select P_ID, mvalue(sum(Part_SL)) as sl from Stock group by P_ID) "));
     auto arm = [&](bool upper) {
         q.sql(S("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, mvalue(s.sl) as sl, mvalue(b.P_StockUp) as P_StockUp,"
                 " mvalue(b.P_StockDown) as P_StockDown, '%1' as lx, mvalue(b.Lately_PurchasePrice) as Lately_PurchasePrice, b.P_Tm"
-                " from (select P_ID, mvalue(sum(Part_SL)) as sl from Stock group by P_ID) s join PartBasic b on b.P_ID = s.P_ID")
+                " from s join PartBasic b on b.P_ID = s.P_ID")
                   .arg(upper ? S("超出上限") : S("超出下限")));
         q.sql(upper ? S(" where s.sl > b.P_StockUp and b.P_StockUp <> 0") : S(" where s.sl < b.P_StockDown and b.P_StockDown <> 0"));
         q.contains({S("b.P_ID"), S("b.P_Name"), S("b.P_NameShort")}, text);
