@@ -439,6 +439,10 @@ const char* const kIndexes[] = {
     "create index if not exists ix_U_Ware_U_Name on U_Ware(U_Name)",
     "create index if not exists ix_Member_M_Type on Member(M_Type)",
     "create index if not exists ix_Member_birthday on Member(BirState, M_Birthday)",
+    // The front end's lines (its "LS" documents, which no posting here
+    // writes) with everything the members' consumption lists read.
+    "create index if not exists ix_StockChange_pos on StockChange(Date_Time, DW_ID, DW_Name, P_ID, Dj, Sl, dzl, Cb, T_P_Unit, id)"
+    " where id like 'LS%'",
     "create index if not exists ix_M_Money_M_ID on M_Money(M_ID)",
     "create index if not exists ix_SMS_Record_Date_Time on SMS_Record(Date_Time)",
     "create index if not exists ix_M_Money_Settlement on M_Money(Settlement)",

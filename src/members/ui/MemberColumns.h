@@ -2,6 +2,9 @@
 // Grid columns of the SMS centre, reminders and member statistics screens.
 
 #include "kit/GridModel.h"
+#include "kit/ui/DataGrid.h"
+
+#include <QMenu>
 
 #include <vector>
 
@@ -61,6 +64,14 @@ inline std::vector<GridColumn> memberColumns(bool followUp)
     c.push_back(col("M_Address", "联系地址", 180));
     c.push_back(col("M_Bz", "备注", 160));
     return c;
+}
+
+// The grid's pop-up menu on a right click in its rows.
+inline void popupOn(DataGrid* g, QMenu* menu)
+{
+    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(g->view(), &QWidget::customContextMenuRequested, menu,
+                     [g, menu](const QPoint& p) { menu->popup(g->view()->viewport()->mapToGlobal(p)); });
 }
 
 }  // namespace memberui

@@ -78,9 +78,7 @@ void addGridMenu(DataGrid* g, QWidget* owner, const std::function<void()>& expor
     menu->addAction(S("导    出"), owner, exportIt);
     menu->addAction(S("打    印"), owner, printIt);
     if (view) menu->addAction(S("查看单据"), owner, view);
-    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(g->view(), &QWidget::customContextMenuRequested, menu,
-                     [g, menu](const QPoint& p) { menu->popup(g->view()->viewport()->mapToGlobal(p)); });
+    popupOn(g, menu);
 }
 
 }  // namespace

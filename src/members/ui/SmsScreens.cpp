@@ -376,19 +376,10 @@ QWidget* TF_SMS::membersPage()
     l->addLayout(top);
     l->addWidget(DBGridEh1, 1);
 
-    auto* menu = new QMenu(DBGridEh1);
-    menu->addAction(S("给当前选中的会员发短信"), this, [this] { takeCurrent(DBGridEh1, S("M_Tel")); });
-    menu->addAction(S("给当前查到的所有会员发短信"), this, [this] { takeAll(DBGridEh1, S("M_Tel")); });
-    menu->addAction(S("只显示有电话的会员"), this, [this] { onlyWithPhone(DBGridEh1, S("M_Tel")); });
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& p) {
-        menu->popup(DBGridEh1->view()->viewport()->mapToGlobal(p));
-    });
-    connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, [this] { takeCurrent(DBGridEh1, S("M_Tel")); });
+    addTakeMenu(DBGridEh1, Button3, S("M_Tel"), S("会员"));
     connect(Edit1, &QLineEdit::returnPressed, this, &TF_SMS::queryMembers);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TF_SMS::queryMembers);
     connect(Button1, &QPushButton::clicked, this, &TF_SMS::queryMembers);
-    connect(Button3, &QPushButton::clicked, this, [this] { takeAll(DBGridEh1, S("M_Tel")); });
     return page;
 }
 
@@ -453,19 +444,21 @@ QWidget* TF_SMS::customersPage()
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_SMS::chooseType);
     connect(cancel, &QPushButton::clicked, Panel1, &QWidget::hide);
 
-    auto* menu = new QMenu(DBGridEh3);
-    menu->addAction(S("给当前选中的客户发短信"), this, [this] { takeCurrent(DBGridEh3, S("C_Tel")); });
-    menu->addAction(S("给当前查到的所有客户发短信"), this, [this] { takeAll(DBGridEh3, S("C_Tel")); });
-    menu->addAction(S("只显示有电话的客户"), this, [this] { onlyWithPhone(DBGridEh3, S("C_Tel")); });
-    DBGridEh3->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh3->view(), &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& p) {
-        menu->popup(DBGridEh3->view()->viewport()->mapToGlobal(p));
-    });
-    connect(DBGridEh3, &DataGrid::rowDoubleClicked, this, [this] { takeCurrent(DBGridEh3, S("C_Tel")); });
+    addTakeMenu(DBGridEh3, Button12, S("C_Tel"), S("客户"));
     connect(Edit2, &QLineEdit::returnPressed, this, &TF_SMS::queryCustomers);
     connect(Button10, &QPushButton::clicked, this, &TF_SMS::queryCustomers);
-    connect(Button12, &QPushButton::clicked, this, [this] { takeAll(DBGridEh3, S("C_Tel")); });
     return page;
+}
+
+void TF_SMS::addTakeMenu(DataGrid* grid, QPushButton* sendAll, const QString& phoneField, const QString& who)
+{
+    auto* menu = new QMenu(grid);
+    menu->addAction(S("给当前选中的%1发短信").arg(who), this, [=] { takeCurrent(grid, phoneField); });
+    menu->addAction(S("给当前查到的所有%1发短信").arg(who), this, [=] { takeAll(grid, phoneField); });
+    menu->addAction(S("只显示有电话的%1").arg(who), this, [=] { onlyWithPhone(grid, phoneField); });
+    popupOn(grid, menu);
+    connect(grid, &DataGrid::rowDoubleClicked, this, [=] { takeCurrent(grid, phoneField); });
+    connect(sendAll, &QPushButton::clicked, this, [=] { takeAll(grid, phoneField); });
 }
 
 void TF_SMS::queryMembers()
@@ -697,10 +690,7 @@ QWidget* TF_SMS::logPage()
     auto* menu = new QMenu(DBGridEh2);
     menu->addAction(S("导出"), this, &TF_SMS::exportLog);
     menu->addAction(S("清除"), this, &TF_SMS::clearLog);
-    DBGridEh2->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh2->view(), &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& p) {
-        menu->popup(DBGridEh2->view()->viewport()->mapToGlobal(p));
-    });
+    popupOn(DBGridEh2, menu);
     connect(Edit4, &QLineEdit::returnPressed, this, &TF_SMS::queryLog);
     connect(Button6, &QPushButton::clicked, this, &TF_SMS::queryLog);
     connect(Button13, &QPushButton::clicked, this, &TF_SMS::exportLog);

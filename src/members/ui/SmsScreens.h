@@ -104,6 +104,8 @@ private:
     QWidget* customPage();
     QWidget* logPage();
     void loadSettings();
+    // 给当前选中的…发短信, 给当前查到的所有…, 只显示有电话的… and the page's 群发短信.
+    void addTakeMenu(DataGrid* grid, QPushButton* sendAll, const QString& phoneField, const QString& who);
 
     DbConnection& db_;
     QStringList typeCodes_;
