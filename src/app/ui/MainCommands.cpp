@@ -12,7 +12,7 @@
 #include "sales/ui/SalesScreens.h"
 #include "purchasing/ui/PurchasingScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
-#include "members/ui/SmsScreens.h"
+#include "members/ui/RemindScreens.h"
 #include "sales/ui/ExchangeSheet.h"
 #include "sales/ui/SalesRankingScreen.h"
 #include "settings/ui/ParameterScreen.h"

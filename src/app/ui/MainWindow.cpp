@@ -653,11 +653,18 @@ void TForm1::armTimers()
     if (ms > 0) Timer1->start();
 }
 
+namespace {
+bool g_remindersAtStart = true;
+}
+
+void setRemindersAtStart(bool on) { g_remindersAtStart = on; }
+
 void TForm1::armReminders()
 {
     Timer2->stop();
     Timer2->setSingleShot(true);
-    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
+    if (g_remindersAtStart && IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true))
+        Timer2->start();
 }
 
 void TForm1::FormShow()

@@ -13,6 +13,8 @@
 #include "kit/ui/GridExport.h"
 #include "kit/ui/GridPrinter.h"
 #include "kit/ui/ReportFrame.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "session/DataModule.h"
 #include "reports/ui/DocumentPrints.h"
 
 #include <QButtonGroup>
@@ -129,7 +131,7 @@ TF_Remind::TF_Remind(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     r1->addWidget(BitBtn7);
     r1->addStretch();
     DBGridEh1 = grid(p1, "DBGridEh1",
-                     {countLabel("id", "单据号", 140), count("Date_Time", "日期", 140), col("C_Name", "客户名称", 140),
+                     {countLabel("id", "单据号", 130), count("Date_Time", "日期", 130), col("C_Name", "客户名称", 130),
                       col("C_Tel", "联系电话", 110), col("C_Linkman", "联系人", 80), col("C_Address", "联系地址", 160),
                       col("Personnel_Name", "经办人", 70), sum("qk", "欠款金额"), col("HK_Date_Time", "还款日期", 90), col("BZ", "备注", 160)},
                      S("客户还款提醒"));
@@ -229,7 +231,7 @@ TF_Remind::TF_Remind(DbConnection& db, QWidget* parent) : QDialog(parent), db_(d
     l->addLayout(tools);
     l->addWidget(PageControl1, 1);
     l->addWidget(status);
-    resize(1100, 560);
+    resize(1000, 560);
 
     for (DataGrid* g : {DBGridEh1, DBGridEh4, DBGridEh2}) {
         g->keepLayout(objectName());
@@ -518,4 +520,13 @@ void TF_MemberXF::query()
     WaitCursor wait;
     DBGridEh1->setResultSet(MemberStats::consumptionDetail(db_, p));
     DBGridEh2->setResultSet(MemberStats::consumptionSummary(db_, p));
+}
+
+void registerSmsCentreScreens()
+{
+    ScreenRegistry& r = screens();
+    r.registerScreen(S("F_SMS"), [](const OpenRequest& q) -> QWidget* { return new TF_SMS(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_Remind"), [](const OpenRequest& q) -> QWidget* { return new TF_Remind(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_hygztj"), [](const OpenRequest& q) -> QWidget* { return new TF_hygztj(DM()->ADOConnection1(), q.parent); });
+    r.registerScreen(S("F_MemberXF"), [](const OpenRequest& q) -> QWidget* { return new TF_MemberXF(DM()->ADOConnection1(), q.parent); });
 }

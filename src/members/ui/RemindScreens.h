@@ -95,3 +95,6 @@ public:
 private:
     DbConnection& db_;
 };
+
+// Registers TF_SMS, the reminders and the member statistics screens.
+void registerSmsCentreScreens();

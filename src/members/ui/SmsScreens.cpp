@@ -1,7 +1,6 @@
 #include "SmsScreens.h"
 
 #include "MemberColumns.h"
-#include "RemindScreens.h"
 #include "members/SmsCentre.h"
 
 #include "core/Messages.h"
@@ -12,8 +11,6 @@
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
 #include "kit/ui/PeriodShortcuts.h"
-#include "kit/ui/ScreenRegistry.h"
-#include "session/DataModule.h"
 #include "session/Login.h"
 #include "session/Session.h"
 
@@ -119,7 +116,7 @@ TF_SMS::TF_SMS(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     PageControl1->addTab(logPage(), S("短信发送查询"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(PageControl1);
-    resize(1060, 660);
+    resize(1000, 650);
     PageControl1->setCurrentIndex(0);
     loadSettings();
 }
@@ -744,15 +741,6 @@ QStringList gridPhones(const DataGrid& grid, const QString& field)
         if (!t.trimmed().isEmpty()) out << t;
     }
     return out;
-}
-
-void registerSmsCentreScreens()
-{
-    ScreenRegistry& r = screens();
-    r.registerScreen(S("F_SMS"), [](const OpenRequest& q) -> QWidget* { return new TF_SMS(DM()->ADOConnection1(), q.parent); });
-    r.registerScreen(S("F_Remind"), [](const OpenRequest& q) -> QWidget* { return new TF_Remind(DM()->ADOConnection1(), q.parent); });
-    r.registerScreen(S("F_hygztj"), [](const OpenRequest& q) -> QWidget* { return new TF_hygztj(DM()->ADOConnection1(), q.parent); });
-    r.registerScreen(S("F_MemberXF"), [](const OpenRequest& q) -> QWidget* { return new TF_MemberXF(DM()->ADOConnection1(), q.parent); });
 }
 
 // ---------------------------------------------------------------------------

@@ -168,6 +168,3 @@ private:
 
 // The non-empty phones of a list in its shown order, duplicates kept.
 QStringList gridPhones(const DataGrid& grid, const QString& field);
-
-// Registers TF_SMS, the reminders and the member statistics screens.
-void registerSmsCentreScreens();
