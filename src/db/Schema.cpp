@@ -814,6 +814,9 @@ void runStep(Step& s, int v)
         //   ix_StockChange_user (U_Name, Zt, Date_Time)  the next sheet
         //       number of an operator's day
         //   ix_StockChange_dw (DW_Name, Zt)         a partner's goods lines
+        //   ix_StockChange_pos (Date_Time, ...), front-end "LS" lines only
+        //                                           the members' consumption
+        //       lists (made later; no posting here writes such a line)
         // Gone: (P_ID, W_Name, Zt), whose lookups the goods and batch
         // indexes serve, and DW_ID, which no query filters on. Settlement
         // stays for the account rename (step 50).

@@ -189,8 +189,8 @@ QWidget* TF_SMS::settingsPage()
     left->addWidget(account);
     left->addWidget(test);
     left->addStretch();
-    grid->addLayout(left, 0, 0, 2, 1);
-    grid->addWidget(help, 1, 3);
+    grid->addLayout(left, 0, 0, 3, 1);
+    grid->addWidget(help, 2, 2);
 
     struct Def {
         const char *check, *memo, *counter, *caption;
@@ -206,7 +206,7 @@ QWidget* TF_SMS::settingsPage()
         TemplateBox b;
         b.check = makeCheck(g, defs[i].check, S(defs[i].caption));
         b.memo = memo(g, defs[i].memo);
-        b.memo->setMinimumHeight(70);
+        b.memo->setMinimumHeight(50);
         b.counter = label(g, defs[i].counter, S("您还可以输入60个汉字"));
         b.save = makeButton(g, "Save", S("保存"));
         b.clear = makeButton(g, "Clear", S("清空"));
@@ -231,11 +231,10 @@ QWidget* TF_SMS::settingsPage()
         });
         templates.push_back(b);
     }
-    // The five groups in two rows of three beside the account.
-    for (int i = 0; i < 5; ++i) grid->addWidget(templates[size_t(i)].memo->parentWidget(), i / 3, 1 + i % 3);
+    // The five groups in three rows of two beside the account, the help last.
+    for (int i = 0; i < 5; ++i) grid->addWidget(templates[size_t(i)].memo->parentWidget(), i / 2, 1 + i % 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 1);
 
     connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
         if (!loading_) SmsCentre::setFlag(db_, SmsCentre::Flag::AutoLogin, on);
