@@ -7,15 +7,18 @@
 
 #include "core/IniFile.h"
 #include "core/Messages.h"
+#include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
 #include "kit/ui/GridPrinter.h"
+#include "kit/ui/Popedom.h"
 #include "kit/ui/ReportFrame.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
 #include "reports/ui/DocumentPrints.h"
+#include "session/Rights.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -72,11 +75,12 @@ DataGrid* grid(QWidget* parent, const char* name, std::vector<GridColumn> cols, 
     return g;
 }
 
-// 设置显示列 is the grid's own title menu; the pop-up offers export and print.
+// The pop-up of a list: 设置显示列, 导出, 打印 and, on the customer lists, 查看单据.
 void addGridMenu(DataGrid* g, QWidget* owner, const std::function<void()>& exportIt, const std::function<void()>& printIt,
                  const std::function<void()>& view = {})
 {
     auto* menu = new QMenu(g);
+    menu->addAction(S("设置显示列"), owner, [g] { SeTtitle(*g, CheckPopedom(Rights::Other, 9)); });
     menu->addAction(S("导    出"), owner, exportIt);
     menu->addAction(S("打    印"), owner, printIt);
     if (view) menu->addAction(S("查看单据"), owner, view);
