@@ -52,6 +52,10 @@ constexpr TableDef kM_Integral{"M_Integral",
 constexpr TableDef kSMS_SYS{"SMS_SYS",
     "SMS_Name V100, SMS_Pass V50, hysr bit, hysr_nr text, hyjf bit, hyjf_nr text, hyxf bit, hyxf_nr text,"
     " Net INTEGER, dhjf bit, dhjf_nr text, Auto_dl bit, khxf bit, khxf_nr text"};
+// SMS_SYS since the password is kept protected (its longer form fits).
+constexpr TableDef kSMS_SYS_Sealed{"SMS_SYS",
+    "SMS_Name V100, SMS_Pass V300, hysr bit, hysr_nr text, hyjf bit, hyjf_nr text, hyxf bit, hyxf_nr text,"
+    " Net INTEGER, dhjf bit, dhjf_nr text, Auto_dl bit, khxf bit, khxf_nr text"};
 constexpr TableDef kSMS_Record{"SMS_Record",
     "id integer primary key autoincrement, Date_Time V50, Tel text, nr text, M_Name V100, zt V250,"
     " U_Name V100, sl INTEGER, bz text"};
@@ -236,7 +240,7 @@ const TableDef kCurrentTables[] = {
     {kM_Integral.name, kM_Integral.columns},
     {kMember_JF.name, kMember_JF.columns},
     {khyczyh.name, khyczyh.columns},
-    {kSMS_SYS.name, kSMS_SYS.columns},
+    {kSMS_SYS_Sealed.name, kSMS_SYS_Sealed.columns},
     {kSMS_Record.name, kSMS_Record.columns},
     // Money.
     {"Settlement", "Settlement V100 primary key, S_Money MONEY, dqje MONEY default 0"},
@@ -445,7 +449,13 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Personnel_Tc_Personnel_id on Personnel_Tc(Personnel_id)",
     "create index if not exists ix_U_Ware_U_Name on U_Ware(U_Name)",
     "create index if not exists ix_Member_M_Type on Member(M_Type)",
+    "create index if not exists ix_Member_birthday on Member(BirState, M_Birthday)",
+    // The front end's lines (its "LS" documents, which no posting here
+    // writes) with everything the members' consumption lists read.
+    "create index if not exists ix_StockChange_pos on StockChange(Date_Time, DW_ID, DW_Name, P_ID, Dj, Sl, dzl, Cb, T_P_Unit, id)"
+    " where id like 'LS%'",
     "create index if not exists ix_M_Money_M_ID on M_Money(M_ID)",
+    "create index if not exists ix_SMS_Record_Date_Time on SMS_Record(Date_Time)",
     "create index if not exists ix_M_Money_Settlement on M_Money(Settlement)",
     "create index if not exists ix_M_Integral_M_id on M_Integral(M_id)",
     "create index if not exists ix_Fy_Sr_jl_Settlement on Fy_Sr_jl(Settlement)",
@@ -542,6 +552,27 @@ void renameIndexes(DbConnection& db)
     db.execute(S("create index if not exists ix_StockChange_Personnel_Name_wx on StockChange(Personnel_Name_wx)"
                  " where Personnel_Name_wx is not null"));
     db.execute(S("create index if not exists ix_StockChange_Settlement on StockChange(Settlement)"));
+}
+
+// Step 56: SMS_SYS.SMS_Pass as wide as kSMS_SYS_Sealed has it. The server
+// changes the column's type in place; SQLite, which cannot, takes the rows
+// over into the table made anew.
+void widenSmsPass(Step& s)
+{
+    DbConnection& db = s.db();
+    const QString type = db.scalar(S("select type from pragma_table_info('SMS_SYS') where name='SMS_Pass' collate nocase"))
+                             .toString();
+    if (!type.contains(S("(50)"))) return;
+    if (db.isServer()) {
+        s.run(S("alter table SMS_SYS alter column SMS_Pass type varchar(300) collate nocase"));
+        return;
+    }
+    const QString cols = S("SMS_Name,SMS_Pass,hysr,hysr_nr,hyjf,hyjf_nr,hyxf,hyxf_nr,Net,dhjf,dhjf_nr,Auto_dl,khxf,khxf_nr");
+    s.run(S("drop table if exists SMS_SYS_sealed"));
+    s.run(createText({"SMS_SYS_sealed", kSMS_SYS_Sealed.columns}));
+    s.run(S("insert into SMS_SYS_sealed(%1) select %1 from SMS_SYS").arg(cols));
+    s.run(S("drop table SMS_SYS"));
+    s.run(S("alter table SMS_SYS_sealed rename to SMS_SYS"));
 }
 
 // Operators whose id is longer than two characters get the two-digit
@@ -796,6 +827,9 @@ void runStep(Step& s, int v)
         //   ix_StockChange_user (U_Name, Zt, Date_Time)  the next sheet
         //       number of an operator's day
         //   ix_StockChange_dw (DW_Name, Zt)         a partner's goods lines
+        //   ix_StockChange_pos (Date_Time, ...), front-end "LS" lines only
+        //                                           the members' consumption
+        //       lists (made later; no posting here writes such a line)
         // Gone: (P_ID, W_Name, Zt), whose lookups the goods and batch
         // indexes serve, and DW_ID, which no query filters on. Settlement
         // stays for the account rename (step 50).
@@ -830,6 +864,12 @@ void runStep(Step& s, int v)
         for (const char* ix : {"ix_Stock_ware", "ix_PJ_CK_id", "ix_PJ_RK_id", "ix_KhFk_id", "ix_GhsFk_id"})
             s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
         break;
+    case 56:
+        // SMS_Pass holds the protected form of the gateway password, longer
+        // than the clear text it held. Values already there stay as they are
+        // (read as clear text, protected at their next save).
+        widenSmsPass(s);
+        break;
     case 57:
         // Cash and bank rows are found by their number.
         s.run(S("create index if not exists ix_Xj_Yh_jl_T_ID on Xj_Yh_jl(T_ID)"));
@@ -842,9 +882,10 @@ void runStep(Step& s, int v)
         // them.
         break;
     default:
+        // 53, 54, 55 are left to other work.
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 54 to 56, 58 and 59 do nothing.
+        // 54, 55, 58 and 59 do nothing.
         break;
     }
 }

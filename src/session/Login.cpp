@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "core/IniFile.h"
+#include "core/SecretStore.h"
 #include "db/LoginMarker.h"
 #include "Rights.h"
 #include "Session.h"
@@ -84,7 +85,7 @@ TSmsSetup loadSmsSetup(DbConnection& db, bool* autoLogin)
         auto txt = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 ? sms.at(0, QString::fromLatin1(c)).toString() : QString(); };
         auto flag = [&](const char* c) { return sms.indexOf(QString::fromLatin1(c)) >= 0 && sms.at(0, QString::fromLatin1(c)).toBool(); };
         m.SMS_Name = txt("SMS_Name");
-        m.SMS_Pass = txt("SMS_Pass");
+        m.SMS_Pass = openSmsPassword(txt("SMS_Pass"), &m.passUnreadable);
         m.Net = txt("net").toInt();
         m.hysr = flag("hysr");
         m.hyxf = flag("hyxf");
@@ -101,6 +102,22 @@ TSmsSetup loadSmsSetup(DbConnection& db, bool* autoLogin)
     m.Server = IniFile::sys_Setup().ReadString(QStringLiteral("SMS"), QStringLiteral("Net"), kDefaultSmsServer);
     if (autoLogin) *autoLogin = autoDl;
     return m;
+}
+
+QString openSmsPassword(const QString& stored, bool* unreadable)
+{
+    if (unreadable) *unreadable = false;
+    try {
+        return SecretStore::unprotect(stored);
+    } catch (const SecretError&) {
+        if (unreadable) *unreadable = true;
+        return QString();
+    }
+}
+
+QString smsPasswordUnreadableText()
+{
+    return QStringLiteral("短信密码无法在本机解密，请复制第一台电脑程序目录中的密钥文件，或重新输入短信密码。");
 }
 
 QString smsLoginStatus(const QString& servers, const QString& account, const QString& password)
@@ -163,7 +180,9 @@ LoginOutcome login(TDM& dm, const LoginOperator& op, const QString& typedPasswor
     bool autoLogin = false;
     TSmsSetup& m = s.SmsSetup;
     m = loadSmsSetup(db, &autoLogin);
-    if (!m.SMS_Name.isEmpty() && autoLogin && smsStatus) {
+    if (m.passUnreadable && smsStatus) {
+        smsStatus(smsPasswordUnreadableText());
+    } else if (!m.SMS_Name.isEmpty() && autoLogin && smsStatus) {
         // The worker gets copies of its inputs and touches no window.
         std::thread([server = m.Server, name = m.SMS_Name, pass = m.SMS_Pass, smsStatus] {
             const QString text = smsLoginStatus(server, name, pass);

@@ -50,6 +50,13 @@ void LoadUserWarehouses(TDM& dm);
 // Sys_Setup.ini [SMS] Net. `autoLogin` receives Auto_dl.
 TSmsSetup loadSmsSetup(DbConnection& db, bool* autoLogin = nullptr);
 
+// SMS_SYS.SMS_Pass as the gateway needs it: the protected form opened with
+// the program folder's key, an older clear value as it stands. A value the
+// key cannot open gives "" and sets `unreadable`.
+QString openSmsPassword(const QString& stored, bool* unreadable = nullptr);
+// What the SMS page and the status pane say then.
+QString smsPasswordUnreadableText();
+
 // The status text of the gateway login with these settings (what the SMS
 // login thread computes).
 QString smsLoginStatus(const QString& servers, const QString& account, const QString& password);

@@ -38,7 +38,8 @@ struct TCompanyLogo {
 
 // Copy of the SMS settings (row of SMS_SYS plus the server list).
 struct TSmsSetup {
-    QString SMS_Name, SMS_Pass;
+    QString SMS_Name, SMS_Pass;  // the password in clear, for this session only
+    bool passUnreadable = false;  // the stored password does not open with this counter's key
     int Net = 0;
     QString Server;
     bool hysr = false;

@@ -6,6 +6,7 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/PeriodShortcuts.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "members/ui/SmsScreens.h"
 #include "reports/ui/DocumentPrints.h"
 #include "session/DataModule.h"
 
@@ -133,9 +134,7 @@ TF_s_khxsfx::TF_s_khxsfx(DbConnection& db, QWidget* parent)
     frame_->setQuery([this] { query(); });
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) connect(e, &QLineEdit::returnPressed, frame_, &ReportFrame::runQuery);
     connect(SMSButton, &QPushButton::clicked, this, [this] {
-        if (DBGridEh1->rowCount() == 0) return;
-        // The SMS centre is not part of the program yet.
-        messages().info(QStringLiteral("该功能尚未提供"));
+        if (DBGridEh1->rowCount() > 0) runSmsCentre(db_, gridPhones(*DBGridEh1, QStringLiteral("lxdh")), this);
     });
 }
 

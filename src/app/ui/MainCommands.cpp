@@ -14,6 +14,7 @@
 #include "purchasing/ui/PurchasingScreens.h"
 #include "repairs/ui/RepairScreens.h"
 #include "goods/ui/PriceSheetDialog.h"
+#include "members/ui/RemindScreens.h"
 #include "sales/ui/ExchangeSheet.h"
 #include "sales/ui/SalesRankingScreen.h"
 #include "settings/ui/ParameterScreen.h"
@@ -193,4 +194,5 @@ void registerMainCommands()
     registerAnalysisScreens();
     registerPurchaseQueryScreen();
     registerRepairScreens();
+    registerSmsCentreScreens();
 }

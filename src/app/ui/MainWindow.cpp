@@ -6,6 +6,7 @@
 #include "MainCommands.h"
 #include "OftenFrame.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/EditBoxes.h"
 #include "LoginDialog.h"
 #include "OperatorScreens.h"
 #include "PasswordLog.h"
@@ -15,6 +16,7 @@
 #include "core/AppPaths.h"
 #include "members/BirthdayMessages.h"
 #include "money/ui/TakingsScreens.h"
+#include "members/ui/SmsScreens.h"
 #include "reports/ReportStore.h"
 #include "db/EngineFaults.h"
 #include "settings/Backup.h"
@@ -46,6 +48,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -187,6 +190,7 @@ TForm1::~TForm1()
     if (g_form1 == this) g_form1 = nullptr;
     screens().setHost(nullptr);
     setOperatorRenamedHook({});
+    setSmsStatusHook({});
     // Screens go before the data module whose connection they use.
     delete AdvPageControl1;
     AdvPageControl1 = nullptr;
@@ -612,6 +616,7 @@ void TForm1::FormCreate()
         RzStatusPane1->setText(QStringLiteral("当前操作员：") + session().UseName);
         return true;
     });
+    setSmsStatusHook([this](const QString& text) { RzStatusPane3->setText(text); });
     SessionState& s = session();
     s.ChartColors = kChartColors;
     applySkin();
@@ -656,11 +661,18 @@ void TForm1::armTimers()
     if (ms > 0) Timer1->start();
 }
 
+namespace {
+bool g_remindersAtStart = true;
+}
+
+void setRemindersAtStart(bool on) { g_remindersAtStart = on; }
+
 void TForm1::armReminders()
 {
     Timer2->stop();
     Timer2->setSingleShot(true);
-    if (IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true)) Timer2->start();
+    if (g_remindersAtStart && IniFile::sysSetup().ReadBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true))
+        Timer2->start();
 }
 
 void TForm1::FormShow()
@@ -700,7 +712,14 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     Timer2->stop();
-    // The reminders window TF_Remind opens here once it exists.
+    OpenRequest r;
+    r.parent = this;
+    std::unique_ptr<QWidget> w;
+    {
+        WaitCursor wait;
+        w.reset(screens().create(QStringLiteral("F_Remind"), r));
+    }
+    if (auto* d = qobject_cast<QDialog*>(w.get())) d->exec();
 }
 
 void TForm1::Timer5Timer()

@@ -102,8 +102,8 @@ public:
     // The hub layout of the resize handler.
     void layoutHubs();
 
-    // The timed jobs: the backup, the reminders window (its screen comes
-    // with the members' work) and the birthday messages.
+    // The timed jobs: the backup, the reminders window and the birthday
+    // messages.
     void Timer1Timer();
     void Timer2Timer();
     void Timer5Timer();
@@ -152,3 +152,8 @@ private:
 
 // The one main window; null before it is created.
 TForm1* Form1();
+
+// Whether a shown main window arms its reminders timer (SysSetup.ini
+// [F_Remind] CheckBox1 still decides); on by default. The screen tests turn
+// it off, so that no reminders window comes up in the middle of a test.
+void setRemindersAtStart(bool on);

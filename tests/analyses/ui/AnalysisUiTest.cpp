@@ -15,6 +15,7 @@
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/PeriodShortcuts.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "members/ui/SmsScreens.h"
 #include "session/Rights.h"
 
 #include <QChart>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedBarSeries>
@@ -275,8 +277,20 @@ TEST_F(AnalysisUiTest, TrackingSmsAndEventPrints)
     t.frame()->BitBtn1->click();
     ASSERT_GT(t.DBGridEh1->rowCount(), 0);
     EXPECT_TRUE(t.loaded());
+    // The SMS centre opens on its own number list with the listed phones.
+    QStringList phones;
+    for (int r = 0; r < t.DBGridEh1->rowCount(); ++r)
+        if (!t.DBGridEh1->model()->value(r, "lxdh").toString().trimmed().isEmpty())
+            phones << t.DBGridEh1->model()->value(r, "lxdh").toString();
+    bool opened = false;
+    whenModal("F_SMS", [&](QWidget* w) {
+        auto* sms = qobject_cast<TF_SMS*>(w);
+        opened = sms && sms->PageControl1->currentIndex() == 3;
+        if (sms) EXPECT_EQ(sms->Memo5->toPlainText(), phones.join('\n'));
+        w->close();
+    });
     t.SMSButton->click();
-    EXPECT_EQ(shown.last(), u("该功能尚未提供"));
+    EXPECT_TRUE(opened);
     EXPECT_EQ(TF_s_khsjgz::printOf(2), "PrintXSTH");
     EXPECT_EQ(TF_s_khsjgz::printOf(3), "PrintSKD");
     EXPECT_EQ(TF_s_khsjgz::printOf(4), QString());

@@ -462,9 +462,29 @@ TEST_F(MainWindowTest, BackupTimerFromSettingsAndZeroNeverFires)
     TForm1 w(&chooser);
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 2 * 3600000);
+    setRemindersAtStart(true);
     w.show();
+    setRemindersAtStart(false);
     EXPECT_TRUE(w.Timer2->isActive());  // reminders armed once at show
     EXPECT_TRUE(w.Timer2->isSingleShot());
+    w.Timer2->stop();
+}
+
+TEST_F(MainWindowTest, RemindersOpenAtTheirTimeAndOnF6)
+{
+    TForm1 w(&chooser);
+    w.show();
+    for (int i = 0; i < 2; ++i) {
+        bool opened = false;
+        whenModal("F_Remind", [&](QWidget* d) {
+            opened = true;
+            d->close();
+        });
+        if (i == 0) w.Timer2Timer();
+        else screens().run("Form1.AdvShapeButton6");
+        EXPECT_TRUE(opened) << i;
+        EXPECT_FALSE(w.Timer2->isActive());
+    }
 }
 
 TEST_F(MainWindowTest, DebugWindowKeysAndItsLogFile)

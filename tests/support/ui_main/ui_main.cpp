@@ -6,6 +6,7 @@
 
 #include "StoredPasswordLogins.h"
 #include "app/ui/LoginDialog.h"
+#include "app/ui/MainWindow.h"
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // Screens are tested logged in as admin unless a test runs the login
     // dialog itself.
     useStoredPasswordLogins();
+    // The reminders window would come up a second after a main window shows.
+    setRemindersAtStart(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
