@@ -25,4 +25,5 @@ void registerBuiltinProcedures(ProcedureRegistry& reg)
     registerSheetProcedures(reg);
     registerPostingProcedures(reg);
     registerLookupProcedures(reg);
+    registerStockViewProcedures(reg);
 }

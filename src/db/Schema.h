@@ -11,7 +11,7 @@
 
 namespace Schema {
 
-constexpr int kDataVersion = 52;
+constexpr int kDataVersion = 54;
 
 // The registry Tovu_DBSetStandard: table DBSet. Idempotent.
 void createRegistry(DbConnection& db);

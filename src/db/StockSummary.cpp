@@ -48,6 +48,31 @@ LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString&
     }
 }
 
+// Movements without a column of their own: repair part lines (6) and
+// loans (15, by the part neither returned nor sold) go out, returns of lent
+// goods (16) come in. They count when opening and closing are derived, so a
+// row with them does not sum across. Per goods (folded code), those dated
+// from `from` up to before `before`.
+struct Uncolumned { Money in, out; };
+QHash<QString, Uncolumned> uncolumnedMovements(DbConnection& db, const TStockBD& rq, const QString& from, const QString& before)
+{
+    Params p{from, before};
+    QString sql = QStringLiteral(
+        "select P_ID, mvalue(sum(case when Zt = 16 then abs(Unit_SL) else 0 end)),"
+        " mvalue(sum(case when Zt in (6,15) then abs(Unit_SL) else 0 end))"
+        " from StockChange where Zt in (6,15,16) and Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1");
+    wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+    goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+    const ResultSet rs = db.select(sql + QStringLiteral(" group by P_ID"), p);
+    QHash<QString, Uncolumned> out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        Uncolumned& u = out[rs.at(r, 0).toString().toLower()];
+        u.in += rs.at(r, 1).toMoney();
+        u.out += rs.at(r, 2).toMoney();
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
@@ -136,6 +161,10 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         }
     }
 
+    QHash<QString, Uncolumned> laterUncolumned, periodUncolumned;
+    if (after < endToday) laterUncolumned = uncolumnedMovements(db, rq, after, endToday);
+    periodUncolumned = uncolumnedMovements(db, rq, rq.dateFrom.left(10), after);
+
     // 4 and 5. The period's sums per kind.
     {
         Params p{rq.dateFrom.left(10), dayAfter(rq.dateTo)};
@@ -182,7 +211,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         auto c = current.constFind(key);
         if (c != current.constEnd()) {
             const Later l = later.value(key);
-            row.qmsl = c->sl - l.in + l.out;
+            const Uncolumned u = laterUncolumned.value(key);
+            row.qmsl = c->sl - l.in + l.out - u.in + u.out;
             row.qmje = c->cb * row.qmsl;
             cost = c->cb;
         }
@@ -190,7 +220,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;
         row.ckzsl = row.xssl + row.ctsl + row.bssl + row.dcsl + row.cfcksl + row.kbcksl;
         row.ckzje = row.xsje + row.ctje + row.bsje + row.dcje + row.cfckje + row.kbckje;
-        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl;
+        const Uncolumned u = periodUncolumned.value(key);
+        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl + u.out - u.in;
         row.qcje = cost * row.qcsl;
     }
     return out;
