@@ -340,11 +340,12 @@ Posting::PostResult post(DbConnection& db, const Sheet& s, const Posting::Answer
                 if (diff < Money()) {
                     if (!shortfall) DocumentNumbers::checkFree(db, bs);
                     shortfall = true;
-                    StockBatches::UpdataStock(db, r.goods, s.header.warehouse, -diff, r.factor == Money(1) ? Money() : r.factor);
                 } else {
                     if (!surplus) DocumentNumbers::checkFree(db, by);
                     surplus = true;
                 }
+                // The movement procedure takes a shortfall out of the batches
+                // without serial, oldest first; a surplus is a batch of its own.
                 db.run(ProcedureCalls::insertStockSP(), {}, movement(s, r, diff < Money() ? bs : by, diff > Money(), diff, baseCount, dateTime));
             }
             db.execute(QStringLiteral("update StockPD set PDZT = 1, U_Name = :v0 where id = :v1"), {s.operatorName, r.id});
