@@ -132,6 +132,24 @@ NamedParams movement(const Sheet& s, const Row& r, const QString& id, bool surpl
     };
 }
 
+// The stamped number of `now`, or of the next free second, taken for the
+// rest of the unit of work: a number another counter took first moves on.
+QString takeStamped(DbConnection& db, DocumentNumbers::Stamped kind, const QDateTime& now)
+{
+    QDateTime t = now;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = DocumentNumbers::nextStamped(db, kind, t);
+        try {
+            DocumentNumbers::checkFree(db, id);
+            return id;
+        } catch (const DbError& e) {
+            if (QString::fromUtf8(e.what()) != DocumentNumbers::numberTakenText(id)) throw;
+            t = QDateTime::fromString(id.mid(2), QStringLiteral("yyyyMMddhhmmss")).addSecs(1);
+        }
+    }
+    throw DbError(QStringLiteral("无法生成单据号"));
+}
+
 QString dateOf(const QDateTime& t) { return t.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 void addSheetFilter(QString& sql, Params& p, const SheetFilter& f)
@@ -310,16 +328,14 @@ Posting::PostResult post(DbConnection& db, const Sheet& s, const Posting::Answer
         if (!Rights::postingAllowed(db, s.operatorName, Rights::Kc, 5, result)) return result;
         lines = postingRows(db, s.header);
         if (!result.accept(prepareRows(db, s, lines), answers)) return result;
-        bs = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::StocktakeDamage, s.now);
-        by = DocumentNumbers::nextStamped(db, DocumentNumbers::Stamped::StocktakeOverage, s.now);
     } catch (const std::exception& e) {
         Posting::failed(result, e);
         return result;
     }
     const QString dateTime = s.header.date + QLatin1Char(' ') + s.now.toString(QStringLiteral("hh:mm:ss"));
-    bool shortfall = false, surplus = false;
     const bool done = Posting::run(db, result, [&] {
-        shortfall = surplus = false;
+        bs.clear();
+        by.clear();
         std::vector<Posting::StockKey> keys;
         for (const Row& r : lines) keys.push_back({r.goods, s.header.warehouse});
         Posting::lockStock(db, keys);
@@ -337,16 +353,13 @@ Posting::PostResult post(DbConnection& db, const Sheet& s, const Posting::Answer
                 else
                     db.execute(QStringLiteral("update Stock set Part_SL = :v0 where P_ID = :v1 and W_Name = :v2"),
                                {baseCount, r.goods, s.header.warehouse});
-                if (diff < Money()) {
-                    if (!shortfall) DocumentNumbers::checkFree(db, bs);
-                    shortfall = true;
-                } else {
-                    if (!surplus) DocumentNumbers::checkFree(db, by);
-                    surplus = true;
-                }
+                QString& number = diff < Money() ? bs : by;
+                if (number.isEmpty())
+                    number = takeStamped(db, diff < Money() ? DocumentNumbers::Stamped::StocktakeDamage : DocumentNumbers::Stamped::StocktakeOverage,
+                                         s.now);
                 // The movement procedure takes a shortfall out of the batches
                 // without serial, oldest first; a surplus is a batch of its own.
-                db.run(ProcedureCalls::insertStockSP(), {}, movement(s, r, diff < Money() ? bs : by, diff > Money(), diff, baseCount, dateTime));
+                db.run(ProcedureCalls::insertStockSP(), {}, movement(s, r, number, diff > Money(), diff, baseCount, dateTime));
             }
             db.execute(QStringLiteral("update StockPD set PDZT = 1, U_Name = :v0 where id = :v1"), {s.operatorName, r.id});
         }
@@ -354,8 +367,8 @@ Posting::PostResult post(DbConnection& db, const Sheet& s, const Posting::Answer
     if (!done) return result;
     result.posted = true;
     QStringList numbers;
-    if (shortfall) numbers << bs;
-    if (surplus) numbers << by;
+    if (!bs.isEmpty()) numbers << bs;
+    if (!by.isEmpty()) numbers << by;
     result.number = numbers.join(QLatin1Char(','));
     return result;
 }

@@ -23,6 +23,7 @@
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
+#include "inventory/Stocktaking.h"
 #include "session/Rights.h"
 
 #include <barrier>
@@ -97,6 +98,27 @@ Counter stockSheet(Inventory::SheetKind kind, const QString& id, const QString& 
 {
     return {[=](DbConnection& c) { addLine(c, id, goods, Money(1), Money(50)); },
             [=](DbConnection& c) { return Inventory::post(c, stockSheetOf(kind, id, from, to), {}, {}); }};
+}
+
+// A stocktaking sheet of one goods counted `count` pieces in 仓库1.
+Counter stocktakingOf(const QString& id, const QString& goods, int count)
+{
+    const Stocktaking::Header h{kW1, kDay.toString(QStringLiteral("yyyy-MM-dd")), id};
+    return {[=](DbConnection& c) {
+                c.execute("insert into T_Table1(id,P_ID,sl,U_Name,T_P_Unit,T_P_Tm) values(:v0,:v1,:v2,'admin','个','')",
+                          {id, goods, Money(count)});
+                Stocktaking::addPicked(c, h, QString());
+            },
+            [=](DbConnection& c) {
+                Stocktaking::Sheet s;
+                s.header = h;
+                s.handler = "张三";
+                s.operatorName = "admin";
+                s.now = kNow;
+                Posting::Answers a;
+                a.confirmed = true;
+                return Stocktaking::post(c, s, a);
+            }};
 }
 
 Purchasing::PurchaseSheet purchaseSheet(const QString& id, Money total)
@@ -360,6 +382,11 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
              sale(n("CKa"), {{g("A"), Money(1), Money(200), Money(1), QString()}}, Money());
          },
          deletionOf(n("CKa")), deletionOf(n("CKa")), 1},
+        // The count stands whatever the sale did first.
+        {"stocktaking/sale", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, stocktakingOf(n("PDa"), g("A"), 1),
+         saleOf(n("CKb"), g("A")), 2},
+        {"stocktaking/stocktaking", [&] { goods(g("A")); stock(n("RKa"), g("A"), 2); }, stocktakingOf(n("PDa"), g("A"), 0),
+         stocktakingOf(n("PDb"), g("A"), 3), 2},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
