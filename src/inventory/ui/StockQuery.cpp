@@ -48,6 +48,7 @@ QDateEdit* dateBox(QWidget* parent, const char* name)
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
+    d->setMinimumWidth(112);
     d->setDate(periodToday());
     return d;
 }
@@ -246,16 +247,16 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(S("库存明细查询"));
-    std::vector<GridColumn> cols{first("id", "单据号", 150),
-                                 counted("Date_Time", "日期", 135),
+    std::vector<GridColumn> cols{first("id", "单据号", 125),
+                                 counted("Date_Time", "日期", 130),
                                  col("W_Name", "仓库名称", 80),
                                  col("ztsm", "单据说明", 80),
                                  col("P_ID", "商品编码", 90),
-                                 col("p_name", "商品名称", 140),
+                                 col("p_name", "商品名称", 120),
                                  col("P_Unit", "单位", 45),
-                                 col("ch", "串号", 120),
-                                 sum("rsl", "入库数量", 70),
-                                 sum("csl", "出库数量", 70),
+                                 col("ch", "串号", 110),
+                                 sum("rsl", "入库数量", 65),
+                                 sum("csl", "出库数量", 65),
                                  col("sj", "单价", 70, "0.00"),
                                  sum("zje", "总金额", 85),
                                  col("U_Name", "操作员", 70),
@@ -281,7 +282,7 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     lay->addLayout(info);
     lay->addLayout(filters);
     lay->addWidget(DBGridEh1, 1);
-    resize(960, 560);
+    resize(1020, 560);
 
     connect(search, &QPushButton::clicked, this, &TF_KC_MX::SpeedButton6Click);
     connect(AdvComboBox1, &QComboBox::activated, this, [this](int) { SpeedButton6Click(); });

@@ -2,6 +2,7 @@
 
 #include "StockQueryScreens.h"
 #include "StockQuery.h"
+#include "StocktakingScreen.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -407,6 +408,7 @@ TF_Byd::TF_Byd(DbConnection& db, QWidget* parent) : StockSheetScreen(db, Kind::O
 void registerInventoryScreens()
 {
     registerStockQueryScreens();
+    registerStocktakingScreens();
     auto& r = screens();
     r.registerScreen(QStringLiteral("F_KC_Change"),
                      [](const OpenRequest& q) -> QWidget* { return new TF_KC_Change(DM()->ADOConnection1(), q.parent); });
