@@ -3,6 +3,7 @@
 #include "StockQueryScreens.h"
 #include "StockQuery.h"
 #include "StocktakingScreen.h"
+#include "StockCorrectionScreens.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -409,6 +410,7 @@ void registerInventoryScreens()
 {
     registerStockQueryScreens();
     registerStocktakingScreens();
+    registerStockCorrectionScreens();
     auto& r = screens();
     r.registerScreen(QStringLiteral("F_KC_Change"),
                      [](const OpenRequest& q) -> QWidget* { return new TF_KC_Change(DM()->ADOConnection1(), q.parent); });

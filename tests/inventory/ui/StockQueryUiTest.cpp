@@ -9,6 +9,7 @@
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
 #include "core/Messages.h"
+#include "inventory/ui/StockCorrectionScreens.h"
 #include "inventory/ui/StockQuery.h"
 #include "inventory/ui/StocktakingScreen.h"
 #include "kit/ui/DataGrid.h"
@@ -183,4 +184,32 @@ TEST_F(StockQueryUiTest, AStocktakingSheetFromAWarehouseIsCountedAndPosted)
     EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(28));
     EXPECT_EQ(db().scalar("select count(*) from StockPD where PDZT = 1").toInt(), 3);
     EXPECT_TRUE(pd->Label6->text().isEmpty());
+}
+
+TEST_F(StockQueryUiTest, TheAlarmsBecomeHeldPurchasesAndASerialIsChangedFromTheHub)
+{
+    db().execute("update PartBasic set P_StockDown = :v0 where P_ID = 'P000002'", {Money(10)});
+    w->F_KC1->control("Label8")->click();
+    auto* bj = dynamic_cast<TF_KC_BJ*>(screens().FindForm("F_KC_BJ"));
+    ASSERT_TRUE(bj);
+    ASSERT_EQ(bj->DBGridEh1->rowCount(), 1);
+    ASSERT_TRUE(saveScreenshot(w.get(), "stock-alarms.png"));
+    whenModal("F_KC_BJDJ", [](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+    bj->makeDocuments();
+    EXPECT_TRUE(msgs.last().startsWith("保存的进货单号为：[RK")) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select sl from TempSheet where Zt = 2 and P_ID = 'P000002'").toMoney(), Money(2));
+
+    w->F_KC1->control("Label4")->click();
+    auto* chbg = dynamic_cast<TF_chbg*>(screens().FindForm("F_chbg"));
+    ASSERT_TRUE(chbg);
+    whenModal("F_chbg_add", [](QWidget* d) {
+        auto* dlg = static_cast<TF_chbg_add*>(d);
+        dlg->AdvEdit1->setText("861234567890001");
+        dlg->AdvEdit2->setText("861234567890009");
+        dlg->save();
+    });
+    chbg->add();
+    EXPECT_EQ(chbg->DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from StockChange where ch = '861234567890009'").toInt(), 1);
+    ASSERT_TRUE(saveScreenshot(w.get(), "serial-change.png"));
 }
