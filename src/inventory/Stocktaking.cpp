@@ -5,6 +5,7 @@
 #include "db/ProcedureCalls.h"
 #include "db/ProcSupport.h"
 #include "db/StockBatches.h"
+#include "kit/SheetImport.h"
 #include "kit/SheetLines.h"
 #include "session/Rights.h"
 
@@ -315,6 +316,67 @@ ResultSet history(DbConnection& db, const SheetFilter& f)
     Params p;
     addSheetFilter(sql, p, f);
     return db.select(sql + QStringLiteral(" order by pd_id, id"), p);
+}
+
+namespace {
+const QStringList& countCaptions()
+{
+    static const QStringList c{QStringLiteral("商品编码"), QStringLiteral("数量")};
+    return c;
+}
+}  // namespace
+
+QStringList countTitles(const QString& path, int* codeColumn, int* quantityColumn)
+{
+    const SheetImport::Workbook book = SheetImport::open(path, countCaptions());
+    const std::vector<int> at = SheetImport::mapByTitle(book.titles, countCaptions());
+    if (codeColumn) *codeColumn = at[0];
+    if (quantityColumn) *quantityColumn = at[1];
+    return book.titles;
+}
+
+CountImport importCounts(DbConnection& db, const Header& h, const QString& path, int codeColumn, int quantityColumn, const QString& chainId,
+                         const QString& useName)
+{
+    CountImport out;
+    const SheetImport::Workbook book = SheetImport::open(path, countCaptions());
+    const QString quantityTitle = book.titles.value(quantityColumn - 1);
+    int read = 0, last = book.titleRow;
+    for (int r = book.titleRow + 1; r < book.sheet.rowCount() && r < SheetImport::kLastRow; ++r) {
+        const QString code = book.sheet.cell(r, codeColumn - 1).trimmed();
+        // The first row without a code ends the counts.
+        if (code.isEmpty()) break;
+        ++read;
+        last = r;
+        const SheetImport::NumberCell n =
+            SheetImport::numberCell(book.sheet.cell(r, quantityColumn - 1).trimmed(), r + 1, quantityColumn, quantityTitle, Money::fromUnits(-999999999),
+                                    Money::fromUnits(999999999));
+        QString why = n.refusal;
+        if (why.isEmpty()) {
+            try {
+                const int added = db.execute(
+                    kInsert + QStringLiteral("select :v0, :v1, :v2, b.P_ID, b.P_Name, b.P_Type, b.P_Unit, s.Part_SL, s.Part_CB, :v3, 0, '', b.P_Unit,"
+                                             " b.P_Tm, b.Unit_Connec, b.P_Costing, :v4 from Stock s join PartBasic b on b.P_ID = s.P_ID"
+                                             " where s.P_ID = :v5 and s.W_Name = :v1"),
+                    {h.number, h.warehouse, h.date, n.given ? n.value : Money(), chainId, code});
+                if (added == 0) why = QStringLiteral("商品在盘点仓库中没有库存");
+            } catch (const std::exception& e) {
+                why = QString::fromUtf8(e.what());
+            }
+        }
+        if (why.isEmpty()) {
+            out.lines << QStringLiteral("导入商品：") + code + QStringLiteral("成功");
+            ++out.imported;
+        } else {
+            out.lines << QStringLiteral("导入商品：") + code + QStringLiteral("失败，失败原因：") + why;
+            ++out.failed;
+        }
+    }
+    out.lines << QStringLiteral("导入商品完成；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
+    out.lines << SheetImport::countsLine(read, out.imported, out.failed, SheetImport::rowsBeyond(book.sheet, last));
+    out.useLog = QStringLiteral("导入盘点商品；导入成功%1个，导入失败%2个").arg(out.imported).arg(out.failed);
+    SheetImport::writeUseLog(db, useName, out.useLog);
+    return out;
 }
 
 Posting::Preparation prepare(DbConnection& db, const Sheet& s) { return prepareRows(db, s, postingRows(db, s.header)); }

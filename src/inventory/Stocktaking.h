@@ -94,6 +94,19 @@ ResultSet openSheets(DbConnection& db, const SheetFilter& f);
 // 历史盘点单: the posted rows.
 ResultSet history(DbConnection& db, const SheetFilter& f);
 
+// 导入商品 (TF_KcPd_in): counts read from a workbook, one row a data row.
+// The code and quantity columns are 1-based positions among the titles.
+struct CountImport {
+    QStringList lines;  // the log, one line a row, then the closing lines
+    int imported = 0, failed = 0;
+    QString useLog;
+};
+// The titles of the workbook's title row and the preselected columns
+// ("商品编码", "数量"; 0 when absent). Throws Spreadsheet::Error.
+CountImport importCounts(DbConnection& db, const Header& h, const QString& path, int codeColumn, int quantityColumn, const QString& chainId,
+                         const QString& useName);
+QStringList countTitles(const QString& path, int* codeColumn, int* quantityColumn);
+
 // The posting.
 struct Sheet {
     Header header;

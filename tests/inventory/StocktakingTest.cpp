@@ -8,7 +8,9 @@
 
 #include "BooksCheck.h"
 #include "db/StockBatches.h"
+#include "XlsxWriter.h"
 #include "inventory/Stocktaking.h"
+#include "kit/Biff8Writer.h"
 
 using namespace Stocktaking;
 
@@ -268,4 +270,60 @@ TEST_P(StocktakingTest, SheetsAreSavedReopenedAndVoided)
     const Header a = sheet();
     addByBarcode(*db, a, "6900000000002", Money(4), "01");
     EXPECT_NE(sheet().number, a.number);
+}
+
+TEST_P(StocktakingTest, CountsImportFromXlsxAndXlsWithALineForEachRow)
+{
+    purchase("RK1", {line("P000001", "4", "3"), line("P000002", "5", "2")});
+    // Rows: a count, a code without a stock row here, an unknown code, a
+    // repeated code, a quantity that is no number, an empty code that ends
+    // the import, and a row below it.
+    const char* const cells[][2] = {{"P000001", "3"}, {"P000003", "1"}, {"NOPE", "2"}, {"P000001", ""}, {"P000002", "x"}, {"", "9"}, {"P000002", "8"}};
+    for (const bool xlsx : {true, false}) {
+        SCOPED_TRACE(xlsx ? "xlsx" : "xls");
+        const QString path = home.file(xlsx ? "counts.xlsx" : "counts.xls");
+        if (xlsx) {
+            XlsxWriter w;
+            w.text(0, 0, "名称");
+            w.text(0, 1, "商品编码");
+            w.text(0, 2, "数量");
+            for (int r = 0; r < 7; ++r) {
+                w.text(r + 1, 0, "x");
+                if (*cells[r][0]) w.text(r + 1, 1, QString::fromLatin1(cells[r][0]));
+                if (*cells[r][1]) w.text(r + 1, 2, QString::fromLatin1(cells[r][1]));
+            }
+            w.save(path);
+        } else {
+            Biff8Writer w;
+            w.setText(0, 0, "名称");
+            w.setText(0, 1, "商品编码");
+            w.setText(0, 2, "数量");
+            for (int r = 0; r < 7; ++r) {
+                w.setText(r + 1, 0, "x");
+                if (*cells[r][0]) w.setText(r + 1, 1, QString::fromLatin1(cells[r][0]));
+                if (*cells[r][1]) w.setText(r + 1, 2, QString::fromLatin1(cells[r][1]));
+            }
+            w.save(path);
+        }
+        int code = 0, quantity = 0;
+        EXPECT_EQ(countTitles(path, &code, &quantity), QStringList({"名称", "商品编码", "数量"}));
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(quantity, 3);
+        const Header h{"仓库1", "2024-05-06", xlsx ? "PDX" : "PDL"};
+        const CountImport out = importCounts(*db, h, path, code, quantity, "01", "admin");
+        ASSERT_GE(out.lines.size(), 7);
+        EXPECT_EQ(out.lines[0], "导入商品：P000001成功");
+        EXPECT_TRUE(out.lines[1].startsWith("导入商品：P000003失败，失败原因：")) << out.lines[1].toStdString();
+        EXPECT_TRUE(out.lines[2].startsWith("导入商品：NOPE失败")) << out.lines[2].toStdString();
+        EXPECT_EQ(out.lines[3], "导入商品：P000001成功");
+        EXPECT_TRUE(out.lines[4].startsWith("导入商品：P000002失败")) << out.lines[4].toStdString();
+        EXPECT_EQ(out.lines[5], "导入商品完成；导入成功2个，导入失败3个");
+        EXPECT_EQ(out.imported, 2);
+        const ResultSet rs = rows(*db, h);
+        ASSERT_EQ(rs.rowCount(), 2);
+        EXPECT_EQ(rs.at(0, "PD_SL").toMoney(), Money(3));
+        EXPECT_EQ(rs.at(1, "PD_SL").toMoney(), Money());  // an empty quantity counts 0
+        EXPECT_EQ(rs.at(0, "Part_SL").toMoney(), Money(4));
+        EXPECT_EQ(count("select count(*) from UseLog where Content = :v0", {out.useLog}), xlsx ? 1 : 2);
+    }
 }

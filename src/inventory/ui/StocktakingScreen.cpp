@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "goods/ui/GoodsPickers.h"
+#include "kit/Spreadsheet.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
@@ -25,7 +26,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -359,6 +363,119 @@ void TF_OpenPD::SpeedButton4Click()
 
 // ---------------------------------------------------------------------------
 
+TF_KcPd_in::TF_KcPd_in(DbConnection& db, TF_KcPd* screen) : QDialog(screen), db_(db), screen_(screen)
+{
+    setObjectName(QStringLiteral("F_KcPd_in"));
+    setWindowTitle(S("导入商品"));
+    pages = new QStackedWidget(this);
+    auto* one = new QWidget(pages);
+    AdvComboBox1 = combo(one, "AdvComboBox1");
+    AdvComboBox1->addItems(session().UseWareList);
+    AdvComboBox1->setCurrentIndex(-1);
+    AdvEdit1 = makeEdit(one, "AdvEdit1");
+    AdvEdit1->setReadOnly(true);
+    QPushButton* choose = makeButton(one, "SpeedButton1", QStringLiteral("…"));
+    choose->setFixedWidth(28);
+    AdvComboBox2 = combo(one, "AdvComboBox2");
+    AdvComboBox3 = combo(one, "AdvComboBox3");
+    AdvComboBox2->setEnabled(false);
+    AdvComboBox3->setEnabled(false);
+    auto* note = new QLabel(S("选择商品编码、盘点\n数量与Excel文件中\n对应的字段。"), one);
+    note->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    auto* g = new QGridLayout(one);
+    g->addWidget(label(one, "选择盘点仓库："), 0, 0);
+    g->addWidget(AdvComboBox1, 0, 1, 1, 2);
+    g->addWidget(label(one, "选择导入文件："), 1, 0);
+    g->addWidget(AdvEdit1, 1, 1);
+    g->addWidget(choose, 1, 2);
+    g->addWidget(label(one, "商品编码对应字段："), 2, 0);
+    g->addWidget(AdvComboBox2, 2, 1, 1, 2);
+    g->addWidget(label(one, "盘点数量对应字段："), 3, 0);
+    g->addWidget(AdvComboBox3, 3, 1, 1, 2);
+    g->addWidget(note, 2, 3, 2, 1);
+    QPushButton* start = makeButton(one, "Button1", S("开始导入"));
+    QPushButton* quit = makeButton(one, "Button2", S("退出(Esc)"));
+    auto* b1 = new QHBoxLayout;
+    b1->addStretch();
+    b1->addWidget(start);
+    b1->addWidget(quit);
+    g->addLayout(b1, 4, 0, 1, 4);
+    pages->addWidget(one);
+    auto* two = new QWidget(pages);
+    Memo1 = new QPlainTextEdit(two);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    QPushButton* quit2 = makeButton(two, "Button4", S("退出(Esc)"));
+    auto* v2 = new QVBoxLayout(two);
+    v2->addWidget(Memo1, 1);
+    auto* b2 = new QHBoxLayout;
+    b2->addStretch();
+    b2->addWidget(quit2);
+    v2->addLayout(b2);
+    pages->addWidget(two);
+    (new QVBoxLayout(this))->addWidget(pages);
+    resize(560, 300);
+    connect(choose, &QPushButton::clicked, this, &TF_KcPd_in::SpeedButton1Click);
+    connect(start, &QPushButton::clicked, this, &TF_KcPd_in::Button1Click);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(quit2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_KcPd_in::SpeedButton1Click()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), S("*.xls;*.xlsx (*.xls *.xlsx)"));
+    if (!path.isEmpty()) openBook(path);
+}
+
+bool TF_KcPd_in::openBook(const QString& path)
+{
+    AdvEdit1->setText(path);
+    int code = 0, quantity = 0;
+    QStringList titles;
+    try {
+        titles = Stocktaking::countTitles(path, &code, &quantity);
+    } catch (const std::exception& e) {
+        messages().show(S("打开EXCEL文件失败,错误信息:") + QString::fromUtf8(e.what()), S("系统提示"), MessageService::Icon::Error);
+        return false;
+    }
+    titles = titles.mid(0, 30);
+    for (QComboBox* c : {AdvComboBox2, AdvComboBox3}) {
+        c->clear();
+        c->addItems(titles);
+        c->setEnabled(true);
+    }
+    AdvComboBox2->setCurrentIndex(code > 0 && code <= 30 ? code - 1 : -1);
+    AdvComboBox3->setCurrentIndex(quantity > 0 && quantity <= 30 ? quantity - 1 : -1);
+    return true;
+}
+
+void TF_KcPd_in::Button1Click()
+{
+    const auto refuse = [](QComboBox* c, const char* text) {
+        messages().info(S(text));
+        if (c->isEnabled()) c->setFocus();
+    };
+    if (AdvComboBox1->currentIndex() < 0) return refuse(AdvComboBox1, "请选择盘点仓库！");
+    if (AdvComboBox2->currentIndex() < 0) return refuse(AdvComboBox2, "请选商品编码对应字段！");
+    if (AdvComboBox3->currentIndex() < 0) return refuse(AdvComboBox3, "请选择盘点数量对应字段！");
+    WaitCursor wait;
+    pages->setCurrentIndex(1);
+    if (AdvComboBox1->isEnabled()) {
+        screen_->setHeader(Stocktaking::newSheet(db_, AdvComboBox1->currentText()));
+        screen_->AdvEdit12->setText(S("所有类型"));
+    }
+    try {
+        const Stocktaking::CountImport out = Stocktaking::importCounts(db_, screen_->header(), AdvEdit1->text(), AdvComboBox2->currentIndex() + 1,
+                                                                       AdvComboBox3->currentIndex() + 1, session().ChainID, session().UseName);
+        Memo1->setPlainText(out.lines.join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        Memo1->setPlainText(S("打开EXCEL文件失败,错误信息:") + QString::fromUtf8(e.what()));
+    }
+    screen_->OpenPDD();
+}
+
+// ---------------------------------------------------------------------------
+
 TF_KcPd::TF_KcPd(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
 {
     setObjectName(QStringLiteral("F_KcPd"));
@@ -370,6 +487,7 @@ TF_KcPd::TF_KcPd(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     auto* page = new QWidget(PageControl1);
     QPushButton* newButton = toolButton(page, "SpeedButton10", "新建", "F2");
     QPushButton* open = toolButton(page, "SpeedButton12", "打开", "F3");
+    QPushButton* import = toolButton(page, "SpeedButton9", "导入商品", "F4");
     QPushButton* add = toolButton(page, "SpeedButton3", "添加商品", "F5");
     QPushButton* save = toolButton(page, "SpeedButton13", "保存", "F6");
     QPushButton* post = toolButton(page, "SpeedButton1", "修正库存", "F7");
@@ -378,7 +496,7 @@ TF_KcPd::TF_KcPd(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     QPushButton* exp = toolButton(page, "dc", "导出", "");
     QPushButton* quit = toolButton(page, "SpeedButton11", "退出", "Esc");
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {newButton, open, add, save, post, voidIt, print, exp, quit}) bar->addWidget(b);
+    for (QPushButton* b : {newButton, open, import, add, save, post, voidIt, print, exp, quit}) bar->addWidget(b);
     bar->addStretch();
     auto* newMenu = new QMenu(this);
     newMenu->addAction(S("空盘点单"), this, &TF_KcPd::N14Click);
@@ -500,6 +618,7 @@ TF_KcPd::TF_KcPd(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     DBGridEh2->restoreLayout(QStringLiteral("F_KcPd") + QStringLiteral("2"));
 
     connect(open, &QPushButton::clicked, this, &TF_KcPd::SpeedButton12Click);
+    connect(import, &QPushButton::clicked, this, &TF_KcPd::SpeedButton9Click);
     connect(add, &QPushButton::clicked, this, &TF_KcPd::SpeedButton3Click);
     connect(save, &QPushButton::clicked, this, &TF_KcPd::SpeedButton13Click);
     connect(post, &QPushButton::clicked, this, &TF_KcPd::SpeedButton1Click);
@@ -527,6 +646,7 @@ TF_KcPd::TF_KcPd(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     const auto onSheet = [this] { return PageControl1->currentIndex() == 0; };
     makeShortcut(this, Qt::Key_F2, [this, onSheet, newButton, hexp] { onSheet() ? newButton->click() : hexp->click(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F3, [this, onSheet, hprt] { if (onSheet()) SpeedButton12Click(); else hprt->click(); }, Qt::WidgetWithChildrenShortcut);
+    makeShortcut(this, Qt::Key_F4, [this, onSheet] { if (onSheet()) SpeedButton9Click(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F5, [this, onSheet] { if (onSheet()) SpeedButton3Click(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F6, [this, onSheet] { if (onSheet()) SpeedButton13Click(); }, Qt::WidgetWithChildrenShortcut);
     makeShortcut(this, Qt::Key_F7, [this, onSheet] { if (onSheet()) SpeedButton1Click(); }, Qt::WidgetWithChildrenShortcut);
@@ -595,6 +715,16 @@ void TF_KcPd::N15Click()
 void TF_KcPd::SpeedButton12Click()
 {
     TF_OpenPD dlg(db_, this);
+    dlg.exec();
+}
+
+void TF_KcPd::SpeedButton9Click()
+{
+    TF_KcPd_in dlg(db_, this);
+    if (!Label6->text().isEmpty()) {
+        dlg.AdvComboBox1->setCurrentIndex(dlg.AdvComboBox1->findText(Label2->text()));
+        dlg.AdvComboBox1->setEnabled(false);
+    }
     dlg.exec();
 }
 

@@ -18,7 +18,9 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 
 class TF_KcPd;
@@ -73,6 +75,25 @@ private:
     TF_KcPd* screen_;
 };
 
+class TF_KcPd_in : public QDialog {
+    Q_OBJECT
+public:
+    TF_KcPd_in(DbConnection& db, TF_KcPd* screen);
+    QComboBox* AdvComboBox1 = nullptr;  // 选择盘点仓库
+    QLineEdit* AdvEdit1 = nullptr;      // 选择导入文件
+    QComboBox* AdvComboBox2 = nullptr;  // 商品编码对应字段
+    QComboBox* AdvComboBox3 = nullptr;  // 盘点数量对应字段
+    QPlainTextEdit* Memo1 = nullptr;
+    QStackedWidget* pages = nullptr;
+    void SpeedButton1Click();          // choose the workbook
+    bool openBook(const QString& path);
+    void Button1Click();               // 开始导入
+
+private:
+    DbConnection& db_;
+    TF_KcPd* screen_;
+};
+
 class TF_KcPd : public QWidget, public SetSwitchAware {
     Q_OBJECT
 public:
@@ -103,6 +124,7 @@ public:
     void N14Click();            // 空盘点单
     void N15Click();            // 带商品盘点单
     void SpeedButton12Click();  // 打开
+    void SpeedButton9Click();   // 导入商品
     void SpeedButton3Click();   // 添加商品
     void SpeedButton13Click();  // 保存
     void SpeedButton1Click();   // 修正库存

@@ -6,6 +6,7 @@
 #include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
+#include "XlsxWriter.h"
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
 #include "core/Messages.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 class StockQueryUiTest : public StartupFixture {
@@ -212,4 +214,35 @@ TEST_F(StockQueryUiTest, TheAlarmsBecomeHeldPurchasesAndASerialIsChangedFromTheH
     EXPECT_EQ(chbg->DBGridEh1->rowCount(), 1);
     EXPECT_EQ(db().scalar("select count(*) from StockChange where ch = '861234567890009'").toInt(), 1);
     ASSERT_TRUE(saveScreenshot(w.get(), "serial-change.png"));
+}
+
+TEST_F(StockQueryUiTest, CountsImportedFromAWorkbookStartASheet)
+{
+    const QString path = QDir(screenshotDir()).filePath("../counts-ui.xlsx");
+    XlsxWriter x;
+    x.text(0, 0, "商品编码");
+    x.text(0, 1, "数量");
+    x.text(1, 0, "P000001");
+    x.number(1, 1, "29");
+    x.save(path);
+    w->F_KC1->control("AdvShapeButton4")->click();
+    auto* pd = dynamic_cast<TF_KcPd*>(screens().FindForm("F_KcPd"));
+    ASSERT_TRUE(pd);
+    QString log;
+    whenModal("F_KcPd_in", [&](QWidget* d) {
+        auto* dlg = static_cast<TF_KcPd_in*>(d);
+        dlg->Button1Click();  // no warehouse yet
+        EXPECT_EQ(msgs.last(), "请选择盘点仓库！");
+        dlg->AdvComboBox1->setCurrentIndex(0);
+        ASSERT_TRUE(dlg->openBook(path));
+        EXPECT_EQ(dlg->AdvComboBox2->currentText(), "商品编码");
+        dlg->Button1Click();
+        log = dlg->Memo1->toPlainText();
+        dlg->reject();
+    });
+    pd->SpeedButton9Click();
+    EXPECT_TRUE(log.startsWith("导入商品：P000001成功")) << log.toStdString();
+    EXPECT_EQ(pd->Label2->text(), "仓库1");
+    ASSERT_EQ(pd->DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(pd->DBGridEh1->model()->value(0, "PD_SL").toMoney(), Money(29));
 }
