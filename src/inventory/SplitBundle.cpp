@@ -3,6 +3,7 @@
 #include "db/DocumentNumbers.h"
 #include "db/PostingUnit.h"
 #include "db/ProcedureCalls.h"
+#include "db/ProcSupport.h"
 #include "db/StockBatches.h"
 #include "session/Rights.h"
 
@@ -201,6 +202,17 @@ QString nextNumber(DbConnection& db, Kind kind, const QDate& date, const QString
 {
     return DocumentNumbers::nextDaily(db, kind == Kind::Split ? DocumentNumbers::Sequence::Split : DocumentNumbers::Sequence::Bundle, date,
                                       operatorCode, operatorName);
+}
+
+ResultSet searchGoods(DbConnection& db, const QString& warehouse, const QString& text)
+{
+    QString sql = QStringLiteral(
+        "select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, b.P_Tm as P_tm, b.P_RetailPrice, s.Part_SL, s.Part_CB, b.P_Costing"
+        " from Stock s join PartBasic b on b.P_ID = s.P_ID where s.W_Name = :v0 and coalesce(b.P_StopUse,0) = 0");
+    Params p{warehouse};
+    proc::addContains(sql, p, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")},
+                      text.trimmed());
+    return db.select(sql + QStringLiteral(" order by b.P_ID"), p);
 }
 
 std::vector<Line> recipe(DbConnection& db, Kind kind, const QString& goods)

@@ -4,6 +4,7 @@
 #include "StockQuery.h"
 #include "StocktakingScreen.h"
 #include "StockCorrectionScreens.h"
+#include "SplitBundleScreens.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -411,6 +412,7 @@ void registerInventoryScreens()
     registerStockQueryScreens();
     registerStocktakingScreens();
     registerStockCorrectionScreens();
+    registerSplitBundleScreens();
     auto& r = screens();
     r.registerScreen(QStringLiteral("F_KC_Change"),
                      [](const OpenRequest& q) -> QWidget* { return new TF_KC_Change(DM()->ADOConnection1(), q.parent); });

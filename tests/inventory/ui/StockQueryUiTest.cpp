@@ -11,7 +11,9 @@
 #include "app/ui/MainWindow.h"
 #include "core/Messages.h"
 #include "inventory/ui/StockCorrectionScreens.h"
+#include "inventory/ui/SplitBundleScreens.h"
 #include "inventory/ui/StockQuery.h"
+#include "kit/ui/CoreDialogs.h"
 #include "inventory/ui/StocktakingScreen.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
@@ -245,4 +247,30 @@ TEST_F(StockQueryUiTest, CountsImportedFromAWorkbookStartASheet)
     EXPECT_EQ(pd->Label2->text(), "仓库1");
     ASSERT_EQ(pd->DBGridEh1->rowCount(), 1);
     EXPECT_EQ(pd->DBGridEh1->model()->value(0, "PD_SL").toMoney(), Money(29));
+}
+
+TEST_F(StockQueryUiTest, ASplitFromTheHubTakesItsRecipeAndAsksTheCostOfANewPart)
+{
+    db().execute("insert into CfKb(P_ID_1,P_ID_2,sl,ZT) values('P000001','P000002',:v0,1)", {Money(2)});
+    w->F_KC1->control("AdvShapeButton5")->click();
+    auto* cf = dynamic_cast<TF_KC_Cf*>(screens().FindForm("F_KC_Cf"));
+    ASSERT_TRUE(cf);
+    cf->AdvEdit1->setText("P000001");
+    cf->searchMain();  // one goods found: chosen at once, its recipe loaded
+    EXPECT_EQ(cf->Label2->text(), "小米配件1");
+    ASSERT_EQ(cf->DBGridEh1->rowCount(), 1);
+    cf->AdvComboBox2->setCurrentText("仓库2");  // P000002 has no stock row there
+    cf->AdvEdit2->setValue(Money(3));
+    cf->DBGridEh1->setFocus();
+    ASSERT_TRUE(saveScreenshot(w.get(), "split.png"));
+    whenModal("F_Cbj", [](QWidget* d) {
+        auto* dlg = static_cast<TF_Cbj*>(d);
+        dlg->AdvEdit1->setValue(Money(4));
+        dlg->accept();
+    });
+    ASSERT_TRUE(cf->post()) << msgs.last().toStdString();
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money(27));
+    EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(6));
+    EXPECT_EQ(db().scalar("select Part_CB from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(4));
+    EXPECT_TRUE(cf->AdvEdit1->text().isEmpty());
 }
