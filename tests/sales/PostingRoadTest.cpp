@@ -23,6 +23,7 @@
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
+#include "inventory/SplitBundle.h"
 #include "inventory/Stocktaking.h"
 #include "session/Rights.h"
 
@@ -118,6 +119,24 @@ Counter stocktakingOf(const QString& id, const QString& goods, int count)
                 Posting::Answers a;
                 a.confirmed = true;
                 return Stocktaking::post(c, s, a);
+            }};
+}
+
+// A split of one piece of `goods` in 仓库1 into one piece of `part` there.
+Counter splitOf(const QString& id, const QString& goods, const QString& part)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                SplitBundle::Document d;
+                d.id = id;
+                d.date = kDay;
+                d.goods = goods;
+                d.fromWarehouse = d.toWarehouse = kW1;
+                d.lines = {{part, Money(1), Money()}};
+                d.operatorName = "admin";
+                Posting::Answers a;
+                a.costs.insert(part, Money(10));
+                return SplitBundle::post(c, d, {}, a);
             }};
 }
 
@@ -387,6 +406,8 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
          saleOf(n("CKb"), g("A")), 2},
         {"stocktaking/stocktaking", [&] { goods(g("A")); stock(n("RKa"), g("A"), 2); }, stocktakingOf(n("PDa"), g("A"), 0),
          stocktakingOf(n("PDb"), g("A"), 3), 2},
+        {"split/sale", [&] { goods(g("A")); goods(g("B")); stock(n("RKa"), g("A"), 1); }, splitOf(n("CFa"), g("A"), g("B")),
+         saleOf(n("CKb"), g("A")), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
