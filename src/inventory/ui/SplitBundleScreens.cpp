@@ -1,5 +1,7 @@
 #include "SplitBundleScreens.h"
 
+#include "StockScreenParts.h"
+
 #include "core/Messages.h"
 #include "inventory/StockViews.h"
 #include "kit/ui/Controls.h"
@@ -20,11 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
-
-}  // namespace
+using namespace StockUi;
 
 TF_cfsl::TF_cfsl(QWidget* parent) : QDialog(parent)
 {

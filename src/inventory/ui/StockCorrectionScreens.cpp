@@ -1,5 +1,7 @@
 #include "StockCorrectionScreens.h"
 
+#include "StockScreenParts.h"
+
 #include "core/Messages.h"
 #include "inventory/StockCorrections.h"
 #include "kit/ui/ColumnChooser.h"
@@ -25,41 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
-QLabel* label(QWidget* p, const char* t) { return new QLabel(S(t), p); }
-
-QPushButton* toolButton(QWidget* parent, const char* name, const char* text, const char* key)
-{
-    QPushButton* b = makeButton(parent, name, S(text));
-    b->setToolTip(S("快捷键是：") + QString::fromLatin1(key));
-    return b;
-}
-
-GridColumn firstCol(const char* f, const char* t, int w)
-{
-    GridColumn c = GridColumn::of(f, t, w);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = QStringLiteral("记录数：");
-    return c;
-}
-
-GridColumn countCol(const char* f, const char* t, int w)
-{
-    GridColumn c = GridColumn::of(f, t, w);
-    c.footer = GridColumn::Footer::Count;
-    return c;
-}
-
-void withMenu(DataGrid* grid, QMenu* menu)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, grid,
-                     [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
-}
-
-}  // namespace
+using namespace StockUi;
 
 // ---------------------------------------------------------------------------
 
@@ -171,22 +139,8 @@ TF_chbg::TF_chbg(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     for (QPushButton* b : {add, del, exp, prt, quit}) bar->addWidget(b);
     bar->addStretch();
     auto* note = new QLabel(S("串号变更可以把程序中出现过的串号更换成另外一个串号，\r\n更换成功后，所有原始串号将会更换成新的串号。"), this);
-    DateTimePicker1 = new QDateEdit(periodToday(), this);
-    DateTimePicker2 = new QDateEdit(periodToday(), this);
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumWidth(112);
-    }
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    QPushButton* more = makeButton(this, "SpeedButton7", QStringLiteral("▼"));
-    more->setToolTip(S("更多查询"));
-    more->setFixedWidth(28);
-    auto* periods = new QMenu(this);
-    for (Period p : {Period::Today, Period::Yesterday, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All})
-        periods->addAction(periodCaption(p), this, [this, p] { applyPeriod(p, DateTimePicker1, DateTimePicker2, [this] { query(); }); });
-    connect(more, &QPushButton::clicked, this, [more, periods] { periods->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    DateTimePicker1 = dateBox(this, "DateTimePicker1");
+    DateTimePicker2 = dateBox(this, "DateTimePicker2");
     AdvEdit1 = makeEdit(this, "AdvEdit1");
     AdvEdit1->setMaxLength(50);
     QPushButton* go = makeButton(this, "SpeedButton6", S("查询"));
@@ -195,7 +149,7 @@ TF_chbg::TF_chbg(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     filters->addWidget(DateTimePicker1);
     filters->addWidget(label(this, "至"));
     filters->addWidget(DateTimePicker2);
-    filters->addWidget(more);
+    periodButton(this, filters, DateTimePicker1, DateTimePicker2, [this] { query(); }, "SpeedButton7");
     filters->addWidget(label(this, "输入商品信息或串号查询："));
     filters->addWidget(AdvEdit1);
     filters->addWidget(go);
@@ -203,7 +157,7 @@ TF_chbg::TF_chbg(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(S("串号变更"));
-    GridColumn rq = countCol("rq", "变更日期", 135);
+    GridColumn rq = countColumn("rq", "变更日期", 135);
     DBGridEh1->setColumns({rq, GridColumn::of("ch1", "变更前串号", 130), GridColumn::of("ch2", "变更后串号", 130), GridColumn::of("P_ID", "商品编码", 90),
                            GridColumn::of("p_name", "商品名称", 130), GridColumn::of("P_Unit", "单位", 45), GridColumn::of("ys", "颜色", 60),
                            GridColumn::of("U_Name", "操作员", 70), GridColumn::of("dj_bz", "影响单据", 160), GridColumn::of("bz", "备注", 120)});
@@ -320,7 +274,7 @@ TF_KC_BJ::TF_KC_BJ(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(S("库存报警"));
-    DBGridEh1->setColumns({firstCol("p_id", "商品编码", 100), countCol("p_name", "商品名称", 160), GridColumn::of("P_Unit", "单位", 45),
+    DBGridEh1->setColumns({firstColumn("p_id", "商品编码", 100), countColumn("p_name", "商品名称", 160), GridColumn::of("P_Unit", "单位", 45),
                            GridColumn::of("P_Type", "规格", 80), GridColumn::of("sl", "库存数量", 80, "0.00"),
                            GridColumn::of("P_StockUp", "库存上限", 80, "0"), GridColumn::of("P_StockDown", "库存下限", 80, "0"),
                            GridColumn::of("lx", "报警类型", 80)});
@@ -338,7 +292,7 @@ TF_KC_BJ::TF_KC_BJ(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
     menu->addAction(S("打    印"), this, printIt);
     menu->addAction(S("修改数量"), this, &TF_KC_BJ::changeLimit);
     menu->addAction(S("生成单据"), this, &TF_KC_BJ::makeDocuments);
-    withMenu(DBGridEh1, menu);
+    popupMenu(DBGridEh1, menu);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(bar);
     lay->addLayout(filters);

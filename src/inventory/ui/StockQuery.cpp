@@ -1,5 +1,7 @@
 #include "StockQuery.h"
 
+#include "StockScreenParts.h"
+
 #include "core/Messages.h"
 #include "db/StockSummary.h"
 #include "inventory/StockViews.h"
@@ -37,57 +39,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace StockUi;
+
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
-QLabel* label(QWidget* p, const char* t) { return new QLabel(S(t), p); }
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(112);
-    d->setDate(periodToday());
-    return d;
-}
-
-GridColumn col(const char* field, const char* title, int width, const char* format = "", GridColumn::Footer footer = GridColumn::Footer::None)
-{
-    GridColumn c = GridColumn::of(field, title, width, format);
-    c.footer = footer;
-    return c;
-}
-GridColumn sum(const char* field, const char* title, int width, const char* format = "0.00")
-{
-    return col(field, title, width, format, GridColumn::Footer::Sum);
-}
-GridColumn first(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = QStringLiteral("记录数：");
-    return c;
-}
-GridColumn counted(const char* field, const char* title, int width)
-{
-    return col(field, title, width, "", GridColumn::Footer::Count);
-}
-
-QPushButton* toolButton(QWidget* parent, const char* name, const char* text, const char* key)
-{
-    QPushButton* b = makeButton(parent, name, S(text));
-    b->setToolTip(S("快捷键是：") + QString::fromLatin1(key));
-    return b;
-}
-
-void addMenu(DataGrid* grid, QMenu* menu)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, grid,
-                     [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
-}
 
 ReportRoutines::Routine routineOf(int zt, bool& known)
 {
@@ -217,13 +171,6 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
 
     DateTimePicker1 = dateBox(this, "DateTimePicker1");
     DateTimePicker2 = dateBox(this, "DateTimePicker2");
-    QPushButton* more = makeButton(this, "SpeedButton1", QStringLiteral("▼"));
-    more->setToolTip(S("更多查询"));
-    more->setFixedWidth(28);
-    auto* periods = new QMenu(this);
-    for (Period p : {Period::Today, Period::Yesterday, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All})
-        periods->addAction(periodCaption(p), this, [this, p] { applyPeriod(p, DateTimePicker1, DateTimePicker2, [this] { SpeedButton6Click(); }); });
-    connect(more, &QPushButton::clicked, this, [more, periods] { periods->popup(more->mapToGlobal(QPoint(0, more->height()))); });
     AdvComboBox4 = new QComboBox(this);
     AdvComboBox4->setObjectName(QStringLiteral("AdvComboBox4"));
     refillFilterList(AdvComboBox4, S("所有仓库"), session().UseWareList);
@@ -236,7 +183,7 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     filters->addWidget(DateTimePicker1);
     filters->addWidget(label(this, "至"));
     filters->addWidget(DateTimePicker2);
-    filters->addWidget(more);
+    periodButton(this, filters, DateTimePicker1, DateTimePicker2, [this] { SpeedButton6Click(); }, "SpeedButton1");
     filters->addWidget(label(this, "仓库名称："));
     filters->addWidget(AdvComboBox4);
     filters->addWidget(label(this, "单据类型："));
@@ -247,21 +194,21 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(S("库存明细查询"));
-    std::vector<GridColumn> cols{first("id", "单据号", 125),
-                                 counted("Date_Time", "日期", 130),
-                                 col("W_Name", "仓库名称", 80),
-                                 col("ztsm", "单据说明", 80),
-                                 col("P_ID", "商品编码", 90),
-                                 col("p_name", "商品名称", 120),
-                                 col("P_Unit", "单位", 45),
-                                 col("ch", "串号", 110),
-                                 sum("rsl", "入库数量", 65),
-                                 sum("csl", "出库数量", 65),
-                                 col("sj", "单价", 70, "0.00"),
-                                 sum("zje", "总金额", 85),
-                                 col("U_Name", "操作员", 70),
-                                 col("Personnel_Name", "经办人", 70),
-                                 col("bz", "备注", 100)};
+    std::vector<GridColumn> cols{firstColumn("id", "单据号", 125),
+                                 countColumn("Date_Time", "日期", 130),
+                                 column("W_Name", "仓库名称", 80),
+                                 column("ztsm", "单据说明", 80),
+                                 column("P_ID", "商品编码", 90),
+                                 column("p_name", "商品名称", 120),
+                                 column("P_Unit", "单位", 45),
+                                 column("ch", "串号", 110),
+                                 sumColumn("rsl", "入库数量", 65),
+                                 sumColumn("csl", "出库数量", 65),
+                                 column("sj", "单价", 70, "0.00"),
+                                 sumColumn("zje", "总金额", 85),
+                                 column("U_Name", "操作员", 70),
+                                 column("Personnel_Name", "经办人", 70),
+                                 column("bz", "备注", 100)};
     DBGridEh1->setColumns(cols);
     DBGridEh1->restoreLayout(QStringLiteral("F_KC_MX"));
     for (int c : {4, 12, 13, 14}) DBGridEh1->hideForNow(c);
@@ -275,7 +222,7 @@ TF_KC_MX::TF_KC_MX(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
         GridPrinter::preview(*DBGridEh1, o, this);
     });
     menu->addAction(S("查看单据"), this, &TF_KC_MX::viewDocument);
-    addMenu(DBGridEh1, menu);
+    popupMenu(DBGridEh1, menu);
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -337,8 +284,8 @@ TF_KC_FB::TF_KC_FB(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     Label2 = new QLabel(this);
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({first("w_name", "库存名称", 120), sum("Part_SL", "库存数量", 80), col("Part_CB", "成本价", 80, "0.00"),
-                           sum("zje", "库存总额", 90)});
+    DBGridEh1->setColumns({firstColumn("w_name", "库存名称", 120), sumColumn("Part_SL", "库存数量", 80), column("Part_CB", "成本价", 80, "0.00"),
+                           sumColumn("zje", "库存总额", 90)});
     StringGrid1 = new DataGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setColumns({GridColumn::of("label", "", 120), GridColumn::of("value", "", 110)});
@@ -414,9 +361,9 @@ TF_Batch::TF_Batch(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitle(S("商品批次查询"));
-    DBGridEh1->setColumns({first("id", "单据号", 150), counted("Date_Time", "日期", 135), col("W_Name", "仓库名称", 80),
-                           col("T_P_Unit", "单位", 45), col("Dj", "单价", 75, "0.00"), sum("sl", "数量", 60), sum("zje", "总金额", 85),
-                           col("ch", "串号", 130), col("ys", "颜色", 60), col("pz", "配置", 100)});
+    DBGridEh1->setColumns({firstColumn("id", "单据号", 150), countColumn("Date_Time", "日期", 135), column("W_Name", "仓库名称", 80),
+                           column("T_P_Unit", "单位", 45), column("Dj", "单价", 75, "0.00"), sumColumn("sl", "数量", 60), sumColumn("zje", "总金额", 85),
+                           column("ch", "串号", 130), column("ys", "颜色", 60), column("pz", "配置", 100)});
     DBGridEh1->restoreLayout(QStringLiteral("F_Batch"));
     DBGridEh1->hideForNow(9);
     auto* lay = new QVBoxLayout(this);
@@ -435,7 +382,7 @@ TF_Batch::TF_Batch(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     menu->addAction(S("导出"), this, exportIt);
     menu->addAction(S("打印"), this, printIt);
     menu->addAction(S("查看单据"), this, &TF_Batch::viewDocument);
-    addMenu(DBGridEh1, menu);
+    popupMenu(DBGridEh1, menu);
     connect(exp, &QPushButton::clicked, this, exportIt);
     connect(prt, &QPushButton::clicked, this, printIt);
     connect(doc, &QPushButton::clicked, this, &TF_Batch::viewDocument);
@@ -610,18 +557,11 @@ TF_KC_Stock::TF_KC_Stock(DbConnection& db, QWidget* parent) : QWidget(parent), d
         if (t == 2) {
             DateTimePicker1 = dateBox(page, "DateTimePicker1");
             DateTimePicker2 = dateBox(page, "DateTimePicker2");
-            QPushButton* more = makeButton(page, "SpeedButton7", QStringLiteral("▼"));
-            more->setToolTip(S("更多查询"));
-            more->setFixedWidth(28);
-            auto* periods = new QMenu(this);
-            for (Period p : {Period::Today, Period::Yesterday, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All})
-                periods->addAction(periodCaption(p), this, [this, p] { applyPeriod(p, DateTimePicker1, DateTimePicker2, [this] { query(2); }); });
-            connect(more, &QPushButton::clicked, this, [more, periods] { periods->popup(more->mapToGlobal(QPoint(0, more->height()))); });
             f->addWidget(label(page, "查询日期："));
             f->addWidget(DateTimePicker1);
             f->addWidget(label(page, "至"));
             f->addWidget(DateTimePicker2);
-            f->addWidget(more);
+            periodButton(page, f, DateTimePicker1, DateTimePicker2, [this] { query(2); }, "SpeedButton7");
         }
         if (t <= 3 || t == 5) addWare();
         if (t == 0 || t == 4 || t == 5) addCategory();
@@ -644,14 +584,14 @@ TF_KC_Stock::TF_KC_Stock(DbConnection& db, QWidget* parent) : QWidget(parent), d
         connect(ware[t], &QComboBox::activated, this, [this, t](int) { query(t); });
 
     using F = GridColumn::Footer;
-    grid[0]->setColumns({first("P_ID", "商品编码", 100), counted("P_Name", "商品名称", 160), col("P_Unit", "单位", 45),
-                         col("NoteName", "商品类型", 80), sum("zsl", "库存数量", 75), col("Unit_SL", "库存数量(单位)", 100),
-                         col("cb", "成本均价", 80, "0.0000"), sum("zje", "成本总值", 90), col("P_RetailPrice", "销售价", 75, "0.00"),
-                         sum("xsze", "销售总值", 90)});
+    grid[0]->setColumns({firstColumn("P_ID", "商品编码", 100), countColumn("P_Name", "商品名称", 160), column("P_Unit", "单位", 45),
+                         column("NoteName", "商品类型", 80), sumColumn("zsl", "库存数量", 75), column("Unit_SL", "库存数量(单位)", 100),
+                         column("cb", "成本均价", 80, "0.0000"), sumColumn("zje", "成本总值", 90), column("P_RetailPrice", "销售价", 75, "0.00"),
+                         sumColumn("xsze", "销售总值", 90)});
     grid[1]->setColumns({GridColumn::of("P_ID", "商品信息|商品编码", 100), GridColumn::of("P_Name", "商品信息|商品名称", 150),
                          GridColumn::of("P_Unit", "商品信息|单位", 45)});
-    std::vector<GridColumn> movement{first("spid", "商品信息|商品编码", 100), counted("spmc", "商品信息|商品名称", 150),
-                                     col("dw", "商品信息|单位", 45), sum("qcsl", "期初库存|数量", 60), sum("qcje", "期初库存|总额", 80, "0.0000")};
+    std::vector<GridColumn> movement{firstColumn("spid", "商品信息|商品编码", 100), countColumn("spmc", "商品信息|商品名称", 150),
+                                     column("dw", "商品信息|单位", 45), sumColumn("qcsl", "期初库存|数量", 60), sumColumn("qcje", "期初库存|总额", 80, "0.0000")};
     const char* const pairs[][4] = {{"cgsl", "本期入库|采购数量", "cgje", "本期入库|采购总额"},   {"xtsl", "本期入库|销退数量", "xtje", "本期入库|销退总额"},
                                     {"bysl", "本期入库|报溢数量", "byje", "本期入库|报溢总额"},   {"drsl", "本期入库|调入数量", "drje", "本期入库|调入总额"},
                                     {"cfrksl", "本期入库|拆分入库", "cfrkje", "本期入库|拆分金额"}, {"kbrksl", "本期入库|捆绑入库", "kbrkje", "本期入库|捆绑金额"},
@@ -661,22 +601,22 @@ TF_KC_Stock::TF_KC_Stock(DbConnection& db, QWidget* parent) : QWidget(parent), d
                                     {"kbcksl", "本期出库|捆绑出库", "kbckje", "本期出库|捆绑金额"}, {"ckzsl", "本期出库|出库总数", "ckzje", "本期出库|出库总额"},
                                     {"qmsl", "期末库存|数量", "qmje", "期末库存|总额"}};
     for (const auto& p : pairs) {
-        movement.push_back(sum(p[0], p[1], 60));
-        movement.push_back(sum(p[2], p[3], 80));
+        movement.push_back(sumColumn(p[0], p[1], 60));
+        movement.push_back(sumColumn(p[2], p[3], 80));
     }
     grid[2]->setColumns(movement);
-    grid[3]->setColumns({first("w_name", "仓库名称", 140), sum("zsl", "库存数量", 90), sum("zcb", "库存成本", 110), sum("zje", "库存总值", 110)});
-    grid[4]->setColumns({col("P_Specifications", "类别编号", 90), first("NoteName", "类别名称", 140), sum("zsl", "库存数量", 90),
-                         sum("zcb", "库存成本", 110), sum("zje", "库存总值", 110)});
-    grid[5]->setColumns({first("id", "单据号", 150), counted("Date_Time", "入库日期", 135), col("zl", "账龄(天)", 60, "0"),
-                         col("ztsm", "单据说明", 80), col("P_ID", "商品编码", 90), col("p_name", "商品名称", 140), col("P_Unit", "单位", 45),
-                         col("W_Name", "仓库名称", 80), col("CH", "串号", 130), col("YS", "颜色", 60), col("PZ", "配置", 90),
-                         sum("sl", "入库数量", 65), col("dj", "单价", 75, "0.00"), sum("zje", "总金额", 85), col("U_Name", "操作员", 70),
-                         col("Personnel_Name", "经办人", 70), col("bz", "备注", 100)});
-    grid[6]->setColumns({first("id", "单据号", 150), counted("Date_Time", "单据日期", 135), col("ztsm", "单据说明", 80),
-                         col("dw_name", "往来单位", 110), col("p_id", "商品编码", 90), col("p_name", "商品名称", 140), col("P_Unit", "单位", 45),
-                         col("w_name", "仓库名称", 80), col("ch", "串号", 130), col("ys", "颜色", 60), col("pz", "配置", 90),
-                         col("dj", "单价", 75, "0.00"), col("U_Name", "操作员", 70), col("Personnel_Name", "经办人", 70), col("bz", "备注", 100)});
+    grid[3]->setColumns({firstColumn("w_name", "仓库名称", 140), sumColumn("zsl", "库存数量", 90), sumColumn("zcb", "库存成本", 110), sumColumn("zje", "库存总值", 110)});
+    grid[4]->setColumns({column("P_Specifications", "类别编号", 90), firstColumn("NoteName", "类别名称", 140), sumColumn("zsl", "库存数量", 90),
+                         sumColumn("zcb", "库存成本", 110), sumColumn("zje", "库存总值", 110)});
+    grid[5]->setColumns({firstColumn("id", "单据号", 150), countColumn("Date_Time", "入库日期", 135), column("zl", "账龄(天)", 60, "0"),
+                         column("ztsm", "单据说明", 80), column("P_ID", "商品编码", 90), column("p_name", "商品名称", 140), column("P_Unit", "单位", 45),
+                         column("W_Name", "仓库名称", 80), column("CH", "串号", 130), column("YS", "颜色", 60), column("PZ", "配置", 90),
+                         sumColumn("sl", "入库数量", 65), column("dj", "单价", 75, "0.00"), sumColumn("zje", "总金额", 85), column("U_Name", "操作员", 70),
+                         column("Personnel_Name", "经办人", 70), column("bz", "备注", 100)});
+    grid[6]->setColumns({firstColumn("id", "单据号", 150), countColumn("Date_Time", "单据日期", 135), column("ztsm", "单据说明", 80),
+                         column("dw_name", "往来单位", 110), column("p_id", "商品编码", 90), column("p_name", "商品名称", 140), column("P_Unit", "单位", 45),
+                         column("w_name", "仓库名称", 80), column("ch", "串号", 130), column("ys", "颜色", 60), column("pz", "配置", 90),
+                         column("dj", "单价", 75, "0.00"), column("U_Name", "操作员", 70), column("Personnel_Name", "经办人", 70), column("bz", "备注", 100)});
     grid[5]->model()->setKeyField(QStringLiteral("Auto_ID"));
     (void)F::None;
 
@@ -723,7 +663,7 @@ TF_KC_Stock::TF_KC_Stock(DbConnection& db, QWidget* parent) : QWidget(parent), d
             menu->addAction(S("查看明细"), this, &TF_KC_Stock::showDetail);
             menu->addAction(S("商品分布"), this, &TF_KC_Stock::showSpread);
         }
-        addMenu(grid[t], menu);
+        popupMenu(grid[t], menu);
     }
 
     auto* status = new QLabel(S("  F2-导出 F3-打印 F4-查看明细 F5-串号查询 F6-商品分布 F7-调整均价 Esc-退出"), this);
@@ -837,9 +777,9 @@ void TF_KC_Stock::query(int tab)
                 cols.push_back(c);
             }
         }
-        cols.push_back(sum("sl", "合计|总数量", 51));
-        cols.push_back(sum("cbzj", "合计|成本总额", 51));
-        cols.push_back(sum("xszj", "合计|销售总值", 51));
+        cols.push_back(sumColumn("sl", "合计|总数量", 51));
+        cols.push_back(sumColumn("cbzj", "合计|成本总额", 51));
+        cols.push_back(sumColumn("xszj", "合计|销售总值", 51));
         grid[1]->setColumns(cols);
         try {
             grid[1]->setResultSet(StockViews::buildDistribution(db_, session().UseID, names, text[1]->text()));

@@ -1,5 +1,7 @@
 #include "StocktakingScreen.h"
 
+#include "StockScreenParts.h"
+
 #include "core/Messages.h"
 #include "goods/ui/GoodsPickers.h"
 #include "kit/Spreadsheet.h"
@@ -33,28 +35,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace StockUi;
+
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
-QLabel* label(QWidget* p, const char* t) { return new QLabel(S(t), p); }
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(112);
-    d->setDate(periodToday());
-    return d;
-}
-
-QPushButton* toolButton(QWidget* parent, const char* name, const char* text, const char* key)
-{
-    QPushButton* b = makeButton(parent, name, S(text));
-    if (*key) b->setToolTip(S("快捷键是：") + QString::fromLatin1(key));
-    return b;
-}
 
 QComboBox* combo(QWidget* parent, const char* name)
 {
@@ -67,20 +51,11 @@ QComboBox* combo(QWidget* parent, const char* name)
 // The ten columns of a sheet's rows, as both grids show them.
 std::vector<GridColumn> rowColumns()
 {
-    const auto sum = [](const char* f, const char* t, int w, const char* fmt = "0.00") {
-        GridColumn c = GridColumn::of(f, t, w, fmt);
-        c.footer = GridColumn::Footer::Sum;
-        return c;
-    };
-    GridColumn id = GridColumn::of("P_ID", "商品编码", 100);
-    id.footer = GridColumn::Footer::Text;
-    id.footerText = QStringLiteral("记录数：");
-    GridColumn name = GridColumn::of("P_Name", "商品名称", 160);
-    name.footer = GridColumn::Footer::Count;
+    const auto sum = [](const char* f, const char* t, int w) { return sumColumn(f, t, w); };
     GridColumn count = sum("PD_SL", "盘点数量", 75);
     count.readOnly = false;
-    return {id,
-            name,
+    return {firstColumn("P_ID", "商品编码", 100),
+            countColumn("P_Name", "商品名称", 160),
             GridColumn::of("T_P_Unit", "单位", 45),
             GridColumn::of("P_Type", "型号", 80),
             sum("Part_SL", "库存数量", 75),
@@ -89,25 +64,6 @@ std::vector<GridColumn> rowColumns()
             count,
             sum("yk_sl", "盈亏数量", 75),
             sum("yk_je", "盈亏金额", 85)};
-}
-
-void popupMenu(DataGrid* grid, QMenu* menu)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, grid,
-                     [grid, menu](const QPoint& p) { menu->popup(grid->view()->viewport()->mapToGlobal(p)); });
-}
-
-void periodButton(QWidget* owner, QHBoxLayout* row, QDateEdit* from, QDateEdit* to, const std::function<void()>& query)
-{
-    QPushButton* more = makeButton(owner, "SpeedButton5", QStringLiteral("▼"));
-    more->setToolTip(S("更多查询"));
-    more->setFixedWidth(28);
-    auto* periods = new QMenu(owner);
-    for (Period p : {Period::Today, Period::Yesterday, Period::ThisWeek, Period::ThisMonth, Period::ThisYear, Period::All})
-        periods->addAction(periodCaption(p), owner, [from, to, p, query] { applyPeriod(p, from, to, query); });
-    QObject::connect(more, &QPushButton::clicked, owner, [more, periods] { periods->popup(more->mapToGlobal(QPoint(0, more->height()))); });
-    row->addWidget(more);
 }
 
 }  // namespace
