@@ -25,5 +25,4 @@ void registerBuiltinProcedures(ProcedureRegistry& reg)
     registerSheetProcedures(reg);
     registerPostingProcedures(reg);
     registerLookupProcedures(reg);
-    registerStockViewProcedures(reg);
 }

@@ -41,7 +41,6 @@ void addCodeList(QString& sql, Params& params, const QString& column, const QStr
 void registerSheetProcedures(ProcedureRegistry& reg);
 void registerPostingProcedures(ProcedureRegistry& reg);
 void registerLookupProcedures(ProcedureRegistry& reg);
-void registerStockViewProcedures(ProcedureRegistry& reg);
 
 namespace proc {
 // Registers a procedure whose parameter names are given as one text

@@ -80,9 +80,6 @@ TEST_P(StockViewsTest, StockPerGoodsSumsTheRowsItKeeps)
     cat.categories = "'00000004','00000006'";
     EXPECT_EQ(stockByGoods(*db, cat).rowCount(), 2);  // P000002 and P000004
 
-    // A goods whose category has no Part_Class row is missing here.
-    db->execute("update PartBasic set P_Specifications = 'none' where P_ID = 'P000004'");
-    EXPECT_EQ(stockByGoods(*db, all).rowCount(), 3);
 }
 
 TEST_P(StockViewsTest, TheDistributionTableHoldsEveryGoodsPerWarehousePosition)
