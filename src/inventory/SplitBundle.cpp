@@ -3,7 +3,6 @@
 #include "db/DocumentNumbers.h"
 #include "db/PostingUnit.h"
 #include "db/ProcedureCalls.h"
-#include "db/ProcSupport.h"
 #include "db/StockBatches.h"
 #include "session/Rights.h"
 
@@ -206,13 +205,7 @@ QString nextNumber(DbConnection& db, Kind kind, const QDate& date, const QString
 
 ResultSet searchGoods(DbConnection& db, const QString& warehouse, const QString& text)
 {
-    QString sql = QStringLiteral(
-        "select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, b.P_Tm as P_tm, b.P_RetailPrice, s.Part_SL, s.Part_CB, b.P_Costing"
-        " from Stock s join PartBasic b on b.P_ID = s.P_ID where s.W_Name = :v0 and coalesce(b.P_StopUse,0) = 0");
-    Params p{warehouse};
-    proc::addContains(sql, p, {QStringLiteral("b.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")},
-                      text.trimmed());
-    return db.select(sql + QStringLiteral(" order by b.P_ID"), p);
+    return db.select(QStringLiteral("exec p_SelectCFsp :W_Name,:P_ID"), {warehouse, text.trimmed()});
 }
 
 std::vector<Line> recipe(DbConnection& db, Kind kind, const QString& goods)

@@ -51,10 +51,8 @@ struct Settings {
 
 QString nextNumber(DbConnection& db, Kind kind, const QDate& date, const QString& operatorCode, const QString& operatorName);
 
-// The goods a split or bundle screen may choose in the warehouse: those with
-// a stock row there and not disabled whose code, name, short name or
-// barcode contains the text: P_ID, P_Name, P_Unit, P_Type, P_Brand, P_tm,
-// P_RetailPrice, Part_SL, Part_CB, P_Costing.
+// The goods a screen may choose: p_SelectCFsp (warehouse, text), the goods
+// not disabled, with their stock there when they have a stock row.
 ResultSet searchGoods(DbConnection& db, const QString& warehouse, const QString& text);
 
 // The recipe's lines (price 0), in the order they were saved.
