@@ -225,6 +225,11 @@ QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now)
         prefix = QStringLiteral("PD");
         lookup = QStringLiteral("select 1 from StockPD where pd_id = :v0 limit 1");
         break;
+    case Stamped::StocktakeDamage:
+    case Stamped::StocktakeOverage:
+        prefix = kind == Stamped::StocktakeDamage ? QStringLiteral("BS") : QStringLiteral("BY");
+        lookup = QStringLiteral("select 1 from StockChange where id = :v0 limit 1");
+        break;
     case Stamped::Cash:
         prefix = QStringLiteral("CR");
         lookup = QStringLiteral("select 1 from Xj_Yh_jl where T_ID = :v0 limit 1");

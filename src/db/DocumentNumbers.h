@@ -82,6 +82,8 @@ enum class Stamped {
     Receipt,    // "SK" + yyyymmddhhmmss, in PJ_CK
     Payment,    // "FK" + yyyymmddhhmmss, in PJ_RK
     Stocktake,  // "PD" + yyyymmddhhmmss
+    StocktakeDamage,   // "BS" + yyyymmddhhmmss, the shortfalls a stocktaking posts (StockChange)
+    StocktakeOverage,  // "BY" + yyyymmddhhmmss, its surpluses
     Cash,       // "CR" + yyyymmddhhmmss
     CashTransfer,  // "ZZ" + yyyymmddhhmmss
 };

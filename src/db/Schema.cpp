@@ -88,6 +88,13 @@ constexpr TableDef kcxfamx{"cxfamx",
 constexpr TableDef kMember_JF{"Member_JF",
     "jf_zt INTEGER, jf_je MONEY, jf_jf MONEY, jf_Double bit, jf_Double_zt INTEGER, rq1 V50, rq2 V50, rq3 V50,"
     " jf_Double_sr bit, jf_Double_sl INTEGER, jfxf MONEY, jf_tjsp bit"};
+// The rows of stocktaking sheets, each with its own key (step 54 gave the
+// older sets theirs).
+constexpr TableDef kStockPD{"StockPD",
+    "id integer primary key autoincrement, pd_id V50, Date_Time text, W_Name V50, P_ID V50, P_Name V200,"
+    " P_Type V50, P_Unit V50, Part_SL MONEY, Part_CB MONEY, PD_SL MONEY, PDZT INTEGER, Personnel_Name V50,"
+    " U_Name V50, T_P_Unit V50, T_P_Tm V50, Unit_Connec MONEY, P_Costing V50, PD_BZ text, PD_FW text,"
+    " Chain_ID V100, P_A_Unit V50, Unit_Connec_BZ V50, P_Brand V100"};
 constexpr TableDef kchbg{"chbg",
     "id integer primary key autoincrement, rq V50, P_ID V50, ch1 V50, ch2 V50, ys V50, pz V50, u_name V50,"
     " bz V200, dj_bz V200"};
@@ -142,11 +149,7 @@ const TableDef kCurrentTables[] = {
      " Unit_SL MONEY, Chain_ID V100, tcje MONEY, dzl MONEY, ch V50, ys V50, pz V50, wx_zt INTEGER,"
      " Personnel_Name_wx V50, tc MONEY, ze MONEY, Compare_ZW V50"},
     {"CB_Change", "Date_Time text, P_ID V50, W_Name V50, Y_CB MONEY, H_CB MONEY, SL MONEY, U_Name V50"},
-    {"StockPD",
-     "pd_id V50, Date_Time text, W_Name V50, P_ID V50, P_Name V200, P_Type V50, P_Unit V50, Part_SL MONEY,"
-     " Part_CB MONEY, PD_SL MONEY, PDZT INTEGER, Personnel_Name V50, U_Name V50, T_P_Unit V50, T_P_Tm V50,"
-     " Unit_Connec MONEY, P_Costing V50, PD_BZ text, PD_FW text, Chain_ID V100, P_A_Unit V50,"
-     " Unit_Connec_BZ V50, P_Brand V100"},
+    {kStockPD.name, kStockPD.columns},
     {kkhxsje.name, kkhxsje.columns},
     {kkhxsthje.name, kkhxsthje.columns},
     {kCfKb.name, kCfKb.columns},
@@ -864,6 +867,21 @@ void runStep(Step& s, int v)
         for (const char* ix : {"ix_Stock_ware", "ix_PJ_CK_id", "ix_PJ_RK_id", "ix_KhFk_id", "ix_GhsFk_id"})
             s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
         break;
+    case 54:
+        // Every stocktaking row gets its key: the sheet edits, deletes and
+        // posts its rows one by one.
+        if (!s.hasColumn(S("StockPD"), S("id"))) {
+            const QString cols = S("pd_id, Date_Time, W_Name, P_ID, P_Name, P_Type, P_Unit, Part_SL, Part_CB, PD_SL, PDZT,"
+                                   " Personnel_Name, U_Name, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing, PD_BZ, PD_FW, Chain_ID,"
+                                   " P_A_Unit, Unit_Connec_BZ, P_Brand");
+            s.run(S("drop index if exists ix_StockPD_pd_id"));
+            s.run(S("drop index if exists ix_StockPD_Date_Time"));
+            s.run(S("alter table StockPD rename to StockPD_old"));
+            s.create(kStockPD);
+            s.run(S("insert into StockPD(") + cols + S(") select ") + cols + S(" from StockPD_old"));
+            s.run(S("drop table StockPD_old"));
+        }
+        break;
     case 56:
         // SMS_Pass holds the protected form of the gateway password, longer
         // than the clear text it held. Values already there stay as they are
@@ -882,10 +900,9 @@ void runStep(Step& s, int v)
         // them.
         break;
     default:
-        // 53, 54, 55 are left to other work.
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 54, 55, 58 and 59 do nothing.
+        // 55, 58 and 59 do nothing.
         break;
     }
 }

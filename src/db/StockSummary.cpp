@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 using namespace proc;
 
@@ -46,6 +47,33 @@ LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString&
         const qint64 t = db.scalar(totals, {after, endToday, cap}).toInt();
         if (d < cap || t < cap) return t < d ? LaterMovements::FromTotals : LaterMovements::Direct;
     }
+}
+
+// Movements without a column of their own: repair part lines (6) and
+// loans (15, by the part neither returned nor sold) go out, returns of lent
+// goods (16) come in. They count when opening and closing are derived, so a
+// row with them does not sum across. Per goods row, those dated
+// from `from` up to before `before`.
+struct Uncolumned { Money in, out; };
+std::vector<Uncolumned> uncolumnedMovements(DbConnection& db, const TStockBD& rq, const QString& from, const QString& before,
+                                            size_t rows, const std::function<size_t(const QString&)>& rowOf)
+{
+    Params p{from, before};
+    QString sql = QStringLiteral(
+        "select P_ID, mvalue(sum(case when Zt = 16 then abs(Unit_SL) else 0 end)),"
+        " mvalue(sum(case when Zt in (6,15) then abs(Unit_SL) else 0 end))"
+        " from StockChange where Zt in (6,15,16) and Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1");
+    wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
+    goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
+    const ResultSet rs = db.select(sql + QStringLiteral(" group by P_ID"), p);
+    std::vector<Uncolumned> out(rows);
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const size_t g = rowOf(rs.at(r, 0).toString());
+        if (g >= rows) continue;
+        out[g].in += rs.at(r, 1).toMoney();
+        out[g].out += rs.at(r, 2).toMoney();
+    }
+    return out;
 }
 
 }  // namespace
@@ -153,6 +181,10 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         }
     }
 
+    std::vector<Uncolumned> laterUncolumned(out.size());
+    if (after < endToday) laterUncolumned = uncolumnedMovements(db, rq, after, endToday, out.size(), rowOf);
+    const std::vector<Uncolumned> periodUncolumned = uncolumnedMovements(db, rq, rq.dateFrom.left(10), after, out.size(), rowOf);
+
     // 4 and 5. The period's sums per kind.
     {
         Params p{rq.dateFrom.left(10), dayAfter(rq.dateTo)};
@@ -199,7 +231,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         const Current& c = current[g];
         if (c.found) {
             const Later& l = later[g];
-            row.qmsl = c.sl - l.in + l.out;
+            const Uncolumned& u = laterUncolumned[g];
+            row.qmsl = c.sl - l.in + l.out - u.in + u.out;
             row.qmje = c.cb * row.qmsl;
             cost = c.cb;
         }
@@ -207,7 +240,8 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;
         row.ckzsl = row.xssl + row.ctsl + row.bssl + row.dcsl + row.cfcksl + row.kbcksl;
         row.ckzje = row.xsje + row.ctje + row.bsje + row.dcje + row.cfckje + row.kbckje;
-        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl;
+        const Uncolumned& u = periodUncolumned[g];
+        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl + u.out - u.in;
         row.qcje = cost * row.qcsl;
     }
     return out;

@@ -1,6 +1,6 @@
 #include "PriceSheet.h"
 
-#include "kit/Analysis.h"
+#include "db/WorkTables.h"
 
 namespace PriceSheet {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What every analysis screen's core shares: the filter bar's values, the
 // merge of sale and return rows into one summary row per key, the summary
-// order ("px"), chart points and the names of operators' work tables.
+// order ("px") and chart points.
 
 #include "core/Money.h"
 #include "core/Value.h"
@@ -48,7 +48,3 @@ inline void defaultOrder(ResultSet& rows)
     if (!rows.isEmpty()) orderRows(rows, QStringLiteral("zje"), false);
 }
 
-// The name of an operator's work table: "T_" + the operator's code +
-// `suffix`. The code must be letters and digits (DbError otherwise), so the
-// name is always a plain identifier.
-QString operatorWorkTable(const QString& operatorCode, const QString& suffix);

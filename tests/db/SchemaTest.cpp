@@ -125,7 +125,7 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
      "$KC_sl InvoiceNO T_P_Unit T_P_Tm Useful_Life $T_SL $Unit_SL Chain_ID $tcje $dzl ch ys pz #wx_zt "
      "Personnel_Name_wx $tc $ze Compare_ZW"},
     {"StockPD",
-     "pd_id Date_Time W_Name P_ID P_Name P_Type P_Unit $Part_SL $Part_CB $PD_SL #PDZT Personnel_Name U_Name "
+     "#id pd_id Date_Time W_Name P_ID P_Name P_Type P_Unit $Part_SL $Part_CB $PD_SL #PDZT Personnel_Name U_Name "
      "T_P_Unit T_P_Tm Unit_Connec P_Costing PD_BZ PD_FW Chain_ID P_A_Unit Unit_Connec_BZ P_Brand"},
     {"khxsje", "C_id P_id $je $dzl"},
     {"CfKb", "#id P_ID_1 P_ID_2 $sl #ZT"},

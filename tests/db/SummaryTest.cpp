@@ -136,3 +136,33 @@ TEST(SummaryWays, StraightAndFromTheRunningTotalsGiveTheSameFigures)
     db.execute("update StockChange set P_ID = 'P000001' where Auto_ID % 19 = 0");
     compare("after changes");
 }
+
+TEST_P(SummaryTest, LoansRepairPartsAndLentGoodsReturnedMoveOpeningAndClosing)
+{
+    // Bought 10 in February; in March a loan of 3 and a repair part; after
+    // the period one lent piece comes back.
+    at("2024-02-20 09:00:00", [&](auto& d) { d.lines = {line("P000001", "10", "4")}; ShopHistory::postPurchase(*db, d); });
+    const auto move = [&](const char* id, int zt, const char* when, int sl) {
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Unit_SL,T_SL,Date_Time,W_Name,dzl,wx_zt) values"
+                    "(:v0,:v1,'',:v2,:v3,:v4,:v4,:v5,:v6,:v7,:v8,0)",
+                    {id, zt, "P000001", Money(4), Money(sl), zt == 15 ? Money(-sl) : Money(), when, "仓库1", Money(1)});
+        db->execute("update Stock set Part_SL = Part_SL + :v0 where P_ID = 'P000001' and W_Name = :v1", {Money(sl), "仓库1"});
+    };
+    move("JH1", 15, "2024-03-05 10:00:00", -3);
+    move("WX1", 6, "2024-03-06 10:00:00", -1);
+    move("HH1", 16, "2024-04-02 10:00:00", 1);
+    const QDate today(2024, 4, 15);
+    ASSERT_EQ(stockOf("P000001"), Money(7));
+
+    const auto& march = row(StockMovementSummary(*db, {"2024-03-01", "2024-03-31", "", ""}, today), "P000001");
+    EXPECT_EQ(march.qmsl, Money(6));   // today's 7 less the return after the period
+    EXPECT_EQ(march.qcsl, Money(10));  // the loan and the repair part went out in the period
+    EXPECT_EQ(march.rkzsl, Money(0));
+    EXPECT_EQ(march.ckzsl, Money(0));  // no column: the row does not sum across
+    const auto& april = row(StockMovementSummary(*db, {"2024-04-01", "2024-04-15", "", ""}, today), "P000001");
+    EXPECT_EQ(april.qcsl, Money(6));
+    EXPECT_EQ(april.qmsl, Money(7));
+    // Either way of summing the later movements gives the same.
+    for (LaterMovements way : {LaterMovements::Direct, LaterMovements::FromTotals})
+        EXPECT_EQ(row(StockMovementSummary(*db, {"2024-03-01", "2024-03-31", "", ""}, today, way), "P000001").qcsl, Money(10));
+}

@@ -49,11 +49,4 @@ TEST(SaleReturnMerge, DefaultOrderPutsTheLargestAmountFirstAndKeepsTies)
     EXPECT_EQ(empty.rowCount(), 0);
 }
 
-TEST(OperatorWorkTable, NamedFromTheOperatorsCodeOnly)
-{
-    EXPECT_EQ(operatorWorkTable(QStringLiteral("01"), QStringLiteral("KC")), QStringLiteral("T_01KC"));
-    for (const char* bad : {"", "0'1", "a b", "张三", "01;drop"})
-        EXPECT_THROW(operatorWorkTable(QString::fromUtf8(bad), QStringLiteral("KC")), DbError) << bad;
-}
-
 }  // namespace

@@ -30,6 +30,8 @@
 #include "sales/ExchangePosting.h"
 #include "sales/SaleCorrections.h"
 #include "sales/SalePosting.h"
+#include "inventory/SplitBundle.h"
+#include "inventory/Stocktaking.h"
 #include "session/Rights.h"
 
 #include <barrier>
@@ -107,6 +109,45 @@ Counter stockSheet(Inventory::SheetKind kind, const QString& id, const QString& 
 {
     return {[=](DbConnection& c) { addLine(c, id, goods, Money(1), Money(50)); },
             [=](DbConnection& c) { return Inventory::post(c, stockSheetOf(kind, id, from, to), {}, {}); }};
+}
+
+// A stocktaking sheet of one goods counted `count` pieces in 仓库1.
+Counter stocktakingOf(const QString& id, const QString& goods, int count)
+{
+    const Stocktaking::Header h{kW1, kDay.toString(QStringLiteral("yyyy-MM-dd")), id};
+    return {[=](DbConnection& c) {
+                c.execute("insert into T_Table1(id,P_ID,sl,U_Name,T_P_Unit,T_P_Tm) values(:v0,:v1,:v2,'admin','个','')",
+                          {id, goods, Money(count)});
+                Stocktaking::addPicked(c, h, QString());
+            },
+            [=](DbConnection& c) {
+                Stocktaking::Sheet s;
+                s.header = h;
+                s.handler = "张三";
+                s.operatorName = "admin";
+                s.now = kNow;
+                Posting::Answers a;
+                a.confirmed = true;
+                return Stocktaking::post(c, s, a);
+            }};
+}
+
+// A split of one piece of `goods` in 仓库1 into one piece of `part` there.
+Counter splitOf(const QString& id, const QString& goods, const QString& part)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                SplitBundle::Document d;
+                d.id = id;
+                d.date = kDay;
+                d.goods = goods;
+                d.fromWarehouse = d.toWarehouse = kW1;
+                d.lines = {{part, Money(1), Money()}};
+                d.operatorName = "admin";
+                Posting::Answers a;
+                a.costs.insert(part, Money(10));
+                return SplitBundle::post(c, d, {}, a);
+            }};
 }
 
 Purchasing::PurchaseSheet purchaseSheet(const QString& id, Money total)
@@ -487,6 +528,13 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
         {"repair/sale", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")), saleOf(n("CKb"), g("A")), 1},
         {"repair/repair", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, repairOf(n("WXa"), g("A")),
          repairOf(n("WXb"), g("A")), 1},
+        // The count stands whatever the sale did first.
+        {"stocktaking/sale", [&] { goods(g("A")); stock(n("RKa"), g("A"), 1); }, stocktakingOf(n("PDa"), g("A"), 1),
+         saleOf(n("CKb"), g("A")), 2},
+        {"stocktaking/stocktaking", [&] { goods(g("A")); stock(n("RKa"), g("A"), 2); }, stocktakingOf(n("PDa"), g("A"), 0),
+         stocktakingOf(n("PDb"), g("A"), 3), 2},
+        {"split/sale", [&] { goods(g("A")); goods(g("B")); stock(n("RKa"), g("A"), 1); }, splitOf(n("CFa"), g("A"), g("B")),
+         saleOf(n("CKb"), g("A")), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {

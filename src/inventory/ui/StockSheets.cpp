@@ -1,6 +1,10 @@
 #include "StockSheets.h"
 
 #include "StockQueryScreens.h"
+#include "StockQuery.h"
+#include "StocktakingScreen.h"
+#include "StockCorrectionScreens.h"
+#include "SplitBundleScreens.h"
 
 #include "kit/ui/ScreenRegistry.h"
 #include "core/Messages.h"
@@ -405,6 +409,10 @@ TF_Byd::TF_Byd(DbConnection& db, QWidget* parent) : StockSheetScreen(db, Kind::O
 
 void registerInventoryScreens()
 {
+    registerStockQueryScreens();
+    registerStocktakingScreens();
+    registerStockCorrectionScreens();
+    registerSplitBundleScreens();
     auto& r = screens();
     r.registerScreen(QStringLiteral("F_KC_Change"),
                      [](const OpenRequest& q) -> QWidget* { return new TF_KC_Change(DM()->ADOConnection1(), q.parent); });
