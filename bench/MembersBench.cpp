@@ -72,7 +72,9 @@ void report(benchmark::State& state, double oursMs, double baselineMs)
 }
 
 // Steps every row of the select, reading each column; the best of three.
-double raw(sqlite3* h, const char* sql, const QStringList& params)
+// With `decode`, each text cell is also made a QString, the least a list
+// that shows it needs.
+double raw(sqlite3* h, const char* sql, const QStringList& params, bool decode = false)
 {
     double best = 1e18;
     for (int round = 0; round < 3; ++round) {
@@ -88,7 +90,12 @@ double raw(sqlite3* h, const char* sql, const QStringList& params)
         int64_t sink = 0;
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) sink += sqlite3_column_bytes(st, c);
+            for (int c = 0; c < cols; ++c) {
+                if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+                else
+                    sink += sqlite3_column_bytes(st, c);
+            }
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(sink);
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
@@ -116,8 +123,10 @@ void BM_MemberListAll(benchmark::State& state)
     int rows = 0;
     const double ours = timed(state, [&] { rows = Members::search(db, QString(), QString(), true).rowCount(); });
     state.counters["rows"] = rows;
-    report(state, ours, raw(db.handle(), (QStringLiteral("select ") + QLatin1String(Members::kListColumns)
-                                          + QStringLiteral(" from Member where M_ID <> '' order by rowid")).toUtf8().constData(), {}));
+    const QByteArray sql =
+        (QStringLiteral("select ") + QLatin1String(Members::kListColumns) + QStringLiteral(" from Member where M_ID <> '' order by rowid")).toUtf8();
+    report(state, ours, raw(db.handle(), sql.constData(), {}));
+    state.counters["decoded_baseline_ms"] = raw(db.handle(), sql.constData(), {}, true);
 }
 
 void BM_MemberNameFragment(benchmark::State& state)
