@@ -81,6 +81,7 @@ enum class Stamped {
     Stocktake,  // "PD" + yyyymmddhhmmss
     Cash,       // "CR" + yyyymmddhhmmss
     CashTransfer,  // "ZZ" + yyyymmddhhmmss
+    PromotionScheme,  // yyyymmddhhmmss, in cxfa
 };
 
 // The number for `now`, or for the first later second whose number is not
