@@ -5,6 +5,7 @@
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/LendingScreens.h"
+#include "customers/ui/PromotionScreens.h"
 #include "members/ui/MemberScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
@@ -185,6 +186,7 @@ void registerMainCommands()
     registerMoneyScreens();
     registerCustomerScreens();
     registerLendingScreens();
+    registerPromotionScreens();
     registerMemberScreens();
     registerSettingsScreens();
     registerInventoryScreens();
