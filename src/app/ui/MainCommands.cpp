@@ -7,6 +7,7 @@
 #include "customers/ui/LendingScreens.h"
 #include "customers/ui/PromotionScreens.h"
 #include "members/ui/MemberScreens.h"
+#include "members/ui/PointsScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"
@@ -188,6 +189,7 @@ void registerMainCommands()
     registerLendingScreens();
     registerPromotionScreens();
     registerMemberScreens();
+    registerPointsScreens();
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();

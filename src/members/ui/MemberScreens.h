@@ -12,6 +12,9 @@
 #include <QWidget>
 
 class DataGrid;
+class HistoryPage;
+class PointsSchemePanel;
+class TF_ic;
 class MoneyEdit;
 class QCheckBox;
 class QComboBox;
@@ -44,8 +47,11 @@ public:
     QCheckBox* CheckBox1;     // "显示禁用会员"
     DataGrid* DBGridEh1;
     QLabel* StatusBar1;
-    // The bonus tiers of the tab "会员类型及储值优惠".
-    DataGrid* TierGrid;
+    // The tabs after the list.
+    HistoryPage *TopUpHistory, *PointsHistory;
+    DataGrid *TypeGrid, *TierGrid;  // "会员类型及储值优惠"
+    PointsSchemePanel* SchemePanel;
+    TF_ic* CardSettings;
 
     void search();
     void addClick();
@@ -59,6 +65,13 @@ public:
     void readCard();  // F12
     // Re-reads the list and goes to the member (the last row when empty).
     void reopen(const QString& id);
+    void pointsClick(bool deduct);
+    // "补打小票" of the top-up history: today's balance.
+    void reprintClick();
+    void reloadTypes(const QString& name = QString());
+    void addTypeClick();
+    void editTypeClick();
+    void deleteTypeClick();
     void addTierClick();
     void editTierClick();
     void deleteTierClick();
