@@ -5,6 +5,7 @@
 #include "kit/ui/CategoryTreeView.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/GridColumns.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/EditBoxes.h"
 #include "kit/ui/GridExport.h"
@@ -37,32 +38,7 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    return GridColumn::of(field, title, width, format);
-}
-GridColumn first(const char* field, const char* title, int width)
-{
-    GridColumn c = col(field, title, width);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = S("记录数：");
-    return c;
-}
-GridColumn counted(const char* field, const char* title, int width)
-{
-    GridColumn c = col(field, title, width);
-    c.footer = GridColumn::Footer::Count;
-    return c;
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(S(name));
-    d->setDisplayFormat(S("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
+using namespace GridColumns;
 
 MoneyEdit* numberBox(QWidget* parent, const char* name, int decimals, Money value)
 {
@@ -92,14 +68,6 @@ bool told(const Promotions::PostResult& r)
     return false;
 }
 
-QHBoxLayout* row(std::initializer_list<QWidget*> ws, bool stretch = true)
-{
-    auto* l = new QHBoxLayout;
-    for (QWidget* w : ws) l->addWidget(w);
-    if (stretch) l->addStretch();
-    return l;
-}
-
 }  // namespace
 
 void registerPromotionScreens()
@@ -127,10 +95,10 @@ PeriodControls makePeriod(QWidget* parent, QLayout*& out)
     auto* p1 = new QLabel(S("该商品无特价期限，特价一直有效。"), p.Pages);
     p1->setObjectName(S("PageText1"));
     auto* p2 = new QWidget(p.Pages);
-    p.DateTimePicker1 = dateBox(p2, "DateTimePicker1");
-    p.DateTimePicker2 = dateBox(p2, "DateTimePicker2");
+    p.DateTimePicker1 = makeDateBox(p2, "DateTimePicker1");
+    p.DateTimePicker2 = makeDateBox(p2, "DateTimePicker2");
     auto* l2 = new QVBoxLayout(p2);
-    l2->addLayout(row({new QLabel(S("特价日期从："), p2), p.DateTimePicker1, new QLabel(S("至"), p2), p.DateTimePicker2}));
+    l2->addLayout(controlRow({new QLabel(S("特价日期从："), p2), p.DateTimePicker1, new QLabel(S("至"), p2), p.DateTimePicker2}));
     l2->addWidget(new QLabel(S("该商品特价在指定的日期段内有效。"), p2));
     auto* p3 = new QWidget(p.Pages);
     auto* l3 = new QGridLayout(p3);
@@ -150,7 +118,7 @@ PeriodControls makePeriod(QWidget* parent, QLayout*& out)
     QStackedWidget* pages = p.Pages;
     for (int i = 0; i < 3; ++i) QObject::connect(rs[i], &QRadioButton::clicked, pages, [pages, i] { pages->setCurrentIndex(i); });
     auto* l = new QVBoxLayout;
-    l->addLayout(row({p.RadioButton1, p.RadioButton2, p.RadioButton3}));
+    l->addLayout(controlRow({p.RadioButton1, p.RadioButton2, p.RadioButton3}));
     l->addWidget(p.Pages);
     out = l;
     return p;
@@ -282,7 +250,7 @@ TF_selectcxsp::TF_selectcxsp(DbConnection& db, QWidget* parent) : QDialog(parent
     connect(more, &QPushButton::clicked, Panel3, &QWidget::show);
     connect(close3, &QPushButton::clicked, Panel3, &QWidget::hide);
     auto* gl = new QVBoxLayout(grades);
-    gl->addLayout(row({CheckBox2, more}));
+    gl->addLayout(controlRow({CheckBox2, more}));
     gl->addWidget(DBGridEh3);
     gl->addWidget(new QLabel(S("在优惠折扣下边的框中直接修改折扣。"), grades));
     gl->addWidget(CheckBox3);
@@ -539,13 +507,13 @@ TF_cxfa_set::TF_cxfa_set(DbConnection& db, QWidget* parent) : QDialog(parent), d
     AdvEdit2 = makeEdit(buy, "AdvEdit2");
     AdvEdit2->setMaxLength(300);
     CheckBox1 = makeCheck(buy, "CheckBox1", S("有效日期"));
-    DateTimePicker1 = dateBox(buy, "DateTimePicker1");
-    DateTimePicker2 = dateBox(buy, "DateTimePicker2");
+    DateTimePicker1 = makeDateBox(buy, "DateTimePicker1");
+    DateTimePicker2 = makeDateBox(buy, "DateTimePicker2");
     CheckBox2 = makeCheck(buy, "CheckBox2", S("是否启用"));
     CheckBox2->setChecked(true);
     auto* bl = new QGridLayout(buy);
     bl->addWidget(new QLabel(S("商品编号："), buy), 0, 0);
-    bl->addLayout(row({AdvEditBtn2, buyBtn}, false), 0, 1);
+    bl->addLayout(controlRow({AdvEditBtn2, buyBtn}, false), 0, 1);
     bl->addWidget(new QLabel(S("商品名称："), buy), 0, 2);
     bl->addWidget(BuyName, 0, 3);
     bl->addWidget(new QLabel(S("单位："), buy), 1, 0);
@@ -556,7 +524,7 @@ TF_cxfa_set::TF_cxfa_set(DbConnection& db, QWidget* parent) : QDialog(parent), d
     bl->addWidget(AdvEdit1, 2, 1);
     bl->addWidget(new QLabel(S("备注信息："), buy), 2, 2);
     bl->addWidget(AdvEdit2, 2, 3);
-    bl->addLayout(row({CheckBox1, DateTimePicker1, new QLabel(S("至"), buy), DateTimePicker2, CheckBox2}), 3, 0, 1, 4);
+    bl->addLayout(controlRow({CheckBox1, DateTimePicker1, new QLabel(S("至"), buy), DateTimePicker2, CheckBox2}), 3, 0, 1, 4);
     bl->addWidget(new QLabel(S("请选择要购买的商品，并输入购买数量、有效日期、是否启用、备注信息。"), buy), 4, 0, 1, 4);
     auto dates = [this] {
         DateTimePicker1->setEnabled(CheckBox1->isChecked());
@@ -586,7 +554,7 @@ TF_cxfa_set::TF_cxfa_set(DbConnection& db, QWidget* parent) : QDialog(parent), d
     DBGridEh1->setMinimumHeight(120);
     auto* gl = new QGridLayout(gift);
     gl->addWidget(new QLabel(S("商品编号："), gift), 0, 0);
-    gl->addLayout(row({AdvEditBtn1, giftBtn}, false), 0, 1);
+    gl->addLayout(controlRow({AdvEditBtn1, giftBtn}, false), 0, 1);
     gl->addWidget(new QLabel(S("商品名称："), gift), 0, 2);
     gl->addWidget(GiftName, 0, 3);
     gl->addWidget(new QLabel(S("单位："), gift), 1, 0);
@@ -597,7 +565,7 @@ TF_cxfa_set::TF_cxfa_set(DbConnection& db, QWidget* parent) : QDialog(parent), d
     gl->addWidget(AdvEdit3, 2, 1);
     gl->addWidget(new QLabel(S("备注信息："), gift), 2, 2);
     gl->addWidget(AdvEdit4, 2, 3);
-    gl->addLayout(row({add, del, new QLabel(S("修改信息时可以直接在表格中修改。"), gift)}), 3, 0, 1, 4);
+    gl->addLayout(controlRow({add, del, new QLabel(S("修改信息时可以直接在表格中修改。"), gift)}), 3, 0, 1, 4);
     gl->addWidget(DBGridEh1, 4, 0, 1, 4);
 
     Panel1 = new QFrame(this);
@@ -611,7 +579,7 @@ TF_cxfa_set::TF_cxfa_set(DbConnection& db, QWidget* parent) : QDialog(parent), d
     auto* cancel = makeButton(Panel1, "SpeedButton8", S("取消"));
     auto* p1 = new QVBoxLayout(Panel1);
     p1->addWidget(DBGridEh4);
-    p1->addLayout(row({take, cancel}));
+    p1->addLayout(controlRow({take, cancel}));
     Panel1->hide();
     connect(take, &QPushButton::clicked, this, &TF_cxfa_set::takeCurrent);
     connect(DBGridEh4, &DataGrid::rowDoubleClicked, this, [this](int) { takeCurrent(); });
@@ -851,7 +819,7 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
     auto* no = makeButton(Panel1, "SpeedButton5", S("取消"));
     auto* pl = new QVBoxLayout(Panel1);
     pl->addWidget(RzTreeView1);
-    pl->addLayout(row({ok, no}));
+    pl->addLayout(controlRow({ok, no}));
     Panel1->setFixedSize(240, 260);
     Panel1->hide();
     connect(catBtn, &QPushButton::clicked, this, [this] {
@@ -919,7 +887,7 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
     Preview->setMaximumHeight(150);
 
     auto* l1 = new QVBoxLayout(p1);
-    l1->addLayout(row({new QLabel(S("商品类别："), p1), AdvEditBtn1, catBtn, new QLabel(S("请输入商品编码或名称："), p1), AdvEdit1, find,
+    l1->addLayout(controlRow({new QLabel(S("商品类别："), p1), AdvEditBtn1, catBtn, new QLabel(S("请输入商品编码或名称："), p1), AdvEdit1, find,
                        change, print, quit}));
     l1->addWidget(note);
     l1->addWidget(DBGridEh2, 1);
@@ -932,8 +900,8 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
     AdvEdit2 = makeEdit(p2, "AdvEdit2");
     AdvEdit2->setMaxLength(50);
     CheckBox1 = makeCheck(p2, "CheckBox1", S("显示禁用设置"));
-    DateTimePicker1 = dateBox(p2, "DateTimePicker1");
-    DateTimePicker2 = dateBox(p2, "DateTimePicker2");
+    DateTimePicker1 = makeDateBox(p2, "DateTimePicker1");
+    DateTimePicker2 = makeDateBox(p2, "DateTimePicker2");
     auto* find2 = makeButton(p2, "BitBtn1", S("查询"));
     auto* more2 = moreButton(p2, "SpeedButton20", DateTimePicker1, DateTimePicker2, [this] { schemeQuery(); });
     auto* addB = makeButton(p2, "SpeedButton17", S("添加"));
@@ -999,11 +967,11 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
     auto* posNote = new QLabel(S("该功能只针对前台POS端"), p2);
     posNote->setStyleSheet(S("color: blue"));
     auto* l2 = new QVBoxLayout(p2);
-    l2->addLayout(row({new QLabel(S("查询日期："), p2), DateTimePicker1, new QLabel(S("至"), p2), DateTimePicker2,
+    l2->addLayout(controlRow({new QLabel(S("查询日期："), p2), DateTimePicker1, new QLabel(S("至"), p2), DateTimePicker2,
                        new QLabel(S("商品编号或名称："), p2), AdvEdit2, CheckBox1, find2, more2}));
-    l2->addLayout(row({addB, editB, delB, exp2, print2, quit2, posNote}));
+    l2->addLayout(controlRow({addB, editB, delB, exp2, print2, quit2, posNote}));
     l2->addWidget(DBGridEh3, 2);
-    l2->addLayout(row({new QLabel(S("该商品赠送明细"), p2), new QLabel(S("商品名称："), p2), Label5, new QLabel(S("赠送方式："), p2),
+    l2->addLayout(controlRow({new QLabel(S("该商品赠送明细"), p2), new QLabel(S("商品名称："), p2), Label5, new QLabel(S("赠送方式："), p2),
                        Label6}));
     l2->addWidget(DBGridEh4, 1);
     PageControl1->addTab(p2, S("买一送一设置"));
@@ -1012,8 +980,8 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
     auto* p3 = new QWidget(PageControl1);
     AdvEdit3 = makeEdit(p3, "AdvEdit3");
     AdvEdit3->setMaxLength(50);
-    DateTimePicker3 = dateBox(p3, "DateTimePicker3");
-    DateTimePicker4 = dateBox(p3, "DateTimePicker4");
+    DateTimePicker3 = makeDateBox(p3, "DateTimePicker3");
+    DateTimePicker4 = makeDateBox(p3, "DateTimePicker4");
     auto* find3 = makeButton(p3, "BitBtn2", S("查询"));
     auto* more3 = moreButton(p3, "SpeedButton21", DateTimePicker3, DateTimePicker4, [this] { logQuery(); });
     auto* exp3 = makeButton(p3, "SpeedButton10", S("导出"));
@@ -1036,7 +1004,7 @@ TF_cxfa::TF_cxfa(DbConnection& db, int page, QWidget* parent) : QWidget(parent),
         GridPrinter::preview(*DBGridEh5, o, this);
     });
     auto* l3 = new QVBoxLayout(p3);
-    l3->addLayout(row({new QLabel(S("查询日期："), p3), DateTimePicker3, new QLabel(S("至"), p3), DateTimePicker4,
+    l3->addLayout(controlRow({new QLabel(S("查询日期："), p3), DateTimePicker3, new QLabel(S("至"), p3), DateTimePicker4,
                        new QLabel(S("商品编号或名称："), p3), AdvEdit3, find3, more3, exp3, print3, quit3}));
     l3->addWidget(DBGridEh5, 1);
     PageControl1->addTab(p3, S("促销查询"));

@@ -49,15 +49,6 @@ bool told(const Points::PostResult& r)
     return false;
 }
 
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(S(name));
-    d->setDisplayFormat(S("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 QSpinBox* wholeBox(QWidget* parent, const char* name, int value)
 {
     auto* b = new QSpinBox(parent);
@@ -65,14 +56,6 @@ QSpinBox* wholeBox(QWidget* parent, const char* name, int value)
     b->setRange(0, 99999999);
     b->setValue(value);
     return b;
-}
-
-QHBoxLayout* row(std::initializer_list<QWidget*> ws, bool stretch = true)
-{
-    auto* l = new QHBoxLayout;
-    for (QWidget* w : ws) l->addWidget(w);
-    if (stretch) l->addStretch();
-    return l;
 }
 
 QString nodeText(const QString& name, Money rate) { return name + S(";") + rate.format(2); }
@@ -93,8 +76,8 @@ void registerPointsScreens()
 HistoryPage::HistoryPage(const QString& title, Query query, bool weekIsSevenDays, QWidget* parent)
     : QWidget(parent), title_(title), query_(std::move(query))
 {
-    DateTimePicker1 = dateBox(this, "DateTimePicker1");
-    DateTimePicker2 = dateBox(this, "DateTimePicker2");
+    DateTimePicker1 = makeDateBox(this, "DateTimePicker1");
+    DateTimePicker2 = makeDateBox(this, "DateTimePicker2");
     AdvEdit1 = makeEdit(this, "AdvEdit1");
     AdvEdit1->setMaxLength(50);
     auto* find = makeButton(this, "BitBtn2", S("查询"));
@@ -122,7 +105,7 @@ HistoryPage::HistoryPage(const QString& title, Query query, bool weekIsSevenDays
     Grid->setObjectName(S("HistoryGrid"));
     Grid->setTitle(title);
     auto* l = new QVBoxLayout(this);
-    l->addLayout(row({new QLabel(S("查询日期："), this), DateTimePicker1, new QLabel(S("至"), this), DateTimePicker2,
+    l->addLayout(controlRow({new QLabel(S("查询日期："), this), DateTimePicker1, new QLabel(S("至"), this), DateTimePicker2,
                       new QLabel(S("会员编号或姓名："), this), AdvEdit1, find, more, exp, print, Quit}));
     l->addWidget(Grid, 1);
 }
@@ -187,7 +170,7 @@ PointsSchemePanel::PointsSchemePanel(DbConnection& db, bool right, QWidget* pare
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3}) connect(r, &QRadioButton::toggled, this, amounts);
     connect(RadioButton1, &QRadioButton::clicked, AdvEdit1, qOverload<>(&QWidget::setFocus));
     auto* el = new QVBoxLayout(earn);
-    el->addLayout(row({RadioButton1, AdvEdit1, new QLabel(S("元积"), earn), AdvEdit2, new QLabel(S("分"), earn)}));
+    el->addLayout(controlRow({RadioButton1, AdvEdit1, new QLabel(S("元积"), earn), AdvEdit2, new QLabel(S("分"), earn)}));
     el->addWidget(RadioButton2);
     el->addWidget(DBGridEh5);
     el->addWidget(RadioButton3);
@@ -203,8 +186,8 @@ PointsSchemePanel::PointsSchemePanel(DbConnection& db, bool right, QWidget* pare
     RadioButton5 = new QRadioButton(S("指定星期"), dbl);
     RadioButton5->setObjectName(S("RadioButton5"));
     RadioButton4->setChecked(true);
-    DateTimePicker1 = dateBox(dbl, "DateTimePicker1");
-    DateTimePicker2 = dateBox(dbl, "DateTimePicker2");
+    DateTimePicker1 = makeDateBox(dbl, "DateTimePicker1");
+    DateTimePicker2 = makeDateBox(dbl, "DateTimePicker2");
     auto* wl = new QGridLayout;
     const char* names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
     for (int i = 0; i < 7; ++i) {
@@ -219,11 +202,11 @@ PointsSchemePanel::PointsSchemePanel(DbConnection& db, bool right, QWidget* pare
     connect(Button2, &QPushButton::clicked, this, &PointsSchemePanel::Button2Click);
     auto* dl = new QVBoxLayout(dbl);
     dl->addWidget(CheckBox1);
-    dl->addLayout(row({RadioButton4, DateTimePicker1, new QLabel(S("至"), dbl), DateTimePicker2}));
+    dl->addLayout(controlRow({RadioButton4, DateTimePicker1, new QLabel(S("至"), dbl), DateTimePicker2}));
     dl->addWidget(RadioButton5);
     dl->addLayout(wl);
     dl->addWidget(CheckBox2);
-    dl->addLayout(row({new QLabel(S("满足以上条件的会员积"), dbl), AdvEdit3, new QLabel(S("倍积分"), dbl)}));
+    dl->addLayout(controlRow({new QLabel(S("满足以上条件的会员积"), dbl), AdvEdit3, new QLabel(S("倍积分"), dbl)}));
     dl->addWidget(Button2, 0, Qt::AlignRight);
 
     auto* pay = new QGroupBox(S("会员积分消费"), this);
@@ -238,7 +221,7 @@ PointsSchemePanel::PointsSchemePanel(DbConnection& db, bool right, QWidget* pare
     connect(AdvEdit4, &QSpinBox::editingFinished, this, [] {});
     auto* pl = new QVBoxLayout(pay);
     pl->addWidget(CheckBox3);
-    pl->addLayout(row({AdvEdit4, new QLabel(S("积分抵一元"), pay), Button5}));
+    pl->addLayout(controlRow({AdvEdit4, new QLabel(S("积分抵一元"), pay), Button5}));
 
     auto* clear = new QGroupBox(S("清除会员信息"), this);
     CheckBox5 = makeCheck(clear, "CheckBox5", S("清除会员积分"));
@@ -246,7 +229,7 @@ PointsSchemePanel::PointsSchemePanel(DbConnection& db, bool right, QWidget* pare
     Button3 = makeButton(clear, "Button3", S("清除"));
     connect(Button3, &QPushButton::clicked, this, &PointsSchemePanel::Button3Click);
     auto* cl = new QVBoxLayout(clear);
-    cl->addLayout(row({CheckBox5, CheckBox6, Button3}));
+    cl->addLayout(controlRow({CheckBox5, CheckBox6, Button3}));
     auto* adminNote = new QLabel(S("该功能只能admin用户操作"), clear);
     adminNote->setStyleSheet(S("color: red"));
     cl->addWidget(adminNote);
@@ -426,8 +409,8 @@ TF_splxjf::TF_splxjf(const QString& name, Money rate, QWidget* parent) : QDialog
     keys->bind(Qt::Key_F5, [this] { accept(); });
     connect(AdvEdit7, &QLineEdit::returnPressed, this, &QDialog::accept);
     auto* lay = new QVBoxLayout(this);
-    lay->addLayout(row({new QLabel(S("商品类型："), this), new QLabel(name, this)}));
-    lay->addLayout(row({new QLabel(S("会员消费该类商品时消费"), this), AdvEdit7, new QLabel(S("元积一分"), this)}));
+    lay->addLayout(controlRow({new QLabel(S("商品类型："), this), new QLabel(name, this)}));
+    lay->addLayout(controlRow({new QLabel(S("会员消费该类商品时消费"), this), AdvEdit7, new QLabel(S("元积一分"), this)}));
     lay->addWidget(CheckBox1);
     lay->addLayout(buttonRow(this, Button1, Button2, [this] { accept(); }));
 }
@@ -464,7 +447,7 @@ TF_tssp_set::TF_tssp_set(DbConnection& db, const ResultSet& goods, int r, QWidge
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(g);
     lay->addWidget(CheckBox1);
-    lay->addLayout(row({new QLabel(S("消费一件积 "), this), AdvEdit1, new QLabel(S("分"), this)}));
+    lay->addLayout(controlRow({new QLabel(S("消费一件积 "), this), AdvEdit1, new QLabel(S("分"), this)}));
     lay->addLayout(buttonRow(this, Button1, Button2, [this] { Button1Click(); }));
 }
 
@@ -516,7 +499,7 @@ TF_tssp::TF_tssp(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
         query();
     });
     auto* right = new QVBoxLayout;
-    right->addLayout(row({new QLabel(S("请输入商品编码或名称："), this), AdvEdit1, find, set, quit}));
+    right->addLayout(controlRow({new QLabel(S("请输入商品编码或名称："), this), AdvEdit1, find, set, quit}));
     right->addWidget(new QLabel(S("设置某个商品按消费的数量积分，不再参与按金额积分。"), this));
     right->addWidget(DBGridEh1, 1);
     auto* lay = new QHBoxLayout(this);
@@ -583,7 +566,7 @@ PointsChangeDialog::PointsChangeDialog(DbConnection& db, bool deduct, QWidget* p
     SpeedButton3 = makeButton(Panel1, "SpeedButton3", S("退出"));
     auto* pl = new QVBoxLayout(Panel1);
     pl->addWidget(Memo1);
-    pl->addLayout(row({SpeedButton2, SpeedButton3}));
+    pl->addLayout(controlRow({SpeedButton2, SpeedButton3}));
     Panel1->hide();
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         QStringList items;
@@ -721,7 +704,7 @@ TF_member_hyjf::TF_member_hyjf(DbConnection& db, int page, QWidget* parent) : QW
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& p) { menu->popup(DBGridEh1->view()->viewport()->mapToGlobal(p)); });
     auto* l1 = new QVBoxLayout(p1);
-    l1->addLayout(row({new QLabel(S("会员编号或姓名："), p1), AdvEdit1, new QLabel(S("会员类型："), p1), AdvComboBox1, find, add, dec, exp,
+    l1->addLayout(controlRow({new QLabel(S("会员编号或姓名："), p1), AdvEdit1, new QLabel(S("会员类型："), p1), AdvComboBox1, find, add, dec, exp,
                        print, quit}));
     l1->addWidget(DBGridEh1, 1);
     PageControl1->addTab(p1, S("积分管理"));
