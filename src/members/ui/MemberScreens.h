@@ -7,6 +7,7 @@
 #include "db/DbConnection.h"
 #include "members/MemberImport.h"
 #include "members/Members.h"
+#include "MemberTypeDialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -137,22 +138,6 @@ private:
     void fillTypes(const QString& select = QString());
     DbConnection& db_;
     bool editing_ = false;
-};
-
-class TF_M_TypeBasic : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_M_TypeBasic(DbConnection& db, QWidget* parent = nullptr);
-    QLineEdit* AdvEdit1;
-    MoneyEdit *AdvEdit2, *AdvEdit3, *AdvEdit4, *AdvEdit5;  // rate, start, end, yuan a point
-    QPushButton *Button1, *Button2;
-    QString OldTypeName;
-    int64_t rowId = 0;  // Tag
-    void loadForEdit(const ResultSet& rs, int row);
-    void Button1Click();
-
-private:
-    DbConnection& db_;
 };
 
 class TF_member_hylx : public QWidget {

@@ -1,7 +1,7 @@
 #include "PointsScreens.h"
 
 #include "MemberControls.h"
-#include "MemberScreens.h"
+#include "MemberTypeDialog.h"
 
 #include "core/Messages.h"
 #include "goods/Goods.h"
