@@ -238,6 +238,9 @@ QString nextStamped(DbConnection& db, Stamped kind, const QDateTime& now)
         prefix = QStringLiteral("ZZ");
         lookup = QStringLiteral("select 1 from Xj_Yh_jl where T_ID = :v0 limit 1");
         break;
+    case Stamped::PromotionScheme:
+        lookup = QStringLiteral("select 1 from cxfa where id = :v0 limit 1");
+        break;
     }
     QDateTime t = now;
     for (int i = 0; i < 100000; ++i, t = t.addSecs(1)) {

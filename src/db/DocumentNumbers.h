@@ -86,6 +86,7 @@ enum class Stamped {
     StocktakeOverage,  // "BY" + yyyymmddhhmmss, its surpluses
     Cash,       // "CR" + yyyymmddhhmmss
     CashTransfer,  // "ZZ" + yyyymmddhhmmss
+    PromotionScheme,  // yyyymmddhhmmss, in cxfa
 };
 
 // The number for `now`, or for the first later second whose number is not

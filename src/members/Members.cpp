@@ -297,13 +297,18 @@ PostResult saveType(DbConnection& db, const TypeInput& t, int64_t rowId, const Q
     return out;
 }
 
+QString typeDeleteRefusal(DbConnection& db, const QString& name)
+{
+    if (!db.scalar(S("select 1 from Member where M_Type = :v0 LIMIT 1"), {name}).isNull()) return S("该类型已经有会员在使用，不能删除！");
+    return {};
+}
+
 PostResult deleteType(DbConnection& db, const QString& name, const QString& operatorName)
 {
     PostResult out;
     if (!Rights::postingAllowed(db, operatorName, Rights::Member, kTypes, out)) return out;
     out.posted = Posting::run(db, out, [&] {
-        if (!db.scalar(S("select 1 from Member where M_Type = :v0 LIMIT 1"), {name}).isNull())
-            throw Refused(S("该类型已经有会员在使用，不能删除！"));
+        if (const QString refusal = typeDeleteRefusal(db, name); !refusal.isEmpty()) throw Refused(refusal);
         db.execute(S("delete from Member_Type where M_T_Name = :v0"), {name});
     });
     return out;

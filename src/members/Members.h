@@ -124,6 +124,8 @@ QString intervalText(const TypeInput& t);  // sjbz
 ResultSet typeList(DbConnection& db);      // with the row key "id", in the order made
 // rowId 0 adds; else the row of that key, renamed from oldName.
 PostResult saveType(DbConnection& db, const TypeInput& t, int64_t rowId, const QString& oldName, const QString& operatorName);
+// "" when no member has the type, else why it stays.
+QString typeDeleteRefusal(DbConnection& db, const QString& name);
 PostResult deleteType(DbConnection& db, const QString& name, const QString& operatorName);
 
 // The card settings row of Sys_Setup (IC, IC_LX, IC_DK, IC_MM), the master

@@ -125,6 +125,23 @@ TPrint_Hycz receiptOf(const Payment& p, const QString& name, Money balance, cons
     return r;
 }
 
+TPrint_Hycz reprintOf(DbConnection& db, const QString& memberId, const QString& dateTime, Money paid, Money bonus,
+                      const QString& operatorName, const QString& settlement, const QString& note)
+{
+    const Card c = card(db, memberId);
+    TPrint_Hycz r;
+    r.M_ID = memberId;
+    r.M_Name = c.name;
+    r.DateTime = dateTime;
+    r.Balance = c.money;
+    r.Paid = paid;
+    r.Bonus = bonus;
+    r.Operator = operatorName;
+    r.Settlement = settlement;
+    r.Note = note;
+    return r;
+}
+
 void setSmsConfirmation(DbConnection& db, bool on) { db.execute(S("update Sys_Setup set SMS_Tx=:v0"), {Value(on)}); }
 
 QString tierText(const Tier& t) { return S("储值[") + t.czjeText + S("]元，赠送[") + t.yhjeText + S("]元"); }

@@ -58,6 +58,11 @@ void recordSms(DbConnection& db, const QString& tel, const QString& text, const 
 // The receipt of a top-up, with the stored value after it.
 TPrint_Hycz receiptOf(const Payment& p, const QString& name, Money balance, const QDateTime& now);
 
+// The receipt of a past top-up reprinted: the member's name and balance as
+// they stand today.
+TPrint_Hycz reprintOf(DbConnection& db, const QString& memberId, const QString& dateTime, Money paid, Money bonus,
+                      const QString& operatorName, const QString& settlement, const QString& note);
+
 // "发送短信时显示提示窗口" (Sys_Setup.SMS_TX).
 void setSmsConfirmation(DbConnection& db, bool on);
 

@@ -16,6 +16,7 @@
 #include "customers/Lending.h"
 #include "customers/Receipts.h"
 #include "members/Members.h"
+#include "members/Points.h"
 #include "members/TopUp.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
@@ -334,6 +335,20 @@ void addMember(DbConnection& db, const QString& id)
     ASSERT_TRUE(Members::saveMember(db, m, true, Members::editorFee(Money(100), "现金"), "admin", "", QDateTime(kDay, QTime(9, 0))).posted);
 }
 
+// A deduction by hand of points the dialog showed the member holding.
+Counter pointsDeductionOf(const QString& member, int64_t n, int64_t shown)
+{
+    return {[](DbConnection&) {},
+            [=](DbConnection& c) {
+                Points::Change ch;
+                ch.member = member;
+                ch.n = n;
+                ch.deduct = true;
+                ch.current = shown;
+                return Points::change(c, ch, "admin", QDateTime(kDay, QTime(14, 0)));
+            }};
+}
+
 Counter refundOf(const QString& member, Money amount)
 {
     return {[](DbConnection&) {},
@@ -535,6 +550,15 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
          stocktakingOf(n("PDb"), g("A"), 3), 2},
         {"split/sale", [&] { goods(g("A")); goods(g("B")); stock(n("RKa"), g("A"), 1); }, splitOf(n("CFa"), g("A"), g("B")),
          saleOf(n("CKb"), g("A")), 1},
+        {"two deductions of one member's points",
+         [&] {
+             addMember(*db, n("M"));
+             Points::Change add;
+             add.member = n("M");
+             add.n = 100;
+             ASSERT_TRUE(Points::change(*db, add, "admin", QDateTime(kDay, QTime(9, 30))).posted);
+         },
+         pointsDeductionOf(n("M"), 60, 100), pointsDeductionOf(n("M"), 60, 100), 1},
     }; };
     const size_t count = races().size();
     for (size_t i = 0; i < count; ++i) {
@@ -560,6 +584,7 @@ TEST_P(PostingRaceTest, TwoCountersSharingRows)
             }
             expectBooksWhole(*db, std::string(race.name) + " round " + std::to_string(again));
             expectStoredValueWhole(*db, std::string(race.name) + " round " + std::to_string(again));
+            expectPointsWhole(*db, std::string(race.name) + " round " + std::to_string(again));
             if (race.cashBalances) {
                 const QString out = "select dqje from Fy_Sr_jl where Settlement = '现金' union all"
                                     " select dqje from Xj_Yh_jl where mc = '现金' and je < 0";

@@ -24,3 +24,16 @@ inline void expectStoredValueWhole(DbConnection& db, const std::string& when)
     for (int r = 0; r < orphans.rowCount(); ++r)
         ADD_FAILURE() << when << ": top-up row of a member that does not exist: " << orphans.at(r, 0).toString().toStdString();
 }
+
+// The points held whole, checked after every points change: each member's
+// M_Integral = the sum of Integral of its points-log rows + the points its
+// POS sales earned (jf) - the points they spent (XF_JF).
+inline void expectPointsWhole(DbConnection& db, const std::string& when)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "select m.M_ID, mvalue(coalesce(m.M_Integral,0)), mvalue(coalesce((select sum(i.Integral) from M_Integral i where i.M_id = m.M_ID),0)"
+        " + coalesce((select sum(coalesce(h.jf,0) - coalesce(h.XF_JF,0)) from PJ_CK h where h.C_id = m.M_ID),0)) from Member m"));
+    for (int r = 0; r < rs.rowCount(); ++r)
+        EXPECT_EQ(rs.at(r, 1).toMoney(), rs.at(r, 2).toMoney())
+            << when << ": points of member " << rs.at(r, 0).toString().toStdString() << " against its points log and sales";
+}

@@ -5,7 +5,9 @@
 #include "goods/ui/GoodsScreens.h"
 #include "customers/ui/CustomerScreens.h"
 #include "customers/ui/LendingScreens.h"
+#include "customers/ui/PromotionScreens.h"
 #include "members/ui/MemberScreens.h"
+#include "members/ui/PointsScreens.h"
 #include "inventory/ui/StockSheets.h"
 #include "money/ui/MoneyScreens.h"
 #include "purchasing/ui/PurchaseAnalysisScreens.h"
@@ -187,7 +189,9 @@ void registerMainCommands()
     registerMoneyScreens();
     registerCustomerScreens();
     registerLendingScreens();
+    registerPromotionScreens();
     registerMemberScreens();
+    registerPointsScreens();
     registerSettingsScreens();
     registerInventoryScreens();
     registerPurchaseAnalysisScreens();

@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QLineEdit>
@@ -26,6 +29,25 @@ inline QLineEdit* makeEdit(QWidget* parent, const char* name, bool secret = fals
     e->setObjectName(QLatin1String(name));
     if (secret) e->setEchoMode(QLineEdit::Password);
     return e;
+}
+
+// A date box "yyyy-mm-dd" with its calendar, at today.
+inline QDateEdit* makeDateBox(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+// The widgets side by side, left-aligned unless `stretch` is off.
+inline QHBoxLayout* controlRow(std::initializer_list<QWidget*> widgets, bool stretch = true)
+{
+    auto* l = new QHBoxLayout;
+    for (QWidget* w : widgets) l->addWidget(w);
+    if (stretch) l->addStretch();
+    return l;
 }
 
 inline QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text)

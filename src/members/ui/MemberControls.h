@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "db/DbConnection.h"
 #include "kit/GridModel.h"
+#include "kit/ui/GridColumns.h"
 #include "kit/ui/Controls.h"
 #include "money/Accounts.h"
 #include "money/ui/MoneyScreens.h"
@@ -17,30 +18,10 @@
 
 namespace MemberControls {
 
-inline GridColumn col(const char* field, const char* title, int width, const char* format = "")
-{
-    return GridColumn::of(field, title, width, format);
-}
-inline GridColumn sum(const char* field, const char* title, int width = 80)
-{
-    GridColumn c = GridColumn::of(field, title, width, "0.00");
-    c.footer = GridColumn::Footer::Sum;
-    return c;
-}
-// The first column: "记录数：" in the footer.
-inline GridColumn first(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Text;
-    c.footerText = QStringLiteral("记录数：");
-    return c;
-}
-inline GridColumn counted(const char* field, const char* title, int width)
-{
-    GridColumn c = GridColumn::of(field, title, width);
-    c.footer = GridColumn::Footer::Count;
-    return c;
-}
+using GridColumns::col;
+using GridColumns::counted;
+using GridColumns::first;
+using GridColumns::sum;
 
 // The two buttons at the foot of a dialog, the first saving and the second
 // cancelling, right-aligned.

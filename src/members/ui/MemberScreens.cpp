@@ -1,10 +1,13 @@
 #include "MemberScreens.h"
 
+#include "MemberTypeDialog.h"
+#include "PointsScreens.h"
 #include "TopUpScreens.h"
 #include "MemberControls.h"
 
 #include "core/IniFile.h"
 #include "core/Messages.h"
+#include "devices/ReceiptPrinter.h"
 #include "devices/SmsSend.h"
 #include "kit/ui/ColumnChooser.h"
 #include "kit/ui/Controls.h"
@@ -159,6 +162,8 @@ TF_Member::TF_Member(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
     menu->addSeparator();
     for (int i = 0; i < 7; ++i) menu->addAction(S(bs[i].caption), this, bs[i].f);
     menu->addSeparator();
+    menu->addAction(S("积分增加"), this, [this] { pointsClick(false); });
+    menu->addAction(S("积分减少"), this, [this] { pointsClick(true); });
     menu->addAction(S("会员换卡"), this, &TF_Member::cardChangeClick);
     DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
@@ -170,11 +175,61 @@ TF_Member::TF_Member(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
     pl->addWidget(DBGridEh1, 1);
     PageControl1->addTab(page, S("会员信息"));
 
-    // The bonus tiers the top-up proposes from.
-    auto* tiers = new QWidget(PageControl1);
-    TierGrid = new DataGrid(tiers);
+    // The top-up history, with the receipt reprinted from it.
+    TopUpHistory = new HistoryPage(S("会员交费记录"),
+                                   [this](const QDate& f, const QDate& t, const QString& x) { return TopUp::records(db_, f, t, x); },
+                                   false, PageControl1);
+    TopUpHistory->setObjectName(S("TopUpHistory"));
+    TopUpHistory->Grid->setColumns({first("M_ID", "会员编号", 80), counted("M_Name", "会员姓名", 90), col("M_DataTime", "交费日期", 130),
+                                    sum("M_M_Money", "交费金额"), sum("M_Yh_Money", "优惠金额"), sum("zje", "实际存入"),
+                                    col("Settlement", "收款账户", 80), col("U_Name", "操作员", 70), col("M_M_bz", "备注", 150)});
+    connect(TopUpHistory->Quit, &QPushButton::clicked, this, &QWidget::close);
+    auto* topUpMenu = new QMenu(this);
+    topUpMenu->addAction(S("导出"), TopUpHistory, &HistoryPage::exportClick);
+    topUpMenu->addAction(S("打印"), TopUpHistory, &HistoryPage::printClick);
+    topUpMenu->addAction(S("补打小票"), this, &TF_Member::reprintClick);
+    TopUpHistory->Grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TopUpHistory->Grid->view(), &QWidget::customContextMenuRequested, this, [this, topUpMenu](const QPoint& p) {
+        topUpMenu->popup(TopUpHistory->Grid->view()->viewport()->mapToGlobal(p));
+    });
+    PageControl1->addTab(TopUpHistory, S("会员交费记录"));
+
+    PointsHistory = new HistoryPage(S("会员积分记录"),
+                                    [this](const QDate& f, const QDate& t, const QString& x) { return Points::history(db_, f, t, x); },
+                                    true, PageControl1);
+    PointsHistory->setObjectName(S("PointsHistory"));
+    PointsHistory->Grid->setColumns({first("M_ID", "会员编号", 80), counted("M_Name", "会员姓名", 90), col("Date_Time", "日期", 130),
+                                     sum("Integral", "积分变动"), col("U_Name", "操作员", 70), col("Integral_bz", "备注", 200)});
+    connect(PointsHistory->Quit, &QPushButton::clicked, this, &QWidget::close);
+    PageControl1->addTab(PointsHistory, S("会员积分记录"));
+
+    // The member types beside the bonus tiers the top-up proposes from.
+    auto* kinds = new QWidget(PageControl1);
+    auto* typeBox = new QGroupBox(S("会员类型"), kinds);
+    typeBox->setObjectName(S("GroupBox1"));
+    TypeGrid = new DataGrid(typeBox);
+    TypeGrid->setObjectName(S("DBGridEh4"));
+    TypeGrid->setColumns({first("M_T_Name", "会员类型名称", 110), col("Dzl", "折扣率", 60, "0.000"), col("M_T_Jf", "多少元积一分", 90, "0.00"),
+                          col("sjbz", "升级区间", 160)});
+    TypeGrid->model()->setKeyField(S("id"));
+    connect(TypeGrid, &DataGrid::rowDoubleClicked, this, [this](int) { editTypeClick(); });
+    auto* tyb = new QHBoxLayout;
+    const B tys[] = {{"SpeedButton25", "添加", [this] { addTypeClick(); }},
+                     {"SpeedButton26", "修改", [this] { editTypeClick(); }},
+                     {"SpeedButton27", "删除", [this] { deleteTypeClick(); }}};
+    for (const B& b : tys) {
+        QPushButton* button = makeButton(typeBox, b.name, S(b.caption));
+        tyb->addWidget(button);
+        connect(button, &QPushButton::clicked, this, b.f);
+    }
+    tyb->addStretch();
+    auto* tyl = new QVBoxLayout(typeBox);
+    tyl->addLayout(tyb);
+    tyl->addWidget(TypeGrid, 1);
+    auto* tierBox = new QGroupBox(S("储值优惠"), kinds);
+    TierGrid = new DataGrid(tierBox);
     TierGrid->setObjectName(S("DBGridEh5"));
-    TierGrid->setColumns({first("mc", "优惠名称", 120), sum("czje", "储值金额", 90), sum("yhje", "赠送金额", 90), col("bz", "说明", 240)});
+    TierGrid->setColumns({first("mc", "优惠名称", 120), sum("czje", "储值金额", 90), sum("yhje", "赠送金额", 90), col("bz", "备注", 200)});
     TierGrid->model()->setKeyField(S("id"));
     connect(TierGrid, &DataGrid::rowDoubleClicked, this, [this](int) { editTierClick(); });
     auto* tb = new QHBoxLayout;
@@ -183,16 +238,32 @@ TF_Member::TF_Member(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
                     {"SpeedButton23", "删除", [this] { deleteTierClick(); }},
                     {"SpeedButton24", "退出", [this] { close(); }}};
     for (const B& b : ts) {
-        QPushButton* button = makeButton(tiers, b.name, S(b.caption));
+        QPushButton* button = makeButton(tierBox, b.name, S(b.caption));
         tb->addWidget(button);
         connect(button, &QPushButton::clicked, this, b.f);
     }
     tb->addStretch();
-    auto* tl = new QVBoxLayout(tiers);
-    tl->addWidget(new QLabel(S("储值优惠：会员交费时按实收金额自动计算赠送金额。"), tiers));
+    auto* tl = new QVBoxLayout(tierBox);
+    tl->addWidget(new QLabel(S("储值优惠：会员交费时按实收金额自动计算赠送金额。"), tierBox));
     tl->addLayout(tb);
     tl->addWidget(TierGrid, 1);
-    PageControl1->addTab(tiers, S("储值优惠"));
+    auto* kl = new QHBoxLayout(kinds);
+    kl->addWidget(typeBox, 1);  // the types take half the width
+    kl->addWidget(tierBox, 1);
+    PageControl1->addTab(kinds, S("会员类型及储值优惠"));
+
+    SchemePanel = new PointsSchemePanel(db_, true, PageControl1);
+    PageControl1->addTab(SchemePanel, S("会员积分方案"));
+
+    // The card settings, embedded without their "退出".
+    auto* cardTab = new QWidget(PageControl1);
+    CardSettings = new TF_ic(db_, cardTab);
+    CardSettings->setWindowFlags(Qt::Widget);
+    CardSettings->Button2->hide();
+    auto* cl = new QVBoxLayout(cardTab);
+    cl->addWidget(CardSettings, 0, Qt::AlignLeft | Qt::AlignTop);
+    cl->addStretch();
+    PageControl1->addTab(cardTab, S("会员IC卡设置"));
 
     StatusBar1 = statusLabel(this, statusText());
     StatusBar1->setObjectName(S("StatusBar1"));
@@ -201,7 +272,11 @@ TF_Member::TF_Member(DbConnection& db, QWidget* parent) : QWidget(parent), db_(d
     lay->addWidget(StatusBar1);
     DBGridEh1->keepLayout(S("F_Member"));
     resize(980, 580);
+    TopUpHistory->Grid->keepLayout(S("F_Member"));
+    PointsHistory->Grid->keepLayout(S("F_Member"));
+    TypeGrid->keepLayout(S("F_Member"));
     reloadTiers();
+    reloadTypes();
     search();
 }
 
@@ -315,6 +390,74 @@ void TF_Member::readCard()
 {
     if (PageControl1->currentIndex() != 0) return;
     if (readCardInto(AdvEdit1)) search();
+}
+
+void TF_Member::pointsClick(bool deduct)
+{
+    const QString id = currentId();
+    if (id.isEmpty()) return;
+    if (changePoints(db_, this, deduct, id, DBGridEh1->currentValue(S("M_Name")).toString(), DBGridEh1->currentValue(S("M_Consume")).toMoney(),
+                     DBGridEh1->currentValue(S("M_Integral")).toMoney().roundToUnits()))
+        reopen(id);
+}
+
+void TF_Member::reprintClick()
+{
+    DataGrid* g = TopUpHistory->Grid;
+    if (g->rowCount() == 0 || g->currentRow() < 0) return;
+    PrintTopUpReceipt(TopUp::reprintOf(db_, g->currentValue(S("M_ID")).toString(), g->currentValue(S("M_DataTime")).toString(),
+                                       g->currentValue(S("M_M_Money")).toMoney(), g->currentValue(S("M_Yh_Money")).toMoney(),
+                                       g->currentValue(S("U_Name")).toString(), g->currentValue(S("Settlement")).toString(),
+                                       g->currentValue(S("M_M_bz")).toString()));
+}
+
+void TF_Member::reloadTypes(const QString& name)
+{
+    TypeGrid->setResultSet(Members::typeList(db_));
+    SchemePanel->reloadGrades();
+    const int r = name.isEmpty() ? -1 : TypeGrid->model()->findRow(S("M_T_Name"), Value(name));
+    if (r >= 0) TypeGrid->setCurrent(r);
+}
+
+void TF_Member::addTypeClick()
+{
+    if (!memberRight(Members::kTypes)) return;
+    TF_M_TypeBasic dlg(db_, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    typeAdded(dlg.AdvEdit1->text().trimmed());
+    reloadTypes(dlg.AdvEdit1->text().trimmed());
+}
+
+void TF_Member::editTypeClick()
+{
+    if (!memberRight(Members::kTypes)) return;
+    if (TypeGrid->rowCount() == 0 || TypeGrid->currentRow() < 0) return;
+    const QString old = TypeGrid->currentValue(S("M_T_Name")).toString();
+    TF_M_TypeBasic dlg(db_, this);
+    dlg.loadForEdit(*TypeGrid->model()->resultSet(), TypeGrid->model()->sourceRow(TypeGrid->currentRow()));
+    if (dlg.exec() != QDialog::Accepted) return;
+    // The new name goes to the end of the filter.
+    const int at = AdvComboBox1->findText(old);
+    if (at > 0) AdvComboBox1->removeItem(at);
+    typeAdded(dlg.AdvEdit1->text().trimmed());
+    reloadTypes(dlg.AdvEdit1->text().trimmed());
+}
+
+void TF_Member::deleteTypeClick()
+{
+    if (!memberRight(Members::kTypes)) return;
+    if (TypeGrid->rowCount() == 0 || TypeGrid->currentRow() < 0) return;
+    const QString name = TypeGrid->currentValue(S("M_T_Name")).toString();
+    const QString refusal = Members::typeDeleteRefusal(db_, name);
+    if (!refusal.isEmpty()) {
+        messages().info(refusal);
+        return;
+    }
+    if (!messages().question(S("是否要删除该会员类型?"))) return;
+    if (!told(Members::deleteType(db_, name, session().UseName))) return;
+    const int at = AdvComboBox1->findText(name);
+    if (at > 0) AdvComboBox1->removeItem(at);
+    reloadTypes();
 }
 
 void TF_Member::reloadTiers(int64_t id)
@@ -701,84 +844,6 @@ void TF_MemberBasic::clearForNext()
 // ---------------------------------------------------------------------------
 // Member types.
 
-TF_M_TypeBasic::TF_M_TypeBasic(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
-{
-    setObjectName(S("F_M_TypeBasic"));
-    setWindowTitle(S("添加会员类型"));
-    AdvEdit1 = makeEdit(this, "AdvEdit1");
-    AdvEdit1->setMaxLength(50);
-    auto money = [&](const char* name, Money v) {
-        auto* e = new MoneyEdit(this);
-        e->setObjectName(S(name));
-        e->setValue(v);
-        return e;
-    };
-    AdvEdit2 = money("AdvEdit2", Money(1));
-    AdvEdit3 = money("AdvEdit3", Money());
-    AdvEdit4 = money("AdvEdit4", Money());
-    AdvEdit5 = money("AdvEdit5", Money());
-    Button1 = makeButton(this, "Button1", S("保存"));
-    Button2 = makeButton(this, "Button2", S("退出"));
-    auto* g = new QGridLayout;
-    g->addWidget(new QLabel(S("类型名称："), this), 0, 0);
-    g->addWidget(AdvEdit1, 0, 1, 1, 3);
-    g->addWidget(new QLabel(S("折 扣 率："), this), 1, 0);
-    g->addWidget(AdvEdit2, 1, 1, 1, 3);
-    g->addWidget(new QLabel(S("升级区间："), this), 2, 0);
-    auto* range = new QHBoxLayout;
-    range->addWidget(AdvEdit3);
-    range->addWidget(new QLabel(S("至"), this));
-    range->addWidget(AdvEdit4);
-    range->addWidget(new QLabel(S("元"), this));
-    g->addLayout(range, 2, 1, 1, 3);
-    auto* pts = new QHBoxLayout;
-    pts->addWidget(new QLabel(S("该类型会员消费"), this));
-    pts->addWidget(AdvEdit5);
-    pts->addWidget(new QLabel(S("元积一分"), this));
-    g->addLayout(pts, 3, 0, 1, 4);
-    auto* note = new QLabel(S("升级区间是会员的消费金额达到该区间时自动\n升级为该类型，在会员信息中必须选中“该会员\n根据消费金额自动升级”选项。"), this);
-    note->setStyleSheet(S("color: #0000c0;"));
-    QHBoxLayout* buttons = buttonRow(this, Button1, Button2, [this] { Button1Click(); });
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(g);
-    lay->addWidget(note);
-    lay->addLayout(buttons);
-    new EnterChain({AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit4, AdvEdit5}, Button1, this);
-}
-
-void TF_M_TypeBasic::loadForEdit(const ResultSet& rs, int row)
-{
-    setWindowTitle(S("修改会员类型"));
-    rowId = rs.at(row, S("id")).toInt();
-    OldTypeName = rs.at(row, S("M_T_Name")).toString();
-    AdvEdit1->setText(OldTypeName);
-    AdvEdit2->setValue(rs.at(row, S("Dzl")).toMoney());
-    AdvEdit3->setValue(rs.at(row, S("sx")).toMoney());
-    AdvEdit4->setValue(rs.at(row, S("xx")).toMoney());
-    AdvEdit5->setValue(rs.at(row, S("M_T_Jf")).toMoney());
-}
-
-void TF_M_TypeBasic::Button1Click()
-{
-    const Members::TypeInput t{AdvEdit1->text(),    AdvEdit2->value(), AdvEdit5->value(), AdvEdit3->value(),
-                               AdvEdit4->value(),   AdvEdit3->text(),  AdvEdit4->text()};
-    const Members::Check c = Members::checkType(t);
-    if (!c.ok()) {
-        messages().info(c.text);
-        (c.field == Members::Field::Name ? static_cast<QWidget*>(AdvEdit1)
-         : c.field == Members::Field::Type ? static_cast<QWidget*>(AdvEdit2)
-                                           : static_cast<QWidget*>(AdvEdit3))
-            ->setFocus();
-        return;
-    }
-    const Members::PostResult r = Members::saveType(db_, t, rowId, OldTypeName, session().UseName);
-    if (!told(r)) {
-        AdvEdit1->setFocus();
-        return;
-    }
-    accept();
-}
-
 TF_member_hylx::TF_member_hylx(DbConnection& db, QWidget* parent) : QWidget(parent), db_(db)
 {
     setObjectName(S("F_member_hylx"));
@@ -838,8 +903,8 @@ void TF_member_hylx::deleteClick()
 {
     if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) return;
     const QString name = DBGridEh1->currentValue(S("M_T_Name")).toString();
-    if (!db_.scalar(S("select 1 from Member where M_Type = :v0 LIMIT 1"), {name}).isNull()) {
-        messages().info(S("该类型已经有会员在使用，不能删除！"));
+    if (const QString refusal = Members::typeDeleteRefusal(db_, name); !refusal.isEmpty()) {
+        messages().info(refusal);
         return;
     }
     if (!messages().question(S("是否要删除该会员类型?"))) return;

@@ -7,11 +7,15 @@
 #include "db/DbConnection.h"
 #include "members/MemberImport.h"
 #include "members/Members.h"
+#include "MemberTypeDialog.h"
 
 #include <QDialog>
 #include <QWidget>
 
 class DataGrid;
+class HistoryPage;
+class PointsSchemePanel;
+class TF_ic;
 class MoneyEdit;
 class QCheckBox;
 class QComboBox;
@@ -44,8 +48,11 @@ public:
     QCheckBox* CheckBox1;     // "显示禁用会员"
     DataGrid* DBGridEh1;
     QLabel* StatusBar1;
-    // The bonus tiers of the tab "会员类型及储值优惠".
-    DataGrid* TierGrid;
+    // The tabs after the list.
+    HistoryPage *TopUpHistory, *PointsHistory;
+    DataGrid *TypeGrid, *TierGrid;  // "会员类型及储值优惠"
+    PointsSchemePanel* SchemePanel;
+    TF_ic* CardSettings;
 
     void search();
     void addClick();
@@ -59,6 +66,13 @@ public:
     void readCard();  // F12
     // Re-reads the list and goes to the member (the last row when empty).
     void reopen(const QString& id);
+    void pointsClick(bool deduct);
+    // "补打小票" of the top-up history: today's balance.
+    void reprintClick();
+    void reloadTypes(const QString& name = QString());
+    void addTypeClick();
+    void editTypeClick();
+    void deleteTypeClick();
     void addTierClick();
     void editTierClick();
     void deleteTierClick();
@@ -124,22 +138,6 @@ private:
     void fillTypes(const QString& select = QString());
     DbConnection& db_;
     bool editing_ = false;
-};
-
-class TF_M_TypeBasic : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_M_TypeBasic(DbConnection& db, QWidget* parent = nullptr);
-    QLineEdit* AdvEdit1;
-    MoneyEdit *AdvEdit2, *AdvEdit3, *AdvEdit4, *AdvEdit5;  // rate, start, end, yuan a point
-    QPushButton *Button1, *Button2;
-    QString OldTypeName;
-    int64_t rowId = 0;  // Tag
-    void loadForEdit(const ResultSet& rs, int row);
-    void Button1Click();
-
-private:
-    DbConnection& db_;
 };
 
 class TF_member_hylx : public QWidget {

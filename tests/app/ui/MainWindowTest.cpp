@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, HubButtonsCheckRightsRecordAndOpenOneTab)
 
     // A screen that is not built yet says so and records nothing.
     const int before = often(*w);
-    w->F_Sale1->control("AdvShapeButton7")->click();
+    screens().run(QStringLiteral("menu.s_zxsptj"), 0);
     EXPECT_EQ(msgs.last(), "该功能尚未提供");
     EXPECT_EQ(w->AdvPageControl1->count(), 1);
     EXPECT_EQ(often(*w), before);
