@@ -67,15 +67,19 @@ void report(benchmark::State& state, const QString& label, double oursMs, double
     state.counters["limit_ms"] = limitMs;
 }
 
-// Times `view` over the iterations and `baseline` three times; `cleanup`
-// runs untimed after each.
+// Times `view` over the iterations and `baseline` three times (best of
+// them); `cleanup` runs untimed after each. A write (`paired`) runs the
+// baseline after each of our runs instead and gives the mean of both, so
+// that the log folds and the page cache weigh on both sides alike.
 void figure(benchmark::State& state, const QString& label, double limitMs, const std::function<int()>& view,
-            const std::function<void()>& baseline, const std::function<void()>& cleanup = {})
+            const std::function<void()>& baseline, const std::function<void()>& cleanup = {}, bool paired = false)
 {
     QElapsedTimer t;
-    int64_t ns = 0, n = 0;
-    // One untimed run first, so that both sides start on warm pages.
+    int64_t ns = 0, n = 0, baseNs = 0;
+    // One untimed run of each first, so that both start on warm pages.
     int rows = view();
+    if (cleanup) cleanup();
+    baseline();
     if (cleanup) cleanup();
     for (auto _ : state) {
         t.start();
@@ -83,14 +87,23 @@ void figure(benchmark::State& state, const QString& label, double limitMs, const
         ns += t.nsecsElapsed();
         ++n;
         if (cleanup) cleanup();
+        if (paired) {
+            t.start();
+            baseline();
+            baseNs += t.nsecsElapsed();
+            if (cleanup) cleanup();
+        }
     }
     double base = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        t.start();
-        baseline();
-        base = std::min(base, double(t.nsecsElapsed()) / 1e6);
-        if (cleanup) cleanup();
-    }
+    if (paired)
+        base = double(baseNs) / 1e6 / double(std::max<int64_t>(1, n));
+    else
+        for (int i = 0; i < 3; ++i) {
+            t.start();
+            baseline();
+            base = std::min(base, double(t.nsecsElapsed()) / 1e6);
+            if (cleanup) cleanup();
+        }
     report(state, label, double(ns) / 1e6 / double(std::max<int64_t>(1, n)), base, rows, limitMs);
 }
 
@@ -297,10 +310,7 @@ void BM_StocktakingMake5000(benchmark::State& state)
     const Stocktaking::NewConditions c = fiveThousand(db, ware);
     static int round = 0;
     QString made;
-    const QByteArray bound = QByteArray::number(qlonglong(db.scalar(QStringLiteral("select Part_CB from Stock where W_Name = :v0 order by Part_CB"
-                                                                                   " limit 1 offset 4999"),
-                                                                    {ware})
-                                                              .toInt()));
+    const QByteArray bound = QByteArray::number(qlonglong(c.cost.raw()));
     figure(
         state, QStringLiteral("带商品盘点单 约5000行"), 1000,
         [&] {
@@ -319,7 +329,8 @@ void BM_StocktakingMake5000(benchmark::State& state)
         [&] {
             Stocktaking::remove(db, made);
             Stocktaking::remove(db, QStringLiteral("PDRAW"));
-        });
+        },
+        true);
 }
 
 // A sheet of about 5,000 rows of the warehouse with a surplus of 1 on every
@@ -486,6 +497,6 @@ BENCHMARK(BM_StockTab6SerialMovements)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_GoodsMovementDetailYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsDistribution)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsSerialList)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocktakingMake5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocktakingMake5000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_StocktakingPost5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StocktakingReopen5000)->Unit(benchmark::kMillisecond)->Iterations(3);
