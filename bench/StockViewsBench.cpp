@@ -439,7 +439,7 @@ Stocktaking::Sheet sheetOf(const Stocktaking::Header& h, int second)
     return s;
 }
 
-// Posts a counted sheet of 仓库2 per iteration (a new warehouse each time);
+// Posts a counted sheet per iteration (of 仓库2, then 仓库3, ...);
 // the baseline posts the same kind of sheet of 仓库4 through the raw API.
 void BM_StocktakingPost5000(benchmark::State& state)
 {
