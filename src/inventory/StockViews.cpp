@@ -14,6 +14,17 @@ namespace {
 
 QString day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The date of a "yyyy-mm-dd ..." text, read by hand: the format parser is
+// too slow for the tens of thousands of lines of the serial list.
+QDate datePart(const QString& v)
+{
+    if (v.size() < 10 || v[4] != QLatin1Char('-') || v[7] != QLatin1Char('-')) return {};
+    bool y = false, m = false, d = false;
+    const QStringView t(v);
+    const QDate date(t.left(4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
 void addWarehouse(QString& sql, Params& p, const QString& column, const QString& warehouse)
 {
     if (warehouse.isEmpty()) return;
@@ -124,23 +135,35 @@ ResultSet categoryTotals(DbConnection& db, const QString& categories)
 
 ResultSet serialsInStock(DbConnection& db, const QString& warehouse, const QString& text, const QString& categories, const QDate& today)
 {
+    const QString typed = text.trimmed();
+    Params p;
+    QString from = QStringLiteral("StockChange s");
+    if (!typed.isEmpty()) {
+        // The lines the text can match (by serial, or by goods), found through
+        // the serial and goods indexes before the stock test reads them.
+        from = QStringLiteral("(select Auto_ID from StockChange where ch like :v0 escape '\\'"
+                              " union select Auto_ID from StockChange where P_ID in (select P_ID from PartBasic where 1=1");
+        p.push_back(proc::containsPattern(typed));
+        proc::addContains(from, p, {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_NameShort"), QStringLiteral("P_Tm")},
+                          typed);
+        from += QStringLiteral(")) m join StockChange s on s.Auto_ID = m.Auto_ID");
+    }
     QString sql = QStringLiteral(
         "select s.id, s.Ztsm as ztsm, s.P_ID, b.P_Name as p_name, mvalue(mmul(s.Dj, coalesce(s.dzl,0))) as sj, s.Date_Time, b.P_Unit,"
         " s.Dj as dj, s.U_Name, s.W_Name, s.Personnel_Name, s.Settlement, s.bz,"
         " mvalue(mmul(mmul(s.Dj, abs(s.Sl)), coalesce(s.dzl,0))) as zje, b.p_gn, '' as zl, mvalue(abs(s.Sl)) as sl,"
-        " s.ys as YS, s.pz as PZ, s.ch as CH, s.Auto_ID"
-        " from StockChange s join PartBasic b on b.P_ID = s.P_ID where coalesce(s.ch,'') <> '' and ")
+        " s.ys as YS, s.pz as PZ, s.ch as CH, s.Auto_ID from ")
+        + from + QStringLiteral(" join PartBasic b on b.P_ID = s.P_ID where coalesce(s.ch,'') <> '' and ")
         + StockBatches::inStockSql(QStringLiteral("s"));
-    Params p;
     addWarehouse(sql, p, QStringLiteral("s.W_Name"), warehouse);
     proc::addCodeList(sql, p, QStringLiteral("b.P_Specifications"), categories);
     proc::addContains(sql, p, {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("s.ch"), QStringLiteral("b.P_NameShort"),
                                QStringLiteral("b.P_Tm")},
-                      text.trimmed());
+                      typed);
     ResultSet rs = db.select(sql, p);
     const int dateAt = rs.indexOf(QStringLiteral("Date_Time")), zlAt = rs.indexOf(QStringLiteral("zl"));
     for (int r = 0; r < rs.rowCount(); ++r) {
-        const QDate d = QDate::fromString(rs.at(r, dateAt).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = datePart(rs.at(r, dateAt).toString());
         rs.row(r)[size_t(zlAt)] = d.isValid() ? QString::number(d.daysTo(today) + 1) : QString();
     }
     return rs;
@@ -151,14 +174,15 @@ ResultSet serialMovements(DbConnection& db, const QString& text)
     QString sql = QStringLiteral(
         "select s.P_ID as p_id, b.P_Name as p_name, s.id, s.Ztsm as ztsm, b.P_Unit, s.W_Name as w_name, s.ch, s.ys, s.pz, s.Dj as dj,"
         " s.Sl as sl, s.dzl, mvalue(mmul(mmul(s.Dj, s.Sl), coalesce(s.dzl,0))) as zje, s.Personnel_Name, s.U_Name, s.Date_Time, s.bz,"
-        " s.DW_Name as dw_name from StockChange s join PartBasic b on b.P_ID = s.P_ID where 1=1");
+        " s.DW_Name as dw_name from ");
     Params p;
     const QString typed = text.trimmed();
-    if (!typed.isEmpty()) {
-        sql += QStringLiteral(" and s.ch like :v0 escape '\\'");
-        p.push_back(proc::containsPattern(typed));
-    }
-    return db.select(sql, p);
+    if (typed.isEmpty()) return db.select(sql + QStringLiteral("StockChange s join PartBasic b on b.P_ID = s.P_ID"));
+    // The matching serials through the serial index, then their lines.
+    p.push_back(proc::containsPattern(typed));
+    return db.select(sql + QStringLiteral("(select Auto_ID from StockChange where ch like :v0 escape '\\') m"
+                                          " join StockChange s on s.Auto_ID = m.Auto_ID join PartBasic b on b.P_ID = s.P_ID"),
+                     p);
 }
 
 ResultSet serialBatches(DbConnection& db, const QString& goods, const QString& warehouse)

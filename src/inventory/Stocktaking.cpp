@@ -60,13 +60,18 @@ QString serialRefusal(DbConnection& db, const Header& h, const std::vector<Row>&
 {
     std::map<QString, std::pair<QString, Money>> finalCount;  // folded code -> (code, base count); the later row wins
     for (const Row& r : rows) finalCount[r.goods.toCaseFolded()] = {r.goods, r.count * r.factor};
+    // The serials in stock of the sheet's goods, in one read.
+    std::map<QString, Money> inStock;  // folded code -> serials
+    const ResultSet rs = db.select(QStringLiteral("select P_ID, mvalue(sum(T_SL)) from StockChange where W_Name = :v0"
+                                                  " and P_ID in (select P_ID from StockPD where pd_id = :v1 and W_Name = :v0)"
+                                                  " and coalesce(ch,'') <> '' and ")
+                                       + StockBatches::inStockSql() + QStringLiteral(" group by P_ID"),
+                                   {h.warehouse, h.number});
+    for (int r = 0; r < rs.rowCount(); ++r) inStock[rs.at(r, 0).toString().toCaseFolded()] += rs.at(r, 1).toMoney();
     QString list;
     for (const auto& [key, v] : finalCount) {
-        const Money serials = db.scalar(QStringLiteral("select mvalue(coalesce(sum(T_SL),0)) from StockChange where P_ID = :v0 and W_Name = :v1"
-                                                       " and coalesce(ch,'') <> '' and ")
-                                            + StockBatches::inStockSql(),
-                                        {v.first, h.warehouse})
-                                  .toMoney();
+        const auto found = inStock.find(key);
+        const Money serials = found == inStock.end() ? Money() : found->second;
         if (serials > v.second)
             list += QStringLiteral("商品编码：") + v.first + QStringLiteral("  在库串号：") + serials.toString() + QStringLiteral("  盘点数量：")
                     + v.second.toString() + QStringLiteral("\r");

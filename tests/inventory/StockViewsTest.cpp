@@ -170,7 +170,10 @@ TEST_P(StockViewsTest, SerialsInStockTheirAgeAndEdits)
     EXPECT_EQ((*find(rs, "CH", "SN1"))[size_t(rs.indexOf("zl"))].toString(), "1");
     EXPECT_EQ(serialsInStock(*db, QString(), QString(), QString(), today.addDays(9)).at(0, "zl").toString(), "10");
     EXPECT_EQ(serialsInStock(*db, "仓库2", QString(), QString(), today).rowCount(), 0);
-    EXPECT_EQ(serialsInStock(*db, QString(), "SN3", QString(), today).rowCount(), 1);
+    // The text matches the serial or the goods, literally.
+    for (const auto& [typed, rows] : std::vector<std::pair<QString, int>>{{"SN3", 1}, {"P000000", 1}, {"N", 2}, {"S_1", 0}, {"SN%", 0}})
+        EXPECT_EQ(serialsInStock(*db, QString(), typed, QString(), today).rowCount(), rows) << typed.toStdString();
+    EXPECT_EQ(serialMovements(*db, "S_2").rowCount(), 0);
     EXPECT_EQ(serialMovements(*db, "SN2").rowCount(), 2);  // its lines stay listed
     EXPECT_EQ(serialMovements(*db, QString()).rowCount(), 4);
     EXPECT_EQ(serialBatches(*db, "P000000", QString()).rowCount(), 1);
