@@ -1,5 +1,7 @@
 #include "RepairOrder.h"
 
+#include "Quotation.h"
+
 #include "db/DocumentNumbers.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
@@ -337,10 +339,7 @@ QString openQuotation(DbConnection& db, const QString& currentId, const QString&
     QString customerId;
     asUnit(db, [&] {
         db.execute(QStringLiteral("delete from T_Table where id = :v0 or id = :v1"), {currentId, newId});
-        db.execute(QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,bz,ze,wx_zt,U_Name)"
-                                  " select :v0, P_ID, sl, dj, P_bz, zje, coalesce(WX_ZT,0), :v1 from Quotations where id = :v2"
-                                  " order by Auto_ID"),
-                   {newId, userName, quotationId});
+        quotationToRepairLines(db, quotationId, newId, userName);
         customerId = db.scalar(QStringLiteral("select C_ID from Quotations where id = :v0 LIMIT 1"), {quotationId}).toString();
     });
     return customerId;
