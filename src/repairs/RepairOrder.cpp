@@ -170,6 +170,11 @@ void setLineNote(DbConnection& db, int64_t autoId, const QString& note)
     db.execute(QStringLiteral("update T_Table set bz = :v0 where Auto_ID = :v1"), {note.trimmed(), Value(autoId)});
 }
 
+void setReplace(DbConnection& db, int64_t autoId, bool on)
+{
+    db.execute(QStringLiteral("update T_Table set Replace_ZT = :v0 where Auto_ID = :v1"), {Value(on), Value(autoId)});
+}
+
 void deleteLine(DbConnection& db, int64_t autoId)
 {
     db.execute(QStringLiteral("delete from T_Table where Auto_ID = :v0"), {Value(autoId)});

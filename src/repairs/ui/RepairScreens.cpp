@@ -1,5 +1,7 @@
 #include "RepairScreens.h"
 
+#include "QuotationQuery.h"
+#include "QuotationSheet.h"
 #include "RepairOrderSheet.h"
 
 #include "kit/ui/ScreenRegistry.h"
@@ -9,4 +11,8 @@ void registerRepairScreens()
 {
     screens().registerScreen(QStringLiteral("F_wx_wxd"),
                              [](const OpenRequest& q) -> QWidget* { return new TF_wx_wxd(DM()->ADOConnection1(), q.parent); });
+    screens().registerScreen(QStringLiteral("F_wx_Quotations"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_wx_Quotations(DM()->ADOConnection1(), q.parent); });
+    screens().registerScreen(QStringLiteral("F_wx_QuotationsCX"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_wx_QuotationsCX(DM()->ADOConnection1(), q.parent); });
 }
