@@ -96,4 +96,29 @@ ResultSet repairPerformance(DbConnection& db, const RepairQueryFilter& f)
     return db.select(sql, p);
 }
 
+namespace {
+QStringList column(const ResultSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, 0).toString();
+    return out;
+}
+}  // namespace
+
+QStringList repairTechnicians(DbConnection& db)
+{
+    return column(db.select(S("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0) = 0"
+                              " and coalesce(Personnel_Repair,0) <> 0 order by Personnel_id")));
+}
+
+QStringList activeCustomerNames(DbConnection& db)
+{
+    return column(db.select(S("select C_Name from CustomerBasic where coalesce(C_Stop,0) = 0 order by C_ID")));
+}
+
+QStringList repairModels(DbConnection& db)
+{
+    return column(db.select(S("select distinct CType from PJ_CK where Dj_zt = 4 and coalesce(CType,'') <> '' order by CType")));
+}
+
 }  // namespace Repairs

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace Repairs {
 
@@ -27,5 +28,11 @@ ResultSet repairParts(DbConnection& db, const RepairQueryFilter& f);
 // One row per technician with labour lines in the period: cs lines, zsl
 // hours, zje fees, tcje commission.
 ResultSet repairPerformance(DbConnection& db, const RepairQueryFilter& f);
+
+// The lists of the filter bars: repair staff not stopped, customers not
+// stopped, the vehicle models of the repair orders.
+QStringList repairTechnicians(DbConnection& db);
+QStringList activeCustomerNames(DbConnection& db);
+QStringList repairModels(DbConnection& db);
 
 }  // namespace Repairs
