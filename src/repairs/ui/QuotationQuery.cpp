@@ -103,6 +103,7 @@ void TF_wx_QuotationsCX::SpeedButton6Click()
     f.customer = ComboBox1->currentText();
     f.handler = AdvComboBox1->currentText();
     DBGridEh1->setResultSet(Repairs::quotationList(db_, f));
+    if (DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() < 0) DBGridEh1->setCurrent(0);
 }
 
 void TF_wx_QuotationsCX::view()

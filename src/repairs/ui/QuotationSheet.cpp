@@ -70,12 +70,7 @@ TF_wx_Quotations::TF_wx_Quotations(DbConnection& db, QWidget* parent)
 {
     setObjectName(kForm);
     setWindowTitle(S("估价单"));
-    auto* title = new QLabel(S("估价单"), this);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 6);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
+    QLabel* title = sheetTitle(this, "估价单");
 
     Edit5 = makeEdit(this, "Edit5");
     Edit5->setReadOnly(true);

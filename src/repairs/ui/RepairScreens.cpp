@@ -1,5 +1,6 @@
 #include "RepairScreens.h"
 
+#include "HandsetRegisterScreen.h"
 #include "QuotationQuery.h"
 #include "QuotationSheet.h"
 #include "RepairOrderSheet.h"
@@ -14,6 +15,8 @@ void registerRepairScreens()
                              [](const OpenRequest& q) -> QWidget* { return new TF_wx_wxd(DM()->ADOConnection1(), q.parent); });
     screens().registerScreen(QStringLiteral("F_wx_Quotations"),
                              [](const OpenRequest& q) -> QWidget* { return new TF_wx_Quotations(DM()->ADOConnection1(), q.parent); });
+    screens().registerScreen(QStringLiteral("F_fcwx"),
+                             [](const OpenRequest& q) -> QWidget* { return new TF_fcwx(DM()->ADOConnection1(), q.parent); });
     screens().registerScreen(QStringLiteral("F_wx_cx"),
                              [](const OpenRequest& q) -> QWidget* { return new TF_wx_cx(DM()->ADOConnection1(), q.parent); });
     screens().registerScreen(QStringLiteral("F_wx_QuotationsCX"),
