@@ -51,6 +51,16 @@ QSpinBox* daysBox(QWidget* parent)
     return s;
 }
 
+// The repair days box followed by "天".
+QHBoxLayout* daysRow(QWidget* parent, QSpinBox* days)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(days);
+    row->addWidget(new QLabel(S("天"), parent));
+    row->addStretch();
+    return row;
+}
+
 }  // namespace
 
 void TF_fcwx::setEditHook(std::function<int(TF_fcwx_xg&)> hook) { editHook() = std::move(hook); }
@@ -105,11 +115,7 @@ TF_fcwx_xg::TF_fcwx_xg(DbConnection& db, QWidget* parent) : QDialog(parent), db_
     g->addWidget(caption(goods, "返厂日期："), r, 0);
     g->addWidget(DateTimePicker1, r, 1);
     g->addWidget(caption(goods, "维修时间："), r, 2);
-    auto* days = new QHBoxLayout;
-    days->addWidget(Edit5);
-    days->addWidget(new QLabel(S("天"), goods));
-    days->addStretch();
-    g->addLayout(days, r++, 3);
+    g->addLayout(daysRow(goods, Edit5), r++, 3);
     g->addWidget(caption(goods, "维修说明："), r, 0, Qt::AlignRight | Qt::AlignTop);
     g->addWidget(Memo1, r++, 1, 1, 3);
     auto* state = new QHBoxLayout;
@@ -200,11 +206,7 @@ TF_fcwx::TF_fcwx(DbConnection& db, QWidget* parent) : QDialog(parent), db_(db)
     g->addWidget(caption(group, "登记日期："), r, 0);
     g->addWidget(DateTimePicker1, r, 1);
     g->addWidget(caption(group, "维修时间："), r, 2);
-    auto* days = new QHBoxLayout;
-    days->addWidget(Edit5);
-    days->addWidget(new QLabel(S("天"), group));
-    days->addStretch();
-    g->addLayout(days, r++, 3);
+    g->addLayout(daysRow(group, Edit5), r++, 3);
     g->addWidget(caption(group, "维修说明："), r, 0, Qt::AlignRight | Qt::AlignTop);
     g->addWidget(Memo1, r++, 1, 1, 3);
     g->setColumnStretch(1, 1);
