@@ -53,7 +53,7 @@ ResultSet quotations(DbConnection& db, const Filter& f)
                     " max(C_Type) as C_Type, max(Fault) as Fault, max(bz) as bz, max(Personnel_Name) as Personnel_Name,"
                     " mvalue(max(PJ_je)) as pj_je, mvalue(max(WX_je)) as wx_je, mvalue(max(Other_je)) as Other_je,"
                     " mvalue(coalesce(max(PJ_je),0) + coalesce(max(WX_je),0) + coalesce(max(Other_je),0)) as zje"
-                    " from Quotations where coalesce(WX_ZT,0) = 0");
+                    " from Quotations where 1 = 1");
     proc::addContains(sql, p, {S("id")}, f.id.trimmed());
     proc::addContains(sql, p, {S("C_Name")}, f.partner.trimmed());
     proc::addContains(sql, p, {S("Personnel_Name")}, f.clerk.trimmed());

@@ -1,5 +1,7 @@
 #include "RepairOrder.h"
 
+#include "Quotation.h"
+
 #include "db/DocumentNumbers.h"
 #include "db/PostingUnit.h"
 #include "db/StockBatches.h"
@@ -166,6 +168,11 @@ void setTechnician(DbConnection& db, int64_t autoId, const QString& name)
 void setLineNote(DbConnection& db, int64_t autoId, const QString& note)
 {
     db.execute(QStringLiteral("update T_Table set bz = :v0 where Auto_ID = :v1"), {note.trimmed(), Value(autoId)});
+}
+
+void setReplace(DbConnection& db, int64_t autoId, bool on)
+{
+    db.execute(QStringLiteral("update T_Table set Replace_ZT = :v0 where Auto_ID = :v1"), {Value(on), Value(autoId)});
 }
 
 void deleteLine(DbConnection& db, int64_t autoId)
@@ -337,10 +344,7 @@ QString openQuotation(DbConnection& db, const QString& currentId, const QString&
     QString customerId;
     asUnit(db, [&] {
         db.execute(QStringLiteral("delete from T_Table where id = :v0 or id = :v1"), {currentId, newId});
-        db.execute(QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,bz,ze,wx_zt,U_Name)"
-                                  " select :v0, P_ID, sl, dj, P_bz, zje, coalesce(WX_ZT,0), :v1 from Quotations where id = :v2"
-                                  " order by Auto_ID"),
-                   {newId, userName, quotationId});
+        quotationToRepairLines(db, quotationId, newId, userName);
         customerId = db.scalar(QStringLiteral("select C_ID from Quotations where id = :v0 LIMIT 1"), {quotationId}).toString();
     });
     return customerId;

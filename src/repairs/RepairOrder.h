@@ -78,6 +78,8 @@ QString setLabourHours(DbConnection& db, int64_t autoId, Money hours);
 QString setLabourFee(DbConnection& db, int64_t autoId, Money fee);
 void setTechnician(DbConnection& db, int64_t autoId, const QString& name);
 void setLineNote(DbConnection& db, int64_t autoId, const QString& note);
+// 确认更换 of a parts line.
+void setReplace(DbConnection& db, int64_t autoId, bool on);
 void deleteLine(DbConnection& db, int64_t autoId);
 
 // The sheet's own checks before the save prompt, in order: lines,

@@ -385,7 +385,9 @@ TEST_F(OpenSheetTest, EveryQuotationIsListedOnce)
                 "('GJ2','2024-03-02','客户2',null,null,0,:v3,:v2,:v3),('GJ3','2024-03-03','客户2',null,null,1,:v3,:v2,:v3)",
                 {Money(1), Money(100), Money(50), Money()});
     const ResultSet q = OpenSheet::search(*db, OpenSheet::Tab::Quotations, 6, OpenSheet::Filter{});
-    ASSERT_EQ(q.rowCount(), 2);
-    EXPECT_EQ(q.at(0, "id").toString(), "GJ2");
-    EXPECT_EQ(q.at(1, "zje").toMoney(), Money(150));
+    // The labour-only GJ3 too.
+    ASSERT_EQ(q.rowCount(), 3);
+    EXPECT_EQ(q.at(0, "id").toString(), "GJ3");
+    EXPECT_EQ(q.at(1, "id").toString(), "GJ2");
+    EXPECT_EQ(q.at(2, "zje").toMoney(), Money(150));
 }

@@ -276,6 +276,15 @@ void RepairLinesFrame::setFeeLocked(bool locked)
     DBGridEh2->setColumns(cols);
 }
 
+void RepairLinesFrame::showReplaceColumn()
+{
+    std::vector<GridColumn> columns = DBGridEh1->columns();
+    GridColumn replace = col("Replace_ZT", "确认更换", 60, "", GridColumn::Footer::None, true);
+    replace.editor = GridColumn::Editor::Check;
+    columns.insert(columns.end() - 1, replace);
+    DBGridEh1->setColumns(columns);
+}
+
 void RepairLinesFrame::keepLayouts(const QString& section)
 {
     DBGridEh1->keepLayout(section);
@@ -513,6 +522,7 @@ bool RepairLinesFrame::commitPart(const GridEdit& e)
     QString refusal;
     if (e.field == QLatin1String("dj")) refusal = Repairs::setPartPrice(db_, key, e.value.toMoney());
     else if (e.field == QLatin1String("sl")) refusal = Repairs::setPartQuantity(db_, key, e.value.toMoney());
+    else if (e.field == QLatin1String("Replace_ZT")) Repairs::setReplace(db_, key, e.value.toBool());
     else Repairs::setLineNote(db_, key, e.text);
     if (!refusal.isEmpty()) {
         messages().info(refusal);

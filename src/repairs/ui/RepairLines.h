@@ -79,6 +79,9 @@ public:
     void setPriceLocked(bool locked);
     void setFeeLocked(bool locked);
     bool feeLocked() const { return feeLocked_; }
+    // The 确认更换 check column of the parts list, edited in place (the
+    // quotation's).
+    void showReplaceColumn();
     // Grid layouts are kept under the form's section.
     void keepLayouts(const QString& section);
 

@@ -47,12 +47,7 @@ TF_wx_wxd::TF_wx_wxd(DbConnection& db, QWidget* parent)
 {
     setObjectName(kForm);
     setWindowTitle(S("维修单"));
-    auto* title = new QLabel(S("维修单"), this);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 6);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
+    QLabel* title = sheetTitle(this, "维修单");
 
     Edit5 = makeEdit(this, "Edit5");
     Edit5->setReadOnly(true);

@@ -22,6 +22,18 @@ namespace RepairWidgets {
 
 inline QString S(const char* t) { return QString::fromUtf8(t); }
 
+// The large centred title of a sheet.
+inline QLabel* sheetTitle(QWidget* parent, const char* text)
+{
+    auto* title = new QLabel(S(text), parent);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
 inline QLabel* caption(QWidget* parent, const char* text)
 {
     auto* l = new QLabel(S(text), parent);
