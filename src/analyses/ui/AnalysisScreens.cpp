@@ -5,6 +5,7 @@
 #include "SalesReportScreens.h"
 #include "SalesSummaryScreens.h"
 #include "StaffSalesScreens.h"
+#include "StockAnalysisScreens.h"
 
 void registerAnalysisScreens()
 {
@@ -13,4 +14,5 @@ void registerAnalysisScreens()
     registerSalesReportScreens();
     registerStaffSalesScreens();
     registerJournalScreens();
+    registerStockAnalysisScreens();
 }
