@@ -1,0 +1,132 @@
+#include "GoodsAnalyses.h"
+
+#include "db/BoundQuery.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace GoodsAnalyses {
+
+namespace {
+
+QString S(const char* t) { return QString::fromUtf8(t); }
+
+void warehouse(BoundQuery& q, const QString& column, const QString& name)
+{
+    if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
+}
+
+QDateTime when(const Value& v) { return QDateTime::fromString(v.toString().left(19), S("yyyy-MM-dd hh:mm:ss")); }
+
+}  // namespace
+
+ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
+{
+    BoundQuery q(S("select c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) as rq, mvalue(sum(c.Sl)) as sl,"
+                   " mvalue(sum(mmul(mmul(c.Sl, c.Dj), c.dzl))) as je"
+                   " from StockChange c join PartBasic p on p.P_ID = c.P_ID where (c.Zt = 4 or c.Zt = 5)"));
+    q.period(S("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
+    if (!f.categories.isEmpty()) q.sql(S(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
+    warehouse(q, S("c.W_Name"), f.warehouse);
+    if (!f.partner.trimmed().isEmpty()) q.sql(S(" and c.DW_Name = ") + q.bind(Value(f.partner)));
+    q.contains({S("c.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+    q.sql(S(" group by c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) order by c.P_ID, rq"));
+    const ResultSet lines = q.select(db);
+
+    std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("zsl", true),
+                             Column::of("zje", true)};
+    QList<QByteArray> names;
+    for (int m = 1; m <= 12; ++m) names << QByteArray("sl") + QByteArray::number(m) << QByteArray("je") + QByteArray::number(m);
+    for (const QByteArray& n : names) cols.push_back(Column::of(n.constData(), true));
+    ResultSet out(std::move(cols));
+    QHash<QString, int> rowOf;
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        const QString id = lines.at(i, 0).toString();
+        auto it = rowOf.find(id);
+        if (it == rowOf.end()) {
+            std::vector<Value> row{id, lines.at(i, 1), lines.at(i, 2), lines.at(i, 3), Money(), Money()};
+            row.resize(6 + 24, Value(Money()));
+            out.addRow(std::move(row));
+            it = rowOf.insert(id, out.rowCount() - 1);
+        }
+        const int month = lines.at(i, 4).toString().mid(5, 2).toInt();
+        if (month < 1 || month > 12) continue;
+        std::vector<Value>& row = out.row(*it);
+        const Money sl = lines.at(i, 5).toMoney(), je = lines.at(i, 6).toMoney();
+        row[size_t(6 + 2 * (month - 1))] = row[size_t(6 + 2 * (month - 1))].toMoney() + sl;
+        row[size_t(7 + 2 * (month - 1))] = row[size_t(7 + 2 * (month - 1))].toMoney() + je;
+        row[4] = row[4].toMoney() + sl;
+        row[5] = row[5].toMoney() + je;
+    }
+    return out;
+}
+
+std::vector<ChartPoint> monthPoints(const ResultSet& rows, int row, bool quantities)
+{
+    static const char* const months[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    std::vector<ChartPoint> points;
+    for (int m = 1; m <= 12; ++m) {
+        const int c = rows.indexOf((quantities ? S("sl") : S("je")) + QString::number(m));
+        points.push_back({S(months[m - 1]), rows.at(row, c).toMoney()});
+    }
+    return points;
+}
+
+ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
+{
+    BoundQuery q(S("select t.p_id, b.P_Name as p_name, b.P_Unit, mvalue(sum(t.jhsl)) as jhsl, mvalue(sum(t.xssl)) as xssl,"
+                   " mvalue(sum(t.kcsl)) as kcsl, '' as bl from ("
+                   "select P_ID as p_id, sum(Sl) as jhsl, 0 as xssl, 0 as kcsl from StockChange where Zt in (1, 2, 3)"));
+    warehouse(q, S("W_Name"), ware);
+    q.sql(S(" group by P_ID union all select P_ID, 0, sum(Sl), 0 from StockChange where Zt in (4, 5)"));
+    warehouse(q, S("W_Name"), ware);
+    q.sql(S(" group by P_ID union all select P_ID, 0, 0, sum(Part_SL) from Stock where 1=1"));
+    warehouse(q, S("W_Name"), ware);
+    q.sql(S(" group by P_ID) t join PartBasic b on b.P_ID = t.p_id where 1=1"));
+    q.contains({S("t.p_id"), S("b.P_Name"), S("b.P_Tm"), S("b.P_NameShort")}, text);
+    q.sql(S(" group by t.p_id, b.P_Name, b.P_Unit order by t.p_id"));
+    ResultSet rs = q.select(db);
+    const int in = rs.indexOf(S("jhsl")), out = rs.indexOf(S("xssl")), bl = rs.indexOf(S("bl"));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        const Money taken = rs.at(r, in).toMoney();
+        const double ratio = taken == Money() ? 0.0 : rs.at(r, out).toMoney().toDouble() / taken.toDouble() * 100.0;
+        rs.row(r)[size_t(bl)] = Value(QString::number(ratio, 'f', 2) + QLatin1Char('%'));
+    }
+    return rs;
+}
+
+ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
+{
+    // Per goods and supplier, the last purchase and the first sale from
+    // that moment on.
+    const ResultSet bought = db.select(
+        S("select p.P_ID, p.DW_Name, p.rq, (select min(s.Date_Time) from StockChange s where s.Zt = 4 and s.P_ID = p.P_ID"
+          " and s.Date_Time >= p.rq) as next_sale"
+          " from (select P_ID, DW_Name, max(Date_Time) as rq from StockChange where Zt = 2 group by P_ID, DW_Name) p"
+          " order by p.P_ID, p.DW_Name"));
+    const ResultSet sold = db.select(S("select P_ID, max(Date_Time) from StockChange where Zt = 4 group by P_ID"));
+    const ResultSet stock = db.select(
+        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(sum(s.Part_SL)) as sl from Stock s join PartBasic b on b.P_ID = s.P_ID"
+          " group by s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ"));
+    QHash<QString, QString> lastSale;
+    for (int i = 0; i < sold.rowCount(); ++i) lastSale.insert(sold.at(i, 0).toString(), sold.at(i, 1).toString());
+    QHash<QString, int> stockRow;
+    for (int i = 0; i < stock.rowCount(); ++i) stockRow.insert(stock.at(i, 0).toString(), i);
+
+    ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
+                   Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
+    for (int i = 0; i < bought.rowCount(); ++i) {
+        const QString id = bought.at(i, 0).toString();
+        const auto st = stockRow.constFind(id);
+        if (st == stockRow.constEnd()) continue;
+        const Value next = bought.at(i, 3);
+        bool listed = next.isNull() || next.toString().isEmpty();
+        if (!listed && mode == Unsold::WithinDays) listed = when(next) > when(bought.at(i, 2)).addDays(days);
+        if (!listed) continue;
+        out.addRow({id, stock.at(*st, 1), stock.at(*st, 3), stock.at(*st, 2), stock.at(*st, 5), bought.at(i, 2), lastSale.value(id),
+                    bought.at(i, 1), stock.at(*st, 4)});
+    }
+    return out;
+}
+
+}  // namespace GoodsAnalyses
