@@ -61,14 +61,11 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     return out;
 }
 
-std::vector<ChartPoint> monthPoints(const ResultSet& rows, int row, bool quantities)
+std::vector<ChartPoint> monthPoints(const std::function<Money(const QString& field)>& value, bool quantities)
 {
     static const char* const months[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
     std::vector<ChartPoint> points;
-    for (int m = 1; m <= 12; ++m) {
-        const int c = rows.indexOf((quantities ? S("sl") : S("je")) + QString::number(m));
-        points.push_back({S(months[m - 1]), rows.at(row, c).toMoney()});
-    }
+    for (int m = 1; m <= 12; ++m) points.push_back({S(months[m - 1]), value((quantities ? S("sl") : S("je")) + QString::number(m))});
     return points;
 }
 

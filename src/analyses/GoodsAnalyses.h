@@ -7,6 +7,7 @@
 #include "kit/Analysis.h"
 
 #include <QDate>
+#include <functional>
 
 namespace GoodsAnalyses {
 
@@ -17,9 +18,9 @@ namespace GoodsAnalyses {
 // customer's whole name) and text (code, name, short name or barcode
 // contains it) set conditions; its dates are not used.
 ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year);
-// The twelve points of one row of monthlySales: "一月" ... "十二月" with the
-// quantities or the amounts.
-std::vector<ChartPoint> monthPoints(const ResultSet& rows, int row, bool quantities);
+// The twelve points of one row of monthlySales, `value` reading its fields:
+// "一月" ... "十二月" with the quantities (sl1 ...) or the amounts (je1 ...).
+std::vector<ChartPoint> monthPoints(const std::function<Money(const QString& field)>& value, bool quantities);
 
 // ---- 滞销商品查询 ---------------------------------------------------------
 // Per goods with an intake, a sale or a stock row (in `warehouse`, all when

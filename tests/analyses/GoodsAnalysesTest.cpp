@@ -70,13 +70,14 @@ TEST_P(GoodsAnalysesTest, MonthlySalesNetReturnsByMonthWithinTheYear)
     EXPECT_EQ(all.at(r, "sl12").toMoney(), Money());
     EXPECT_EQ(all.at(r, "zsl").toMoney(), m("7"));
     EXPECT_EQ(all.at(r, "zje").toMoney(), m("55"));
-    const auto points = monthPoints(all, r, true);
+    const auto field = [&](const QString& f) { return all.at(r, f).toMoney(); };
+    const auto points = monthPoints(field, true);
     ASSERT_EQ(points.size(), 12u);
     EXPECT_EQ(points[0].label, u("一月"));
     EXPECT_EQ(points[11].label, u("十二月"));
     EXPECT_EQ(points[3].value, m("-1"));
     EXPECT_EQ(points[1].value, Money());
-    EXPECT_EQ(monthPoints(all, r, false)[2].value, m("15"));
+    EXPECT_EQ(monthPoints(field, false)[2].value, m("15"));
 
     // Warehouse, whole customer name and goods text (a quote is text).
     f.warehouse = u("仓库2");

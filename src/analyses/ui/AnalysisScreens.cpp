@@ -1,6 +1,7 @@
 #include "AnalysisScreens.h"
 
 #include "CustomerTrackingScreens.h"
+#include "GoodsAnalysisScreens.h"
 #include "JournalScreens.h"
 #include "SalesReportScreens.h"
 #include "SalesSummaryScreens.h"
@@ -15,4 +16,5 @@ void registerAnalysisScreens()
     registerStaffSalesScreens();
     registerJournalScreens();
     registerStockAnalysisScreens();
+    registerGoodsAnalysisScreens();
 }

@@ -1,10 +1,12 @@
-// The stock analyses: the movement report with its goods detail, the stock
-// distribution (summary, pie, pivot) and the serials in stock with their
-// edit, over a small posted history, and their screenshots.
+// The stock and goods analyses: the movement report with its goods detail,
+// the stock distribution (summary, pie, pivot), the serials in stock with
+// their edit, the year by month, the slow movers and the goods unsold after
+// their purchase, over a small posted history, and their screenshots.
 
 #include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
+#include "analyses/ui/GoodsAnalysisScreens.h"
 #include "analyses/ui/StockAnalysisScreens.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
@@ -331,6 +333,108 @@ TEST_F(StockAnalysisUiTest, SerialStockListsTransferredSerialsAndEditsThemWithOn
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     s.copySerial();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(StockAnalysisUiTest, GoodsAnalysesOpenFromTheirCommandsAndShow)
+{
+    registerMainCommands();
+    TForm1 w(&chooser);
+    w.resize(1280, 760);
+    w.show();
+    struct Case {
+        const char* command;
+        const char* form;
+        int rows;
+        const char* shot;
+    } cases[] = {
+        {"menu.s_xsyfx", "F_s_xsyfx", 1, "analyses_monthly_goods_sales.png"},
+        {"menu.s_zxsptj", "F_s_zxsptj", 3, "analyses_slow_movers.png"},
+        {"menu.spxsfx", "F_spxsfx", 3, "analyses_goods_sales.png"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(screens().run(QString::fromLatin1(c.command))) << c.command;
+        auto* s = qobject_cast<TF_Analysis*>(screens().FindForm(QString::fromLatin1(c.form)));
+        ASSERT_TRUE(s) << c.form;
+        s->frame()->BitBtn1->click();
+        auto* g = s->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+        EXPECT_EQ(g->rowCount(), c.rows) << c.form;
+        QTest::qWait(30);
+        EXPECT_TRUE(saveScreenshot(&w, QString::fromLatin1(c.shot)));
+    }
+    // The month chart of the current goods.
+    auto* month = static_cast<TF_s_xsyfx*>(screens().FindForm("F_s_xsyfx"));
+    screens().run("menu.s_xsyfx");
+    bool charted = false;
+    whenModal("F_p_jjfx_tb", [&](QWidget* d) {
+        charted = true;
+        d->resize(800, 480);
+        EXPECT_TRUE(saveScreenshot(d, QStringLiteral("analyses_monthly_goods_sales_chart.png")));
+        static_cast<QDialog*>(d)->reject();
+    });
+    month->showChart(true);
+    EXPECT_TRUE(charted);
+    // The hidden entry 商品销售分析 asks for the same right as the tracking entry.
+    screens().FindForm("F_spxsfx")->close();
+    QTest::qWait(20);
+    denyRight(Rights::Sale, 23);
+    for (const char* command : {"menu.spxsfx", "menu.spxsfx2"}) {
+        bool refused = false;
+        whenModal("F_Popedom", [&](QWidget* d) {
+            refused = true;
+            static_cast<QDialog*>(d)->reject();
+        });
+        screens().run(QString::fromLatin1(command));
+        EXPECT_TRUE(refused) << command;
+        EXPECT_FALSE(screens().FindForm("F_spxsfx")) << command;
+    }
+}
+
+TEST_F(StockAnalysisUiTest, MonthAnalysisShowsTheMonthsSoFarAndChartsAllTwelve)
+{
+    // A return in April, after today's month: counted, its columns hidden.
+    db().execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,T_P_Unit,dzl,ch,ys)"
+                 " values('XT1',5,'',  'P000001',:v0,:v1,0,'2024-04-02 10:00:00','admin',:v2,:v3,'','',:v4,'','')",
+                 {Money(150), Money(-1), u("仓库1"), u("客户1"), Money(1)});
+    TF_s_xsyfx s(db(), nullptr);
+    EXPECT_EQ(s.frame()->splx->text(), u("商品类型"));
+    EXPECT_TRUE(s.DBGridEh1->isColumnVisible(s.DBGridEh1->model()->columnOf("je3")));
+    EXPECT_FALSE(s.DBGridEh1->isColumnVisible(s.DBGridEh1->model()->columnOf("sl4")));
+    QString title;
+    std::vector<ChartPoint> points;
+    EXPECT_FALSE(s.chartOf(false, title, points));
+    s.frame()->BitBtn1->click();
+    ASSERT_EQ(s.DBGridEh1->rowCount(), 1);
+    EXPECT_EQ(at(s.DBGridEh1, 0, "sl3"), Money(3));
+    EXPECT_EQ(at(s.DBGridEh1, 0, "zsl"), Money(2));
+    ASSERT_TRUE(s.chartOf(true, title, points));
+    EXPECT_EQ(title, u("商品月分析图(商品名称：小米配件1)"));
+    ASSERT_EQ(points.size(), 12u);
+    EXPECT_EQ(points[3].value, Money(-1));
+    // A customer typed by hand must be a whole name.
+    s.frame()->AdvEditBtn2->setText(u("客户"));
+    s.frame()->BitBtn1->click();
+    EXPECT_EQ(s.DBGridEh1->rowCount(), 0);
+}
+
+TEST_F(StockAnalysisUiTest, GoodsSalesAnalysisTakesTheDaysAndTheMode)
+{
+    TF_spxsfx s(db(), nullptr);
+    EXPECT_TRUE(s.RadioButton1->isChecked());
+    EXPECT_EQ(s.AdvEdit1->text(), QStringLiteral("0"));
+    const auto listed = [&] {
+        QStringList out;
+        for (int r = 0; r < s.DBGridEh1->rowCount(); ++r) out << s.DBGridEh1->model()->value(r, "p_id").toString();
+        out.sort();
+        return out.join(QLatin1Char(' '));
+    };
+    QTest::keyClick(s.AdvEdit1, Qt::Key_Return);
+    EXPECT_EQ(listed(), QStringLiteral("P000000 P000001 P000002"));
+    s.AdvEdit1->setText(QStringLiteral("10"));
+    QTest::keyClick(s.AdvEdit1, Qt::Key_Return);
+    EXPECT_EQ(listed(), QStringLiteral("P000000 P000002"));
+    s.RadioButton2->click();
+    s.frame()->BitBtn1->click();
+    EXPECT_EQ(listed(), QStringLiteral("P000000 P000002"));
 }
 
 }  // namespace
