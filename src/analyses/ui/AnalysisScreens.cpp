@@ -3,6 +3,7 @@
 #include "CustomerTrackingScreens.h"
 #include "GoodsAnalysisScreens.h"
 #include "JournalScreens.h"
+#include "PosSalesScreen.h"
 #include "SalesReportScreens.h"
 #include "SalesSummaryScreens.h"
 #include "StaffSalesScreens.h"
@@ -17,4 +18,5 @@ void registerAnalysisScreens()
     registerJournalScreens();
     registerStockAnalysisScreens();
     registerGoodsAnalysisScreens();
+    registerPosSalesScreen();
 }

@@ -7,6 +7,7 @@
 
 #include "ShopHistory.h"
 #include "analyses/ui/GoodsAnalysisScreens.h"
+#include "analyses/ui/PosSalesScreen.h"
 #include "analyses/ui/StockAnalysisScreens.h"
 #include "app/ui/MainCommands.h"
 #include "app/ui/MainWindow.h"
@@ -435,6 +436,54 @@ TEST_F(StockAnalysisUiTest, GoodsSalesAnalysisTakesTheDaysAndTheMode)
     s.RadioButton2->click();
     s.frame()->BitBtn1->click();
     EXPECT_EQ(listed(), QStringLiteral("P000000 P000002"));
+}
+
+TEST_F(StockAnalysisUiTest, PosSalesShowDocumentsLinesAndCashiers)
+{
+    const auto header = [this](const char* id, int djZt, const char* when, int due, const char* cashier) {
+        db().execute("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,YS_je,SS_je,YH_je,XS_CB,YFK_JE,Personnel_Name,bz,dj_zt,U_Name,"
+                     "FK_xj,FK_czk,FK_xyk,FK_djq,FK_JF) values(:v0,:v1,'M001',:v2,:v3,:v4,:v4,0,0,0,'',:v5,:v6,:v7,:v4,0,0,0,0)",
+                     {QString::fromLatin1(id), QString::fromLatin1(when), u("会员甲"), u("仓库1"), Money(due), QString(), djZt, u(cashier)});
+        db().execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,T_P_Unit,dzl,ch,ys)"
+                     " values(:v0,:v1,'',  'P000001',:v2,:v3,0,:v4,:v5,:v6,:v7,'M001','',:v8,'','')",
+                     {QString::fromLatin1(id), djZt == 1 ? 4 : 5, Money(due), Money(djZt == 1 ? 1 : -1), QString::fromLatin1(when), u(cashier),
+                      u("仓库1"), u("会员甲"), Money(1)});
+    };
+    header("LS1", 1, "2024-03-20 10:00:00", 150, "admin");
+    header("LS2", 1, "2024-03-20 11:00:00", 60, "admin");
+    header("LS3", 2, "2024-03-20 12:00:00", -150, "admin");  // a POS return
+    registerMainCommands();
+    TForm1 w(&chooser);
+    w.resize(1280, 760);
+    w.show();
+    ASSERT_TRUE(screens().run("menu.POS_xscx"));
+    auto* s = static_cast<TF_POS_xscx*>(screens().FindForm("F_POS_xscx"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frame()->DateTimePicker1->date(), QDate(2024, 3, 20));
+    s->frame()->BitBtn1->click();
+    ASSERT_EQ(s->DBGridEh1->rowCount(), 2);  // CK1 of the back office and the return stay out
+    EXPECT_EQ(s->DBGridEh3->rowCount(), 0);  // only the active tab is queried
+    s->DBGridEh1->setCurrent(1);
+    emit s->DBGridEh1->view()->clicked(s->DBGridEh1->model()->index(1, 0));
+    EXPECT_EQ(s->Label5->text(), u("单据号码：LS1"));
+    EXPECT_EQ(s->DBGridEh2->rowCount(), 1);
+    QTest::qWait(30);
+    EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("analyses_pos_sales.png")));
+    s->PageControl1->setCurrentIndex(2);
+    s->frame()->AdvEdit1->setText(QStringLiteral("no such member"));  // not a condition of the statistics
+    s->frame()->BitBtn1->click();
+    ASSERT_EQ(s->DBGridEh4->rowCount(), 1);
+    EXPECT_EQ(at(s->DBGridEh4, 0, "ys"), Money(60));
+    s->DBGridEh4->setCurrent(0);
+    emit s->DBGridEh4->view()->clicked(s->DBGridEh4->model()->index(0, 0));
+    EXPECT_EQ(s->DBGridEh5->rowCount(), 3);
+    QTest::qWait(30);
+    EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("analyses_pos_cashiers.png")));
+    // The lines follow the period of the moment of the click.
+    s->frame()->DateTimePicker1->setDate(QDate(2024, 3, 21));
+    s->frame()->DateTimePicker2->setDate(QDate(2024, 3, 21));
+    emit s->DBGridEh4->view()->clicked(s->DBGridEh4->model()->index(0, 0));
+    EXPECT_EQ(s->DBGridEh5->rowCount(), 0);
 }
 
 }  // namespace
