@@ -23,15 +23,6 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-QComboBox* warehouseList(QWidget* owner, ReportFrame* frame)
-{
-    QComboBox* box = choiceList(owner, "AdvComboBox1", S("所有仓库"), session().UseWareList);
-    frame->addFilter(new QLabel(S("仓库名称："), owner));
-    frame->addFilter(box);
-    QObject::connect(box, &QComboBox::activated, frame, [frame] { frame->runQuery(); });
-    return box;
-}
-
 DataGrid* mainGrid(QWidget* owner, ReportFrame* frame, std::vector<GridColumn> cols)
 {
     auto* g = new DataGrid(owner);
@@ -58,7 +49,7 @@ TF_s_xsyfx::TF_s_xsyfx(DbConnection& db, QWidget* parent)
           return p;
       }(), parent)
 {
-    AdvComboBox1 = warehouseList(this, frame_);
+    AdvComboBox1 = warehouseFilter(this, frame_, session().UseWareList);
     SpeedButton1 = frame_->addButton("SpeedButton1", S("图表分析"));
     auto* byMenu = new QMenu(this);
     byMenu->addAction(S("按金额显示"), this, [this] { showChart(false); });
@@ -124,7 +115,7 @@ TF_s_zxsptj::TF_s_zxsptj(DbConnection& db, QWidget* parent)
           return p;
       }(), parent)
 {
-    AdvComboBox1 = warehouseList(this, frame_);
+    AdvComboBox1 = warehouseFilter(this, frame_, session().UseWareList);
     DBGridEh1 = mainGrid(this, frame_, {countLabel("p_id", "商品编号", 100), count("p_name", "商品名称", 180), col("P_Unit", "单位", 50),
                                         sum("jhsl", "进货数量", 90, "0"), sum("xssl", "销售数量", 90, "0"), sum("kcsl", "库存数量", 90, "0"),
                                         col("bl", "周转比率", 90)});

@@ -47,15 +47,6 @@ ReportFrame::Parts textOnly(const char* textLabel, bool dates)
     return p;
 }
 
-QComboBox* warehouseList(QWidget* owner, ReportFrame* frame, const char* name, const QStringList& names)
-{
-    QComboBox* box = choiceList(owner, name, S("所有仓库"), names);
-    frame->addFilter(new QLabel(S("仓库名称："), owner));
-    frame->addFilter(box);
-    QObject::connect(box, &QComboBox::activated, frame, [frame] { frame->runQuery(); });
-    return box;
-}
-
 // A row of a tab's own filters.
 QHBoxLayout* filterRow(QVBoxLayout* page)
 {
@@ -79,7 +70,7 @@ QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* text)
 TF_kc_jxcbdqk::TF_kc_jxcbdqk(DbConnection& db, QWidget* parent)
     : TF_Analysis(db, "F_kc_jxcbdqk", S("进销存变动情况"), textOnly("商品编码或名称：", true), parent)
 {
-    AdvComboBox1 = warehouseList(this, frame_, "AdvComboBox1", session().UseWareList);
+    AdvComboBox1 = warehouseFilter(this, frame_, session().UseWareList);
     SpeedButton1 = frame_->addButton("SpeedButton1", S("查看明细"));
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -282,7 +273,7 @@ void TF_kc_kcfbqk::queryPivot()
 TF_kc_chkcqk::TF_kc_chkcqk(DbConnection& db, QWidget* parent)
     : TF_Analysis(db, "F_kc_chkcqk", S("串号库存情况"), textOnly("商品编码或串号：", false), parent)
 {
-    AdvComboBox1 = warehouseList(this, frame_, "AdvComboBox1", session().UseWareList);
+    AdvComboBox1 = warehouseFilter(this, frame_, session().UseWareList);
     SpeedButton1 = frame_->addButton("SpeedButton1", S("修改"));
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
