@@ -16,7 +16,7 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
 }
 
-QDateTime when(const Value& v) { return QDateTime::fromString(v.toString().left(19), S("yyyy-MM-dd hh:mm:ss")); }
+QDateTime when(const QString& t) { return QDateTime::fromString(t.left(19), S("yyyy-MM-dd hh:mm:ss")); }
 
 }  // namespace
 
@@ -94,19 +94,22 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
 
 ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 {
-    // Per goods and supplier, the last purchase and the first sale from
-    // that moment on.
+    // Per goods and supplier the last purchase; the sale times of every goods
+    // in order, so that the first sale from a purchase on is a search.
     const ResultSet bought = db.select(
-        S("select p.P_ID, p.DW_Name, p.rq, (select min(s.Date_Time) from StockChange s where s.Zt = 4 and s.P_ID = p.P_ID"
-          " and s.Date_Time >= p.rq) as next_sale"
-          " from (select P_ID, DW_Name, max(Date_Time) as rq from StockChange where Zt = 2 group by P_ID, DW_Name) p"
-          " order by p.P_ID, p.DW_Name"));
-    const ResultSet sold = db.select(S("select P_ID, max(Date_Time) from StockChange where Zt = 4 group by P_ID"));
+        S("select P_ID, DW_Name, max(Date_Time) as rq from StockChange where Zt = 2 group by P_ID, DW_Name order by P_ID, DW_Name"));
+    const ResultSet sales = db.select(S("select P_ID, Date_Time from StockChange where Zt = 4 order by P_ID, Date_Time"));
+    QHash<QString, std::pair<int, int>> salesOf;  // goods: [first, end) in `sales`
+    for (int i = 0; i < sales.rowCount();) {
+        const QString id = sales.at(i, 0).toString();
+        int j = i + 1;
+        while (j < sales.rowCount() && sales.at(j, 0).toString() == id) ++j;
+        salesOf.insert(id, {i, j});
+        i = j;
+    }
     const ResultSet stock = db.select(
         S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(sum(s.Part_SL)) as sl from Stock s join PartBasic b on b.P_ID = s.P_ID"
           " group by s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ"));
-    QHash<QString, QString> lastSale;
-    for (int i = 0; i < sold.rowCount(); ++i) lastSale.insert(sold.at(i, 0).toString(), sold.at(i, 1).toString());
     QHash<QString, int> stockRow;
     for (int i = 0; i < stock.rowCount(); ++i) stockRow.insert(stock.at(i, 0).toString(), i);
 
@@ -116,11 +119,22 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         const QString id = bought.at(i, 0).toString();
         const auto st = stockRow.constFind(id);
         if (st == stockRow.constEnd()) continue;
-        const Value next = bought.at(i, 3);
-        bool listed = next.isNull() || next.toString().isEmpty();
-        if (!listed && mode == Unsold::WithinDays) listed = when(next) > when(bought.at(i, 2)).addDays(days);
+        const QString boughtAt = bought.at(i, 2).toString();
+        QString next, last;  // the first sale from the purchase on, the last sale
+        if (const auto range = salesOf.constFind(id); range != salesOf.constEnd()) {
+            last = sales.at(range->second - 1, 1).toString();
+            int lo = range->first, hi = range->second;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                if (sales.at(mid, 1).toString() < boughtAt) lo = mid + 1;
+                else hi = mid;
+            }
+            if (lo < range->second) next = sales.at(lo, 1).toString();
+        }
+        bool listed = next.isEmpty();
+        if (!listed && mode == Unsold::WithinDays) listed = when(next) > when(boughtAt).addDays(days);
         if (!listed) continue;
-        out.addRow({id, stock.at(*st, 1), stock.at(*st, 3), stock.at(*st, 2), stock.at(*st, 5), bought.at(i, 2), lastSale.value(id),
+        out.addRow({id, stock.at(*st, 1), stock.at(*st, 3), stock.at(*st, 2), stock.at(*st, 5), bought.at(i, 2), last,
                     bought.at(i, 1), stock.at(*st, 4)});
     }
     return out;
