@@ -2,7 +2,6 @@
 
 #include "db/BoundQuery.h"
 
-#include <QDateTime>
 #include <QHash>
 
 namespace GoodsAnalyses {
@@ -16,7 +15,27 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
 }
 
-QDateTime when(const QString& t) { return QDateTime::fromString(t.left(19), S("yyyy-MM-dd hh:mm:ss")); }
+// A stored "yyyy-mm-dd hh:mm:ss" as its day and its second of the day (read
+// by hand: the lists hold hundreds of thousands of them).
+struct Moment {
+    QDate day;
+    int second = 0;
+};
+Moment when(const QString& t)
+{
+    const QStringView v(t);
+    Moment m;
+    m.day = QDate(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+    if (v.size() >= 19) m.second = v.mid(11, 2).toInt() * 3600 + v.mid(14, 2).toInt() * 60 + v.mid(17, 2).toInt();
+    return m;
+}
+// Whether `later` is after `from` plus `days` days.
+bool afterDays(const QString& later, const QString& from, int days)
+{
+    const Moment a = when(from), b = when(later);
+    const qint64 gap = a.day.daysTo(b.day);
+    return gap > days || (gap == days && b.second > a.second);
+}
 
 }  // namespace
 
@@ -132,7 +151,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             if (lo < range->second) next = sales.at(lo, 1).toString();
         }
         bool listed = next.isEmpty();
-        if (!listed && mode == Unsold::WithinDays) listed = when(next) > when(boughtAt).addDays(days);
+        if (!listed && mode == Unsold::WithinDays) listed = afterDays(next, boughtAt, days);
         if (!listed) continue;
         out.addRow({id, stock.at(*st, 1), stock.at(*st, 3), stock.at(*st, 2), stock.at(*st, 5), bought.at(i, 2), last,
                     bought.at(i, 1), stock.at(*st, 4)});
