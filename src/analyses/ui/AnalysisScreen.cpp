@@ -65,6 +65,15 @@ ReportFrame::PartnerPicker customerPicker(bool members, const char* label, const
     return p;
 }
 
+QComboBox* warehouseFilter(QWidget* owner, ReportFrame* frame, const QStringList& names, const char* name)
+{
+    QComboBox* box = choiceList(owner, name, QStringLiteral("所有仓库"), names);
+    frame->addFilter(new QLabel(QStringLiteral("仓库名称："), owner));
+    frame->addFilter(box);
+    QObject::connect(box, &QComboBox::activated, frame, [frame] { frame->runQuery(); });
+    return box;
+}
+
 QComboBox* choiceList(QWidget* parent, const char* name, const QString& all, const QStringList& names)
 {
     auto* b = new QComboBox(parent);

@@ -38,6 +38,9 @@ GridColumn count(const char* field, const char* title, int width);       // foot
 ReportFrame::PartnerPicker customerPicker(bool members, const char* label, const char* hint);
 // A list with an "all" entry first, then `names`.
 QComboBox* choiceList(QWidget* parent, const char* name, const QString& all, const QStringList& names);
+// "仓库名称：" with "所有仓库" and `names` in the frame's filter bar; a
+// choice runs the query.
+QComboBox* warehouseFilter(QWidget* owner, ReportFrame* frame, const QStringList& names, const char* name = "AdvComboBox1");
 // The names of the employees not stopped, as the database gives them.
 QStringList staffNames(DbConnection& db);
 // The list's choice as a condition: empty for the "all" entry.

@@ -1,10 +1,13 @@
 #include "AnalysisScreens.h"
 
 #include "CustomerTrackingScreens.h"
+#include "GoodsAnalysisScreens.h"
 #include "JournalScreens.h"
+#include "PosSalesScreen.h"
 #include "SalesReportScreens.h"
 #include "SalesSummaryScreens.h"
 #include "StaffSalesScreens.h"
+#include "StockAnalysisScreens.h"
 
 void registerAnalysisScreens()
 {
@@ -13,4 +16,7 @@ void registerAnalysisScreens()
     registerSalesReportScreens();
     registerStaffSalesScreens();
     registerJournalScreens();
+    registerStockAnalysisScreens();
+    registerGoodsAnalysisScreens();
+    registerPosSalesScreen();
 }

@@ -364,7 +364,7 @@ TF_ReportBB::TF_ReportBB(QWidget* parent) : HubFrame(QString(), QStringLiteral("
         {{"采购汇总报表", "menu.P_cghz"}, {"供货商商品销售查询", "menu.p_ghsspxs"}, {"采购或退货查询", "Purchase.AdvShapeButton3"},
          {"供货商事件跟踪", "menu.p_ghssjgz"}, {"商品进价分析", "menu.p_jjfx"}, {"商品进货月分析", "menu.p_jhyfx"},
          {"供货商往来账务", "Purchase.AdvShapeButton4"}, {nullptr, nullptr}},
-        {{"销售汇总报表", "menu.s_xshz"}, {"商品销售跟踪分析", "menu.spxsfx"}, {"会员销售跟踪分析", "menu.fcwx"},
+        {{"销售汇总报表", "menu.s_xshz"}, {"商品销售跟踪分析", "menu.spxsfx"}, {"会员销售跟踪分析", "Member.Label9"},
          {"客户销售跟踪分析", "menu.s_khxsfx"}, {"客户销售能力分析", "menu.s_khxfnl"}, {"客户事件跟踪", "menu.s_khsjgz"},
          {"员工销售能力和提成", "menu.s_ygxsfx"}, {"滞销商品查询", "menu.s_zxsptj"}, {"销售日报", "menu.s_xsrb"},
          {"销售月报", "menu.s_xsyb"}, {"商品销售月分析", "menu.s_xsyfx"}},

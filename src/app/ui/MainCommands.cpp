@@ -101,7 +101,7 @@ const Def kCommands[] = {
     {"menu.kc_chkcqk", "串号库存情况", "F_kc_chkcqk", F, Kc, 12, "", "", ""},
     {"menu.kc_kcfbqk", "库存分布情况", "F_kc_kcfbqk", T, Kc, 13, "", "", ""},
     {"menu.kc_jxcbdqk", "进销存变动情况", "F_kc_jxcbdqk", T, Kc, 14, "", "", ""},
-    {"menu.spxsfx2", "商品销售分析", "F_spxsfx", F, 0, 0, "", "", ""},
+    {"menu.spxsfx2", "商品销售分析", "F_spxsfx", F, Sale, 23, "", "", ""},
     // Members hub (the menu "会员管理" runs the same commands)
     {"Member.Button1", "会员基本信息", "F_Member", T, 0, 0, "Setup", "AdvShapeButton2", "会员设置"},
     {"Member.Button2", "会员类型设置", "F_member_hylx", T, Member, 1, "", "", ""},

@@ -58,24 +58,6 @@ ReportRoutines::Routine routineOf(int zt, bool& known)
     }
 }
 
-// The stock movement summary as the grid of tab 2 reads it.
-ResultSet summaryRows(const std::vector<StockSummaryRow>& rows)
-{
-    static const char* const money[] = {"qcsl", "qcje", "cgsl", "cgje", "xtsl", "xtje", "bysl", "byje", "drsl", "drje",
-                                        "cfrksl", "cfrkje", "kbrksl", "kbrkje", "rkzsl", "rkzje", "xssl", "xsje", "ctsl", "ctje",
-                                        "bssl", "bsje", "dcsl", "dcje", "cfcksl", "cfckje", "kbcksl", "kbckje", "ckzsl", "ckzje",
-                                        "qmsl", "qmje"};
-    std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw")};
-    for (const char* m : money) cols.push_back(Column::of(m, true));
-    ResultSet rs(std::move(cols));
-    rs.reserve(rows.size());
-    for (const StockSummaryRow& r : rows)
-        rs.addRow({r.spid, r.spmc, r.dw, r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.cfrksl,
-                   r.cfrkje, r.kbrksl, r.kbrkje, r.rkzsl, r.rkzje, r.xssl, r.xsje, r.ctsl, r.ctje, r.bssl, r.bsje, r.dcsl, r.dcje,
-                   r.cfcksl, r.cfckje, r.kbcksl, r.kbckje, r.ckzsl, r.ckzje, r.qmsl, r.qmje});
-    return rs;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -590,29 +572,11 @@ TF_KC_Stock::TF_KC_Stock(DbConnection& db, QWidget* parent) : QWidget(parent), d
                          sumColumn("xsze", "销售总值", 90)});
     grid[1]->setColumns({GridColumn::of("P_ID", "商品信息|商品编码", 100), GridColumn::of("P_Name", "商品信息|商品名称", 150),
                          GridColumn::of("P_Unit", "商品信息|单位", 45)});
-    std::vector<GridColumn> movement{firstColumn("spid", "商品信息|商品编码", 100), countColumn("spmc", "商品信息|商品名称", 150),
-                                     column("dw", "商品信息|单位", 45), sumColumn("qcsl", "期初库存|数量", 60), sumColumn("qcje", "期初库存|总额", 80, "0.0000")};
-    const char* const pairs[][4] = {{"cgsl", "本期入库|采购数量", "cgje", "本期入库|采购总额"},   {"xtsl", "本期入库|销退数量", "xtje", "本期入库|销退总额"},
-                                    {"bysl", "本期入库|报溢数量", "byje", "本期入库|报溢总额"},   {"drsl", "本期入库|调入数量", "drje", "本期入库|调入总额"},
-                                    {"cfrksl", "本期入库|拆分入库", "cfrkje", "本期入库|拆分金额"}, {"kbrksl", "本期入库|捆绑入库", "kbrkje", "本期入库|捆绑金额"},
-                                    {"rkzsl", "本期入库|入库总数", "rkzje", "本期入库|入库总额"}, {"xssl", "本期出库|销售数量", "xsje", "本期出库|销售总额"},
-                                    {"ctsl", "本期出库|采退数量", "ctje", "本期出库|采退总额"},   {"bssl", "本期出库|报损数量", "bsje", "本期出库|报损总额"},
-                                    {"dcsl", "本期出库|调出数量", "dcje", "本期出库|调出总额"},   {"cfcksl", "本期出库|拆分出库", "cfckje", "本期出库|拆分金额"},
-                                    {"kbcksl", "本期出库|捆绑出库", "kbckje", "本期出库|捆绑金额"}, {"ckzsl", "本期出库|出库总数", "ckzje", "本期出库|出库总额"},
-                                    {"qmsl", "期末库存|数量", "qmje", "期末库存|总额"}};
-    for (const auto& p : pairs) {
-        movement.push_back(sumColumn(p[0], p[1], 60));
-        movement.push_back(sumColumn(p[2], p[3], 80));
-    }
-    grid[2]->setColumns(movement);
+    grid[2]->setColumns(movementColumns());
     grid[3]->setColumns({firstColumn("w_name", "仓库名称", 140), sumColumn("zsl", "库存数量", 90), sumColumn("zcb", "库存成本", 110), sumColumn("zje", "库存总值", 110)});
     grid[4]->setColumns({column("P_Specifications", "类别编号", 90), firstColumn("NoteName", "类别名称", 140), sumColumn("zsl", "库存数量", 90),
                          sumColumn("zcb", "库存成本", 110), sumColumn("zje", "库存总值", 110)});
-    grid[5]->setColumns({firstColumn("id", "单据号", 150), countColumn("Date_Time", "入库日期", 135), column("zl", "账龄(天)", 60, "0"),
-                         column("ztsm", "单据说明", 80), column("P_ID", "商品编码", 90), column("p_name", "商品名称", 140), column("P_Unit", "单位", 45),
-                         column("W_Name", "仓库名称", 80), column("CH", "串号", 130), column("YS", "颜色", 60), column("PZ", "配置", 90),
-                         sumColumn("sl", "入库数量", 65), column("dj", "单价", 75, "0.00"), sumColumn("zje", "总金额", 85), column("U_Name", "操作员", 70),
-                         column("Personnel_Name", "经办人", 70), column("bz", "备注", 100)});
+    grid[5]->setColumns(serialColumns());
     grid[6]->setColumns({firstColumn("id", "单据号", 150), countColumn("Date_Time", "单据日期", 135), column("ztsm", "单据说明", 80),
                          column("dw_name", "往来单位", 110), column("p_id", "商品编码", 90), column("p_name", "商品名称", 140), column("P_Unit", "单位", 45),
                          column("w_name", "仓库名称", 80), column("ch", "串号", 130), column("ys", "颜色", 60), column("pz", "配置", 90),
@@ -765,22 +729,7 @@ void TF_KC_Stock::query(int tab)
             names << ware[1]->currentText();
         else
             for (int i = 1; i < ware[1]->count(); ++i) names << ware[1]->itemText(i);
-        std::vector<GridColumn> cols(grid[1]->columns().begin(), grid[1]->columns().begin() + 3);
-        for (int w = 0; w < names.size(); ++w) {
-            const char* const parts[][2] = {{"sl", "数量"}, {"cb", "成本价"}, {"cbzj", "成本总额"}, {"xsj", "销售价"}, {"xszj", "销售总值"}};
-            for (const auto& p : parts) {
-                GridColumn c;
-                c.field = StockViews::distributionField(w + 1, p[0]);
-                c.title = names[w] + QLatin1Char('|') + S(p[1]);
-                c.width = 51;
-                c.format = QStringLiteral("0.00");
-                cols.push_back(c);
-            }
-        }
-        cols.push_back(sumColumn("sl", "合计|总数量", 51));
-        cols.push_back(sumColumn("cbzj", "合计|成本总额", 51));
-        cols.push_back(sumColumn("xszj", "合计|销售总值", 51));
-        grid[1]->setColumns(cols);
+        grid[1]->setColumns(distributionColumns({grid[1]->columns().begin(), grid[1]->columns().begin() + 3}, names));
         try {
             grid[1]->setResultSet(StockViews::buildDistribution(db_, session().UseID, names, text[1]->text()));
         } catch (const std::exception& e) {
@@ -792,7 +741,7 @@ void TF_KC_Stock::query(int tab)
     case 2: {
         TStockBD rq{DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")), DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")),
                     wareOf(2), text[2]->text().trimmed()};
-        grid[2]->setResultSet(summaryRows(StockMovementSummary(db_, rq, periodToday())));
+        grid[2]->setResultSet(movementRows(StockMovementSummary(db_, rq, periodToday())));
         break;
     }
     case 3: {
@@ -908,39 +857,11 @@ void TF_KC_Stock::SpeedButton1Click()
 
 void TF_KC_Stock::editSerial()
 {
-    if (!CheckPopedom(Rights::Kc, 17)) return;
-    if (grid[5]->rowCount() == 0 || grid[5]->currentRow() < 0) return;
-    const auto v = [this](const char* f) { return grid[5]->currentValue(QString::fromLatin1(f)); };
-    TF_xgxx dlg(db_, this);
-    dlg.Label2->setText(v("P_ID").toString());
-    dlg.Label4->setText(v("p_name").toString());
-    dlg.Label6->setText(v("p_gn").toString());
-    dlg.AdvEdit6->setText(v("CH").toString());
-    dlg.AdvComboBox1->setCurrentText(v("YS").toString());
-    dlg.CheckListEdit1->setCurrentText(v("PZ").toString());
-    const Money old = v("dj").toMoney();
-    dlg.AdvEdit4->setText(old.format(2));
-    if (dlg.exec() != QDialog::Accepted) return;
-    StockViews::SerialEdit e;
-    e.autoId = v("Auto_ID").toInt();
-    e.goods = v("P_ID").toString();
-    e.serial = v("CH").toString();
-    e.allOfGoods = dlg.CheckBox1->isChecked();
-    e.colour = dlg.AdvComboBox1->currentText();
-    e.config = dlg.CheckListEdit1->currentText();
-    e.cost = Money::parse(dlg.AdvEdit4->text());
-    e.oldCostText = old.toString();
-    e.costText = dlg.AdvEdit4->text();
-    e.operatorName = session().UseName;
-    const Posting::PostResult r = StockViews::editSerialInfo(db_, e);
-    if (!r.posted) {
-        if (!r.refusal.isEmpty()) messages().info(r.refusal);
-        else messages().saveFailed(r.error);
-        return;
-    }
+    const int64_t edited = editSerialRow(db_, grid[5], this);
+    if (edited == 0) return;
     query(5);
     for (int row = 0; row < grid[5]->rowCount(); ++row)
-        if (grid[5]->model()->value(row, QStringLiteral("Auto_ID")).toInt() == e.autoId) grid[5]->setCurrent(row);
+        if (grid[5]->model()->value(row, QStringLiteral("Auto_ID")).toInt() == edited) grid[5]->setCurrent(row);
 }
 
 void TF_KC_Stock::exportActive()
@@ -990,11 +911,107 @@ void registerStockQueryScreens()
 {
     ScreenRegistry& r = screens();
     r.registerScreen(QStringLiteral("F_KC_Stock"), [](const OpenRequest& q) -> QWidget* { return new TF_KC_Stock(DM()->ADOConnection1(), q.parent); });
-    // 串号库存情况 of the stock menu: the stock query on its serial tab.
-    r.registerScreen(QStringLiteral("F_kc_chkcqk"), [](const OpenRequest& q) -> QWidget* {
-        auto* s = new TF_KC_Stock(DM()->ADOConnection1(), q.parent);
-        s->PageControl1->setCurrentIndex(5);
-        s->query(5);
-        return s;
-    });
+}
+
+// ---------------------------------------------------------------------------
+// What the stock screens of the analyses share with the stock query.
+
+ResultSet StockUi::movementRows(const std::vector<StockSummaryRow>& rows)
+{
+    static const char* const money[] = {"qcsl", "qcje", "cgsl", "cgje", "xtsl", "xtje", "bysl", "byje", "drsl", "drje",
+                                        "cfrksl", "cfrkje", "kbrksl", "kbrkje", "rkzsl", "rkzje", "xssl", "xsje", "ctsl", "ctje",
+                                        "bssl", "bsje", "dcsl", "dcje", "cfcksl", "cfckje", "kbcksl", "kbckje", "ckzsl", "ckzje",
+                                        "qmsl", "qmje"};
+    std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw")};
+    for (const char* m : money) cols.push_back(Column::of(m, true));
+    ResultSet rs(std::move(cols));
+    rs.reserve(rows.size());
+    for (const StockSummaryRow& r : rows)
+        rs.addRow({r.spid, r.spmc, r.dw, r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.cfrksl,
+                   r.cfrkje, r.kbrksl, r.kbrkje, r.rkzsl, r.rkzje, r.xssl, r.xsje, r.ctsl, r.ctje, r.bssl, r.bsje, r.dcsl, r.dcje,
+                   r.cfcksl, r.cfckje, r.kbcksl, r.kbckje, r.ckzsl, r.ckzje, r.qmsl, r.qmje});
+    return rs;
+}
+
+
+std::vector<GridColumn> StockUi::movementColumns()
+{
+    std::vector<GridColumn> movement{firstColumn("spid", "商品信息|商品编码", 100), countColumn("spmc", "商品信息|商品名称", 150),
+                                     column("dw", "商品信息|单位", 45), sumColumn("qcsl", "期初库存|数量", 60), sumColumn("qcje", "期初库存|总额", 80, "0.0000")};
+    const char* const pairs[][4] = {{"cgsl", "本期入库|采购数量", "cgje", "本期入库|采购总额"},   {"xtsl", "本期入库|销退数量", "xtje", "本期入库|销退总额"},
+                                    {"bysl", "本期入库|报溢数量", "byje", "本期入库|报溢总额"},   {"drsl", "本期入库|调入数量", "drje", "本期入库|调入总额"},
+                                    {"cfrksl", "本期入库|拆分入库", "cfrkje", "本期入库|拆分金额"}, {"kbrksl", "本期入库|捆绑入库", "kbrkje", "本期入库|捆绑金额"},
+                                    {"rkzsl", "本期入库|入库总数", "rkzje", "本期入库|入库总额"}, {"xssl", "本期出库|销售数量", "xsje", "本期出库|销售总额"},
+                                    {"ctsl", "本期出库|采退数量", "ctje", "本期出库|采退总额"},   {"bssl", "本期出库|报损数量", "bsje", "本期出库|报损总额"},
+                                    {"dcsl", "本期出库|调出数量", "dcje", "本期出库|调出总额"},   {"cfcksl", "本期出库|拆分出库", "cfckje", "本期出库|拆分金额"},
+                                    {"kbcksl", "本期出库|捆绑出库", "kbckje", "本期出库|捆绑金额"}, {"ckzsl", "本期出库|出库总数", "ckzje", "本期出库|出库总额"},
+                                    {"qmsl", "期末库存|数量", "qmje", "期末库存|总额"}};
+    for (const auto& p : pairs) {
+        movement.push_back(sumColumn(p[0], p[1], 60));
+        movement.push_back(sumColumn(p[2], p[3], 80));
+    }
+    return movement;
+}
+
+std::vector<GridColumn> StockUi::serialColumns()
+{
+    return {firstColumn("id", "单据号", 150), countColumn("Date_Time", "入库日期", 135), column("zl", "账龄(天)", 60, "0"),
+                         column("ztsm", "单据说明", 80), column("P_ID", "商品编码", 90), column("p_name", "商品名称", 140), column("P_Unit", "单位", 45),
+                         column("W_Name", "仓库名称", 80), column("CH", "串号", 130), column("YS", "颜色", 60), column("PZ", "配置", 90),
+                         sumColumn("sl", "入库数量", 65), column("dj", "单价", 75, "0.00"), sumColumn("zje", "总金额", 85), column("U_Name", "操作员", 70),
+                         column("Personnel_Name", "经办人", 70), column("bz", "备注", 100)};
+}
+
+std::vector<GridColumn> StockUi::distributionColumns(std::vector<GridColumn> cols, const QStringList& names)
+{
+    for (int w = 0; w < names.size(); ++w) {
+        const char* const parts[][2] = {{"sl", "数量"}, {"cb", "成本价"}, {"cbzj", "成本总额"}, {"xsj", "销售价"}, {"xszj", "销售总值"}};
+        for (const auto& p : parts) {
+            GridColumn c;
+            c.field = StockViews::distributionField(w + 1, p[0]);
+            c.title = names[w] + QLatin1Char('|') + S(p[1]);
+            c.width = 51;
+            c.format = QStringLiteral("0.00");
+            cols.push_back(c);
+        }
+    }
+    cols.push_back(sumColumn("sl", "合计|总数量", 51));
+    cols.push_back(sumColumn("cbzj", "合计|成本总额", 51));
+    cols.push_back(sumColumn("xszj", "合计|销售总值", 51));
+    return cols;
+}
+
+int64_t StockUi::editSerialRow(DbConnection& db, DataGrid* grid, QWidget* parent)
+{
+    if (!CheckPopedom(Rights::Kc, 17)) return 0;
+    if (grid->rowCount() == 0 || grid->currentRow() < 0) return 0;
+    const auto v = [grid](const char* f) { return grid->currentValue(QString::fromLatin1(f)); };
+    TF_xgxx dlg(db, parent);
+    dlg.Label2->setText(v("P_ID").toString());
+    dlg.Label4->setText(v("p_name").toString());
+    dlg.Label6->setText(v("p_gn").toString());
+    dlg.AdvEdit6->setText(v("CH").toString());
+    dlg.AdvComboBox1->setCurrentText(v("YS").toString());
+    dlg.CheckListEdit1->setCurrentText(v("PZ").toString());
+    const Money old = v("dj").toMoney();
+    dlg.AdvEdit4->setText(old.format(2));
+    if (dlg.exec() != QDialog::Accepted) return 0;
+    StockViews::SerialEdit e;
+    e.autoId = v("Auto_ID").toInt();
+    e.goods = v("P_ID").toString();
+    e.serial = v("CH").toString();
+    e.allOfGoods = dlg.CheckBox1->isChecked();
+    e.colour = dlg.AdvComboBox1->currentText();
+    e.config = dlg.CheckListEdit1->currentText();
+    e.cost = Money::parse(dlg.AdvEdit4->text());
+    e.oldCostText = old.toString();
+    e.costText = dlg.AdvEdit4->text();
+    e.operatorName = session().UseName;
+    const Posting::PostResult r = StockViews::editSerialInfo(db, e);
+    if (!r.posted) {
+        if (!r.refusal.isEmpty()) messages().info(r.refusal);
+        else messages().saveFailed(r.error);
+        return 0;
+    }
+    return e.autoId;
 }

@@ -6,6 +6,7 @@
 // ("调整均价") and the serial information edit TF_xgxx ("修改信息").
 
 #include "db/DbConnection.h"
+#include "kit/GridModel.h"
 #include "kit/ui/ScreenRegistry.h"
 
 #include <QDialog>
@@ -164,3 +165,19 @@ private:
 };
 
 void registerStockQueryScreens();
+
+struct StockSummaryRow;
+
+// What the stock screens of the analyses share with the stock query: the
+// movement summary's grid columns and rows, the serial list's columns, the
+// distribution pivot's columns after the fixed ones (five per warehouse name,
+// then the totals), and the serial information edit of a list's current row
+// (right U_Kc 17, the dialog, the edit; the edited line's Auto_ID, 0 when
+// nothing was saved).
+namespace StockUi {
+std::vector<GridColumn> movementColumns();
+ResultSet movementRows(const std::vector<StockSummaryRow>& rows);
+std::vector<GridColumn> serialColumns();
+std::vector<GridColumn> distributionColumns(std::vector<GridColumn> fixed, const QStringList& names);
+int64_t editSerialRow(DbConnection& db, DataGrid* grid, QWidget* parent);
+}  // namespace StockUi

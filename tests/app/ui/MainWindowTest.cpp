@@ -238,7 +238,13 @@ TEST_F(MainWindowTest, HubButtonsCheckRightsRecordAndOpenOneTab)
 
     // A screen that is not built yet says so and records nothing.
     const int before = often(*w);
-    screens().run(QStringLiteral("menu.s_zxsptj"), 0);
+    Command unbuilt;
+    unbuilt.id = QStringLiteral("test.unbuilt");
+    unbuilt.caption = QStringLiteral("未建画面");
+    unbuilt.screen = QStringLiteral("F_NotBuiltYet");
+    unbuilt.hubKey = QStringLiteral("Sale");
+    screens().addCommand(unbuilt);
+    screens().run(QStringLiteral("test.unbuilt"), 0);
     EXPECT_EQ(msgs.last(), "该功能尚未提供");
     EXPECT_EQ(w->AdvPageControl1->count(), 1);
     EXPECT_EQ(often(*w), before);

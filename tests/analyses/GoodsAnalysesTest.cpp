@@ -1,0 +1,186 @@
+// The goods analyses: the year by month, the slow movers and the goods not
+// sold after their last purchase, over small fixtures on both engines.
+
+#define QUTOVU_PROC_FIXTURE
+#include "ProcFixture.h"
+#include "Engines.h"
+
+#include "analyses/GoodsAnalyses.h"
+
+using namespace GoodsAnalyses;
+
+namespace {
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+QString u(const char* t) { return QString::fromUtf8(t); }
+
+struct Line {
+    const char* id;
+    int zt;
+    const char* goods;
+    const char* qty;  // signed as stored: returns negative
+    const char* price;
+    const char* when;
+    const char* partner = "客户1";
+    const char* ware = "仓库1";
+    const char* dzl = "1";
+};
+
+class GoodsAnalysesTest : public ProcOnEngines {
+protected:
+    void lines(std::initializer_list<Line> ls)
+    {
+        for (const Line& l : ls)
+            db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,DW_ID,T_P_Unit,dzl,ch,ys)"
+                        " values(:v0,:v1,'',:v2,:v3,:v4,0,:v5,'admin',:v6,:v7,'',:v8,:v9,'','')",
+                        {u(l.id), l.zt, u(l.goods), m(l.price), m(l.qty), u(l.when), u(l.ware), u(l.partner), u("个"), m(l.dzl)});
+    }
+    void stock(const char* goods, const char* qty, const char* ware = "仓库1")
+    {
+        db->execute("insert into Stock(P_ID,W_Name,Part_SL,Part_CB) values(:v0,:v1,:v2,0)", {u(goods), u(ware), m(qty)});
+    }
+    static int rowOf(const ResultSet& rs, const char* field, const char* value)
+    {
+        for (int r = 0; r < rs.rowCount(); ++r)
+            if (rs.at(r, QString::fromLatin1(field)).toString() == u(value)) return r;
+        return -1;
+    }
+};
+
+TEST_P(GoodsAnalysesTest, MonthlySalesNetReturnsByMonthWithinTheYear)
+{
+    lines({{"CK1", 4, "P000001", "5", "10", "2024-01-31 23:59:59"},
+           {"CK2", 4, "P000001", "3", "10", "2024-03-02 10:00:00", "客户1", "仓库1", "0.5"},
+           {"XT1", 5, "P000001", "-1", "10", "2024-04-01 09:00:00"},
+           {"CK3", 4, "P000001", "7", "10", "2023-12-31 23:00:00"},   // another year
+           {"CK4", 4, "P000001", "9", "10", "2025-01-01 00:00:00"},   // another year
+           {"RK1", 2, "P000001", "50", "6", "2024-01-05 10:00:00"},   // not a sale
+           {"CK5", 4, "P000002", "2", "20", "2024-02-10 10:00:00", "客户2", "仓库2"}});
+    ReportFilter f;
+    const ResultSet all = monthlySales(*db, f, 2024);
+    ASSERT_EQ(all.rowCount(), 2);
+    const int r = rowOf(all, "spid", "P000001");
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(all.at(r, "sl1").toMoney(), m("5"));
+    EXPECT_EQ(all.at(r, "je1").toMoney(), m("50"));
+    EXPECT_EQ(all.at(r, "sl3").toMoney(), m("3"));
+    EXPECT_EQ(all.at(r, "je3").toMoney(), m("15"));
+    EXPECT_EQ(all.at(r, "sl4").toMoney(), m("-1"));
+    EXPECT_EQ(all.at(r, "je4").toMoney(), m("-10"));
+    EXPECT_EQ(all.at(r, "sl12").toMoney(), Money());
+    EXPECT_EQ(all.at(r, "zsl").toMoney(), m("7"));
+    EXPECT_EQ(all.at(r, "zje").toMoney(), m("55"));
+    const auto field = [&](const QString& f) { return all.at(r, f).toMoney(); };
+    const auto points = monthPoints(field, true);
+    ASSERT_EQ(points.size(), 12u);
+    EXPECT_EQ(points[0].label, u("一月"));
+    EXPECT_EQ(points[11].label, u("十二月"));
+    EXPECT_EQ(points[3].value, m("-1"));
+    EXPECT_EQ(points[1].value, Money());
+    EXPECT_EQ(monthPoints(field, false)[2].value, m("15"));
+
+    // Warehouse, whole customer name and goods text (a quote is text).
+    f.warehouse = u("仓库2");
+    EXPECT_EQ(monthlySales(*db, f, 2024).rowCount(), 1);
+    f.warehouse.clear();
+    f.partner = u("客户");
+    EXPECT_EQ(monthlySales(*db, f, 2024).rowCount(), 0);
+    f.partner = u("客户2");
+    EXPECT_EQ(monthlySales(*db, f, 2024).rowCount(), 1);
+    f.partner.clear();
+    f.text = u("'");
+    EXPECT_EQ(monthlySales(*db, f, 2024).rowCount(), 0);
+    f.text.clear();
+    f.categories = {u("no-such")};
+    EXPECT_EQ(monthlySales(*db, f, 2024).rowCount(), 0);
+    EXPECT_EQ(monthlySales(*db, ReportFilter(), 2022).rowCount(), 0);
+}
+
+TEST_P(GoodsAnalysesTest, SlowMoversSumIntakeSalesAndStockWithTheirRatio)
+{
+    lines({{"QC1", 1, "P000001", "10", "5", "2024-01-01 08:00:00"},                       // opening only
+           {"RK1", 2, "P000002", "10", "5", "2024-01-02 08:00:00", "供货商1"},
+           {"TH1", 3, "P000002", "-2", "5", "2024-01-03 08:00:00", "供货商1"},
+           {"CK1", 4, "P000002", "4", "9", "2024-01-04 08:00:00"},
+           {"XT1", 5, "P000002", "-1", "9", "2024-01-05 08:00:00"},
+           {"DR1", 8, "P000003", "6", "5", "2024-01-02 08:00:00"},                        // transferred in
+           {"CK2", 4, "P000003", "2", "9", "2024-01-06 08:00:00"},
+           {"RK2", 2, "P000004", "3", "5", "2024-01-02 08:00:00", "供货商1", "仓库2"}});
+    stock("P000001", "10");
+    stock("P000002", "5");
+    stock("P000003", "4");
+    stock("P000006", "1");  // only a stock row
+    const ResultSet all = slowMovers(*db, QString(), QString());
+    ASSERT_EQ(all.rowCount(), 5);
+    struct Want {
+        const char* goods;
+        const char* jhsl;
+        const char* xssl;
+        const char* kcsl;
+        const char* bl;
+    } wants[] = {{"P000001", "10", "0", "10", "0.00%"}, {"P000002", "8", "3", "5", "37.50%"}, {"P000003", "0", "2", "4", "0.00%"},
+                 {"P000004", "3", "0", "0", "0.00%"},   {"P000006", "0", "0", "1", "0.00%"}};
+    for (const Want& w : wants) {
+        const int r = rowOf(all, "p_id", w.goods);
+        ASSERT_GE(r, 0) << w.goods;
+        EXPECT_EQ(all.at(r, "jhsl").toMoney(), m(w.jhsl)) << w.goods;
+        EXPECT_EQ(all.at(r, "xssl").toMoney(), m(w.xssl)) << w.goods;
+        EXPECT_EQ(all.at(r, "kcsl").toMoney(), m(w.kcsl)) << w.goods;
+        EXPECT_EQ(all.at(r, "bl").toString(), QString::fromLatin1(w.bl)) << w.goods;
+    }
+    // One warehouse; the goods text.
+    const ResultSet second = slowMovers(*db, u("仓库2"), QString());
+    ASSERT_EQ(second.rowCount(), 1);
+    EXPECT_EQ(second.at(0, "p_id").toString(), u("P000004"));
+    EXPECT_EQ(slowMovers(*db, QString(), u("P000002")).rowCount(), 1);
+    EXPECT_EQ(slowMovers(*db, QString(), u("P%'")).rowCount(), 0);
+}
+
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseJudgesEachSuppliersLastPurchase)
+{
+    lines({// P000001: sold two days after its purchase.
+           {"RK1", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK1", 4, "P000001", "1", "9", "2024-03-03 09:00:00"},
+           // P000002: sold only twenty days after.
+           {"RK2", 2, "P000002", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK2", 4, "P000002", "1", "9", "2024-03-21 10:00:00"},
+           // P000003: sold before its last purchase, not since.
+           {"CK3", 4, "P000003", "1", "9", "2024-02-01 10:00:00"},
+           {"RK3", 2, "P000003", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           // P000004: never sold, bought from two suppliers.
+           {"RK4", 2, "P000004", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK5", 2, "P000004", "5", "5", "2024-03-05 10:00:00", "供货商2"},
+           // P000006: sold, never bought (an opening only).
+           {"QC1", 1, "P000006", "5", "5", "2024-01-01 10:00:00"},
+           {"CK6", 4, "P000006", "1", "9", "2024-01-02 10:00:00"},
+           // P000007: bought and never sold, but without a stock row.
+           {"RK7", 2, "P000007", "5", "5", "2024-03-01 10:00:00", "供货商1"}});
+    for (const char* g : {"P000001", "P000002", "P000003", "P000004", "P000006"}) stock(g, "4");
+    const auto listed = [](const ResultSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, "p_id").toString() + QLatin1Char('/') + rs.at(r, "dwname").toString();
+        return out.join(QLatin1Char(' '));
+    };
+    struct Case {
+        Unsold mode;
+        int days;
+        const char* want;
+    } cases[] = {
+        {Unsold::WithinDays, 10, "P000002/供货商1 P000003/供货商1 P000004/供货商1 P000004/供货商2"},
+        {Unsold::WithinDays, 0, "P000001/供货商1 P000002/供货商1 P000003/供货商1 P000004/供货商1 P000004/供货商2"},
+        {Unsold::WithinDays, 30, "P000003/供货商1 P000004/供货商1 P000004/供货商2"},
+        {Unsold::SincePurchase, 0, "P000003/供货商1 P000004/供货商1 P000004/供货商2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(listed(unsoldAfterPurchase(*db, c.mode, c.days)), u(c.want)) << c.days;
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+    const int p3 = rowOf(rs, "p_id", "P000003");
+    EXPECT_EQ(rs.at(p3, "jhrq").toString(), u("2024-03-01 10:00:00"));
+    EXPECT_EQ(rs.at(p3, "xsrq").toString(), u("2024-02-01 10:00:00"));
+    EXPECT_EQ(rs.at(p3, "kcsl").toMoney(), m("4"));
+    const int p4 = rowOf(rs, "p_id", "P000004");
+    EXPECT_EQ(rs.at(p4, "xsrq").toString(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GoodsAnalysesTest, QUTOVU_ENGINES);
+
+}  // namespace
