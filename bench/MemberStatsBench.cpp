@@ -7,6 +7,7 @@
 // the list needs it, and the ratio.
 
 #include "PeriodBench.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "core/Lunar.h"
 #include "members/MemberStats.h"
@@ -125,37 +126,9 @@ void addMembers(DbConnection& db)
 
 DbConnection& shop() { return ShopHistory::workingCopy(QStringLiteral("members"), addMembers); }
 
-// Steps every row of each text with its parameters, every column read (a
-// text decoded); the best of three.
-double raw(sqlite3* h, const std::vector<std::pair<const char*, QStringList>>& texts)
-{
-    double best = 1e18;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        int64_t sink = 0;
-        for (const auto& [sql, params] : texts) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-            for (int i = 0; i < params.size(); ++i) {
-                const QByteArray v = params[i].toUtf8();
-                sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            }
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                  sqlite3_column_bytes(st, c)).size();
-                    else
-                        sink += sqlite3_column_int64(st, c);
-                }
-            sqlite3_finalize(st);
-        }
-        benchmark::DoNotOptimize(sink);
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
+// Every row of each text with its parameters, every column read and each
+// text decoded; the best of three.
+double raw(sqlite3* h, const std::vector<RawBaseline::Select>& texts) { return RawBaseline::selects(h, texts, true); }
 
 void measure(benchmark::State& state, const std::function<int()>& ours, double baseline)
 {

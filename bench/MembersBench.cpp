@@ -6,6 +6,7 @@
 // same run with the raw SQLite API doing the least work the job needs, and
 // the ratio of the two.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "members/Members.h"
 #include "members/TopUp.h"
@@ -64,57 +65,17 @@ void addMembers(DbConnection& db)
 
 DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("members"), addMembers); }
 
-void report(benchmark::State& state, double oursMs, double baselineMs)
-{
-    state.counters["ours_ms"] = oursMs;
-    state.counters["baseline_ms"] = baselineMs;
-    state.counters["ratio"] = baselineMs > 0 ? oursMs / baselineMs : 0;
-}
+using RawBaseline::report;
 
-// Steps every row of the select, reading each column; the best of three.
-// With `decode`, each text cell is also made a QString, the least a list
-// that shows it needs.
 double raw(sqlite3* h, const char* sql, const QStringList& params, bool decode = false)
 {
-    double best = 1e18;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        std::vector<QByteArray> keep;
-        for (int i = 0; i < params.size(); ++i) {
-            keep.push_back(params[i].toUtf8());
-            sqlite3_bind_text(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
-        }
-        int64_t sink = 0;
-        const int cols = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) {
-                if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-                else
-                    sink += sqlite3_column_bytes(st, c);
-            }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sink);
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return RawBaseline::selects(h, {{sql, params}}, decode);
 }
 
 template <typename F>
 double timed(benchmark::State& state, F&& f)
 {
-    QElapsedTimer t;
-    int64_t ns = 0, n = 0;
-    for (auto _ : state) {
-        t.start();
-        f();
-        ns += t.nsecsElapsed();
-        ++n;
-    }
-    return double(ns) / 1e6 / double(n);
+    return RawBaseline::timedMean(state, std::forward<F>(f));
 }
 
 void BM_MemberListAll(benchmark::State& state)

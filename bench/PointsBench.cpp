@@ -5,6 +5,7 @@
 // prints, beside our figure, a baseline measured in the same run with the
 // raw SQLite API doing the least work the job needs, and the ratio.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "customers/Promotions.h"
 #include "members/Members.h"
@@ -53,52 +54,14 @@ void addMembers(DbConnection& db)
 
 DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("points"), addMembers); }
 
-void report(benchmark::State& state, double oursMs, double baselineMs)
-{
-    state.counters["ours_ms"] = oursMs;
-    state.counters["baseline_ms"] = baselineMs;
-    state.counters["ratio"] = baselineMs > 0 ? oursMs / baselineMs : 0;
-}
+using RawBaseline::report;
 
-// Steps every row of each select, reading each column; the best of three.
-double raw(sqlite3* h, const std::vector<std::pair<const char*, QStringList>>& selects)
-{
-    double best = 1e18;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        int64_t sink = 0;
-        for (const auto& [sql, params] : selects) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-            std::vector<QByteArray> keep;
-            for (int i = 0; i < params.size(); ++i) {
-                keep.push_back(params[i].toUtf8());
-                sqlite3_bind_text(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
-            }
-            const int cols = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < cols; ++c) sink += sqlite3_column_bytes(st, c);
-            sqlite3_finalize(st);
-        }
-        benchmark::DoNotOptimize(sink);
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
+double raw(sqlite3* h, const std::vector<RawBaseline::Select>& selects) { return RawBaseline::selects(h, selects); }
 
 template <typename F>
 double timed(benchmark::State& state, F&& f)
 {
-    QElapsedTimer t;
-    int64_t ns = 0, n = 0;
-    for (auto _ : state) {
-        t.start();
-        f();
-        ns += t.nsecsElapsed();
-        ++n;
-    }
-    return double(ns) / 1e6 / double(n);
+    return RawBaseline::timedMean(state, std::forward<F>(f));
 }
 
 void BM_PromotionGoodsList(benchmark::State& state)

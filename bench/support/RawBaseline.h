@@ -1,0 +1,81 @@
+#pragma once
+
+// The raw-API side of a benchmark: the same reads made through sqlite3
+// directly, and the three counters every figure prints beside it.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace RawBaseline {
+
+inline void report(benchmark::State& state, double oursMs, double baselineMs)
+{
+    state.counters["ours_ms"] = oursMs;
+    state.counters["baseline_ms"] = baselineMs;
+    state.counters["ratio"] = baselineMs > 0 ? oursMs / baselineMs : 0;
+}
+
+using Select = std::pair<const char*, QStringList>;
+
+// Steps every row of each select, reading each column; the best of three.
+// With `decode`, each text cell is also made a QString, the least a list
+// that shows it needs.
+inline double selects(sqlite3* h, const std::vector<Select>& all, bool decode = false)
+{
+    double best = 1e18;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        int64_t sink = 0;
+        for (const auto& [sql, params] : all) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+            std::vector<QByteArray> keep;
+            keep.reserve(size_t(params.size()));
+            for (int i = 0; i < params.size(); ++i) {
+                keep.push_back(params[i].toUtf8());
+                sqlite3_bind_text(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
+            }
+            const int cols = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < cols; ++c) {
+                    if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT)
+                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c))
+                                    .size();
+                    else
+                        sink += sqlite3_column_bytes(st, c);
+                }
+            sqlite3_finalize(st);
+        }
+        benchmark::DoNotOptimize(sink);
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+// The mean of the benchmark's own iterations of `f`, in ms.
+template <typename F>
+double timedMean(benchmark::State& state, F&& f)
+{
+    QElapsedTimer t;
+    int64_t ns = 0, n = 0;
+    for (auto _ : state) {
+        t.start();
+        f();
+        ns += t.nsecsElapsed();
+        ++n;
+    }
+    return n ? double(ns) / 1e6 / double(n) : 0;
+}
+
+}  // namespace RawBaseline
