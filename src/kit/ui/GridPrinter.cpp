@@ -170,8 +170,22 @@ int GridPrinter::print(const DataGrid& grid, QPrinter* printer, const GridPrintO
     return int(pages.size());
 }
 
+namespace {
+std::function<void(const DataGrid&, const GridPrintOptions&)>& previewHook()
+{
+    static std::function<void(const DataGrid&, const GridPrintOptions&)> hook;
+    return hook;
+}
+}  // namespace
+
+void GridPrinter::setPreviewHook(std::function<void(const DataGrid&, const GridPrintOptions&)> hook) { previewHook() = std::move(hook); }
+
 void GridPrinter::preview(const DataGrid& grid, const GridPrintOptions& o, QWidget* parent)
 {
+    if (previewHook()) {
+        previewHook()(grid, o);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(o.orientation);
     QPrintPreviewDialog dlg(&printer, parent);

@@ -8,6 +8,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 class QPrinter;
 class QWidget;
@@ -37,4 +39,7 @@ public:
     // Preview and print dialogs.
     static void preview(const DataGrid& grid, const GridPrintOptions& o = {}, QWidget* parent = nullptr);
     static bool printWithDialog(const DataGrid& grid, const GridPrintOptions& o = {}, QWidget* parent = nullptr);
+    // Test seam: the preview hands the grid and its options to the hook
+    // instead of opening (empty: the dialog).
+    static void setPreviewHook(std::function<void(const DataGrid&, const GridPrintOptions&)> hook);
 };

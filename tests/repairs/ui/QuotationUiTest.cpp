@@ -5,6 +5,8 @@
 
 #include "StartupUiSupport.h"
 
+#include "GridPrintText.h"
+
 #include "SalesUiFixture.h"
 #include "customers/ui/SelectKh.h"
 #include "kit/ui/DataGrid.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QtTest>
 
@@ -242,6 +245,12 @@ TEST_F(QuotationUiTest, TheQueryListsConvertsAndDeletes)
     ASSERT_TRUE(all);
     EXPECT_EQ(q.frame->DateTimePicker1->date(), QDate(2000, 1, 1));
     EXPECT_EQ(q.DBGridEh1->rowCount(), 4);
+
+    // The printed list shows its title, its rows and their sums.
+    const QString printed = printedGridText(home.file("quotations.pdf"), [&] { q.frame->SpeedButton12->click(); });
+    EXPECT_TRUE(printed.contains("估价单查询")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("252.50")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("2001-01-01")) << printed.toStdString();
 
     // Converted twice: two repair orders with the same lines, each line its own remark.
     q.DBGridEh1->setCurrent(0);

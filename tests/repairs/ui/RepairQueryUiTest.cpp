@@ -3,6 +3,8 @@
 
 #include "StartupUiSupport.h"
 
+#include "GridPrintText.h"
+
 #include "SalesUiFixture.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/ReportFrame.h"
@@ -15,6 +17,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -80,6 +83,10 @@ TEST_F(RepairQueryUiTest, TabsListTheOrdersAndJumpWithNumberOrTechnicianAndPerio
     EXPECT_EQ(q.tabs[TF_wx_cx::Orders].frame->DateTimePicker1->date(), QDate(2000, 1, 1));
     ASSERT_EQ(q.tabs[TF_wx_cx::Orders].grid->rowCount(), 2);
     EXPECT_TRUE(saveScreenshot(&q, "F_wx_cx.png"));
+    const QString printed =
+        printedGridText(home.file("repairs.pdf"), [&] { q.tabs[TF_wx_cx::Orders].frame->SpeedButton12->click(); });
+    EXPECT_TRUE(printed.contains("维修")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("记录数")) << printed.toStdString();
 
     // The older order's labour, with the orders tab's period.
     DataGrid* orders = q.tabs[TF_wx_cx::Orders].grid;
