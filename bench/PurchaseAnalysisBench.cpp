@@ -29,6 +29,14 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
 }
 
 const char* const kLines = "select P_ID, Zt, Sl, Dj, DW_ID from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)";
+// Supplier goods sales shows, beside each supplier's goods bought, the
+// goods' sales of the period and their stock: the least it reads is the
+// period's purchase and sale lines, the stock rows and the goods.
+const char* const kGoodsSales =
+    "select DW_ID, DW_Name, P_ID, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    " union all select P_ID, Sl, Dj, dzl, Cb, null from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"
+    " union all select P_ID, Part_SL, Part_CB, null, null, null from Stock"
+    " union all select P_ID, P_Name, P_Unit, P_Type, null, null from PartBasic";
 const char* const kHeads = "select id, Provide_id, YF_je, SF_je, YH_je from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
 
 void BM_PurchaseSummaryByGoods(benchmark::State& s)
@@ -49,7 +57,7 @@ void BM_PurchasePriceLines(benchmark::State& s)
 }
 void BM_SupplierGoodsSales(benchmark::State& s)
 {
-    run(s, "供货商商品销售查询", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::goodsSales(db, f).rowCount(); }, kLines);
+    run(s, "供货商商品销售查询", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::goodsSales(db, f).rowCount(); }, kGoodsSales);
 }
 void BM_SupplierSerialSales(benchmark::State& s)
 {
