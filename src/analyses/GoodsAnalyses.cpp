@@ -173,42 +173,61 @@ Moment moment(qint64 key)
 ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 {
     // One pass over the purchase and sale lines in the order they are
-    // stored; per goods its sale times and, per supplier, the last purchase.
-    // Lines are kept as their row in `lines`, times as numbers.
-    const ResultSet lines =
-        db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
-    struct Time {
-        qint64 key;
-        int row;
-    };
+    // stored; per goods its sale times (as numbers) and its last sale, and
+    // per supplier its last purchase.
     struct Bought {
         int supplier;  // in `suppliers`
-        Time last;
+        qint64 key;
+        QString at;
+        Value name;
     };
     struct Goods {
-        std::vector<Time> sales;
+        std::vector<qint64> sales;
+        QString lastSale;
+        qint64 lastKey = -1;
         std::vector<Bought> bought;  // one a supplier
     };
     QHash<QString, int> supplierOf;  // NOCASE key: index
     QStringList suppliers;
     QHash<QString, Goods> goods;
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        Goods& g = goods[lines.at(i, 0).toString()];
-        const Time at{timeKey(lines.at(i, 3).toString()), i};
-        if (lines.at(i, 1).toInt() == 4) {
-            g.sales.push_back(at);
-            continue;
+    {
+        const ResultSet lines =
+            db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
+        QString lastName;
+        int supplier = -1;
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const std::vector<Value>& line = lines.row(i);
+            Goods& g = goods[line[0].toString()];
+            QString at = line[3].toString();
+            const qint64 key = timeKey(at);
+            if (line[1].toInt() == 4) {
+                g.sales.push_back(key);
+                if (key > g.lastKey) {
+                    g.lastKey = key;
+                    g.lastSale = std::move(at);
+                }
+                continue;
+            }
+            // The lines of one receipt follow each other, with one supplier.
+            const QString name = line[2].toString();
+            if (name != lastName || supplier < 0) {
+                const QString folded = nocaseKey(name);
+                auto known = supplierOf.constFind(folded);
+                if (known == supplierOf.constEnd()) {
+                    known = supplierOf.insert(folded, int(suppliers.size()));
+                    suppliers << folded;
+                }
+                supplier = *known;
+                lastName = name;
+            }
+            auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+            if (b == g.bought.end()) g.bought.push_back({supplier, key, std::move(at), line[2]});
+            else if (b->key < key) {
+                b->key = key;
+                b->at = std::move(at);
+                b->name = line[2];
+            }
         }
-        const QString key = nocaseKey(lines.at(i, 2).toString());
-        auto known = supplierOf.constFind(key);
-        if (known == supplierOf.constEnd()) {
-            known = supplierOf.insert(key, int(suppliers.size()));
-            suppliers << key;
-        }
-        const int supplier = *known;
-        auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
-        if (b == g.bought.end()) g.bought.push_back({supplier, at});
-        else if (b->last.key < at.key) b->last = at;
     }
     // The suppliers' places in NOCASE order.
     std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
@@ -217,27 +236,23 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i])] = int(i);
 
     const ResultSet stock = db.select(
-        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(sum(s.Part_SL)) as sl from Stock s join PartBasic b on b.P_ID = s.P_ID"
-          " group by s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ order by s.P_ID"));
+        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+          " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
-    const auto byKey = [](const Time& a, const Time& b) { return a.key < b.key; };
     for (int r = 0; r < stock.rowCount(); ++r) {
         const auto it = goods.find(stock.at(r, 0).toString());
         if (it == goods.end() || it->bought.empty()) continue;
         Goods& g = *it;
-        std::sort(g.sales.begin(), g.sales.end(), byKey);
+        std::sort(g.sales.begin(), g.sales.end());
         std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
-        const Value last = g.sales.empty() ? Value(QString()) : lines.at(g.sales.back().row, 3);
         for (const Bought& b : g.bought) {
             // The first sale from the purchase on.
-            const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.last, byKey);
+            const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
             bool listed = next == g.sales.end();
-            if (!listed && mode == Unsold::WithinDays)
-                listed = afterDays(moment(next->key), moment(b.last.key), days);
+            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
             if (!listed) continue;
-            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), lines.at(b.last.row, 3), last,
-                        lines.at(b.last.row, 2), stock.at(r, 4)});
+            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), b.at, g.lastSale, b.name, stock.at(r, 4)});
         }
     }
     return out;
