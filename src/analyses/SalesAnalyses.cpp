@@ -26,72 +26,6 @@ QString mergeSums()
 // A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 
-// The sale and return lines (c) and `joins`, for the line lists: amount
-// and profit, both units, the serial and colour. The goods' names and the
-// two products are left empty here and filled by withGoods.
-QString saleLines(const QString& joins)
-{
-    return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, null as P_Name, null as P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl,"
-             " null as zje, c.Cb as lr, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch from StockChange c")
-           + joins;
-}
-
-// The lines of a goods category list (c): the goods of the categories.
-void lineCategories(BoundQuery& q, const QStringList& ids)
-{
-    if (ids.isEmpty()) return;
-    q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
-}
-
-// a × b as mmul gives it: null when either is null.
-Value product(const Value& a, const Value& b)
-{
-    if (a.isNull() || b.isNull()) return {};
-    return Value(a.toMoney() * b.toMoney());
-}
-
-// The rows of saleLines with their goods' name and unit, zje = dj × sl ×
-// dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist are
-// left out. A year holds a hundred thousand lines and more: the goods are
-// read once and shared, where a look-up of the goods for every line would
-// cost more than the lines themselves, and each row is completed where it
-// stands.
-ResultSet withGoods(DbConnection& db, ResultSet lines)
-{
-    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12 };
-    if (lines.isEmpty()) return lines;
-    const ResultSet goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
-    QHash<QString, int> at, folded;
-    at.reserve(goods.rowCount());
-    for (int i = 0; i < goods.rowCount(); ++i) at.insert(goods.at(i, 0).toString(), i);
-    std::vector<Column> cols = lines.columns();
-    cols[Name] = goods.column(1);
-    cols[Unit] = goods.column(2);
-    cols[Zje] = Column::of("zje", true);
-    ResultSet out(std::move(cols));
-    out.reserve(size_t(lines.rowCount()));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        std::vector<Value>& r = lines.row(i);
-        const QString id = r[Id].toString();
-        int g = at.value(id, -1);
-        if (g < 0) {
-            // Goods numbers match without regard to case, as in the tables.
-            if (folded.isEmpty())
-                for (int k = 0; k < goods.rowCount(); ++k) folded.insert(goods.at(k, 0).toString().toCaseFolded(), k);
-            g = folded.value(id.toCaseFolded(), -1);
-            if (g < 0) continue;
-        }
-        r[Name] = goods.at(g, 1);
-        r[Unit] = goods.at(g, 2);
-        const Value cost = r[Lr];
-        r[Zje] = product(product(r[Dj], r[Sl]), r[Dzl]);
-        const Value net = product(r[Dj], r[Dzl]);
-        r[Lr] = net.isNull() || cost.isNull() ? Value() : product(Value(net.toMoney() - cost.toMoney()), r[Sl]);
-        out.addRow(std::move(r));
-    }
-    return out;
-}
-
 // A text key as the tables compare it: latin letters without regard to
 // case (the text itself, unchanged, when it has no capital letter).
 QString foldedKey(const QString& s)
@@ -105,6 +39,35 @@ QString foldedKey(const QString& s)
         if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + 32);
     return out;
 }
+
+// The rows of `rs` by the text of their first column, found as the tables
+// match keys: null matches nothing, and a key in other capitals of latin
+// letters is the same key (looked for only when the exact text is not
+// there). The first row of a key wins.
+class KeyIndex {
+public:
+    explicit KeyIndex(const ResultSet& rs) : rs_(rs)
+    {
+        at_.reserve(rs.rowCount());
+        for (int i = rs.rowCount() - 1; i >= 0; --i)
+            if (!rs.at(i, 0).isNull()) at_.insert(rs.at(i, 0).toString(), i);
+    }
+    int find(const Value& key) const
+    {
+        if (key.isNull()) return -1;
+        const QString k = key.toString();
+        if (const auto it = at_.constFind(k); it != at_.constEnd()) return it.value();
+        if (folded_.isEmpty())
+            for (int i = rs_.rowCount() - 1; i >= 0; --i)
+                if (!rs_.at(i, 0).isNull()) folded_.insert(foldedKey(rs_.at(i, 0).toString()), i);
+        return folded_.value(foldedKey(k), -1);
+    }
+
+private:
+    const ResultSet& rs_;
+    QHash<QString, int> at_;
+    mutable QHash<QString, int> folded_;
+};
 
 // Sale and return lines added up per key, kept here rather than in the
 // statement: an engine groups by sorting the period's lines on their text
@@ -179,11 +142,15 @@ private:
             k_ += QChar(2);
             k_ += QString::number(quint64(v.toInt()) ^ (quint64(1) << 63), 16).rightJustified(16, QLatin1Char('0'));
             break;
-        default:
+        default: {
             k_ += QChar(3);
-            k_ += foldedKey(v.toString());
+            const qsizetype from = k_.size();
+            k_ += v.toString();
+            for (qsizetype i = from; i < k_.size(); ++i)
+                if (const char16_t c = k_[i].unicode(); c >= 'A' && c <= 'Z') k_[i] = QChar(c + 32);
             k_ += QChar(0);
             break;
+        }
         }
     }
     template <typename MakeKey>
@@ -207,6 +174,63 @@ private:
     QHash<QString, int> at_;
     std::vector<Group> groups_;
 };
+
+// The sale and return lines (c) and `joins`, for the line lists: amount
+// and profit, both units, the serial and colour. The goods' names and the
+// two products are left empty here and filled by withGoods.
+QString saleLines(const QString& joins)
+{
+    return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, null as P_Name, null as P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl,"
+             " null as zje, c.Cb as lr, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch from StockChange c")
+           + joins;
+}
+
+// The lines of a goods category list (c): the goods of the categories.
+void lineCategories(BoundQuery& q, const QStringList& ids)
+{
+    if (ids.isEmpty()) return;
+    q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
+}
+
+// a × b as mmul gives it: null when either is null.
+Value product(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull()) return {};
+    return Value(a.toMoney() * b.toMoney());
+}
+
+// The rows of saleLines with their goods' name and unit, zje = dj × sl ×
+// dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist are
+// left out. A year holds a hundred thousand lines and more: the goods are
+// read once and shared, where a look-up of the goods for every line would
+// cost more than the lines themselves, and each row is completed where it
+// stands.
+ResultSet withGoods(DbConnection& db, ResultSet lines)
+{
+    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12 };
+    if (lines.isEmpty()) return lines;
+    const ResultSet goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
+    const KeyIndex at(goods);
+    std::vector<Column> cols = lines.columns();
+    cols[Name] = goods.column(1);
+    cols[Unit] = goods.column(2);
+    cols[Zje] = Column::of("zje", true);
+    ResultSet out(std::move(cols));
+    out.reserve(size_t(lines.rowCount()));
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        std::vector<Value>& r = lines.row(i);
+        const int g = at.find(r[Id]);
+        if (g < 0) continue;
+        r[Name] = goods.at(g, 1);
+        r[Unit] = goods.at(g, 2);
+        const Value cost = r[Lr];
+        r[Zje] = product(product(r[Dj], r[Sl]), r[Dzl]);
+        const Value net = product(r[Dj], r[Dzl]);
+        r[Lr] = net.isNull() || cost.isNull() ? Value() : product(Value(net.toMoney() - cost.toMoney()), r[Sl]);
+        out.addRow(std::move(r));
+    }
+    return out;
+}
 
 // The columns a line adds to its group, after its keys.
 const QString kLineSums = S("c.Zt, c.Sl, c.dzl, c.Dj, c.Cb");
@@ -300,21 +324,30 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             perGoods.addLine(lines.row(i), {0, 1}, 1);
     }
     const ResultSet groups = perGoods.rows();
-    // The goods with their category that the goods conditions keep.
-    BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, k.NoteName, k.Child_Num from PartBasic p"
-                    " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    // The goods that the goods conditions keep, and their categories.
+    BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
     const ResultSet goods = groups.isEmpty() ? ResultSet() : gq.select(db);
-    QMultiHash<QString, int> goodsAt;
-    for (int i = goods.rowCount() - 1; i >= 0; --i) goodsAt.insert(foldedKey(goods.at(i, 0).toString()), i);
+    const ResultSet classes = groups.isEmpty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
+    const KeyIndex goodsAt(goods);
+    // A category number may stand on several rows: each makes its own row.
+    QMultiHash<QString, int> classesAt;
+    for (int i = classes.rowCount() - 1; i >= 0; --i)
+        if (!classes.at(i, 0).isNull()) classesAt.insert(foldedKey(classes.at(i, 0).toString()), i);
+    auto eachKind = [&](int p, const auto& f) {
+        const Value& spec = goods.at(p, 3);
+        if (spec.isNull()) return;
+        const QString k = foldedKey(spec.toString());
+        for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
+    };
     const int sums = view == ByGoods ? 3 : 2;
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
         for (int i = 0; i < groups.rowCount(); ++i) {
             const auto& r = groups.row(i);
-            for (auto it = goodsAt.constFind(foldedKey(r[0].toString())); it != goodsAt.constEnd() && it.key() == foldedKey(r[0].toString()); ++it)
-                perCategory.add({goods.at(it.value(), 3), r[1], goods.at(it.value(), 4)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney());
+            if (const int p = goodsAt.find(r[0]); p >= 0)
+                eachKind(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
         }
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
@@ -323,12 +356,11 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     rows.reserve(size_t(groups.rowCount()));
     for (int i = 0; i < groups.rowCount(); ++i) {
         const auto& r = groups.row(i);
-        const QString key = foldedKey(r[0].toString());
-        for (auto it = goodsAt.constFind(key); it != goodsAt.constEnd() && it.key() == key; ++it) {
-            const int p = it.value();
-            rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), goods.at(p, 3), r[2], r[size_t(sums)], r[size_t(sums + 1)],
-                         r[size_t(sums + 2)]});
-        }
+        if (const int p = goodsAt.find(r[0]); p >= 0)
+            eachKind(p, [&](int k) {
+                rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], r[size_t(sums)], r[size_t(sums + 1)],
+                             r[size_t(sums + 2)]});
+            });
     }
     ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
     // The average price is the net amount over the net quantity.
