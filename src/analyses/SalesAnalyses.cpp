@@ -86,22 +86,23 @@ public:
         for (const Value& v : key) append(v);
         sum(key, sl, je, cb);
     }
-    // One line of the statement's row r: the key columns `at`, then zt sl
-    // dzl dj cb from column `from`.
-    void addLine(const std::vector<Value>& r, std::initializer_list<int> at, int from)
+    // The rows of a statement selecting the keys (the last of them zt),
+    // then sl dzl dj cb, added up, the groups named `keys`.
+    static LineGroups of(const ResultSet& lines, QStringList keys)
     {
-        k_.resize(0);
-        for (int c : at) append(r[size_t(c)]);
-        const Money sl = r[size_t(from + 1)].toMoney();
-        Group& g = group([&] {
-            std::vector<Value> key;
-            key.reserve(at.size());
-            for (int c : at) key.push_back(r[size_t(c)]);
-            return key;
-        });
-        g.sl += sl;
-        g.je += sl * r[size_t(from + 2)].toMoney() * r[size_t(from + 3)].toMoney();
-        g.cb += r[size_t(from + 4)].toMoney() * sl;
+        LineGroups g(std::move(keys));
+        const size_t n = size_t(g.keys_.size());
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const std::vector<Value>& r = lines.row(i);
+            g.k_.resize(0);
+            for (size_t c = 0; c < n; ++c) g.append(r[c]);
+            const Money sl = r[n].toMoney();
+            Group& x = g.group([&] { return std::vector<Value>(r.begin(), r.begin() + qsizetype(n)); });
+            x.sl += sl;
+            x.je += sl * r[n + 1].toMoney() * r[n + 2].toMoney();
+            x.cb += r[n + 3].toMoney() * sl;
+        }
+        return g;
     }
     // The keys' columns, then sl je cb, in the keys' order.
     ResultSet rows() const
@@ -298,13 +299,8 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     const ResultSet lines = q.select(db);
 
     if (view == ByCustomer || view == ByEmployee) {
-        LineGroups g(view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            if (view == ByCustomer)
-                g.addLine(lines.row(i), {0, 1, 2}, 2);
-            else
-                g.addLine(lines.row(i), {0, 1}, 1);
-        }
+        const LineGroups g =
+            LineGroups::of(lines, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
         ResultSet rows = g.rows();
         if (view == ByEmployee) {
             nameEmpty(rows, S("ygmc"), S("无经办人"));
@@ -316,13 +312,8 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     }
 
     // By goods and by category: the lines per goods (and unit) first.
-    LineGroups perGoods(view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        if (view == ByGoods)
-            perGoods.addLine(lines.row(i), {0, 1, 2}, 2);
-        else
-            perGoods.addLine(lines.row(i), {0, 1}, 1);
-    }
+    const LineGroups perGoods =
+        LineGroups::of(lines, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
     const ResultSet groups = perGoods.rows();
     // The goods that the goods conditions keep, and their categories.
     BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
@@ -457,9 +448,7 @@ ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
     BoundQuery q(S("select c.DW_ID, c.DW_Name, ") + kLineSums + S(" from StockChange c"));
     rankingLineFilters(q, f);
     const ResultSet lines = q.select(db);
-    LineGroups g({S("khid"), S("khmc"), S("zt")});
-    for (int i = 0; i < lines.rowCount(); ++i) g.addLine(lines.row(i), {0, 1, 2}, 2);
-    ResultSet groups = g.rows();
+    const ResultSet groups = LineGroups::of(lines, {S("khid"), S("khmc"), S("zt")}).rows();
     BoundQuery b(S("select C_id from CustomerBasic where 1=1"));
     categories(b, S("C_Type"), f.categories);
     const ResultSet customers = groups.isEmpty() ? ResultSet() : b.select(db);
