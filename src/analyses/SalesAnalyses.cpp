@@ -132,7 +132,7 @@ private:
         Money sl, je, cb;
     };
     // The key's part of the group's text, which also sorts the groups:
-    // 1 null, 2 and a fixed-width number, 3 and the folded text, ended by 0.
+    // 1 null, 2 and a fixed-width number, 3 and the folded text ended by 0.
     void append(const Value& v)
     {
         switch (v.type()) {
@@ -140,9 +140,13 @@ private:
         case Value::Type::Int:
         case Value::Type::Money:
         case Value::Type::Real:
+        {
+            // Four 16-bit characters, highest first, the sign bit flipped.
+            const quint64 n = quint64(v.toInt()) ^ (quint64(1) << 63);
             k_ += QChar(2);
-            k_ += QString::number(quint64(v.toInt()) ^ (quint64(1) << 63), 16).rightJustified(16, QLatin1Char('0'));
+            for (int shift = 48; shift >= 0; shift -= 16) k_ += QChar(char16_t((n >> shift) & 0xFFFF));
             break;
+        }
         default: {
             k_ += QChar(3);
             const qsizetype from = k_.size();
