@@ -330,7 +330,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     QMultiHash<QString, int> classesAt;
     for (int i = classes.rowCount() - 1; i >= 0; --i)
         if (!classes.at(i, 0).isNull()) classesAt.insert(foldedKey(classes.at(i, 0).toString()), i);
-    auto eachKind = [&](int p, const auto& f) {
+    auto eachClass = [&](int p, const auto& f) {
         const Value& spec = goods.at(p, 3);
         if (spec.isNull()) return;
         const QString k = foldedKey(spec.toString());
@@ -342,7 +342,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         for (int i = 0; i < groups.rowCount(); ++i) {
             const auto& r = groups.row(i);
             if (const int p = goodsAt.find(r[0]); p >= 0)
-                eachKind(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
+                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
         }
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
@@ -352,7 +352,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     for (int i = 0; i < groups.rowCount(); ++i) {
         const auto& r = groups.row(i);
         if (const int p = goodsAt.find(r[0]); p >= 0)
-            eachKind(p, [&](int k) {
+            eachClass(p, [&](int k) {
                 rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], r[size_t(sums)], r[size_t(sums + 1)],
                              r[size_t(sums + 2)]});
             });
