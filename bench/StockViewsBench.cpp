@@ -5,6 +5,7 @@
 // same run: the raw SQLite API doing the least reads and writes the view
 // needs (best of three), with their ratio and the figure's limit.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
@@ -477,14 +478,14 @@ void BM_StocktakingReopen5000(benchmark::State& state)
 {
     DbConnection& db = history();
     static const Stocktaking::Header h = countedSheet(db, QStringLiteral("仓库1"), 900);
+    const char* const sql = "select id, P_ID, P_Name, Part_SL, Part_CB, Part_SL * Part_CB, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
+                            " PD_SL - Part_SL, (PD_SL - Part_SL) * Part_CB, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing"
+                            " from StockPD where W_Name = ?1 and pd_id = ?2 order by id";
     figure(
         state, QStringLiteral("盘点 打开约5000行"), 300, [&] { return Stocktaking::rows(db, h).rowCount(); },
-        [&] {
-            raw(db.handle(), "select id, P_ID, P_Name, Part_SL, Part_CB, Part_SL * Part_CB, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
-                             " PD_SL - Part_SL, (PD_SL - Part_SL) * Part_CB, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing"
-                             " from StockPD where W_Name = ?1 and pd_id = ?2 order by id",
-                {h.warehouse.toUtf8(), h.number.toUtf8()});
-        });
+        [&] { raw(db.handle(), sql, {h.warehouse.toUtf8(), h.number.toUtf8()}); });
+    // The same reads with each text decoded, as the sheet shows them.
+    state.counters["decoded_baseline_ms"] = RawBaseline::selects(db.handle(), {{sql, {h.warehouse, h.number}}}, true);
 }
 
 }  // namespace
