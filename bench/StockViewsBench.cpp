@@ -500,4 +500,7 @@ BENCHMARK(BM_GoodsDistribution)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsSerialList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StocktakingMake5000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_StocktakingPost5000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StocktakingReopen5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten opens: the mean of three moved by 2x from run to run on a loaded
+// machine, the first opens after the sheet's making paying for its freed
+// memory.
+BENCHMARK(BM_StocktakingReopen5000)->Unit(benchmark::kMillisecond)->Iterations(10);
