@@ -86,8 +86,14 @@ void BM_MemberListAll(benchmark::State& state)
     state.counters["rows"] = rows;
     const QByteArray sql =
         (QStringLiteral("select ") + QLatin1String(Members::kListColumns) + QStringLiteral(" from Member where M_ID <> '' order by rowid")).toUtf8();
-    report(state, ours, raw(db.handle(), sql.constData(), {}));
-    state.counters["decoded_baseline_ms"] = raw(db.handle(), sql.constData(), {}, true);
+    // The list shows every text it reads, so the least it can do is to read
+    // the bytes and decode each text: that is the baseline of the ratio.
+    // Reading the bytes alone is printed beside it (bytes_baseline_ms, and
+    // bytes_ratio against it).
+    const double bytes = raw(db.handle(), sql.constData(), {});
+    report(state, ours, raw(db.handle(), sql.constData(), {}, true));
+    state.counters["bytes_baseline_ms"] = bytes;
+    state.counters["bytes_ratio"] = bytes > 0 ? ours / bytes : 0;
 }
 
 void BM_MemberNameFragment(benchmark::State& state)

@@ -70,14 +70,17 @@ void BM_PromotionGoodsList(benchmark::State& state)
     int rows = 0;
     const double ours = timed(state, [&] { rows = Promotions::goods(db, QString(), QString()).rowCount(); });
     state.counters["rows"] = rows;
-    report(state, ours,
-           raw(db.handle(), {{"select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, c.NoteName, b.P_tm, b.P_TradePrice1, b.P_TradePrice2,"
-                              " b.P_TradePrice3, b.P_RetailPrice, coalesce(m.dzl,10000), coalesce(m.sptj,0), coalesce(m.tjje,0),"
-                              " coalesce(m.hytjje,0), coalesce(m.rq_zt,0), coalesce(m.rq1,''), coalesce(m.rq2,''), coalesce(m.rq3,''),"
-                              " coalesce(m.zsz_zt,0), coalesce(b.P_Member_Price,0), b.P_Specifications from PartBasic b"
-                              " left join Part_Money m on m.P_ID = b.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications"
-                              " where b.P_StopUse = 0 order by b.P_ID",
-                              {}}}));
+    const std::vector<RawBaseline::Select> list{
+        {"select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, c.NoteName, b.P_tm, b.P_TradePrice1, b.P_TradePrice2,"
+         " b.P_TradePrice3, b.P_RetailPrice, coalesce(m.dzl,10000), coalesce(m.sptj,0), coalesce(m.tjje,0),"
+         " coalesce(m.hytjje,0), coalesce(m.rq_zt,0), coalesce(m.rq1,''), coalesce(m.rq2,''), coalesce(m.rq3,''),"
+         " coalesce(m.zsz_zt,0), coalesce(b.P_Member_Price,0), b.P_Specifications from PartBasic b"
+         " left join Part_Money m on m.P_ID = b.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications"
+         " where b.P_StopUse = 0 order by b.P_ID",
+         {}}};
+    report(state, ours, raw(db.handle(), list));
+    // The same reads with each text decoded, as the list shows them.
+    state.counters["decoded_baseline_ms"] = RawBaseline::selects(db.handle(), list, true);
 }
 
 void BM_PromotionPreview(benchmark::State& state)

@@ -5,6 +5,7 @@
 // same run: the raw SQLite API doing the least reads and writes the view
 // needs (best of three), with their ratio and the figure's limit.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
@@ -478,14 +479,14 @@ void BM_StocktakingReopen5000(benchmark::State& state)
 {
     DbConnection& db = history();
     static const Stocktaking::Header h = countedSheet(db, QStringLiteral("仓库1"), 900);
+    const char* const sql = "select id, P_ID, P_Name, Part_SL, Part_CB, Part_SL * Part_CB, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
+                            " PD_SL - Part_SL, (PD_SL - Part_SL) * Part_CB, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing"
+                            " from StockPD where W_Name = ?1 and pd_id = ?2 order by id";
     figure(
         state, QStringLiteral("盘点 打开约5000行"), 300, [&] { return Stocktaking::rows(db, h).rowCount(); },
-        [&] {
-            raw(db.handle(), "select id, P_ID, P_Name, Part_SL, Part_CB, Part_SL * Part_CB, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
-                             " PD_SL - Part_SL, (PD_SL - Part_SL) * Part_CB, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing"
-                             " from StockPD where W_Name = ?1 and pd_id = ?2 order by id",
-                {h.warehouse.toUtf8(), h.number.toUtf8()});
-        });
+        [&] { raw(db.handle(), sql, {h.warehouse.toUtf8(), h.number.toUtf8()}); });
+    // The same reads with each text decoded, as the sheet shows them.
+    state.counters["decoded_baseline_ms"] = RawBaseline::selects(db.handle(), {{sql, {h.warehouse, h.number}}}, true);
 }
 
 }  // namespace
@@ -500,4 +501,7 @@ BENCHMARK(BM_GoodsDistribution)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsSerialList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StocktakingMake5000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_StocktakingPost5000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StocktakingReopen5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten opens: the mean of three moved by 2x from run to run on a loaded
+// machine, the first opens after the sheet's making paying for its freed
+// memory.
+BENCHMARK(BM_StocktakingReopen5000)->Unit(benchmark::kMillisecond)->Iterations(10);

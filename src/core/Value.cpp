@@ -1,7 +1,11 @@
 #include "Value.h"
 
+#include <QHashFunctions>
+
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 int64_t Value::toInt() const
 {
@@ -105,4 +109,54 @@ const Value& ResultSet::at(int row, const QString& name) const
     const int c = indexOf(name);
     if (c < 0) throw std::out_of_range(("字段不存在: " + name).toStdString());
     return at(row, c);
+}
+
+namespace {
+constexpr int64_t kFirstPlain = 256;      // texts of a column decoded before it starts sharing
+constexpr qsizetype kLongestShared = 64;  // bytes; longer texts rarely repeat
+constexpr size_t kSlots = 1024;           // remembered texts per column (a power of two)
+}  // namespace
+
+struct TextCells::Slot {
+    size_t hash = 0;
+    std::string bytes;
+    QString text;
+};
+
+TextCells::TextCells(int columns) : cols_(size_t(columns > 0 ? columns : 0)), empty_(QString::fromUtf8("", 0)) {}
+
+TextCells::~TextCells() = default;
+
+QString TextCells::text(int column, const char* utf8, qsizetype size)
+{
+    if (size == 0) return empty_;
+    Col& c = cols_[size_t(column)];
+    if (c.off || size > kLongestShared || ++c.seen <= kFirstPlain) return QString::fromUtf8(utf8, size);
+    return shared(c, utf8, size);
+}
+
+QString TextCells::shared(Col& c, const char* utf8, qsizetype size)
+{
+    if (!c.table) c.table = std::make_unique<Slot[]>(kSlots);
+    const size_t h = qHashBits(utf8, size_t(size));
+    Slot& s = c.table[h & (kSlots - 1)];
+    if (s.hash == h && s.bytes.size() == size_t(size) && std::memcmp(s.bytes.data(), utf8, size_t(size)) == 0) {
+        ++c.hits;
+        return s.text;
+    }
+    // A column whose texts are mostly distinct (numbers, names, phones)
+    // pays the lookup for nothing: it goes back to plain decoding.
+    const int64_t looked = c.seen - kFirstPlain;
+    if (looked >= c.review) {
+        c.review = looked + kReview;
+        if (c.hits * 4 < looked) {
+            c.off = true;
+            c.table.reset();
+            return QString::fromUtf8(utf8, size);
+        }
+    }
+    s.hash = h;
+    s.bytes.assign(utf8, size_t(size));
+    s.text = QString::fromUtf8(utf8, size);
+    return s.text;
 }

@@ -26,6 +26,7 @@ public:
     Value(Money m) : v_(m) {}
     Value(double v) : v_(v) {}
     Value(const QString& s) : v_(s) {}
+    Value(QString&& s) : v_(std::move(s)) {}
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
     Value(const QByteArray& b) : v_(b) {}
     // Dates go in as their stored texts.
@@ -66,7 +67,9 @@ public:
     const std::variant<std::monostate, int64_t, Money, double, QString, QByteArray>& raw() const { return v_; }
 
 private:
-    std::variant<std::monostate, int64_t, Money, double, QString, QByteArray> v_;
+    // The two flags live in the variant's padding, so that a value takes 32
+    // bytes: a long list holds a million of them.
+    [[no_unique_address]] std::variant<std::monostate, int64_t, Money, double, QString, QByteArray> v_;
     bool bool_ = false;
     bool programSql_ = false;
 };
@@ -109,6 +112,13 @@ public:
     // Throws std::out_of_range naming the field when the column is missing.
     const Value& at(int row, const QString& name) const;
     void addRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    // A new empty last row with room for every column, to be filled in place.
+    std::vector<Value>& newRow()
+    {
+        std::vector<Value>& r = rows_.emplace_back();
+        r.reserve(columns_.size());
+        return r;
+    }
     void insertRow(int r, std::vector<Value> row) { rows_.insert(rows_.begin() + r, std::move(row)); }
     void removeRow(int r) { rows_.erase(rows_.begin() + r); }
     std::vector<Value>& row(int r) { return rows_.at(size_t(r)); }
@@ -122,3 +132,34 @@ private:
 };
 
 using ResultSetPtr = std::shared_ptr<ResultSet>;
+
+// Makes the text cells of a result read row by row. The equal short texts
+// of one column share one string (QString is implicitly shared): a long
+// list repeats its kinds, dates, units and empty fields, and then pays one
+// decoding and one allocation per distinct text instead of one per cell.
+// A column starts sharing only after its first texts, so that a short
+// result pays nothing for it, and stops when few of its texts repeat.
+class TextCells {
+public:
+    explicit TextCells(int columns);
+    ~TextCells();
+    TextCells(const TextCells&) = delete;
+    TextCells& operator=(const TextCells&) = delete;
+
+    // The text of the UTF-8 bytes read in column `column`.
+    QString text(int column, const char* utf8, qsizetype size);
+
+private:
+    static constexpr int64_t kReview = 1024;  // lookups between two checks of a column's hit rate
+    struct Slot;
+    struct Col {
+        std::unique_ptr<Slot[]> table;
+        int64_t seen = 0;
+        int64_t hits = 0;
+        int64_t review = kReview;  // the lookup count of the next check
+        bool off = false;
+    };
+    QString shared(Col& c, const char* utf8, qsizetype size);
+    std::vector<Col> cols_;
+    QString empty_;
+};

@@ -951,9 +951,10 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
             cols.push_back(std::move(col));
         }
     }
-    ResultSet rs(cols);
-    std::vector<bool> money(static_cast<size_t>(ncol), false);
+    std::vector<char> money(static_cast<size_t>(ncol), 0);
     for (int c = 0; c < ncol; ++c) money[size_t(c)] = cols[size_t(c)].isMoney();
+    ResultSet rs(std::move(cols));
+    TextCells texts(ncol);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
@@ -961,34 +962,37 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
             sqlite3_reset(st);
             fail(sql);
         }
-        std::vector<Value> row;
-        row.reserve(size_t(ncol));
+        std::vector<Value>& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
-            switch (sqlite3_column_type(st, c)) {
+            // One column call per cell; the connection is never shared
+            // between threads (NOMUTEX), so the value is read directly.
+            sqlite3_value* v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER: {
-                const int64_t n = sqlite3_column_int64(st, c);
-                row.emplace_back(money[size_t(c)] ? Value(Money::fromRaw(n)) : Value(n));
+                const int64_t n = sqlite3_value_int64(v);
+                if (money[size_t(c)]) row.emplace_back(Money::fromRaw(n));
+                else row.emplace_back(n);
                 break;
             }
             case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(st, c);
-                row.emplace_back(money[size_t(c)] ? Value(Money::fromRaw(int64_t(std::llround(d)))) : Value(d));
+                const double d = sqlite3_value_double(v);
+                if (money[size_t(c)]) row.emplace_back(Money::fromRaw(int64_t(std::llround(d))));
+                else row.emplace_back(d);
                 break;
             }
             case SQLITE_TEXT: {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                row.emplace_back(QString::fromUtf8(t, sqlite3_column_bytes(st, c)));
+                const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                row.emplace_back(texts.text(c, t, sqlite3_value_bytes(v)));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto* b = static_cast<const char*>(sqlite3_column_blob(st, c));
-                row.emplace_back(QByteArray(b, sqlite3_column_bytes(st, c)));
+                const auto* b = static_cast<const char*>(sqlite3_value_blob(v));
+                row.emplace_back(QByteArray(b, sqlite3_value_bytes(v)));
                 break;
             }
             default: row.emplace_back(); break;
             }
         }
-        rs.addRow(std::move(row));
     }
     out.hasRows = ncol > 0;
     out.rowsAffected = (ncol > 0 || sqlite3_stmt_readonly(st)) ? 0 : sqlite3_changes(db_);

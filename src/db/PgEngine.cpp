@@ -710,7 +710,7 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         return out;
     }
     std::vector<Column> cols(static_cast<size_t>(ncol));
-    std::vector<bool> money(size_t(ncol), false);
+    std::vector<char> money(size_t(ncol), 0);
     std::vector<unsigned> ctypes(static_cast<size_t>(ncol));
     out.plain.assign(size_t(ncol), false);
     for (int c = 0; c < ncol; ++c) {
@@ -734,22 +734,25 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         else if (out.plain[size_t(c)]) cols[size_t(c)].declType = QStringLiteral("TEXT");
         if (!out.plain[size_t(c)] && !m) cols[size_t(c)].declType.clear();
     }
-    ResultSet rs(cols);
+    ResultSet rs(std::move(cols));
     const int rows = PQntuples(r);
+    rs.reserve(size_t(rows));
+    TextCells cells(ncol);
     for (int i = 0; i < rows; ++i) {
-        std::vector<Value> row;
-        row.reserve(static_cast<size_t>(ncol));
+        std::vector<Value>& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
-            if (PQgetisnull(r, i, src[size_t(c)])) {
+            const int at = src[size_t(c)];
+            if (PQgetisnull(r, i, at)) {
                 row.emplace_back();
                 continue;
             }
-            const char* txt = PQgetvalue(r, i, src[size_t(c)]);
-            const int len = PQgetlength(r, i, src[size_t(c)]);
+            const char* txt = PQgetvalue(r, i, at);
+            const int len = PQgetlength(r, i, at);
             switch (ctypes[size_t(c)]) {
             case kInt8: case kInt4: case kInt2: case kOid: {
                 const qlonglong v = QByteArray::fromRawData(txt, len).toLongLong();
-                row.emplace_back(money[size_t(c)] ? Value(Money::fromRaw(v)) : Value(int64_t(v)));
+                if (money[size_t(c)]) row.emplace_back(Money::fromRaw(v));
+                else row.emplace_back(int64_t(v));
                 break;
             }
             case kNumeric: case kFloat4: case kFloat8: {
@@ -769,10 +772,9 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
                 PQfreemem(raw);
                 break;
             }
-            default: row.emplace_back(QString::fromUtf8(txt, len)); break;
+            default: row.emplace_back(cells.text(c, txt, len)); break;
             }
         }
-        rs.addRow(std::move(row));
     }
     out.affected = QByteArray(PQcmdTuples(r)).toInt();
     lastChanges = out.affected;

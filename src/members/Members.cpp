@@ -47,7 +47,7 @@ std::vector<TypeChoice> types(DbConnection& db)
 
 ResultSet search(DbConnection& db, const QString& text, const QString& type, bool disabledToo)
 {
-    QString sql = S("select ") + S(kListColumns) + S(" from Member where coalesce(M_ID,'') <> ''");
+    QString sql = S("select ") + S(kListColumns) + S(" from Member where M_ID <> ''");
     Params p;
     // Only an empty text leaves the filter out: blanks are searched as typed.
     proc::addContains(sql, p, {S("M_ID"), S("M_Name"), S("M_NameShort"), S("M_Tel")}, text);

@@ -439,3 +439,31 @@ TEST_P(QueryTest, MoneyFunctionsRoundAsTheMoneyType)
     EXPECT_EQ(db->scalar("select mmul(:v0, null)", {Money(1)}), Value());
     EXPECT_THROW(db->select("select mdiv(:v0, :v1)", {Money(1), Money(0)}), DbError);
 }
+
+// A long result (its texts shared per column past the first rows) gives
+// every cell as stored, on both engines: repeated and distinct texts,
+// empty and null fields, money and integers, in every row.
+TEST_P(QueryTest, ALongResultGivesEveryCellAsStored)
+{
+    db->execute("create table L(id integer, kind text, name text, note text, je MONEY)");
+    const int rows = 3000;
+    auto kindOf = [](int r) { return r % 7 == 0 ? QString() : QStringLiteral("类%1").arg(r % 3); };
+    auto nameOf = [](int r) { return QStringLiteral("会员%1").arg(r); };
+    db->begin();
+    for (int r = 0; r < rows; ++r)
+        db->execute("insert into L(id,kind,name,note,je) values(:v0,:v1,:v2,:v3,:v4)",
+                    {r, kindOf(r), nameOf(r), r % 5 == 0 ? Value() : Value(QString()),
+                     r % 11 == 0 ? Value() : Value(Money::fromRaw(r * 125))});
+    db->commit();
+    const ResultSet rs = db->select("select id, kind, name, note, je from L order by id");
+    ASSERT_EQ(rs.rowCount(), rows);
+    EXPECT_TRUE(rs.column(4).isMoney());
+    for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(rs.at(r, 0), Value(r)) << r;
+        ASSERT_EQ(rs.at(r, 1), Value(kindOf(r))) << r;
+        ASSERT_EQ(rs.at(r, 2), Value(nameOf(r))) << r;
+        ASSERT_EQ(rs.at(r, 3).isNull(), r % 5 == 0) << r;
+        ASSERT_EQ(rs.at(r, 3).type() == Value::Type::Text, r % 5 != 0) << r;
+        ASSERT_EQ(rs.at(r, 4), r % 11 == 0 ? Value() : Value(Money::fromRaw(r * 125))) << r;
+    }
+}
