@@ -1,6 +1,9 @@
 #include "Entry.h"
 
+#include "DebugLog.h"
 #include "MainWindow.h"
+#include "kit/ui/ShellLook.h"
+#include "kit/ui/WidgetMessageService.h"
 #include "core/Messages.h"
 #include "core/PrivateFiles.h"
 #include "devices/ProcessExit.h"
@@ -8,8 +11,34 @@
 #include "session/SingleInstance.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFont>
 #include <QLibraryInfo>
+#include <QTimer>
+#include <QWindow>
 #include <QTranslator>
+#include <memory>
+
+namespace {
+
+// Ends the event loop at the turn after the window's first exposure (whose
+// handling paints the whole window).
+class QuitWhenPainted : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 bool loadQtTranslations()
 {
@@ -36,8 +65,32 @@ int ProgramEntry(IAccountChooser* chooser)
     // Sets and settings files of earlier runs become the owner's alone.
     PrivateFiles::narrowProgramFolder();
     TForm1 form(chooser);
+    const bool quitWhenShown = !qEnvironmentVariableIsEmpty("QUTOVU_QUIT_WHEN_SHOWN");
+    if (quitWhenShown) {
+        form.winId();  // the window exists before it is shown
+        form.windowHandle()->installEventFilter(new QuitWhenPainted(&form));
+    }
     form.showMaximized();
     return QApplication::exec();
+}
+
+int RunProgram(int& argc, char** argv, IAccountChooser* chooser)
+{
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qutovu"));
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+    QApplication::setFont(f);
+    loadQtTranslations();
+    installShellLook();
+    installWidgetMessages();
+    // The debug window lives for the whole run, before and after the main
+    // window.
+    auto debug = std::make_unique<TBaseDebug>();
+    const int rc = ProgramEntry(chooser);
+    debug.reset();
+    setMessageService(nullptr);
+    return rc;
 }
 
 void ApplicationEvents1Exception(std::exception_ptr e)
