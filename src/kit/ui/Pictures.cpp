@@ -144,15 +144,25 @@ QIcon themeIcon(const QString& name)
             }
         return v;
     }();
+    // An icon keeps its context in every size: once found, only its
+    // context is looked in.
     QIcon icon;
-    for (const Sized& f : folders)
-        for (const QString& context : f.contexts) {
-            const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
-            if (QFile::exists(file)) {
-                icon.addFile(file, f.size);
-                break;
-            }
+    QString found;
+    auto tryContext = [&](const Sized& f, const QString& context) {
+        const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!QFile::exists(file)) return false;
+        icon.addFile(file, f.size);
+        found = context;
+        return true;
+    };
+    for (const Sized& f : folders) {
+        if (!found.isEmpty()) {
+            tryContext(f, found);
+            continue;
         }
+        for (const QString& context : f.contexts)
+            if (tryContext(f, context)) break;
+    }
     cache.insert(name, icon);
     return icon;
 }
