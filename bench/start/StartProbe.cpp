@@ -9,21 +9,11 @@
 
 namespace {
 
-struct FirstSet : IAccountChooser {
-    bool ChooseAccount(int, const std::vector<AccountSetRow>& rows, QString& db, QString& name) override
-    {
-        if (rows.empty()) return false;
-        db = rows[0].S_Name;
-        name = rows[0].DB_Name;
-        return true;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     useStoredPasswordLogins();
-    FirstSet chooser;
+    FirstAccountSet chooser;
     return RunProgram(argc, argv, &chooser);
 }

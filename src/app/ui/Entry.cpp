@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "MainWindow.h"
+#include "QuitWhenExposed.h"
 #include "kit/ui/ShellLook.h"
 #include "kit/ui/WidgetMessageService.h"
 #include "core/Messages.h"
@@ -11,34 +12,10 @@
 #include "session/SingleInstance.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QTimer>
-#include <QWindow>
 #include <QTranslator>
 #include <memory>
-
-namespace {
-
-// Ends the event loop at the turn after the window's first exposure (whose
-// handling paints the whole window).
-class QuitWhenPainted : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose) {
-            o->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-        return false;
-    }
-};
-
-}  // namespace
 
 bool loadQtTranslations()
 {
@@ -65,11 +42,7 @@ int ProgramEntry(IAccountChooser* chooser)
     // Sets and settings files of earlier runs become the owner's alone.
     PrivateFiles::narrowProgramFolder();
     TForm1 form(chooser);
-    const bool quitWhenShown = !qEnvironmentVariableIsEmpty("QUTOVU_QUIT_WHEN_SHOWN");
-    if (quitWhenShown) {
-        form.winId();  // the window exists before it is shown
-        form.windowHandle()->installEventFilter(new QuitWhenPainted(&form));
-    }
+    if (!qEnvironmentVariableIsEmpty("QUTOVU_QUIT_WHEN_SHOWN")) new QuitWhenExposed(&form);
     form.showMaximized();
     return QApplication::exec();
 }

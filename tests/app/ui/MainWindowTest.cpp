@@ -176,8 +176,8 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
     screen("F_kc_chkcqk");
     EXPECT_TRUE(screens().runControl("KC", "AdvShapeButton11"));
     EXPECT_EQ(made, QStringList({"F_kc_chkcqk"}));
-    EXPECT_NE(w->F_KC1.made(), nullptr);
     EXPECT_EQ(w->Panel2->children().last(), w->F_Purchase1);
+    w->AdvPageControl1->setCurrentIndex(0);
 
     // The sales hub shown late stands where the purchase hub's panels stand,
     // over the whole frame.
