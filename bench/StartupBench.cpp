@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -83,8 +84,9 @@ void BM_WarmStartToLogin(benchmark::State& state)
 BENCHMARK(BM_WarmStartToLogin)->Unit(benchmark::kMillisecond);
 
 // One run of a program from its spawn to its exit, in ms; negative when it
-// did not end well.
-double runProcess(const char* program, const std::vector<std::string>& extraEnv)
+// did not end well. cpuMs: the processor time it took (user and system),
+// which a loaded machine sways less than the time to its exit.
+double runProcess(const char* program, const std::vector<std::string>& extraEnv, double* cpuMs = nullptr)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -113,8 +115,11 @@ double runProcess(const char* program, const std::vector<std::string>& extraEnv)
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid) return -1;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpuMs)
+        *cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
@@ -149,21 +154,32 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
         state.SkipWithError("a program did not start or end well");
         return;
     }
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, oursCpu, bareCpu;
     for (auto _ : state) {
         const bool oursFirst = ours.size() % 2 == 1;
-        const double a = oursFirst ? runProcess(QUTOVU_START_PROBE, env) : runProcess(QUTOVU_BARE_WIDGET, env);
-        const double b = oursFirst ? runProcess(QUTOVU_BARE_WIDGET, env) : runProcess(QUTOVU_START_PROBE, env);
-        const double o = oursFirst ? a : b, w = oursFirst ? b : a;
+        double oc = 0, wc = 0;
+        double o = 0, w = 0;
+        if (oursFirst) {
+            o = runProcess(QUTOVU_START_PROBE, env, &oc);
+            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
+        } else {
+            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
+            o = runProcess(QUTOVU_START_PROBE, env, &oc);
+        }
         if (o < 0 || w < 0) {
             state.SkipWithError("a program did not start or end well");
             return;
         }
         ours.push_back(o);
         bare.push_back(w);
+        oursCpu.push_back(oc);
+        bareCpu.push_back(wc);
         state.SetIterationTime(o / 1000);
     }
     RawBaseline::report(state, median(ours), median(bare));
+    state.counters["ours_cpu_ms"] = median(oursCpu);
+    state.counters["bare_cpu_ms"] = median(bareCpu);
+    state.counters["cpu_ratio"] = median(bareCpu) > 0 ? median(oursCpu) / median(bareCpu) : 0;
     state.counters["ours_min"] = *std::min_element(ours.begin(), ours.end());
     state.counters["ours_max"] = *std::max_element(ours.begin(), ours.end());
     state.counters["bare_min"] = *std::min_element(bare.begin(), bare.end());
