@@ -17,16 +17,6 @@
 
 namespace {
 
-struct FirstSet : IAccountChooser {
-    bool ChooseAccount(int, const std::vector<AccountSetRow>& rows, QString& db, QString& name) override
-    {
-        if (rows.empty()) return false;
-        db = rows[0].S_Name;
-        name = rows[0].DB_Name;
-        return true;
-    }
-};
-
 QApplication& app()
 {
     static int argc = 1;
@@ -45,7 +35,7 @@ void BM_StartToMainWindow(benchmark::State& state)
     QTemporaryDir dir;
     qputenv("QUTOVU_HOME", dir.path().toUtf8());
     AppPaths::reset();
-    FirstSet chooser;
+    FirstAccountSet chooser;
     useStoredPasswordLogins();
     {
         TDM dm;  // the registry and the demonstration set, once

@@ -1,13 +1,28 @@
-// Time of a first start (registry and demonstration set created) and of a
-// warm start up to where the login runs.
+// Time of a first start (registry and demonstration set created), of a
+// warm start up to where the login runs, and of the whole process from its
+// exec to its exit with the main window shown, beside a bare Qt widget
+// program's.
 
 #include "core/AppPaths.h"
 #include "session/DataModule.h"
 #include "core/Messages.h"
 #include "session/Session.h"
 
+#include "RawBaseline.h"
+
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -67,5 +82,109 @@ void BM_WarmStartToLogin(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WarmStartToLogin)->Unit(benchmark::kMillisecond);
+
+// One run of a program from its spawn to its exit, in ms; negative when it
+// did not end well. cpuMs: the processor time it took (user and system),
+// which a loaded machine sways less than the time to its exit.
+double runProcess(const char* program, const std::vector<std::string>& extraEnv, double* cpuMs = nullptr)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string name(program);
+    char* argv[] = {name.data(), nullptr};
+
+    QElapsedTimer t;
+    t.start();
+    // The programs' own notes (the offscreen platform's) stay out of the
+    // figures' output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid) return -1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpuMs)
+        *cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The program (logins answered, the first set chosen) from exec to exit
+// once its main window is painted, on an existing embedded account set,
+// and a bare Qt widget program that shows a main window, run in turns; the
+// medians, their ratio and each side's range.
+void BM_ProcessStartToMainWindow(benchmark::State& state)
+{
+    BenchHome home;
+    {
+        NoChooser chooser;
+        TDM dm;  // the registry and the demonstration set, once
+        dm.DataModuleCreate(chooser);
+    }
+    const std::vector<std::string> env = {
+        "QUTOVU_HOME=" + qEnvironmentVariable("QUTOVU_HOME").toStdString(),
+        "QT_QPA_PLATFORM=" + (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? std::string("offscreen")
+                                                                              : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString()),
+        "QUTOVU_QUIT_WHEN_SHOWN=1",
+    };
+    // Both once unmeasured, so that their files are in the page cache.
+    if (runProcess(QUTOVU_BARE_WIDGET, env) < 0 || runProcess(QUTOVU_START_PROBE, env) < 0) {
+        state.SkipWithError("a program did not start or end well");
+        return;
+    }
+    std::vector<double> ours, bare, oursCpu, bareCpu;
+    for (auto _ : state) {
+        const bool oursFirst = ours.size() % 2 == 1;
+        double oc = 0, wc = 0;
+        double o = 0, w = 0;
+        if (oursFirst) {
+            o = runProcess(QUTOVU_START_PROBE, env, &oc);
+            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
+        } else {
+            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
+            o = runProcess(QUTOVU_START_PROBE, env, &oc);
+        }
+        if (o < 0 || w < 0) {
+            state.SkipWithError("a program did not start or end well");
+            return;
+        }
+        ours.push_back(o);
+        bare.push_back(w);
+        oursCpu.push_back(oc);
+        bareCpu.push_back(wc);
+        state.SetIterationTime(o / 1000);
+    }
+    RawBaseline::report(state, median(ours), median(bare));
+    state.counters["ours_cpu_ms"] = median(oursCpu);
+    state.counters["bare_cpu_ms"] = median(bareCpu);
+    state.counters["cpu_ratio"] = median(bareCpu) > 0 ? median(oursCpu) / median(bareCpu) : 0;
+    state.counters["ours_min"] = *std::min_element(ours.begin(), ours.end());
+    state.counters["ours_max"] = *std::max_element(ours.begin(), ours.end());
+    state.counters["bare_min"] = *std::min_element(bare.begin(), bare.end());
+    state.counters["bare_max"] = *std::max_element(bare.begin(), bare.end());
+}
+BENCHMARK(BM_ProcessStartToMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace

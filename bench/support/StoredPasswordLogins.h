@@ -4,6 +4,7 @@
 
 #include "AutoLogin.h"
 #include "app/ui/LoginDialog.h"
+#include "session/DataModule.h"
 
 // Every login the main window asks for (start-up, shift handover, another
 // account set) logs `name` in with his stored password instead of showing
@@ -12,3 +13,14 @@ inline void useStoredPasswordLogins(const QString& name = QStringLiteral("admin"
 {
     setLoginRunner([name](TDM& dm, int tag, QLabel*) { return loginWithStoredPassword(dm, name, tag != 0); });
 }
+
+// The account-set chooser that takes the first set listed.
+struct FirstAccountSet : IAccountChooser {
+    bool ChooseAccount(int, const std::vector<AccountSetRow>& rows, QString& db, QString& name) override
+    {
+        if (rows.empty()) return false;
+        db = rows[0].S_Name;
+        name = rows[0].DB_Name;
+        return true;
+    }
+};

@@ -1,6 +1,10 @@
 #include "Entry.h"
 
+#include "DebugLog.h"
 #include "MainWindow.h"
+#include "QuitWhenExposed.h"
+#include "kit/ui/ShellLook.h"
+#include "kit/ui/WidgetMessageService.h"
 #include "core/Messages.h"
 #include "core/PrivateFiles.h"
 #include "devices/ProcessExit.h"
@@ -8,8 +12,10 @@
 #include "session/SingleInstance.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <memory>
 
 bool loadQtTranslations()
 {
@@ -36,8 +42,28 @@ int ProgramEntry(IAccountChooser* chooser)
     // Sets and settings files of earlier runs become the owner's alone.
     PrivateFiles::narrowProgramFolder();
     TForm1 form(chooser);
+    if (!qEnvironmentVariableIsEmpty("QUTOVU_QUIT_WHEN_SHOWN")) new QuitWhenExposed(&form);
     form.showMaximized();
     return QApplication::exec();
+}
+
+int RunProgram(int& argc, char** argv, IAccountChooser* chooser)
+{
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qutovu"));
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), f.family()});
+    QApplication::setFont(f);
+    loadQtTranslations();
+    installShellLook();
+    installWidgetMessages();
+    // The debug window lives for the whole run, before and after the main
+    // window.
+    auto debug = std::make_unique<TBaseDebug>();
+    const int rc = ProgramEntry(chooser);
+    debug.reset();
+    setMessageService(nullptr);
+    return rc;
 }
 
 void ApplicationEvents1Exception(std::exception_ptr e)

@@ -12,7 +12,17 @@ class IAccountChooser;
 bool loadQtTranslations();
 
 // Returns the exit code. A second instance says "程序已经运行！" and ends.
+// With the environment variable QUTOVU_QUIT_WHEN_SHOWN set (to anything but
+// empty), the program ends once the main window has been painted the first
+// time, without its close question: the start benchmark times the whole
+// process with it. Nothing else reads it.
 int ProgramEntry(IAccountChooser* chooser = nullptr);
+
+// The whole program from the application object to its end: the look, the
+// translations, the message service, the debug window and ProgramEntry.
+// main() is this alone; the start benchmark's copy of the program passes a
+// chooser of its own.
+int RunProgram(int& argc, char** argv, IAccountChooser* chooser = nullptr);
 
 // The application's handler of an error that no screen caught: shown with
 // the program's error box; the program goes on.

@@ -189,6 +189,7 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     if (g_form1 == this) g_form1 = nullptr;
     screens().setHost(nullptr);
+    screens().setControlSource({});
     setOperatorRenamedHook({});
     setSmsStatusHook({});
     // Screens go before the data module whose connection they use.
@@ -436,20 +437,36 @@ void TForm1::buildNavigation()
     row->addWidget(AdvPanel2);
     row->addWidget(Panel2, 1);
 
-    DbConnection& db = dm_->ADOConnection1();
     F_Purchase1 = new TF_Purchase(Panel2);
-    F_Sale1 = new TF_Sale(Panel2);
-    F_KC1 = new TF_KC(Panel2);
-    F_Money1 = new TF_Money(Panel2);
-    F_Setup1 = new TF_Setup(Panel2);
-    F_ReportBB1 = new TF_ReportBB(Panel2);
-    F_wx1 = new TF_wx(Panel2);
-    F_Often1 = new TF_Often(db, Panel2);
-    F_hygl1 = new TF_hygl(Panel2);
+    auto lazy = [this](LazyFrame<HubFrame>& frame, auto make) {
+        frame.setMaker([this, make]() -> HubFrame* { return make(Panel2); }, [this](HubFrame* f) { placeFrame(f); });
+    };
+    lazy(F_Sale1, [](QWidget* p) { return new TF_Sale(p); });
+    lazy(F_KC1, [](QWidget* p) { return new TF_KC(p); });
+    lazy(F_Money1, [](QWidget* p) { return new TF_Money(p); });
+    lazy(F_Setup1, [](QWidget* p) { return new TF_Setup(p); });
+    lazy(F_ReportBB1, [](QWidget* p) { return new TF_ReportBB(p); });
+    lazy(F_wx1, [](QWidget* p) { return new TF_wx(p); });
+    lazy(F_hygl1, [](QWidget* p) { return new TF_hygl(p); });
+    F_Often1.setMaker(
+        [this] {
+            auto* often = new TF_Often(dm_->ADOConnection1(), Panel2);
+            often->LoadOftenButtons();
+            return often;
+        },
+        [this](TF_Often* f) { placeFrame(f); });
+    // A shortcut or recent operation that names a control of a hub not made
+    // yet makes that hub.
+    screens().setControlSource([this](const QString& hubKey) {
+        const std::pair<const char*, LazyFrame<HubFrame>*> keyed[] = {
+            {"Sale", &F_Sale1}, {"KC", &F_KC1}, {"Money1", &F_Money1}, {"Setup", &F_Setup1}, {"WX", &F_wx1}};
+        for (const auto& [key, frame] : keyed)
+            if (hubKey == QLatin1String(key)) frame->get();
+    });
 
     navGroup_ = new QButtonGroup(this);
     navGroup_->setExclusive(true);
-    auto nav = [&](const char* name, const QString& text, QWidget* frame, const char* picture) {
+    auto nav = [&](const char* name, const QString& text, std::function<QWidget*()> frame, const char* picture) {
         auto* b = new PictureButton(text, Pictures::forCommand(QLatin1String(picture)), AdvPanel2,
                                     PictureButton::Arrangement::Beside);
         b->setObjectName(QLatin1String(name));
@@ -457,22 +474,43 @@ void TForm1::buildNavigation()
         b->setFixedSize(159, 44);
         navGroup_->addButton(b);
         column->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, frame] { showHub(frame); });
+        connect(b, &QToolButton::clicked, this, [this, frame] { showHub(frame()); });
         return b;
     };
-    AdvShapeButton10 = nav("AdvShapeButton10", QStringLiteral("采购管理"), F_Purchase1, "nav.Purchase");
-    AdvShapeButton11 = nav("AdvShapeButton11", QStringLiteral("销售管理"), F_Sale1, "nav.Sale");
-    AdvShapeButton13 = nav("AdvShapeButton13", QStringLiteral("库存管理"), F_KC1, "nav.KC");
-    AdvShapeButton14 = nav("AdvShapeButton14", QStringLiteral("钱流管理"), F_Money1, "nav.Money");
-    AdvShapeButton15 = nav("AdvShapeButton15", QStringLiteral("基本设置"), F_Setup1, "nav.Setup");
-    AdvShapeButton12 = nav("AdvShapeButton12", QStringLiteral("报表中心"), F_ReportBB1, "nav.Report");
+    auto of = [](auto& lazyFrame) { return [&lazyFrame]() -> QWidget* { return lazyFrame.get(); }; };
+    AdvShapeButton10 = nav("AdvShapeButton10", QStringLiteral("采购管理"), [this]() -> QWidget* { return F_Purchase1; }, "nav.Purchase");
+    AdvShapeButton11 = nav("AdvShapeButton11", QStringLiteral("销售管理"), of(F_Sale1), "nav.Sale");
+    AdvShapeButton13 = nav("AdvShapeButton13", QStringLiteral("库存管理"), of(F_KC1), "nav.KC");
+    AdvShapeButton14 = nav("AdvShapeButton14", QStringLiteral("钱流管理"), of(F_Money1), "nav.Money");
+    AdvShapeButton15 = nav("AdvShapeButton15", QStringLiteral("基本设置"), of(F_Setup1), "nav.Setup");
+    AdvShapeButton12 = nav("AdvShapeButton12", QStringLiteral("报表中心"), of(F_ReportBB1), "nav.Report");
     AdvShapeButton12->hide();
-    Advhy = nav("Advhy", QStringLiteral("会员管理"), F_hygl1, "nav.Member");
-    AdvWx = nav("AdvWx", QStringLiteral("维修管理"), F_wx1, "nav.WX");
-    AdvOften = nav("AdvOften", QStringLiteral("自定义操作"), F_Often1, "nav.Often");
+    Advhy = nav("Advhy", QStringLiteral("会员管理"), of(F_hygl1), "nav.Member");
+    AdvWx = nav("AdvWx", QStringLiteral("维修管理"), of(F_wx1), "nav.WX");
+    AdvOften = nav("AdvOften", QStringLiteral("自定义操作"), of(F_Often1), "nav.Often");
     column->addStretch(1);
     AdvShapeButton10->setChecked(true);
-    F_Often1->LoadOftenButtons();
+}
+
+void TForm1::placeFrame(QWidget* frame)
+{
+    layoutHubs();
+    frame->show();
+    if (currentHub_ == frame) return;
+    if (currentHub_) frame->stackUnder(currentHub_);
+    else frame->lower();
+}
+
+std::vector<QWidget*> TForm1::madeFrames() const
+{
+    std::vector<QWidget*> out;
+    for (QWidget* f : {static_cast<QWidget*>(F_Purchase1), static_cast<QWidget*>(F_Sale1.made()),
+                       static_cast<QWidget*>(F_KC1.made()), static_cast<QWidget*>(F_Money1.made()),
+                       static_cast<QWidget*>(F_Setup1.made()), static_cast<QWidget*>(F_hygl1.made()),
+                       static_cast<QWidget*>(F_ReportBB1.made()), static_cast<QWidget*>(F_wx1.made()),
+                       static_cast<QWidget*>(F_Often1.made())})
+        if (f) out.push_back(f);
+    return out;
 }
 
 void TForm1::showHub(QWidget* frame)
@@ -486,23 +524,24 @@ void TForm1::layoutHubs()
 {
     if (!Panel2) return;
     const QRect r = Panel2->rect();
-    for (QWidget* f : {static_cast<QWidget*>(F_Purchase1), static_cast<QWidget*>(F_Sale1), static_cast<QWidget*>(F_KC1),
-                       static_cast<QWidget*>(F_Money1), static_cast<QWidget*>(F_Setup1), static_cast<QWidget*>(F_hygl1),
-                       static_cast<QWidget*>(F_ReportBB1), static_cast<QWidget*>(F_wx1), static_cast<QWidget*>(F_Often1)})
-        f->setGeometry(r);
+    for (QWidget* f : madeFrames()) f->setGeometry(r);
     const int w = r.width();
     const int h = r.height();
     // Shortcut frame.
-    F_Often1->AdvPanel1->move(w / 2 - F_Often1->AdvPanel1->width() / 2 - 9, 30);
-    F_Often1->AdvPanel2->move(F_Often1->AdvPanel1->x(), 328);
+    if (TF_Often* often = F_Often1.made()) {
+        often->AdvPanel1->move(w / 2 - often->AdvPanel1->width() / 2 - 9, 30);
+        often->AdvPanel2->move(often->AdvPanel1->x(), 328);
+    }
 
     // The panels take the room the frame has: the link panels one width (the
-    // widest any hub needs), the button panels the rest, so that every hub
-    // that follows the purchase frame's places fits there too.
+    // widest any hub made so far needs), the button panels the rest, so that
+    // every hub that follows the purchase frame's places fits there too.
     const int top = h >= 560 ? 40 : 16;
     const int margin = 12;
     const int panelH = qMax(0, h - top - margin);
-    const std::initializer_list<HubFrame*> linked = {F_Purchase1, F_Sale1, F_KC1, F_hygl1};
+    std::vector<HubFrame*> linked = {F_Purchase1};
+    for (HubFrame* f : {F_Sale1.made(), F_KC1.made(), F_hygl1.made()})
+        if (f) linked.push_back(f);
     int linkW = 0;
     for (HubFrame* f : linked) linkW = qMax(linkW, f->linksWidth(panelH));
     for (HubFrame* f : linked) {
@@ -514,18 +553,29 @@ void TForm1::layoutHubs()
     QWidget* p2 = F_Purchase1->RzPanel2;
     p1->move(w / 2 - p1->width() / 2 - p2->width() / 2, top);
     p2->move(w - p2->width() - 2 - margin / 2, p1->y());
-    for (HubFrame* f : {F_Sale1, F_KC1, F_hygl1}) {
+    for (HubFrame* f : linked) {
         f->RzPanel1->move(p1->pos());
         f->RzPanel2->move(p2->pos());
     }
-    F_ReportBB1->RzPanel1->resize(qMax(0, w - 2 * p1->x()), panelH);
-    F_ReportBB1->RzPanel1->move(p1->pos());
-    F_Money1->RzPanel1->resize(qMax(0, w - 2 * margin), panelH);
-    F_Money1->RzPanel1->move(w / 2 - F_Money1->RzPanel1->width() / 2, p1->y());
-    F_Setup1->RzPanel1->resize(qMax(0, w - 2 * margin), qMax(0, panelH - 10));
-    F_Setup1->RzPanel1->move(F_Money1->RzPanel1->x(), p1->y() + 10);
-    F_wx1->RzPanel1->resize(qMax(0, w - 2 * margin), panelH);
-    F_wx1->RzPanel1->move(margin, top);
+    if (HubFrame* f = F_ReportBB1.made()) {
+        f->RzPanel1->resize(qMax(0, w - 2 * p1->x()), panelH);
+        f->RzPanel1->move(p1->pos());
+    }
+    // The money hub's place, which the settings hub follows.
+    const int moneyW = qMax(0, w - 2 * margin);
+    const int moneyX = w / 2 - moneyW / 2;
+    if (HubFrame* f = F_Money1.made()) {
+        f->RzPanel1->resize(moneyW, panelH);
+        f->RzPanel1->move(moneyX, p1->y());
+    }
+    if (HubFrame* f = F_Setup1.made()) {
+        f->RzPanel1->resize(moneyW, qMax(0, panelH - 10));
+        f->RzPanel1->move(moneyX, p1->y() + 10);
+    }
+    if (HubFrame* f = F_wx1.made()) {
+        f->RzPanel1->resize(qMax(0, w - 2 * margin), panelH);
+        f->RzPanel1->move(margin, top);
+    }
 }
 
 void TForm1::registerOwnCommands()
@@ -801,17 +851,13 @@ void TForm1::Label1Click()
     }
     if (left) screens().enterSet();
     if (r == TDM::SwitchOutcome::Kept) return;
-    // The shortcut frame shows the set's shortcuts: it is made again.
-    TF_Often* old = F_Often1;
-    F_Often1 = new TF_Often(dm_->ADOConnection1(), Panel2);
-    disconnect(AdvOften, &QToolButton::clicked, nullptr, nullptr);
-    connect(AdvOften, &QToolButton::clicked, this, [this] { showHub(F_Often1); });
-    F_Often1->LoadOftenButtons();
-    layoutHubs();
-    F_Often1->show();
-    if (currentHub_ == old) showHub(F_Often1);
-    else if (currentHub_) currentHub_->raise();
-    else F_Often1->lower();
+    // The shortcut frame shows the set's shortcuts: it is made again (when
+    // it was made at all; else it reads the set when first shown).
+    TF_Often* old = F_Often1.made();
+    if (!old) return;
+    F_Often1.replace(nullptr);
+    TF_Often* often = F_Often1.get();
+    if (currentHub_ == old) showHub(often);
     // Later: the switch may have been started from one of its buttons.
     old->hide();
     old->deleteLater();

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,6 +26,39 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TF_Often;
+
+// A frame of the first tab that is made the first time it is asked for (its
+// hub shown, one of its controls looked up, a test reaching into it); until
+// then nothing of it exists. It reads as the frame's pointer.
+template <class T>
+class LazyFrame {
+public:
+    // make: the new frame; placed: what follows once it is known as this
+    // frame (its place among the others).
+    void setMaker(std::function<T*()> make, std::function<void(T*)> placed)
+    {
+        make_ = std::move(make);
+        placed_ = std::move(placed);
+    }
+    T* get() const
+    {
+        if (!frame_ && make_) {
+            frame_ = make_();
+            if (placed_) placed_(frame_);
+        }
+        return frame_;
+    }
+    T* operator->() const { return get(); }
+    operator T*() const { return get(); }
+    // The frame when it is made, without making it.
+    T* made() const { return frame_; }
+    void replace(T* frame) { frame_ = frame; }
+
+private:
+    std::function<T*()> make_;
+    std::function<void(T*)> placed_;
+    mutable T* frame_ = nullptr;
+};
 
 class TForm1 : public QMainWindow, public DocumentPrints, public ScreenHost {
     Q_OBJECT
@@ -61,15 +95,17 @@ public:
     QToolButton* AdvWx = nullptr;             // repairs
     QToolButton* AdvOften = nullptr;          // shortcuts
 
+    // The purchase hub is the first screen; the others are made when first
+    // needed.
     HubFrame* F_Purchase1 = nullptr;
-    HubFrame* F_Sale1 = nullptr;
-    HubFrame* F_KC1 = nullptr;
-    HubFrame* F_Money1 = nullptr;
-    HubFrame* F_Setup1 = nullptr;
-    HubFrame* F_hygl1 = nullptr;
-    HubFrame* F_ReportBB1 = nullptr;
-    HubFrame* F_wx1 = nullptr;
-    TF_Often* F_Often1 = nullptr;
+    LazyFrame<HubFrame> F_Sale1;
+    LazyFrame<HubFrame> F_KC1;
+    LazyFrame<HubFrame> F_Money1;
+    LazyFrame<HubFrame> F_Setup1;
+    LazyFrame<HubFrame> F_hygl1;
+    LazyFrame<HubFrame> F_ReportBB1;
+    LazyFrame<HubFrame> F_wx1;
+    LazyFrame<TF_Often> F_Often1;
 
     QStatusBar* RzStatusBar1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;  // operator
@@ -129,6 +165,11 @@ private:
     void buildTopBar();
     void buildMenu();
     void buildNavigation();
+    // A frame of the first tab just made: placed, shown, and under the hub
+    // in front unless it comes to the front itself.
+    void placeFrame(QWidget* frame);
+    // The hub frames in their stacking order of old, made or not.
+    std::vector<QWidget*> madeFrames() const;
     void registerOwnCommands();
     // The backup and birthday timers from the settings of the set and the
     // program folder; the reminders once the window shows. Again after a

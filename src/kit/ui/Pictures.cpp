@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
+#include <vector>
 
 namespace Pictures {
 
@@ -126,23 +127,42 @@ QIcon themeIcon(const QString& name)
     auto it = cache.find(name);
     if (it != cache.end()) return *it;
     // The full-colour pictures (not the symbolic ones), every size there is.
-    static const QStringList sizes = {QStringLiteral("16x16"), QStringLiteral("22x22"), QStringLiteral("24x24"),
-                                      QStringLiteral("32x32"), QStringLiteral("48x48"), QStringLiteral("64x64"),
-                                      QStringLiteral("96x96"), QStringLiteral("256x256")};
-    static const QStringList theme = themeDirs();
-    QIcon icon;
-    for (const QString& dir : theme)
-        for (const QString& size : sizes) {
-            const QDir sized(dir + QLatin1Char('/') + size);
-            if (!sized.exists()) continue;
-            for (const QString& context : sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const QString file = sized.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
-                if (QFile::exists(file)) {
-                    icon.addFile(file);
-                    break;
-                }
+    // Each file is named with the size its folder gives, so that no picture
+    // is read before a button paints it; the folders' contexts are listed
+    // once.
+    struct Sized {
+        QDir dir;
+        QSize size;
+        QStringList contexts;
+    };
+    static const std::vector<Sized> folders = [] {
+        std::vector<Sized> v;
+        for (const QString& dir : themeDirs())
+            for (int n : {16, 22, 24, 32, 48, 64, 96, 256}) {
+                const QDir sized(dir + QStringLiteral("/%1x%1").arg(n));
+                if (sized.exists()) v.push_back({sized, QSize(n, n), sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)});
             }
+        return v;
+    }();
+    // An icon keeps its context in every size: once found, only its
+    // context is looked in.
+    QIcon icon;
+    QString found;
+    auto tryContext = [&](const Sized& f, const QString& context) {
+        const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!QFile::exists(file)) return false;
+        icon.addFile(file, f.size);
+        found = context;
+        return true;
+    };
+    for (const Sized& f : folders) {
+        if (!found.isEmpty()) {
+            tryContext(f, found);
+            continue;
         }
+        for (const QString& context : f.contexts)
+            if (tryContext(f, context)) break;
+    }
     cache.insert(name, icon);
     return icon;
 }

@@ -73,6 +73,10 @@ void ScreenRegistry::bindControl(const QString& hubKey, const QString& controlNa
 QString ScreenRegistry::commandFor(const QString& hubKey, const QString& controlName, int* variant) const
 {
     auto it = controls_.find({hubKey, controlName});
+    if (it == controls_.end() && controlSource_) {
+        controlSource_(hubKey);
+        it = controls_.find({hubKey, controlName});
+    }
     if (it == controls_.end()) return QString();
     if (variant) *variant = it->second.second;
     return it->second.first;

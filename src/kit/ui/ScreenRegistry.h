@@ -110,6 +110,11 @@ public:
     void bindControl(const QString& hubKey, const QString& controlName, const QString& commandId, int variant = 0);
     // The command id bound to that control, empty when none.
     QString commandFor(const QString& hubKey, const QString& controlName, int* variant = nullptr) const;
+    // Asked when no control of that name is bound under the hub key, before
+    // commandFor gives up: the host makes the hub of that key if it is not
+    // made yet (its frames are made when first needed), which binds its
+    // controls.
+    void setControlSource(std::function<void(const QString& hubKey)> source) { controlSource_ = std::move(source); }
 
     // Runs a command; true when it did something (opened, activated, ran).
     bool run(const QString& id, int variant = 0);
@@ -157,6 +162,7 @@ private:
     std::map<QString, ScreenFactory> factories_;
     std::map<QString, Command> commands_;
     std::map<std::pair<QString, QString>, std::pair<QString, int>> controls_;
+    std::function<void(const QString&)> controlSource_;
     QPointer<QTabWidget> pages_;
     QPointer<QWidget> mainWindow_;
     ScreenHost* host_ = nullptr;

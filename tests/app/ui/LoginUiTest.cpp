@@ -261,7 +261,7 @@ TEST_F(LoginUiTest, SwitchEntersAnotherSetOnlyThroughALoginInIt)
     w.dm()->ADOConnection1().execute("update Company set C_Name='总店公司'");
     w.dm()->LoadSettings();
     chooser.pick = [](const std::vector<AccountSetRow>& rows) { return rows.size() > 1 ? 1 : -1; };
-    QPointer<TF_Often> often = w.F_Often1;
+    QPointer<TF_Often> often = w.F_Often1.get();
     RealLoginDialog real;
 
     // Given up with Esc: the program goes on in the set in use, with its

@@ -156,6 +156,42 @@ TEST_F(MainWindowTest, NavigationBringsEachHubToTheFront)
     EXPECT_FALSE(w->AdvShapeButton12->isVisible());
 }
 
+TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlaces)
+{
+    auto w = shownWindow();
+    for (QWidget* made : {static_cast<QWidget*>(w->F_Sale1.made()), static_cast<QWidget*>(w->F_KC1.made()),
+                          static_cast<QWidget*>(w->F_Money1.made()), static_cast<QWidget*>(w->F_Setup1.made()),
+                          static_cast<QWidget*>(w->F_hygl1.made()), static_cast<QWidget*>(w->F_ReportBB1.made()),
+                          static_cast<QWidget*>(w->F_wx1.made()), static_cast<QWidget*>(w->F_Often1.made())})
+        EXPECT_EQ(made, nullptr);
+
+    // A control looked up under a hub's key makes that hub, behind the one
+    // in front; a shortcut to a control only the stock hub binds opens its
+    // screen.
+    EXPECT_TRUE(screens().commandFor("Money1", "NoSuchButton").isEmpty());
+    ASSERT_NE(w->F_Money1.made(), nullptr);
+    EXPECT_EQ(w->F_Sale1.made(), nullptr);
+    EXPECT_EQ(w->currentHub(), w->F_Purchase1);
+    EXPECT_EQ(w->Panel2->children().last(), w->F_Purchase1);
+    screen("F_kc_chkcqk");
+    EXPECT_TRUE(screens().runControl("KC", "AdvShapeButton11"));
+    EXPECT_EQ(made, QStringList({"F_kc_chkcqk"}));
+    EXPECT_EQ(w->Panel2->children().last(), w->F_Purchase1);
+    w->AdvPageControl1->setCurrentIndex(0);
+
+    // The sales hub shown late stands where the purchase hub's panels stand,
+    // over the whole frame.
+    QTest::mouseClick(w->AdvShapeButton11, Qt::LeftButton);
+    HubFrame* sale = w->F_Sale1.made();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(w->currentHub(), sale);
+    EXPECT_TRUE(sale->isVisible());
+    EXPECT_EQ(sale->geometry(), w->Panel2->rect());
+    EXPECT_EQ(sale->RzPanel1->geometry(), w->F_Purchase1->RzPanel1->geometry());
+    EXPECT_EQ(sale->RzPanel2->pos(), w->F_Purchase1->RzPanel2->pos());
+    EXPECT_EQ(sale->RzPanel2->width(), w->F_Purchase1->RzPanel2->width());
+}
+
 TEST_F(MainWindowTest, TheRepairHubOpensTheRepairOrderBehindItsRight)
 {
     auto w = shownWindow();

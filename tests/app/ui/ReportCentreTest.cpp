@@ -116,7 +116,7 @@ TEST_F(ReportCentreTest, AnOpenScreenComesToTheFrontAndADeniedRightOpensNothing)
     TForm1 w(&chooser);
     w.resize(1280, 760);
     w.show();
-    auto* centre = w.F_ReportBB1;
+    HubFrame* centre = w.F_ReportBB1;
     auto link = [centre](const char* caption) {
         for (QToolButton* b : centre->findChildren<QToolButton*>())
             if (b->text() == QString::fromUtf8(caption)) return b;

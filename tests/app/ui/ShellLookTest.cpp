@@ -139,6 +139,12 @@ TEST_F(ShellLookTest, EveryHubStaysWholeFrom1024x768To1920x1080)
 TEST_F(ShellLookTest, EveryPictureButtonHasItsPictureFromTheTheme)
 {
     auto w = window(QSize(1024, 768));
+    // The hubs not shown yet are made when first asked for: every one here.
+    for (QWidget* hub : {static_cast<QWidget*>(w->F_Sale1), static_cast<QWidget*>(w->F_KC1),
+                         static_cast<QWidget*>(w->F_Money1), static_cast<QWidget*>(w->F_Setup1),
+                         static_cast<QWidget*>(w->F_hygl1), static_cast<QWidget*>(w->F_ReportBB1),
+                         static_cast<QWidget*>(w->F_wx1)})
+        ASSERT_TRUE(hub);
     int n = 0;
     for (PictureButton* b : w->findChildren<PictureButton*>()) {
         EXPECT_TRUE(b->hasPicture()) << b->parentWidget()->objectName().toStdString() << "/" << b->objectName().toStdString()
