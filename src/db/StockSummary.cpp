@@ -121,6 +121,7 @@ QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 void GoodsRows::add(const QString& code, size_t row)
 {
     exact_.insert(code, row);
+    if (!lowerCase_ && code.toUpper() != code) lowerCase_ = true;
     folded_.clear();
 }
 
@@ -128,6 +129,10 @@ size_t GoodsRows::find(const QString& code, size_t missing) const
 {
     const auto it = exact_.constFind(code);
     if (it != exact_.constEnd()) return it.value();
+    // Codes with no lower-case letter (the usual ones) can only be meant by
+    // the upper-cased spelling, and codes of no goods (repair items) are
+    // found missing without folding every code.
+    if (!lowerCase_) return exact_.value(code.toUpper(), missing);
     if (folded_.isEmpty())
         for (auto g = exact_.cbegin(); g != exact_.cend(); ++g) folded_.insert(g.key().toCaseFolded(), g.value());
     return folded_.value(code.toCaseFolded(), missing);
@@ -184,10 +189,10 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            const size_t g = rowOf(rs.at(r, 0).toString());
+            const std::vector<Value>& v = rs.row(r);
+            const size_t g = rowOf(v[0].toString());
             if (g >= out.size()) continue;
-            addLine(out[g], sums[g], roles, int(rs.at(r, 1).toInt()), rs.at(r, 2).toMoney(), rs.at(r, 3).toMoney(), rs.at(r, 4).toMoney(),
-                    rs.at(r, 5).toMoney(), rs.at(r, 6).toInt() == 1);
+            addLine(out[g], sums[g], roles, int(v[1].toInt()), v[2].toMoney(), v[3].toMoney(), v[4].toMoney(), v[5].toMoney(), v[6].toInt() == 1);
         }
     };
     const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };

@@ -21,6 +21,7 @@ public:
 
 private:
     QHash<QString, size_t> exact_;
+    bool lowerCase_ = false;  // a code with a lower-case letter was added
     mutable QHash<QString, size_t> folded_;
 };
 
