@@ -314,6 +314,18 @@ void serialPurchase(sqlite3* db, const ShopHistory::Document& doc)
     });
 }
 
+void stageSheet(sqlite3* db, const ShopHistory::Document& doc)
+{
+    unit(db, [&] {
+        for (const ShopHistory::Line& l : doc.lines) {
+            sqlite3_stmt* st = statement(db, "insert into T_Table(id, P_ID, SL, DJ, U_Name, dzl, CH, YS, PZ, sptj)"
+                                             " values(?1, ?2, ?3, ?4, ?5, ?6, ?7, '', '', 0)");
+            Binder{st} << doc.id << l.goods << l.qty << l.price << doc.operatorName << l.dzl << l.serial;
+            done(db, st);
+        }
+    });
+}
+
 void release(sqlite3* db)
 {
     auto it = all().find(db);

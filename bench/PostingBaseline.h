@@ -33,6 +33,11 @@ void serialPurchase(sqlite3* db, const ShopHistory::Document& doc);
 // the sheet's lines emptied.
 void repairOrder(sqlite3* db, const ShopHistory::Document& doc, const std::vector<ShopHistory::Labour>& labour);
 
+// The sheet's lines staged in T_Table as the clerk's screen leaves them
+// before the posting (one unit, not part of the posting's work): the
+// postings above then empty a sheet that holds its lines.
+void stageSheet(sqlite3* db, const ShopHistory::Document& doc);
+
 // Finalizes the statements prepared for `db` (before it is closed).
 void release(sqlite3* db);
 

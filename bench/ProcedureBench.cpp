@@ -4,6 +4,9 @@
 // and beside that posting on a copy with only the indexes its own lookups
 // need (least_ms, ratio_least), the serial search, the
 // stock list over all goods and one month's stock movement summary.
+// Each side posts a sheet whose lines were staged in T_Table beforehand,
+// as the clerk's screen leaves them (the staging is neither timed nor
+// counted), and the posting runs as its own unit of work.
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
 #include "PostingBaseline.h"
@@ -205,9 +208,15 @@ double percentile(std::vector<double> v, double p)
 constexpr int kWarmUp = 20;
 constexpr int kMeasured = 200;
 
+// Where the postings take their lines from a staged sheet, `stage` stages
+// each document's lines first (not timed, not counted) on the handle it is
+// posted on, so that every side posts the same staged sheet.
+using Stage = std::function<void(sqlite3*, const ShopHistory::Document&)>;
+
 template <typename Make, typename Ours, typename Base>
 void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make make, Ours ours, Base base,
-                               DbConnection* least = nullptr, const std::function<void(const ShopHistory::Document&)>& leastBase = {})
+                               DbConnection* least = nullptr, const std::function<void(const ShopHistory::Document&)>& leastBase = {},
+                               const Stage& stage = {})
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -229,6 +238,10 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
+            if (stage) {
+                stage(db.handle(), ourDoc);
+                stage(db.handle(), baseDoc);
+            }
             double tOurs = 0, tBase = 0, cOurs = 0, cBase = 0;
             if (i == kWarmUp + kMeasured - 1) {
                 // The last pair is counted, not timed.
@@ -239,6 +252,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
             if (least) {
                 // The least work, on its own copy, between the pair.
                 const ShopHistory::Document leastDoc = make(QStringLiteral("LW"));
+                if (stage) stage(least->handle(), leastDoc);
                 const auto t0 = Clock::now();
                 try {
                     leastBase(leastDoc);
@@ -292,9 +306,9 @@ void BM_SerialSale10Lines(benchmark::State& state)
     s.refilled = [&](const ShopHistory::Document& p) { PostingBaseline::serialPurchase(least.handle(), p); };
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return saleOf(db, s, QStringLiteral("CK") + who); },
-        [&](const ShopHistory::Document& d) { ShopHistory::postSale(db, d); },
+        [&](const ShopHistory::Document& d) { ShopHistory::postStagedSale(db, d); },
         [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(db.handle(), d); }, &least,
-        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(least.handle(), d); });
+        [&](const ShopHistory::Document& d) { PostingBaseline::serialSale(least.handle(), d); }, PostingBaseline::stageSheet);
     s.refilled = nullptr;
 }
 
@@ -306,14 +320,14 @@ void BM_SerialPurchase10Lines(benchmark::State& state)
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return purchaseOf(s, QStringLiteral("RK") + who); },
         [&](const ShopHistory::Document& d) {
-            ShopHistory::postPurchase(db, d);
+            ShopHistory::postStagedPurchase(db, d);
             for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
         },
         [&](const ShopHistory::Document& d) {
             PostingBaseline::serialPurchase(db.handle(), d);
             for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
         },
-        &least, [&](const ShopHistory::Document& d) { PostingBaseline::serialPurchase(least.handle(), d); });
+        &least, [&](const ShopHistory::Document& d) { PostingBaseline::serialPurchase(least.handle(), d); }, PostingBaseline::stageSheet);
 }
 
 void BM_SerialSearch(benchmark::State& state)

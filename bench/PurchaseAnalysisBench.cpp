@@ -28,8 +28,36 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
-const char* const kLines = "select P_ID, Zt, Sl, Dj, DW_ID from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)";
-const char* const kHeads = "select id, Provide_id, YF_je, SF_je, YH_je from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
+// Each baseline reads what its view shows or adds up, and the goods (and
+// categories) whose texts it shows.
+#define GOODS_TEXTS(NULLS) " union all select p.P_ID, p.P_Name, p.P_Unit, p.P_Type, k.NoteName" NULLS " from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"
+const char* const kLines =
+    "select P_ID, T_P_Unit, Zt, Sl, Dj, dzl, DW_ID, DW_Name from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    GOODS_TEXTS(", null, null, null");
+const char* const kPriceLines =
+    "select id, Date_Time, DW_Name, W_Name, P_ID, T_P_Unit, Dj, Sl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt = 2"
+    GOODS_TEXTS(", null, null, null");
+const char* const kReconciliation =
+    "select id, Date_Time, DW_Name, DW_ID, Ztsm, Zt, P_ID, T_P_Unit, ch, Dj, Sl, ys, pz, U_Name, W_Name, Personnel_Name from StockChange"
+    " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    GOODS_TEXTS(", null, null, null, null, null, null, null, null, null, null, null");
+// The monthly analysis reads its calendar year, purchases, returns and openings.
+const char* const kMonthly =
+    "select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"
+    GOODS_TEXTS("");
+// Supplier goods sales shows, beside each supplier's goods bought, the
+// goods' sales of the period and their stock: the least it reads is the
+// period's purchase and sale lines, the stock rows and the goods.
+const char* const kGoodsSales =
+    "select DW_ID, DW_Name, P_ID, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    " union all select P_ID, Sl, Dj, dzl, Cb, null from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"
+    " union all select P_ID, Part_SL, Part_CB, null, null, null from Stock"
+    " union all select P_ID, P_Name, P_Unit, P_Type, null, null from PartBasic";
+const char* const kHeads =
+    "select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE, Settlement, bz,"
+    " Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
+const char* const kHeadSums =
+    "select Provide_id, Provide_Name, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
 
 void BM_PurchaseSummaryByGoods(benchmark::State& s)
 {
@@ -45,11 +73,11 @@ void BM_PurchaseSummaryBySupplier(benchmark::State& s)
 }
 void BM_PurchasePriceLines(benchmark::State& s)
 {
-    run(s, "商品进价分析", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::priceLines(db, f).rowCount(); }, kLines);
+    run(s, "商品进价分析", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::priceLines(db, f).rowCount(); }, kPriceLines);
 }
 void BM_SupplierGoodsSales(benchmark::State& s)
 {
-    run(s, "供货商商品销售查询", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::goodsSales(db, f).rowCount(); }, kLines);
+    run(s, "供货商商品销售查询", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::goodsSales(db, f).rowCount(); }, kGoodsSales);
 }
 void BM_SupplierSerialSales(benchmark::State& s)
 {
@@ -68,7 +96,7 @@ void BM_SupplierAccountsSummary(benchmark::State& s)
             a.to = f.to;
             return SupplierAccounts::summary(db, a).rowCount();
         },
-        kHeads);
+        kHeadSums);
 }
 void BM_SupplierAccountsReconciliation(benchmark::State& s)
 {
@@ -79,12 +107,12 @@ void BM_SupplierAccountsReconciliation(benchmark::State& s)
             a.to = f.to;
             return SupplierAccounts::reconciliation(db, a).rowCount();
         },
-        kLines);
+        kReconciliation);
 }
 void BM_MonthlyPurchasesOfAYear(benchmark::State& s)
 {
     run(s, "商品进货月分析",
-        [](DbConnection& db, const auto&) { return PurchaseAnalyses::monthly(db, {}, 2021).rowCount(); }, kLines);
+        [](DbConnection& db, const auto&) { return PurchaseAnalyses::monthly(db, {}, 2021).rowCount(); }, kMonthly);
 }
 void BM_SupplierSerialStock(benchmark::State& s)
 {

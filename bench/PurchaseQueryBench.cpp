@@ -21,12 +21,19 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
+// Each baseline reads what its view shows or adds up, and the goods (and
+// categories) whose texts it shows.
 const char* const kHeads =
-    "select id, Date_Time, Provide_Name, W_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK"
-    " where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2)";
-const char* const kLines =
-    "select id, P_ID, T_P_Unit, Zt, Sl, Dj, dzl, Date_Time, DW_Name, W_Name from StockChange"
-    " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)";
+    "select id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, U_Name, YF_je, SF_je, YH_je, YFK_JE, Personnel_Name, Settlement, bz,"
+    " dj_zt from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2)";
+#define GOODS_TEXTS(NULLS) " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName" NULLS " from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"
+const char* const kSums =
+    "select P_ID, T_P_Unit, Zt, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    GOODS_TEXTS(", null, null");
+const char* const kFlow =
+    "select id, Zt, Ztsm, P_ID, T_P_Unit, Dj, Sl, Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, ch, ys, pz, Auto_ID from StockChange"
+    " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null, null, null, null, null, null from PartBasic";
 
 void BM_PurchaseQueryDocuments(benchmark::State& s)
 {
@@ -34,15 +41,15 @@ void BM_PurchaseQueryDocuments(benchmark::State& s)
 }
 void BM_PurchaseQuerySummary(benchmark::State& s)
 {
-    run(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); }, kLines);
+    run(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); }, kSums);
 }
 void BM_PurchaseQueryFlow(benchmark::State& s)
 {
-    run(s, "进退货流水查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::flow(db, f).rowCount(); }, kLines);
+    run(s, "进退货流水查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::flow(db, f).rowCount(); }, kFlow);
 }
 void BM_PurchaseQueryByCategory(benchmark::State& s)
 {
-    run(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kLines);
+    run(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kSums);
 }
 
 }  // namespace

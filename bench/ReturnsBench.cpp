@@ -43,7 +43,7 @@ int rawRows(sqlite3* h, bool documents, const QString& from, const QString& to)
     const char* sql = documents
                           ? "select id, Date_Time, C_Name, YS_je, SS_je, YH_je from PJ_CK where Date_Time >= ?1 and Date_Time < ?2"
                             " and (Dj_zt = 1 or Dj_zt = 2)"
-                          : "select Auto_ID, id, P_ID, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2"
+                          : "select Auto_ID, id, P_ID, T_P_Unit, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2"
                             " and (Zt = 4 or Zt = 5)";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
@@ -57,6 +57,17 @@ int rawRows(sqlite3* h, bool documents, const QString& from, const QString& to)
     }
     sqlite3_finalize(st);
     return n;
+}
+
+// The goods with their categories, as the summary views show them.
+void goodsTexts(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+    sqlite3_finalize(st);
 }
 
 // Arg 0: the view (0 documents, 1 summary, 2 flow, 3 category); arg 1: days.
@@ -82,6 +93,8 @@ void BM_SalesQueryView(benchmark::State& state)
         t0 = Clock::now();
         raw = rawRows(db.handle(), view == 0, f.from.toString(QStringLiteral("yyyy-MM-dd")),
                       f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+        // The summary and the categories also show the goods' texts.
+        if (view == 1 || view == 3) goodsTexts(db.handle());
         base.push_back(msSince(t0));
     }
     state.counters["rows"] = rows;

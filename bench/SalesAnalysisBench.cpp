@@ -37,65 +37,118 @@ ReportFilter periodOf(int64_t days)
     return f;
 }
 
+// A figure's baseline: the statements that read what the view shows, each
+// stepped through with every column read, the period bound as ?1, ?2.
+using Reads = std::vector<const char*>;
+
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,
-         const char* baseline)
+         const Reads& baseline)
 {
     DbConnection& db = history();
     const auto f = periodOf(state.range(0));
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline.front());
+    if (baseline.size() == 1) return;
+    // The view's other reads, each at its best of three, added to the first.
+    const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    double base = state.counters["baseline_ms"];
+    for (size_t i = 1; i < baseline.size(); ++i) {
+        double best = 1e18;
+        for (int r = 0; r < 3; ++r) {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i], a, b));
+            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        }
+        base += best;
+    }
+    state.counters["baseline_ms"] = base;
+    state.counters["ratio"] = state.counters["ours_ms"] / base;
 }
 
-const char* const kLines =
-    "select P_ID, Zt, Sl, Dj, dzl, Cb, DW_ID, Personnel_Name from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (4, 5)";
-const char* const kHeads = "select id, C_id, Personnel_Name, YS_je, SS_je, YH_je, XS_CB from PJ_CK where Date_Time >= ?1 and Date_Time < ?2";
-const char* const kEverything = "select DW_ID, Date_Time, Zt from StockChange where Zt = 4 and ?1 <= ?2";
+// The period's sale and return lines through their covering index (its
+// condition word for word), with the columns a view groups, adds up or
+// lists.
+#define SALE_LINES(columns, order) \
+    "select " columns " from StockChange where (Zt = 4 or Zt = 5) and Date_Time >= ?1 and Date_Time < ?2" order
+#define LINE_SUMS "Zt, Sl, Dj, dzl, Cb"
+// The goods' names and categories: one pass over the goods costs less than
+// a look-up of each goods a period holds.
+const char* const kGoodsNames = "select P_ID, P_Name, P_Type, P_Specifications from PartBasic where ?1 <= ?2";
+const char* const kCategoryNames = "select Child_Num, NoteName from Part_Class where ?1 <= ?2";
+const Reads kByGoods{SALE_LINES("P_ID, T_P_Unit, " LINE_SUMS, ""), kGoodsNames, kCategoryNames};
+const Reads kByCategory{SALE_LINES("P_ID, " LINE_SUMS, ""), "select P_ID, P_Specifications from PartBasic where ?1 <= ?2",
+                        kCategoryNames};
+const Reads kByCustomer{SALE_LINES("DW_ID, DW_Name, " LINE_SUMS, "")};
+const Reads kByEmployee{SALE_LINES("Personnel_Name, " LINE_SUMS, "")};
+const Reads kRanking{SALE_LINES("DW_ID, DW_Name, id, " LINE_SUMS, ""), "select C_id, C_Type from CustomerBasic where ?1 <= ?2"};
+// The reports add up the lines and the documents of each day.
+const Reads kReport{SALE_LINES("Date_Time, Sl, Dj, dzl, Cb", ""),
+                    "select Date_Time, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk, FK_xyk, FK_djq, FK_JF from PJ_CK"
+                    " where dj_zt in (1, 2) and Date_Time >= ?1 and Date_Time < ?2"};
+// The employee lines: 21 columns, newest first, with the goods' names.
+const Reads kStaffLines{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
+                                   " Personnel_Name, bz, ys, ch",
+                                   " order by Date_Time desc, Auto_ID desc"),
+                        "select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"};
+// The commissions: the documents, the lines' per-goods commissions, the
+// employees and their tiers.
+const Reads kCommissions{
+    "select Personnel_Name, YS_je, YH_je, XS_CB from PJ_CK where dj_zt in (1, 2) and Date_Time >= ?1 and Date_Time < ?2",
+    SALE_LINES("Personnel_Name, tcje", ""),
+    "select Personnel_id, Personnel_Name, Personnel_Tc, Personnel_Tc_Je, Personnel_Stop from PersonnelBasic where ?1 <= ?2",
+    "select Personnel_Name, Tc_SX, Tc_XX, Tc_JE, Tc_bz from Personnel_Tc where ?1 <= ?2"};
+// The tracking list: the customers, their "CK" sale lines and their documents.
+const Reads kTracking{"select C_id, C_Name, C_Type, C_Linkman, C_Tel, C_Personnel_Name, C_Address from CustomerBasic where ?1 <= ?2",
+                      "select DW_ID, Date_Time, id from StockChange where Zt = 4 and ?1 <= ?2",
+                      "select C_id, YS_je, SS_je, YH_je, YFK_JE from PJ_CK where coalesce(bz, '') <> 'POS销售' and ?1 <= ?2"};
 
 using namespace SalesAnalyses;
 
 void BM_SalesSummaryByGoods(benchmark::State& s)
 {
-    run(s, "销售汇总 按商品", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByGoods).rowCount(); }, kLines);
+    run(s, "销售汇总 按商品", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByGoods).rowCount(); }, kByGoods);
 }
 void BM_SalesSummaryByCategory(benchmark::State& s)
 {
-    run(s, "销售汇总 按商品类型", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByCategory).rowCount(); }, kLines);
+    run(s, "销售汇总 按商品类型", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByCategory).rowCount(); }, kByCategory);
 }
 void BM_SalesSummaryByCustomer(benchmark::State& s)
 {
-    run(s, "销售汇总 按客户", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByCustomer).rowCount(); }, kLines);
+    run(s, "销售汇总 按客户", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByCustomer).rowCount(); }, kByCustomer);
 }
 void BM_SalesSummaryByEmployee(benchmark::State& s)
 {
-    run(s, "销售汇总 按员工", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByEmployee).rowCount(); }, kLines);
+    run(s, "销售汇总 按员工", [](DbConnection& db, const ReportFilter& f) { return summary(db, f, ByEmployee).rowCount(); }, kByEmployee);
 }
 void BM_CustomerRanking(benchmark::State& s)
 {
-    run(s, "客户消费能力排行", [](DbConnection& db, const ReportFilter& f) { return rankingByCustomer(db, f).rowCount(); }, kLines);
+    run(s, "客户消费能力排行", [](DbConnection& db, const ReportFilter& f) { return rankingByCustomer(db, f).rowCount(); }, kRanking);
 }
 void BM_DailySales(benchmark::State& s)
 {
-    run(s, "销售日报", [](DbConnection& db, const ReportFilter& f) { return salesReport(db, f.from, f.to, false, {}).rowCount(); }, kLines);
+    run(s, "销售日报", [](DbConnection& db, const ReportFilter& f) { return salesReport(db, f.from, f.to, false, {}).rowCount(); }, kReport);
 }
 void BM_MonthlySales(benchmark::State& s)
 {
-    run(s, "销售月报", [](DbConnection& db, const ReportFilter& f) { return salesReport(db, f.from, f.to, true, {}).rowCount(); }, kLines);
+    run(s, "销售月报", [](DbConnection& db, const ReportFilter& f) { return salesReport(db, f.from, f.to, true, {}).rowCount(); }, kReport);
 }
 void BM_StaffSummary(benchmark::State& s)
 {
-    run(s, "员工销售汇总", [](DbConnection& db, const ReportFilter& f) { return staffSummary(db, f).rowCount(); }, kLines);
+    run(s, "员工销售汇总", [](DbConnection& db, const ReportFilter& f) { return staffSummary(db, f).rowCount(); }, kByEmployee);
 }
 void BM_StaffLines(benchmark::State& s)
 {
-    run(s, "员工销售明细", [](DbConnection& db, const ReportFilter& f) { return staffLines(db, f).rowCount(); }, kLines);
+    run(s, "员工销售明细", [](DbConnection& db, const ReportFilter& f) { return staffLines(db, f).rowCount(); }, kStaffLines);
 }
 void BM_Commissions(benchmark::State& s)
 {
     run(s, "员工提成统计",
-        [](DbConnection& db, const ReportFilter& f) { return int(Commission::earnings(db, f.from, f.to, {}, true).size()); }, kHeads);
+        [](DbConnection& db, const ReportFilter& f) { return int(Commission::earnings(db, f.from, f.to, {}, true).size()); }, kCommissions);
 }
 void BM_CustomerTrackingLoad(benchmark::State& s)
 {
-    run(s, "客户销售跟踪分析 载入", [](DbConnection& db, const ReportFilter&) { return trackingList(db).rowCount(); }, kEverything);
+    run(s, "客户销售跟踪分析 载入", [](DbConnection& db, const ReportFilter&) { return trackingList(db).rowCount(); }, kTracking);
 }
 
 }  // namespace
@@ -111,3 +164,4 @@ BENCHMARK(BM_StaffSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_StaffLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Commissions)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CustomerTrackingLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+

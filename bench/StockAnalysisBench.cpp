@@ -5,12 +5,12 @@
 // names the view shows).
 
 #include "PeriodBench.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "analyses/GoodsAnalyses.h"
 #include "analyses/PosSales.h"
 #include "db/StockSummary.h"
 #include "inventory/StockViews.h"
-#include "RawBaseline.h"
 
 namespace {
 
@@ -41,8 +41,39 @@ void runRaw(benchmark::State& state, const char* label, const std::function<int(
     RawBaseline::report(state, ours, base);
 }
 
-const char* const kAllMovements = "select P_ID, Zt, Sl, Date_Time from StockChange where ?1 <= ?2";
-const char* const kSerials = "select P_ID, ch, T_SL, Zt, W_Name from StockChange where ch <> '' and T_SL > 0 and ?1 <= ?2";
+// The views over the whole history, beside the raw API reading what each
+// needs (best of three).
+void whole(benchmark::State& state, const char* label, const std::function<int(DbConnection&)>& view,
+           const std::vector<RawBaseline::Select>& baseline)
+{
+    DbConnection& db = history();
+    state.SetLabel(label);
+    int rows = 0;
+    const double ours = RawBaseline::timedMean(state, [&] { rows = view(db); });
+    state.counters["rows"] = rows;
+    RawBaseline::report(state, ours, RawBaseline::selects(db.handle(), baseline));
+}
+
+// Every intake and sale line (one pass in stored order) and the goods with
+// their stock.
+const std::vector<RawBaseline::Select> kSlowMoverReads{
+    {"select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5", {}},
+    {"select b.P_ID, b.P_Name, b.P_Unit, s.sl from PartBasic b left join (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+     " on s.P_ID = b.P_ID order by b.P_ID",
+     {}}};
+// Every purchase line with its supplier and every sale line's time, and the
+// goods held with their stock.
+const std::vector<RawBaseline::Select> kPurchaseAndSaleReads{
+    {"select P_ID, Zt, DW_Name, Date_Time from StockChange where +Zt = 2 or +Zt = 4", {}},
+    {"select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, sum(s.Part_SL) from Stock s join PartBasic b on b.P_ID = s.P_ID group by s.P_ID", {}}};
+// Every column the list shows of the serial lines in stock, through the
+// partial in-stock index.
+const std::vector<RawBaseline::Select> kSerialReads{
+    {"select s.id, s.Ztsm, s.P_ID, b.P_Name, s.Dj * s.dzl, s.Date_Time, b.P_Unit, s.Dj, s.U_Name, s.W_Name, s.Personnel_Name, s.Settlement,"
+     " s.bz, s.Dj * s.Sl * s.dzl, b.p_gn, s.Sl, s.ys, s.pz, s.ch, s.Auto_ID from StockChange s indexed by ix_StockChange_instock"
+     " join PartBasic b on b.P_ID = s.P_ID where s.ch <> '' and s.T_SL > 0"
+     " and (s.Zt = 1 or s.Zt = 2 or s.Zt = 5 or s.Zt = 8 or s.Zt = 10 or s.Zt = 12 or s.Zt = 16)",
+     {}}};
 const char* const kPos = "select id, U_Name, YS_je, SS_je from PJ_CK where Date_Time >= ?1 and Date_Time < ?2";
 
 // The least the movement report reads: the goods it lists with their names,
@@ -78,16 +109,13 @@ void BM_MonthlyGoodsSales(benchmark::State& s)
 }
 void BM_SlowMovers(benchmark::State& s)
 {
-    run(s, "滞销商品查询", [](DbConnection& db, const QDate&, const QDate&) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); },
-        kAllMovements);
+    whole(s, "滞销商品查询", [](DbConnection& db) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); }, kSlowMoverReads);
 }
 void BM_UnsoldAfterPurchase(benchmark::State& s)
 {
-    run(s, "商品销售分析",
-        [](DbConnection& db, const QDate&, const QDate&) {
-            return GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount();
-        },
-        kAllMovements);
+    whole(s, "商品销售分析",
+          [](DbConnection& db) { return GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount(); },
+          kPurchaseAndSaleReads);
 }
 // The pivot's least work: the same work table dropped, made and filled by
 // one statement that joins each warehouse's stock row to every goods, then
@@ -150,9 +178,9 @@ void BM_DistributionPivot(benchmark::State& s)
 }
 void BM_SerialsInStock(benchmark::State& s)
 {
-    run(s, "串号库存情况",
-        [](DbConnection& db, const QDate&, const QDate& to) { return StockViews::serialsInStock(db, QString(), QString(), QString(), to).rowCount(); },
-        kSerials);
+    whole(s, "串号库存情况",
+          [](DbConnection& db) { return StockViews::serialsInStock(db, QString(), QString(), QString(), QDate(2021, 12, 31)).rowCount(); },
+          kSerialReads);
 }
 void BM_PosDocuments(benchmark::State& s)
 {
@@ -170,8 +198,8 @@ void BM_PosDocuments(benchmark::State& s)
 
 BENCHMARK(BM_MovementReport)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MonthlyGoodsSales)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SlowMovers)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UnsoldAfterPurchase)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UnsoldAfterPurchase)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DistributionPivot)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SerialsInStock)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SerialsInStock)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PosDocuments)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);

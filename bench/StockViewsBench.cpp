@@ -201,7 +201,8 @@ void BM_StockTab5SerialsInStock(benchmark::State& state)
     DbConnection& db = history();
     const bool fragment = state.range(0) == 1;
     const QString typed = fragment ? QString::fromLatin1(kFragment) : QString();
-    QByteArray sql = kSerialColumns + (fragment ? kFragmentLines : QByteArray("StockChange s"))
+    // Every serial in stock: straight through the partial in-stock index.
+    QByteArray sql = kSerialColumns + (fragment ? kFragmentLines : QByteArray("StockChange s indexed by ix_StockChange_instock"))
                      + " join PartBasic b on b.P_ID = s.P_ID where s.ch <> '' and " + StockBatches::inStockSql(QStringLiteral("s")).toUtf8();
     std::vector<QByteArray> binds;
     if (fragment) {

@@ -91,7 +91,9 @@ void saveCK(DbConnection& db, const Document& doc, int djZt, Money due)
 
 }  // namespace
 
-void postSale(DbConnection& db, const Document& doc)
+namespace {
+
+Sales::SaleSheet saleSheetOf(const Document& doc)
 {
     Sales::SaleSheet sheet;
     sheet.id = doc.id;
@@ -107,15 +109,34 @@ void postSale(DbConnection& db, const Document& doc)
     sheet.discount = doc.discount;
     sheet.owed = sheet.due - sheet.received - sheet.discount;
     sheet.heldId = doc.heldId;
+    return sheet;
+}
+
+void postSheetOfSale(DbConnection& db, const Document& doc)
+{
     // The history sells what it has in stock: no stock questions.
     Sales::PostingSettings settings;
     settings.Fkc = true;
+    const Sales::PostResult r = Sales::postSale(db, saleSheetOf(doc), settings, {});
+    if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+}
+
+}  // namespace
+
+void postSale(DbConnection& db, const Document& doc)
+{
     asUnit(db, [&] {
         writeLines(db, doc, false);
-        const Sales::PostResult r = Sales::postSale(db, sheet, settings, {});
-        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+        postSheetOfSale(db, doc);
     });
 }
+
+void stageLines(DbConnection& db, const Document& doc)
+{
+    asUnit(db, [&] { writeLines(db, doc, false); });
+}
+
+void postStagedSale(DbConnection& db, const Document& doc) { postSheetOfSale(db, doc); }
 
 void createRepairItems(DbConnection& db)
 {
@@ -182,7 +203,9 @@ void postSaleReturn(DbConnection& db, const Document& doc)
     });
 }
 
-void postPurchase(DbConnection& db, const Document& doc)
+namespace {
+
+void postSheetOfPurchase(DbConnection& db, const Document& doc)
 {
     Purchasing::PurchaseSheet sheet;
     sheet.id = doc.id;
@@ -198,12 +221,21 @@ void postPurchase(DbConnection& db, const Document& doc)
     sheet.discount = doc.discount;
     sheet.owed = sheet.payable - sheet.paid - sheet.discount;
     sheet.heldId = doc.heldId;
+    const Purchasing::PostResult r = Purchasing::postReceipt(db, sheet, {}, {});
+    if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+}
+
+}  // namespace
+
+void postPurchase(DbConnection& db, const Document& doc)
+{
     asUnit(db, [&] {
         writeLines(db, doc, false);
-        const Purchasing::PostResult r = Purchasing::postReceipt(db, sheet, {}, {});
-        if (!r.posted) throw DbError(r.error.isEmpty() ? r.refusal : r.error);
+        postSheetOfPurchase(db, doc);
     });
 }
+
+void postStagedPurchase(DbConnection& db, const Document& doc) { postSheetOfPurchase(db, doc); }
 
 void postPurchaseDirect(DbConnection& db, const Document& doc)
 {

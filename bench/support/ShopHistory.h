@@ -61,6 +61,12 @@ void postSale(DbConnection& db, const Document& doc);
 // A purchase receipt through the product's purchase posting service, the
 // same way (no price prompt; goods costed by hand must have a stock row).
 void postPurchase(DbConnection& db, const Document& doc);
+// The two steps of those, apart, as a counter takes them: the clerk's lines
+// staged in T_Table (in a unit of their own), then the posting of the
+// staged sheet in a unit of work of its own (outside any transaction).
+void stageLines(DbConnection& db, const Document& doc);
+void postStagedSale(DbConnection& db, const Document& doc);
+void postStagedPurchase(DbConnection& db, const Document& doc);
 // A receipt's rows written directly (stock row, movement, header), without
 // the posting's checks: for fixtures that need stock a receipt refuses, such
 // as one serial text on two goods or in two warehouses.

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace GoodsAnalyses {
 
 namespace {
@@ -14,28 +16,6 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 void warehouse(BoundQuery& q, const QString& column, const QString& name)
 {
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
-}
-
-// A stored "yyyy-mm-dd hh:mm:ss" as its day and its second of the day (read
-// by hand: the lists hold hundreds of thousands of them).
-struct Moment {
-    QDate day;
-    int second = 0;
-};
-Moment when(const QString& t)
-{
-    const QStringView v(t);
-    Moment m;
-    m.day = QDate(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
-    if (v.size() >= 19) m.second = v.mid(11, 2).toInt() * 3600 + v.mid(14, 2).toInt() * 60 + v.mid(17, 2).toInt();
-    return m;
-}
-// Whether `later` is after `from` plus `days` days.
-bool afterDays(const QString& later, const QString& from, int days)
-{
-    const Moment a = when(from), b = when(later);
-    const qint64 gap = a.day.daysTo(b.day);
-    return gap > days || (gap == days && b.second > a.second);
 }
 
 }  // namespace
@@ -111,71 +91,190 @@ std::vector<ChartPoint> monthPoints(const std::function<Money(const QString& fie
 
 ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
 {
-    BoundQuery q(S("select t.p_id, b.P_Name as p_name, b.P_Unit, mvalue(sum(t.jhsl)) as jhsl, mvalue(sum(t.xssl)) as xssl,"
-                   " mvalue(sum(t.kcsl)) as kcsl, '' as bl from ("
-                   "select P_ID as p_id, sum(Sl) as jhsl, 0 as xssl, 0 as kcsl from StockChange where Zt in (1, 2, 3)"));
+    // The intake and the sales of every goods from one pass over the
+    // movements in the order they are stored (a plain kind "+Zt" keeps the
+    // kind index out: through it, every line would be a look-up of its own),
+    // summed here rather than by a sorting group by.
+    BoundQuery moves(S("select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5"));
+    warehouse(moves, S("W_Name"), ware);
+    const ResultSet lines = moves.select(db);
+    struct Sums {
+        Money in, out;
+    };
+    QHash<QString, Sums> sums;
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        Sums& s = sums[lines.at(i, 0).toString()];
+        (lines.at(i, 1).toInt() <= 3 ? s.in : s.out) += lines.at(i, 2).toMoney();
+    }
+    // Every goods that moved or has a stock row (in the warehouse), with its stock.
+    BoundQuery q(S("select b.P_ID as p_id, b.P_Name as p_name, b.P_Unit, mvalue(coalesce(s.sl, 0)) as kcsl, s.P_ID as held"
+                   " from PartBasic b left join (select P_ID, sum(Part_SL) as sl from Stock where 1=1"));
     warehouse(q, S("W_Name"), ware);
-    q.sql(S(" group by P_ID union all select P_ID, 0, sum(Sl), 0 from StockChange where Zt in (4, 5)"));
-    warehouse(q, S("W_Name"), ware);
-    q.sql(S(" group by P_ID union all select P_ID, 0, 0, sum(Part_SL) from Stock where 1=1"));
-    warehouse(q, S("W_Name"), ware);
-    q.sql(S(" group by P_ID) t join PartBasic b on b.P_ID = t.p_id where 1=1"));
-    q.contains({S("t.p_id"), S("b.P_Name"), S("b.P_Tm"), S("b.P_NameShort")}, text);
-    q.sql(S(" group by t.p_id, b.P_Name, b.P_Unit order by t.p_id"));
-    ResultSet rs = q.select(db);
-    const int in = rs.indexOf(S("jhsl")), out = rs.indexOf(S("xssl")), bl = rs.indexOf(S("bl"));
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const Money taken = rs.at(r, in).toMoney();
-        const double ratio = taken == Money() ? 0.0 : rs.at(r, out).toMoney().toDouble() / taken.toDouble() * 100.0;
-        rs.row(r)[size_t(bl)] = Value(QString::number(ratio, 'f', 2) + QLatin1Char('%'));
+    q.sql(S(" group by P_ID) s on s.P_ID = b.P_ID where 1=1"));
+    q.contains({S("b.P_ID"), S("b.P_Name"), S("b.P_Tm"), S("b.P_NameShort")}, text);
+    q.sql(S(" order by b.P_ID"));
+    const ResultSet goods = q.select(db);
+
+    ResultSet rs({goods.column(0), goods.column(1), goods.column(2), Column::of("jhsl", true), Column::of("xssl", true), goods.column(3),
+                  Column::of("bl")});
+    for (int r = 0; r < goods.rowCount(); ++r) {
+        const auto it = sums.constFind(goods.at(r, 0).toString());
+        if (it == sums.constEnd() && goods.at(r, 4).isNull()) continue;
+        const Sums s = it == sums.constEnd() ? Sums() : *it;
+        const double ratio = s.in == Money() ? 0.0 : s.out.toDouble() / s.in.toDouble() * 100.0;
+        rs.addRow({goods.at(r, 0), goods.at(r, 1), goods.at(r, 2), s.in, s.out, goods.at(r, 3),
+                   Value(QString::number(ratio, 'f', 2) + QLatin1Char('%'))});
     }
     return rs;
 }
 
+namespace {
+
+// The order of SQLite's NOCASE over UTF-8 texts: ASCII letters folded, other
+// characters by code point.
+int nocaseCompare(const QString& a, const QString& b)
+{
+    const auto unit = [](QChar c) {
+        ushort u = c.unicode();
+        if (u >= 'A' && u <= 'Z') u += 'a' - 'A';
+        // UTF-16 order to code-point order: surrogates above the rest of the plane.
+        if (u >= 0xE000) u -= 0x800;
+        else if (u >= 0xD800) u += 0x2000;
+        return u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (const ushort x = unit(a[i]), y = unit(b[i]); x != y) return x < y ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+// A day and a second of the day.
+struct Moment {
+    QDate day;
+    int second = 0;
+};
+// Whether `later` is after `from` plus `days` days.
+bool afterDays(const Moment& later, const Moment& from, int days)
+{
+    const qint64 gap = from.day.daysTo(later.day);
+    return gap > days || (gap == days && later.second > from.second);
+}
+
+// The key under which NOCASE holds a text equal to others (ASCII folded).
+QString nocaseKey(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') return s.toLower();
+    return s;
+}
+// A stored date-time as a number in the same order as its text: its first
+// fourteen digits (padded), then its length, so that a day alone comes
+// before the times of that day.
+qint64 timeKey(const QString& t)
+{
+    qint64 k = 0;
+    int digits = 0;
+    for (QChar c : t) {
+        if (c.unicode() < '0' || c.unicode() > '9') continue;
+        k = k * 10 + (c.unicode() - '0');
+        if (++digits == 14) break;
+    }
+    for (; digits < 14; ++digits) k *= 10;
+    return k * 32 + std::min<qsizetype>(t.size(), 31);
+}
+Moment moment(qint64 key)
+{
+    qint64 k = key / 32;
+    const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
+    k /= 1000000;
+    return {QDate(int(k / 10000), int(k / 100 % 100), int(k % 100)), hour * 3600 + minute * 60 + second};
+}
+
+}  // namespace
+
 ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 {
-    // Per goods and supplier the last purchase; the sale times of every goods
-    // in order, so that the first sale from a purchase on is a search.
-    const ResultSet bought = db.select(
-        S("select P_ID, DW_Name, max(Date_Time) as rq from StockChange where Zt = 2 group by P_ID, DW_Name order by P_ID, DW_Name"));
-    const ResultSet sales = db.select(S("select P_ID, Date_Time from StockChange where Zt = 4 order by P_ID, Date_Time"));
-    QHash<QString, std::pair<int, int>> salesOf;  // goods: [first, end) in `sales`
-    for (int i = 0; i < sales.rowCount();) {
-        const QString id = sales.at(i, 0).toString();
-        int j = i + 1;
-        while (j < sales.rowCount() && sales.at(j, 0).toString() == id) ++j;
-        salesOf.insert(id, {i, j});
-        i = j;
+    // One pass over the purchase and sale lines in the order they are
+    // stored; per goods its sale times (as numbers) and its last sale, and
+    // per supplier its last purchase.
+    struct Bought {
+        int supplier;  // in `suppliers`
+        qint64 key;
+        QString at;
+        Value name;
+    };
+    struct Goods {
+        std::vector<qint64> sales;
+        QString lastSale;
+        qint64 lastKey = -1;
+        std::vector<Bought> bought;  // one a supplier
+    };
+    QHash<QString, int> supplierOf;  // NOCASE key: index
+    QStringList suppliers;
+    QHash<QString, Goods> goods;
+    {
+        const ResultSet lines =
+            db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
+        QString lastName;
+        int supplier = -1;
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const std::vector<Value>& line = lines.row(i);
+            Goods& g = goods[line[0].toString()];
+            QString at = line[3].toString();
+            const qint64 key = timeKey(at);
+            if (line[1].toInt() == 4) {
+                g.sales.push_back(key);
+                if (key > g.lastKey) {
+                    g.lastKey = key;
+                    g.lastSale = std::move(at);
+                }
+                continue;
+            }
+            // The lines of one receipt follow each other, with one supplier.
+            const QString name = line[2].toString();
+            if (name != lastName || supplier < 0) {
+                const QString folded = nocaseKey(name);
+                auto known = supplierOf.constFind(folded);
+                if (known == supplierOf.constEnd()) {
+                    known = supplierOf.insert(folded, int(suppliers.size()));
+                    suppliers << folded;
+                }
+                supplier = *known;
+                lastName = name;
+            }
+            auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+            if (b == g.bought.end()) g.bought.push_back({supplier, key, std::move(at), line[2]});
+            else if (b->key < key) {
+                b->key = key;
+                b->at = std::move(at);
+                b->name = line[2];
+            }
+        }
     }
-    const ResultSet stock = db.select(
-        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(sum(s.Part_SL)) as sl from Stock s join PartBasic b on b.P_ID = s.P_ID"
-          " group by s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ"));
-    QHash<QString, int> stockRow;
-    for (int i = 0; i < stock.rowCount(); ++i) stockRow.insert(stock.at(i, 0).toString(), i);
+    // The suppliers' places in NOCASE order.
+    std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return nocaseCompare(suppliers[a], suppliers[b]) < 0; });
+    for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i])] = int(i);
 
+    const ResultSet stock = db.select(
+        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+          " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
-    for (int i = 0; i < bought.rowCount(); ++i) {
-        const QString id = bought.at(i, 0).toString();
-        const auto st = stockRow.constFind(id);
-        if (st == stockRow.constEnd()) continue;
-        const QString boughtAt = bought.at(i, 2).toString();
-        QString next, last;  // the first sale from the purchase on, the last sale
-        if (const auto range = salesOf.constFind(id); range != salesOf.constEnd()) {
-            last = sales.at(range->second - 1, 1).toString();
-            int lo = range->first, hi = range->second;
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (sales.at(mid, 1).toString() < boughtAt) lo = mid + 1;
-                else hi = mid;
-            }
-            if (lo < range->second) next = sales.at(lo, 1).toString();
+    for (int r = 0; r < stock.rowCount(); ++r) {
+        const auto it = goods.find(stock.at(r, 0).toString());
+        if (it == goods.end() || it->bought.empty()) continue;
+        Goods& g = *it;
+        std::sort(g.sales.begin(), g.sales.end());
+        std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
+        for (const Bought& b : g.bought) {
+            // The first sale from the purchase on.
+            const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
+            bool listed = next == g.sales.end();
+            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
+            if (!listed) continue;
+            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), b.at, g.lastSale, b.name, stock.at(r, 4)});
         }
-        bool listed = next.isEmpty();
-        if (!listed && mode == Unsold::WithinDays) listed = afterDays(next, boughtAt, days);
-        if (!listed) continue;
-        out.addRow({id, stock.at(*st, 1), stock.at(*st, 3), stock.at(*st, 2), stock.at(*st, 5), bought.at(i, 2), last,
-                    bought.at(i, 1), stock.at(*st, 4)});
     }
     return out;
 }

@@ -23,19 +23,222 @@ QString mergeSums()
 {
     return S("mvalue(sum(c.Sl)) as sl, mvalue(sum(%1)) as je, mvalue(sum(%2)) as cb").arg(kAmount, kCost);
 }
-// A line's amount and profit in the lists: price × quantity × discount.
+// A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
-const QString kLineProfit = S("mmul(mmul(c.Dj, c.dzl) - c.Cb, c.Sl) as lr");
 
-// The sale and return lines (c) with their goods (p) and `joins`, for the
-// line lists: amount and profit, both units, the serial and colour.
+// A text key as the tables compare it: latin letters without regard to
+// case (the text itself, unchanged, when it has no capital letter).
+QString foldedKey(const QString& s)
+{
+    const QChar* c = s.constData();
+    qsizetype i = 0;
+    while (i < s.size() && !(c[i].unicode() >= 'A' && c[i].unicode() <= 'Z')) ++i;
+    if (i == s.size()) return s;
+    QString out = s;
+    for (QChar& ch : out)
+        if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + 32);
+    return out;
+}
+
+// The rows of `rs` by the text of their first column, found as the tables
+// match keys: null matches nothing, and a key in other capitals of latin
+// letters is the same key (looked for only when the exact text is not
+// there). The first row of a key wins.
+class KeyIndex {
+public:
+    explicit KeyIndex(const ResultSet& rs) : rs_(rs)
+    {
+        at_.reserve(rs.rowCount());
+        for (int i = rs.rowCount() - 1; i >= 0; --i)
+            if (!rs.at(i, 0).isNull()) at_.insert(rs.at(i, 0).toString(), i);
+    }
+    int find(const Value& key) const
+    {
+        if (key.isNull()) return -1;
+        const QString k = key.toString();
+        if (const auto it = at_.constFind(k); it != at_.constEnd()) return it.value();
+        if (folded_.isEmpty())
+            for (int i = rs_.rowCount() - 1; i >= 0; --i)
+                if (!rs_.at(i, 0).isNull()) folded_.insert(foldedKey(rs_.at(i, 0).toString()), i);
+        return folded_.value(foldedKey(k), -1);
+    }
+
+private:
+    const ResultSet& rs_;
+    QHash<QString, int> at_;
+    mutable QHash<QString, int> folded_;
+};
+
+// Sale and return lines added up per key, kept here rather than in the
+// statement: an engine groups by sorting the period's lines on their text
+// keys, which costs several times the read itself, where a year holds a
+// hundred thousand lines and some ten thousand keys. The sums are those
+// of mergeSums (null counting as 0); the groups come in the order of their
+// keys as a grouping statement sorts them: null first, then numbers, then
+// texts, latin letters without regard to case.
+class LineGroups {
+public:
+    explicit LineGroups(QStringList keys) : keys_(std::move(keys)) {}
+
+    void add(const std::vector<Value>& key, Money sl, Money je, Money cb)
+    {
+        k_.resize(0);
+        for (const Value& v : key) append(v);
+        sum(key, sl, je, cb);
+    }
+    // The rows of a statement selecting the keys (the last of them zt),
+    // then sl dzl dj cb, added up, the groups named `keys`.
+    static LineGroups of(const ResultSet& lines, QStringList keys)
+    {
+        LineGroups g(std::move(keys));
+        const size_t n = size_t(g.keys_.size());
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const std::vector<Value>& r = lines.row(i);
+            g.k_.resize(0);
+            for (size_t c = 0; c < n; ++c) g.append(r[c]);
+            const Money sl = r[n].toMoney();
+            Group& x = g.group([&] { return std::vector<Value>(r.begin(), r.begin() + qsizetype(n)); });
+            x.sl += sl;
+            x.je += sl * r[n + 1].toMoney() * r[n + 2].toMoney();
+            x.cb += r[n + 3].toMoney() * sl;
+        }
+        return g;
+    }
+    // The keys' columns, then sl je cb, in the keys' order.
+    ResultSet rows() const
+    {
+        std::vector<size_t> order(groups_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return groups_[a].sortKey < groups_[b].sortKey; });
+        std::vector<Column> cols;
+        for (const QString& k : keys_) cols.push_back(Column::of(k.toLatin1().constData()));
+        for (const char* c : {"sl", "je", "cb"}) cols.push_back(Column::of(c, true));
+        ResultSet out(std::move(cols));
+        out.reserve(order.size());
+        for (size_t i : order) {
+            std::vector<Value> row = groups_[i].key;
+            row.push_back(groups_[i].sl);
+            row.push_back(groups_[i].je);
+            row.push_back(groups_[i].cb);
+            out.addRow(std::move(row));
+        }
+        return out;
+    }
+
+private:
+    struct Group {
+        QString sortKey;
+        std::vector<Value> key;
+        Money sl, je, cb;
+    };
+    // The key's part of the group's text, which also sorts the groups:
+    // 1 null, 2 and a fixed-width number, 3 and the folded text ended by 0.
+    void append(const Value& v)
+    {
+        switch (v.type()) {
+        case Value::Type::Null: k_ += QChar(1); break;
+        case Value::Type::Int:
+        case Value::Type::Money:
+        case Value::Type::Real:
+        {
+            // Four 16-bit characters, highest first, the sign bit flipped.
+            const quint64 n = quint64(v.toInt()) ^ (quint64(1) << 63);
+            k_ += QChar(2);
+            for (int shift = 48; shift >= 0; shift -= 16) k_ += QChar(char16_t((n >> shift) & 0xFFFF));
+            break;
+        }
+        default: {
+            k_ += QChar(3);
+            const qsizetype from = k_.size();
+            k_ += v.toString();
+            for (qsizetype i = from; i < k_.size(); ++i)
+                if (const char16_t c = k_[i].unicode(); c >= 'A' && c <= 'Z') k_[i] = QChar(c + 32);
+            k_ += QChar(0);
+            break;
+        }
+        }
+    }
+    template <typename MakeKey>
+    Group& group(MakeKey&& makeKey)
+    {
+        const auto it = at_.constFind(k_);
+        if (it != at_.constEnd()) return groups_[size_t(it.value())];
+        at_.insert(QString(k_.constData(), k_.size()), int(groups_.size()));
+        groups_.push_back({QString(k_.constData(), k_.size()), makeKey(), {}, {}, {}});
+        return groups_.back();
+    }
+    void sum(const std::vector<Value>& key, Money sl, Money je, Money cb)
+    {
+        Group& g = group([&] { return key; });
+        g.sl += sl;
+        g.je += je;
+        g.cb += cb;
+    }
+    QStringList keys_;
+    QString k_;
+    QHash<QString, int> at_;
+    std::vector<Group> groups_;
+};
+
+// The sale and return lines (c) and `joins`, for the line lists: amount
+// and profit, both units, the serial and colour. The goods' names and the
+// two products are left empty here and filled by withGoods.
 QString saleLines(const QString& joins)
 {
-    return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, p.P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl, ") + kLineAmount
-           + S(", ") + kLineProfit
-           + S(", c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch from StockChange c join PartBasic p on p.P_ID = c.P_ID")
+    return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, null as P_Name, null as P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl,"
+             " null as zje, c.Cb as lr, c.Date_Time, c.U_Name, c.W_Name, c.DW_Name, c.Personnel_Name, c.bz, c.ys, c.ch from StockChange c")
            + joins;
 }
+
+// The lines of a goods category list (c): the goods of the categories.
+void lineCategories(BoundQuery& q, const QStringList& ids)
+{
+    if (ids.isEmpty()) return;
+    q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
+}
+
+// a × b as mmul gives it: null when either is null.
+Value product(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull()) return {};
+    return Value(a.toMoney() * b.toMoney());
+}
+
+// The rows of saleLines with their goods' name and unit, zje = dj × sl ×
+// dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist are
+// left out. A year holds a hundred thousand lines and more: the goods are
+// read once and shared, where a look-up of the goods for every line would
+// cost more than the lines themselves, and each row is completed where it
+// stands.
+ResultSet withGoods(DbConnection& db, ResultSet lines)
+{
+    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12 };
+    if (lines.isEmpty()) return lines;
+    const ResultSet goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
+    const KeyIndex at(goods);
+    std::vector<Column> cols = lines.columns();
+    cols[Name] = goods.column(1);
+    cols[Unit] = goods.column(2);
+    cols[Zje] = Column::of("zje", true);
+    ResultSet out(std::move(cols));
+    out.reserve(size_t(lines.rowCount()));
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        std::vector<Value>& r = lines.row(i);
+        const int g = at.find(r[Id]);
+        if (g < 0) continue;
+        r[Name] = goods.at(g, 1);
+        r[Unit] = goods.at(g, 2);
+        const Value cost = r[Lr];
+        r[Zje] = product(product(r[Dj], r[Sl]), r[Dzl]);
+        const Value net = product(r[Dj], r[Dzl]);
+        r[Lr] = net.isNull() || cost.isNull() ? Value() : product(Value(net.toMoney() - cost.toMoney()), r[Sl]);
+        out.addRow(std::move(r));
+    }
+    return out;
+}
+
+// The columns a line adds to its group, after its keys.
+const QString kLineSums = S("c.Zt, c.Sl, c.dzl, c.Dj, c.Cb");
 
 void kinds(BoundQuery& q, int kind)
 {
@@ -73,102 +276,101 @@ ResultSet merged(const ResultSet& groups, const QString& key, const QStringList&
 
 ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 {
-    // The lines are added up per goods (and the view's key) first and only
-    // then joined with their goods: a period holds many more lines than
-    // goods, and a look-up of the goods for every line costs most.
-    QString inner, head, groups;
-    switch (view) {
-    case ByGoods:
-        inner = S("c.T_P_Unit, c.Zt");
-        head = S("select g.P_ID as spid, p.P_Name as spmc, g.T_P_Unit as dw, p.P_Type as gg, k.NoteName as splx, g.Zt as zt, ");
-        groups = S("g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt");
-        break;
-    case ByCategory:
-        inner = S("c.Zt");
-        head = S("select k.NoteName as splx, k.Child_Num as lxid, g.Zt as zt, ");
-        groups = S("k.NoteName, g.Zt, k.Child_Num");
-        break;
-    case ByCustomer:
-        break;
-    case ByEmployee:
-        inner = S("c.Personnel_Name, c.Zt");
-        head = S("select g.Personnel_Name as ygmc, g.Zt as zt, ");
-        groups = S("g.Personnel_Name, g.Zt");
-        break;
-    }
-    auto lineFilters = [&f](BoundQuery& q) {
-        q.period(S("c.Date_Time"), f.from, f.to);
-        kinds(q, f.kind);
-        q.equalsIfSet(S("c.W_Name"), f.warehouse);
-        q.equalsIfSet(S("c.Personnel_Name"), f.handler);
-        partner(q, S("c.DW_Name"), f.partner);
-    };
-    auto goodsFilters = [&f](BoundQuery& q, const QString& goods) {
-        q.contains({goods, S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
-        categories(q, S("p.P_Specifications"), f.categories);
-    };
-    BoundQuery q;
+    // The period's lines are read through their covering index alone and
+    // added up per the view's key here; the goods and categories are then
+    // joined once per key, where a look-up for every line costs most.
     const bool goodsFiltered = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
-    if ((view == ByEmployee || view == ByCustomer) && !goodsFiltered) {
-        // Every line counts: grouped by the view's key alone (a line's
-        // goods always exist, the goods of a movement cannot be deleted).
-        q.sql(view == ByEmployee ? S("select c.Personnel_Name as ygmc, c.Zt as zt, ")
-                                 : S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, "));
-        q.sql(mergeSums() + S(" from StockChange c where 1=1"));
-        lineFilters(q);
-        q.sql(view == ByEmployee ? S(" group by c.Personnel_Name, c.Zt") : S(" group by c.DW_ID, c.DW_Name, c.Zt"));
-    } else if (view == ByCustomer) {
-        // Customers times goods are about as many as the lines: these are
-        // joined line by line.
-        q.sql(S("select c.DW_ID as khid, c.DW_Name as khmc, c.Zt as zt, ") + mergeSums()
-              + S(" from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1"));
-        lineFilters(q);
-        goodsFilters(q, S("c.P_ID"));
-        q.sql(S(" group by c.DW_ID, c.DW_Name, c.Zt"));
-    } else {
-        // By goods the groups are the rows already: one goods has one name
-        // and one category.
-        q.sql(head
-              + (view == ByGoods ? S("mvalue(g.sl) as sl, mvalue(g.je) as je, mvalue(g.cb) as cb")
-                                 : S("mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je, mvalue(sum(g.cb)) as cb"))
-              + S(" from (select c.P_ID, ") + inner + S(", ") + mergeSums() + S(" from StockChange c where 1=1"));
-        lineFilters(q);
-        q.sql(S(" group by c.P_ID, ") + inner + S(") g join PartBasic p on p.P_ID = g.P_ID"));
-        if (view == ByGoods || view == ByCategory) q.sql(S(" join Part_Class k on k.Child_Num = p.P_Specifications"));
-        q.sql(S(" where 1=1"));
-        goodsFilters(q, S("g.P_ID"));
-        if (view != ByGoods) q.sql(S(" group by ") + groups);
-    }
-    ResultSet g = q.select(db);
+    BoundQuery q;
     switch (view) {
-    case ByGoods: {
-        ResultSet out = saleReturnMerge(g, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
-        // The average price is the net amount over the net quantity.
-        std::vector<Column> cols = out.columns();
-        cols.push_back(Column::of("dj", true));
-        ResultSet withPrice(cols);
-        const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
-        for (int i = 0; i < out.rowCount(); ++i) {
-            const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
-            std::vector<Value> row = std::move(out.row(i));
-            row.push_back(n == Money() ? Money() : amount / n);
-            withPrice.addRow(std::move(row));
-        }
-        defaultOrder(withPrice);
-        return withPrice;
+    case ByGoods: q.sql(S("select c.P_ID, c.T_P_Unit, ")); break;
+    case ByCategory: q.sql(S("select c.P_ID, ")); break;
+    case ByCustomer: q.sql(S("select c.DW_ID, c.DW_Name, ")); break;
+    case ByEmployee: q.sql(S("select c.Personnel_Name, ")); break;
     }
-    case ByCategory:
-        return merged(g, S("lxid"), {S("splx")});
-    case ByCustomer: {
-        ResultSet out = merged(g, S("khid"), {S("khmc")});
+    q.sql(kLineSums + S(" from StockChange c where 1=1"));
+    q.period(S("c.Date_Time"), f.from, f.to);
+    kinds(q, f.kind);
+    q.equalsIfSet(S("c.W_Name"), f.warehouse);
+    q.equalsIfSet(S("c.Personnel_Name"), f.handler);
+    partner(q, S("c.DW_Name"), f.partner);
+    if ((view == ByCustomer || view == ByEmployee) && goodsFiltered) {
+        // The goods conditions, as a join with the goods would set them.
+        q.sql(S(" and c.P_ID in (select p.P_ID from PartBasic p where 1=1"));
+        q.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+        categories(q, S("p.P_Specifications"), f.categories);
+        q.sql(S(")"));
+    }
+    const ResultSet lines = q.select(db);
+
+    if (view == ByCustomer || view == ByEmployee) {
+        const LineGroups g =
+            LineGroups::of(lines, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
+        ResultSet rows = g.rows();
+        if (view == ByEmployee) {
+            nameEmpty(rows, S("ygmc"), S("无经办人"));
+            return merged(rows, S("ygmc"), {});
+        }
+        ResultSet out = merged(rows, S("khid"), {S("khmc")});
         nameEmpty(out, S("khmc"), S("无卡会员"));
         return out;
     }
-    case ByEmployee:
-        nameEmpty(g, S("ygmc"), S("无经办人"));
-        return merged(g, S("ygmc"), {});
+
+    // By goods and by category: the lines per goods (and unit) first.
+    const LineGroups perGoods =
+        LineGroups::of(lines, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
+    const ResultSet groups = perGoods.rows();
+    // The goods that the goods conditions keep, and their categories.
+    BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
+    gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+    categories(gq, S("p.P_Specifications"), f.categories);
+    const ResultSet goods = groups.isEmpty() ? ResultSet() : gq.select(db);
+    const ResultSet classes = groups.isEmpty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
+    const KeyIndex goodsAt(goods);
+    // A category number may stand on several rows: each makes its own row.
+    QMultiHash<QString, int> classesAt;
+    for (int i = classes.rowCount() - 1; i >= 0; --i)
+        if (!classes.at(i, 0).isNull()) classesAt.insert(foldedKey(classes.at(i, 0).toString()), i);
+    auto eachClass = [&](int p, const auto& f) {
+        const Value& spec = goods.at(p, 3);
+        if (spec.isNull()) return;
+        const QString k = foldedKey(spec.toString());
+        for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
+    };
+    const int sums = view == ByGoods ? 3 : 2;
+    if (view == ByCategory) {
+        LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
+        for (int i = 0; i < groups.rowCount(); ++i) {
+            const auto& r = groups.row(i);
+            if (const int p = goodsAt.find(r[0]); p >= 0)
+                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
+        }
+        return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
-    return {};
+    ResultSet rows({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("zt"),
+                    Column::of("sl", true), Column::of("je", true), Column::of("cb", true)});
+    rows.reserve(size_t(groups.rowCount()));
+    for (int i = 0; i < groups.rowCount(); ++i) {
+        const auto& r = groups.row(i);
+        if (const int p = goodsAt.find(r[0]); p >= 0)
+            eachClass(p, [&](int k) {
+                rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], r[size_t(sums)], r[size_t(sums + 1)],
+                             r[size_t(sums + 2)]});
+            });
+    }
+    ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
+    // The average price is the net amount over the net quantity.
+    std::vector<Column> cols = out.columns();
+    cols.push_back(Column::of("dj", true));
+    ResultSet withPrice(cols);
+    const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
+    for (int i = 0; i < out.rowCount(); ++i) {
+        const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
+        std::vector<Value> row = std::move(out.row(i));
+        row.push_back(n == Money() ? Money() : amount / n);
+        withPrice.addRow(std::move(row));
+    }
+    defaultOrder(withPrice);
+    return withPrice;
 }
 
 ResultSet summaryLines(DbConnection& db, const ReportFilter& f, SummaryBy view, const QString& key)
@@ -245,11 +447,21 @@ void rankingGroups(BoundQuery& q, const ReportFilter& f, const QString& named, c
 
 ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
 {
-    BoundQuery q(S("select g.khid, g.khmc, g.zt, mvalue(g.sl) as sl, mvalue(g.je) as je, mvalue(g.cb) as cb"));
-    rankingGroups(q, f, S("c.DW_Name as khmc, c.Zt as zt"), S("c.DW_Name, c.Zt"));
-    q.sql(S(" where 1=1"));
-    categories(q, S("b.C_Type"), f.categories);
-    return merged(q.select(db), S("khid"), {S("khmc")});
+    // Added up per customer here (see LineGroups), then kept for the
+    // existing customers of the chosen types.
+    BoundQuery q(S("select c.DW_ID, c.DW_Name, ") + kLineSums + S(" from StockChange c"));
+    rankingLineFilters(q, f);
+    const ResultSet lines = q.select(db);
+    const ResultSet groups = LineGroups::of(lines, {S("khid"), S("khmc"), S("zt")}).rows();
+    BoundQuery b(S("select C_id from CustomerBasic where 1=1"));
+    categories(b, S("C_Type"), f.categories);
+    const ResultSet customers = groups.isEmpty() ? ResultSet() : b.select(db);
+    QHash<QString, int> times;
+    for (int i = 0; i < customers.rowCount(); ++i) ++times[foldedKey(customers.at(i, 0).toString())];
+    ResultSet kept(groups.columns());
+    for (int i = 0; i < groups.rowCount(); ++i)
+        for (int n = groups.at(i, 0).isNull() ? 0 : times.value(foldedKey(groups.at(i, 0).toString())); n > 0; --n) kept.addRow(groups.row(i));
+    return merged(kept, S("khid"), {S("khmc")});
 }
 
 ResultSet rankingByType(DbConnection& db, const ReportFilter& f)
@@ -268,7 +480,7 @@ ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
     rankingLineFilters(q, f);
     categories(q, S("b.C_Type"), f.categories);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return q.select(db);
+    return withGoods(db, q.select(db));
 }
 
 // ---------------------------------------------------------------------------
@@ -449,7 +661,7 @@ void staffFilters(BoundQuery& q, const ReportFilter& f)
 {
     q.sql(S(" where ") + kSaleLines);
     q.period(S("c.Date_Time"), f.from, f.to);
-    categories(q, S("p.P_Specifications"), f.categories);
+    lineCategories(q, f.categories);
     q.equalsIfSet(S("c.Personnel_Name"), f.handler);
 }
 
@@ -470,7 +682,7 @@ ResultSet staffLines(DbConnection& db, const ReportFilter& f)
     BoundQuery q(saleLines(QString()));
     staffFilters(q, f);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return q.select(db);
+    return withGoods(db, q.select(db));
 }
 
 ResultSet commissionLines(DbConnection& db, const QDate& from, const QDate& to, const QString& employee)

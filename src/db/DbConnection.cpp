@@ -1218,18 +1218,23 @@ DbOutcome DbConnection::runProcedure(const ExecCall& call, const QStringList& or
     // positional values, as in a plain statement.
     Params args;
     args.reserve(size_t(proc->params.size()));
-    for (const auto& a : call.args) {
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        const ExecCall::Arg& a = call.args[i];
         if (!a.isParam) {
             args.push_back(a.literal);
             continue;
         }
         const Value* v = nullptr;
-        for (const auto& [k, val] : named) {
-            if (k.compare(a.param, Qt::CaseInsensitive) == 0) {
-                v = &val;
-                break;
+        // Callers mostly name the arguments in the call's own order: the
+        // name at the argument's place is tried before the others.
+        if (i < named.size() && named[i].first.compare(a.param, Qt::CaseInsensitive) == 0) v = &named[i].second;
+        if (!v)
+            for (const auto& [k, val] : named) {
+                if (k.compare(a.param, Qt::CaseInsensitive) == 0) {
+                    v = &val;
+                    break;
+                }
             }
-        }
         if (!v) {
             const qsizetype idx = order.indexOf(a.param, 0);
             if (idx >= 0 && size_t(idx) < positional.size()) v = &positional[size_t(idx)];

@@ -70,11 +70,13 @@ DbOutcome p_Insert_StockSP(DbConnection& db, const Params& a)
     if (zt == 2) {
         db.execute(QStringLiteral("update PartBasic set Lately_PurchasePrice = :v0 where P_ID = :v1"), {Value(money(a, 23)), goods});
     } else if (zt == 4 || zt == 5) {
-        const QString table = zt == 4 ? QStringLiteral("khxsje") : QStringLiteral("khxsthje");
-        db.execute(QStringLiteral("insert into ") + table
-                       + QStringLiteral("(C_id,P_id,je,dzl) values(:v0,:v1,:v2,:v3)"
-                                        " on conflict(C_id,P_id) do update set je = excluded.je, dzl = excluded.dzl"),
-                   {Value(text(a, 13)), goods, Value(money(a, 4)), Value(money(a, 25))});
+        static const QString sold = QStringLiteral(
+            "insert into khxsje(C_id,P_id,je,dzl) values(:v0,:v1,:v2,:v3)"
+            " on conflict(C_id,P_id) do update set je = excluded.je, dzl = excluded.dzl");
+        static const QString returned = QStringLiteral(
+            "insert into khxsthje(C_id,P_id,je,dzl) values(:v0,:v1,:v2,:v3)"
+            " on conflict(C_id,P_id) do update set je = excluded.je, dzl = excluded.dzl");
+        db.execute(zt == 4 ? sold : returned, {Value(text(a, 13)), goods, Value(money(a, 4)), Value(money(a, 25))});
     }
     return countOutcome(n);
 }
@@ -155,13 +157,11 @@ DbOutcome p_SaveCK(DbConnection& db, const Params& a)
     db.execute(
         QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
                        "Settlement,SS,sm,HK_Date_Time,YH,FK_xj,U_Name,XS_CB,Chain_ID,FK_czk,FK_xyk,FK_djq,YFK_JE)"
-                       " values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,:v19,"
-                       ":v20,:v21,:v22,:v23,:v24)"),
+                       " values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,"
+                       "(select sum(mmul(Cb, Sl)) from StockChange where id = :v0),:v19,:v20,:v21,:v22,:v23)"),
         {id, a.at(1), a.at(2), a.at(3), a.at(4), a.at(5), Value(ys), Value(ss), Value(yh), a.at(9), a.at(10),
          Value(integer(a, 11)), a.at(12), Value(money(a, 13)), a.at(14), a.at(15), Value(money(a, 16)), Value(money(a, 17)),
-         a.at(21), Value(money(a, 22)), Value(text(a, 23)), Value(money(a, 18)), Value(money(a, 19)), Value(money(a, 20)),
-         Value(yfk)});
-    const int64_t headerRow = db.lastInsertRowId();  // before the payment row's insert
+         a.at(21), Value(text(a, 23)), Value(money(a, 18)), Value(money(a, 19)), Value(money(a, 20)), Value(yfk)});
     const Money owed = ys - ss - yh - yfk;
     if (!owed.isZero())
         db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) + :v0 where C_id = :v1"),
@@ -173,9 +173,6 @@ DbOutcome p_SaveCK(DbConnection& db, const Params& a)
         db.execute(QStringLiteral("insert into KhFk(Fk_ID,Date_Time,Fk_je,Settlement,FkTo_ID,zt,C_id,C_Name,Yh_je,Personnel_Name)"
                                   " values(:v0,:v1,:v2,:v3,:v0,:v4,:v5,:v6,:v7,:v8)"),
                    {id, a.at(1), Value(ss), a.at(12), Value(integer(a, 11)), a.at(2), a.at(3), Value(yh), a.at(9)});
-    db.execute(QStringLiteral("update PJ_CK set XS_CB = (select sum(mmul(Cb, Sl)) from StockChange where id = :v0)"
-                              " where rowid = :v1"),
-               {id, Value(headerRow)});
     countDown(db, id.toString(), text(a, 26));
     countDown(db, id.toString(), text(a, 27));
     if (!text(a, 24).isEmpty())

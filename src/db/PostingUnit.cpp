@@ -65,6 +65,8 @@ void lockStock(DbConnection& db, std::vector<StockKey> keys)
 std::vector<StockKey> sheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse)
 {
     std::vector<StockKey> keys;
+    // lockStock takes nothing on SQLite: the lines are not read for it.
+    if (db.lockRows().isEmpty()) return keys;
     const ResultSet rs = db.select(QStringLiteral("select distinct P_ID from T_Table where id = :v0"), {sheetId});
     for (int r = 0; r < rs.rowCount(); ++r) keys.push_back({rs.at(r, 0).toString(), warehouse});
     return keys;
@@ -99,6 +101,11 @@ void recheck(const Preparation& p, const Answers& a)
 {
     if (!p.ok()) throw Refused(p.refusal, p.refusalLine);
     if (!p.questions.isEmpty() && !a.confirmed) throw Refused(p.questions.first());
+}
+
+void checkInUnit(const Preparation& p, const Answers& a, PostResult& r)
+{
+    if (!r.accept(p, a)) throw Stopped{};
 }
 
 bool mayRetry(const std::exception& e)

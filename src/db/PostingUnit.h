@@ -53,7 +53,8 @@ struct StockKey {
 // the rest of the unit of work, in goods code then warehouse order, the
 // missing ones included.
 void lockStock(DbConnection& db, std::vector<StockKey> keys);
-// The keys of the lines of a sheet in T_Table in one warehouse.
+// The keys of the lines of a sheet in T_Table in one warehouse (none on
+// SQLite, where lockStock takes nothing).
 std::vector<StockKey> sheetStock(DbConnection& db, const QString& sheetId, const QString& warehouse);
 
 // Where the headers live.
@@ -72,6 +73,14 @@ void lockAccounts(DbConnection& db, QStringList names);
 // question the answers did not say Yes to (the rows changed since it was
 // asked), refuses the posting.
 void recheck(const Preparation& p, const Answers& a);
+
+// A posting whose post step makes no check of its own before the unit (the
+// screen's preparation came before it) checks here, once, inside the unit
+// after its rows are taken: the preparation's refusal (with its focus and
+// line) or a question not answered Yes (a cancel) goes into the result as
+// PostResult::accept puts it, and the unit stops with nothing kept.
+struct Stopped {};
+void checkInUnit(const Preparation& p, const Answers& a, PostResult& r);
 
 // True when the failure is a deadlock, a serialisation failure or a busy
 // database: the unit may run again.
@@ -95,6 +104,8 @@ bool run(DbConnection& db, PostResult& r, Body&& body)
         try {
             asUnit(db, body);
             return true;
+        } catch (const Stopped&) {
+            return false;
         } catch (const Refused& e) {
             r.refusal = QString::fromStdString(e.what());
             r.refusalLine = e.line;

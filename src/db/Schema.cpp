@@ -426,6 +426,11 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_sale_lines on StockChange(Zt, Date_Time, P_ID, T_P_Unit, Sl, Dj, dzl, Cb, tcje,"
     " Personnel_Name, DW_ID, DW_Name, W_Name, U_Name, id) where Zt = 4 or Zt = 5",
     "create index if not exists ix_StockChange_last_sale on StockChange(Zt, DW_ID, Date_Time, id) where Zt = 4",
+    // The business history groups the period's lines by these keys in this
+    // order (DocumentJournal's grouping word for word): read in the index's
+    // order, no sort of the period's lines is needed.
+    "create index if not exists ix_StockChange_journal on StockChange(Date_Time, id, Zt, Ztsm, U_Name, W_Name, DW_Name, Personnel_Name,"
+    " Settlement, (case when Zt >= 7 and Zt <= 14 then bz else '' end), Dj, Sl)",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
@@ -899,10 +904,14 @@ void runStep(Step& s, int v)
         // documents through ix_PJ_CK_customer_money; ensureIndexes makes
         // them.
         break;
+    case 64:
+        // The business history reads the period's lines in the order it
+        // groups them, through ix_StockChange_journal; ensureIndexes makes it.
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 55, 58 and 59 do nothing.
+        // 55, 58, 59, 61, 62 and 63 do nothing.
         break;
     }
 }

@@ -19,6 +19,14 @@ Money baseQuantity(const Value& unitSl, const Value& sl)
     return u.isZero() ? abs(sl.toMoney()) : u;
 }
 
+// A lookup's text, with the server's row lock inside a transaction there:
+// the plain text is made once, not on every line.
+QString withLock(DbConnection& db, const QString& plain)
+{
+    const QString lock = db.lockRows();
+    return lock.isEmpty() ? plain : plain + lock;
+}
+
 }  // namespace
 
 bool isBatchKind(int zt)
@@ -53,10 +61,10 @@ Money UpdataStock(DbConnection& db, const QString& goods, const QString& warehou
     Money cost;
     Money left = quantity;
     while (left > Money()) {
-        const ResultSet rs = db.select(
+        static const QString oldest =
             QStringLiteral("select Dj, T_SL, Auto_ID from StockChange where P_ID = :v0 and W_Name = :v1 and coalesce(ch,'') = '' and ")
-                + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
-            {goods, warehouse});
+            + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1");
+        const ResultSet rs = db.select(withLock(db, oldest), {goods, warehouse});
         if (rs.isEmpty()) break;
         const Money dj = rs.at(0, 0).toMoney();
         const Money tsl = rs.at(0, 1).toMoney();
@@ -130,10 +138,10 @@ void UpateStockChange(DbConnection& db, const QString& documentId)
 std::optional<SerialBatch> serialInStock(DbConnection& db, const QString& serial, const QString& goods,
                                          const QString& warehouse)
 {
-    const ResultSet rs = db.select(
+    static const QString batch =
         QStringLiteral("select Auto_ID, Zt, Dj, Cb, T_SL from StockChange where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ")
-            + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1") + db.lockRows(),
-        {serial, goods, warehouse});
+        + kBatchWhere + QStringLiteral(" order by Auto_ID limit 1");
+    const ResultSet rs = db.select(withLock(db, batch), {serial, goods, warehouse});
     if (rs.isEmpty()) return std::nullopt;
     SerialBatch b;
     b.autoId = rs.at(0, 0).toInt();
@@ -148,9 +156,9 @@ void takeSerialOut(DbConnection& db, const QString& serial, const QString& goods
 {
     // One statement through the index of lines in stock (as fast with a
     // long history): the rows it changes are the serial's batches in stock.
-    const int taken = db.execute(
-        QStringLiteral("update StockChange set T_SL = 0 where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere,
-        {serial, goods, warehouse});
+    static const QString take =
+        QStringLiteral("update StockChange set T_SL = 0 where ch = :v0 and P_ID = :v1 and W_Name = :v2 and ") + kBatchWhere;
+    const int taken = db.execute(take, {serial, goods, warehouse});
     if (taken == 0) throw DbError(QStringLiteral("串号[%1]不在仓库[%2]的库存中，不能出库。").arg(serial, warehouse));
 }
 

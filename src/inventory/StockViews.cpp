@@ -181,8 +181,14 @@ ResultSet serialsInStock(DbConnection& db, const QString& warehouse, const QStri
 {
     const QString typed = text.trimmed();
     Params p;
-    QString from = QStringLiteral("StockChange s");
+    // Every line in stock with a serial, warehouse by warehouse through the
+    // partial in-stock index (the warehouses held, from the stock rows,
+    // come first: the cross join keeps that order, so the planner does not
+    // walk every line of the stocked kinds through the kind index instead).
+    QString from = QStringLiteral("(select distinct W_Name from Stock) w cross join StockChange s");
+    QString driven = QStringLiteral("s.W_Name = w.W_Name and ");
     if (!typed.isEmpty()) {
+        driven.clear();
         // The lines the text can match (by serial, or by goods), found through
         // the serial and goods indexes before the stock test reads them.
         from = QStringLiteral("(select Auto_ID from StockChange where ch like :v0 escape '\\'"
@@ -197,7 +203,7 @@ ResultSet serialsInStock(DbConnection& db, const QString& warehouse, const QStri
         " s.Dj as dj, s.U_Name, s.W_Name, s.Personnel_Name, s.Settlement, s.bz,"
         " mvalue(mmul(mmul(s.Dj, abs(s.Sl)), coalesce(s.dzl,0))) as zje, b.p_gn, '' as zl, mvalue(abs(s.Sl)) as sl,"
         " s.ys as YS, s.pz as PZ, s.ch as CH, s.Auto_ID from ")
-        + from + QStringLiteral(" join PartBasic b on b.P_ID = s.P_ID where coalesce(s.ch,'') <> '' and ")
+        + from + QStringLiteral(" join PartBasic b on b.P_ID = s.P_ID where ") + driven + QStringLiteral("s.ch <> '' and ")
         + StockBatches::inStockSql(QStringLiteral("s"));
     addWarehouse(sql, p, QStringLiteral("s.W_Name"), warehouse);
     proc::addCodeList(sql, p, QStringLiteral("b.P_Specifications"), categories);

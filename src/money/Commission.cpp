@@ -88,27 +88,30 @@ std::vector<Earning> earnings(DbConnection& db, const QDate& from, const QDate& 
     if (people.isEmpty()) return {};
     // The per-goods commissions and the tiers are read only for the modes
     // that use them.
-    bool byGoods = false, byTier = false;
+    // Only the listed employees' documents and lines are added up: the
+    // others' would be grouped for nothing.
+    QStringList names, byGoodsNames;
+    bool byTier = false;
     for (int i = 0; i < people.rowCount(); ++i) {
         const int mode = int(people.at(i, 0).toInt());
-        byGoods = byGoods || mode == StaffTcByGoods;
+        names << people.at(i, 2).toString();
+        if (mode == StaffTcByGoods) byGoodsNames << names.back();
         byTier = byTier || mode == StaffTcTierPercent || mode == StaffTcTierAmount;
     }
+    const bool byGoods = !byGoodsNames.isEmpty();
 
     BoundQuery docs(S("select Personnel_Name, mvalue(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0))) as ze,"
                       " mvalue(sum(coalesce(YS_je, 0) - coalesce(YH_je, 0) - coalesce(XS_CB, 0))) as lr"
                       " from PJ_CK where dj_zt in (1, 2)"));
     docs.period(S("Date_Time"), from, to);
-    docs.equalsIfSet(S("Personnel_Name"), employee);
-    docs.sql(S(" group by Personnel_Name"));
+    docs.sql(S(" and Personnel_Name in (") + docs.bindList(names) + S(") group by Personnel_Name"));
     const ResultSet sold = docs.select(db);
 
     // The sale and return lines as the covering index
     // ix_StockChange_sale_lines is written.
     BoundQuery lines(S("select Personnel_Name, mvalue(sum(tcje)) as tc from StockChange where (Zt = 4 or Zt = 5)"));
     lines.period(S("Date_Time"), from, to);
-    lines.equalsIfSet(S("Personnel_Name"), employee);
-    lines.sql(S(" group by Personnel_Name"));
+    lines.sql(S(" and Personnel_Name in (") + lines.bindList(byGoodsNames) + S(") group by Personnel_Name"));
     const ResultSet perGoods = byGoods ? lines.select(db) : ResultSet();
 
     BoundQuery tierRead(S("select Personnel_Name, Tc_SX, Tc_XX, Tc_JE, Tc_bz from Personnel_Tc where 1=1"));

@@ -108,7 +108,9 @@ QDate dateOf(const QString& t)
 
 }  // namespace
 
-GoodsTable::GoodsTable(DbConnection& db) : rows(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")))
+GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic"))) {}
+
+GoodsTable::GoodsTable(ResultSet goods) : rows(std::move(goods))
 {
     exact.reserve(rows.rowCount());
     folded.reserve(rows.rowCount());
@@ -394,47 +396,39 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     const ResultSet bought = pq.select(db);
 
     // Sales and stock belong to the goods; with a supplier only its goods.
+    // Both are added up per goods and joined to the goods in one read, so
+    // each bought row finds its goods, sales and stock in one look-up.
     auto supplierGoods = [&](BoundQuery& q, const QString& column) {
         if (f.supplier.isEmpty()) return;
         q.sql(QStringLiteral(" and exists(select 1 from StockChange b where b.P_ID = %1 and b.Zt in (2, 3) and b.DW_Name = ").arg(column));
         q.sql(q.bind(Value(f.supplier)) + QLatin1Char(')'));
     };
-    BoundQuery sq(QStringLiteral("select c.P_ID, mvalue(sum(c.Sl)), mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)),"
-                                 " mvalue(coalesce(sum(mmul(c.Sl, c.Cb)), 0)) from StockChange c where c.Zt in (4, 5)"));
-    sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    supplierGoods(sq, QStringLiteral("c.P_ID"));
-    sq.sql(QStringLiteral(" group by c.P_ID"));
-    const ResultSet sold = sq.select(db);
-    BoundQuery kq(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)), mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0))"
-                                 " from Stock s where 1=1"));
-    supplierGoods(kq, QStringLiteral("s.P_ID"));
-    kq.sql(QStringLiteral(" group by s.P_ID"));
-    const ResultSet stock = kq.select(db);
-    QHash<QString, int> saleAt, stockAt;
-    for (int i = 0; i < sold.rowCount(); ++i) saleAt.insert(sold.at(i, 0).toString(), i);
-    for (int i = 0; i < stock.rowCount(); ++i) stockAt.insert(stock.at(i, 0).toString(), i);
+    // The sale lines through their covering index (its condition word for word).
+    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Unit, p.P_Type, mvalue(coalesce(s.xssl, 0)) as xssl,"
+                                 " mvalue(coalesce(s.xszje, 0)) as xszje, mvalue(coalesce(s.xscb, 0)) as xscb,"
+                                 " mvalue(coalesce(k.kcsl, 0)) as kcsl, mvalue(coalesce(k.kczje, 0)) as kczje from PartBasic p"
+                                 " left join (select c.P_ID, mvalue(sum(c.Sl)) as xssl, mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as xszje,"
+                                 " mvalue(coalesce(sum(mmul(c.Sl, c.Cb)), 0)) as xscb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
+    gq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    supplierGoods(gq, QStringLiteral("c.P_ID"));
+    gq.sql(QStringLiteral(" group by c.P_ID) s on s.P_ID = p.P_ID left join (select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
+                          " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje from Stock s where 1=1"));
+    supplierGoods(gq, QStringLiteral("s.P_ID"));
+    gq.sql(QStringLiteral(" group by s.P_ID) k on k.P_ID = p.P_ID"));
+    const GoodsTable goods(gq.select(db));
 
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    const GoodsTable goods(db);
     out.reserve(size_t(bought.rowCount()));
     for (int i = 0; i < bought.rowCount(); ++i) {
-        const int gk = goods.find(bought.at(i, 2));
+        const std::vector<Value>& b = bought.row(i);
+        const int gk = goods.find(b[2]);
         if (gk < 0) continue;  // goods no longer on file
-        const QString id = bought.at(i, 2).toString();
-        Money xssl, xszje, xscb, kcsl, kczje;
-        if (const int s = saleAt.value(id, -1); s >= 0) {
-            xssl = sold.at(s, 1).toMoney();
-            xszje = sold.at(s, 2).toMoney();
-            xscb = sold.at(s, 3).toMoney();
-        }
-        if (const int k = stockAt.value(id, -1); k >= 0) {
-            kcsl = stock.at(k, 1).toMoney();
-            kczje = stock.at(k, 2).toMoney();
-        }
-        out.addRow({bought.at(i, 0), bought.at(i, 1), Value(id), goods.rows.at(gk, 1), goods.rows.at(gk, 2), goods.rows.at(gk, 3),
-                    bought.at(i, 3).toMoney(), bought.at(i, 4).toMoney(), xssl, xszje, xscb, xszje - xscb, kcsl, kczje});
+        const std::vector<Value>& g = goods.rows.row(gk);
+        const Money xszje = g[5].toMoney(), xscb = g[6].toMoney();
+        out.addRow({b[0], b[1], b[2], g[1], g[2], g[3], b[3].toMoney(), b[4].toMoney(), g[4].toMoney(), xszje, xscb, xszje - xscb,
+                    g[7].toMoney(), g[8].toMoney()});
     }
     return out;
 }

@@ -33,6 +33,7 @@ struct Filter {
 // a look-up of the goods for every row.
 struct GoodsTable {
     explicit GoodsTable(DbConnection& db);
+    explicit GoodsTable(ResultSet goods);  // any rows whose first column is the code
     int find(const Value& code) const;  // row in `rows`, -1 when not on file
     // Writes the goods name of each row's code into its name column; rows
     // of goods no longer on file are left out, as a join leaves them out.

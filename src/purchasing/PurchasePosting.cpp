@@ -257,26 +257,26 @@ void writeLog(DbConnection& db, const PurchaseSheet& sheet, const QString& log)
                {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), sheet.operatorName, log});
 }
 
-// The checks again (reading only), then whether the answers cover them.
-template <typename Prepare>
-bool checked(DbConnection& db, const PurchaseSheet& sheet, int right, const Answers& answers, Prepare prepare,
-             std::vector<Line>& lines, PostResult& result)
+// The operator's right and the sheet's lines, before the unit of work.
+bool readSheet(DbConnection& db, const PurchaseSheet& sheet, int right, std::vector<Line>& lines, PostResult& result)
 {
     try {
         if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Purchase, right, result)) return false;
         lines = readLines(db, sheet.id);
-        const Preparation p = prepare(lines);
-        if (!result.accept(p, answers)) return false;
-        for (const CostRequest& c : p.costs)
-            if (!answers.costs.contains(c.goods)) {
-                result.error = QStringLiteral("用户取消操作！");
-                return false;
-            }
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return false;
     }
     return true;
+}
+
+// The checks, once, inside the unit of work; then whether the answers
+// cover the costs asked for.
+void check(const Preparation& p, const Answers& answers, PostResult& result)
+{
+    Posting::checkInUnit(p, answers, result);
+    for (const CostRequest& c : p.costs)
+        if (!answers.costs.contains(c.goods)) throw DbError(QStringLiteral("用户取消操作！"));
 }
 
 }  // namespace
@@ -290,15 +290,13 @@ PostResult postReceipt(DbConnection& db, const PurchaseSheet& sheet, const Recei
 {
     PostResult result;
     std::vector<Line> lines;
-    if (!checked(db, sheet, 1, answers, [&](const std::vector<Line>& ls) { return prepareReceiptLines(db, sheet, settings, ls); },
-                 lines, result))
-        return result;
+    if (!readSheet(db, sheet, 1, lines, result)) return result;
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, true);
     const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
-            Posting::recheck(prepareReceiptLines(db, sheet, settings, lines), answers);
+            check(prepareReceiptLines(db, sheet, settings, lines), answers, result);
             for (const Line& l : lines) receiveLine(db, sheet, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},
@@ -345,15 +343,13 @@ PostResult postReturn(DbConnection& db, const PurchaseSheet& sheet, const Return
 {
     PostResult result;
     std::vector<Line> lines;
-    if (!checked(db, sheet, 3, answers, [&](const std::vector<Line>& ls) { return prepareReturnLines(db, sheet, settings, ls); },
-                 lines, result))
-        return result;
+    if (!readSheet(db, sheet, 3, lines, result)) return result;
     const QString dateTime = postingTime(sheet);
     const QString log = postingLog(sheet, lines, false);
     const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
-            Posting::recheck(prepareReturnLines(db, sheet, settings, lines), answers);
+            check(prepareReturnLines(db, sheet, settings, lines), answers, result);
             for (const Line& l : lines) returnLine(db, sheet, settings, answers, l, dateTime);
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},

@@ -91,18 +91,42 @@ ResultSet paymentDocuments(DbConnection& db, const Filter& f)
 
 ResultSet reconciliation(DbConnection& db, const Filter& f)
 {
-    // The period's movements in the date index's own order ("+c.Zt" keeps
-    // the kind index out, which would need a sort of every line); the goods
+    // Purchases and returns each come through the kind-and-date index in
+    // its own order (newest first; the row key breaks ties) and are merged
+    // here: the date index alone reads every movement of the period, a
+    // sort of the year's wide rows costs more than the read. The goods
     // names are joined from one read of the goods.
-    BoundQuery q(QStringLiteral(
-        "select c.id, c.Date_Time, c.DW_Name, c.DW_ID, c.Ztsm, c.Zt, c.P_ID, '' as P_Name, c.T_P_Unit, c.ch, c.Dj as dj, c.Sl as sl,"
-        " mmul(c.Dj, c.Sl) as zje, c.ys, c.pz, c.U_Name, c.W_Name, c.Personnel_Name"
-        " from StockChange c where +c.Zt in (2, 3)"));
-    q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
-    if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
-    q.sql(QStringLiteral(" order by c.Date_Time desc, c.Auto_ID desc"));
-    ResultSet rs = q.select(db);
+    auto ofKind = [&](int kind) {
+        BoundQuery q(QStringLiteral(
+            "select c.id, c.Date_Time, c.DW_Name, c.DW_ID, c.Ztsm, c.Zt, c.P_ID, '' as P_Name, c.T_P_Unit, c.ch, c.Dj as dj, c.Sl as sl,"
+            " mmul(c.Dj, c.Sl) as zje, c.ys, c.pz, c.U_Name, c.W_Name, c.Personnel_Name, c.Auto_ID from StockChange c where c.Zt = %1")
+                         .arg(kind));
+        q.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+        if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
+        if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("c.Personnel_Name"), f.handler);
+        q.sql(QStringLiteral(" order by c.Date_Time desc, c.Auto_ID desc"));
+        return q.select(db);
+    };
+    ResultSet bought = ofKind(2), returned = ofKind(3);
+    std::vector<Column> cols = bought.columns();
+    const size_t key = cols.size() - 1;
+    cols.pop_back();
+    ResultSet rs(std::move(cols));
+    rs.reserve(size_t(bought.rowCount() + returned.rowCount()));
+    const auto later = [key](const std::vector<Value>& a, const std::vector<Value>& b) {
+        const int c = a[1].toString().compare(b[1].toString());
+        return c != 0 ? c > 0 : a[key].toInt() > b[key].toInt();
+    };
+    int i = 0, j = 0;
+    const auto take = [&](ResultSet& from, int& at) {
+        std::vector<Value>& row = from.row(at++);
+        row.pop_back();
+        rs.addRow(std::move(row));
+    };
+    while (i < bought.rowCount() || j < returned.rowCount()) {
+        if (j >= returned.rowCount() || (i < bought.rowCount() && later(bought.row(i), returned.row(j)))) take(bought, i);
+        else take(returned, j);
+    }
     PurchaseAnalyses::GoodsTable(db).fillNames(rs, 6, 7);
     return rs;
 }

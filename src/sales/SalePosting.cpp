@@ -344,8 +344,6 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     try {
         if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Sale, 1, result)) return result;
         lines = readLines(db, sheet.id);
-        const Preparation p = prepare(db, sheet, settings, lines);
-        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -360,7 +358,7 @@ PostResult postSale(DbConnection& db, const SaleSheet& sheet, const PostingSetti
     const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
-            Posting::recheck(prepare(db, sheet, settings, lines), answers);
+            Posting::checkInUnit(prepare(db, sheet, settings, lines), answers, result);
             for (const SaleLine& l : lines) postLine(db, sheet, settings, answers, l, dateTime, QStringLiteral("商品销售"));
             const bool repay = sheet.repaymentDateTicked && !sheet.owed.isZero();
             const NamedParams named{
@@ -418,8 +416,6 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     try {
         if (!Rights::postingAllowed(db, sheet.operatorName, Rights::Sale, 3, result)) return result;
         lines = readLines(db, sheet.id);
-        const Preparation p = prepareReturnLines(db, sheet, lines);
-        if (!result.accept(p, answers)) return result;
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
         return result;
@@ -433,7 +429,7 @@ PostResult postReturn(DbConnection& db, const SaleSheet& sheet, const Answers& a
     const bool done = Posting::run(db, result, [&] {
             DocumentNumbers::checkFree(db, sheet.id);
             Posting::lockStock(db, Posting::sheetStock(db, sheet.id, sheet.warehouse));
-            Posting::recheck(prepareReturnLines(db, sheet, lines), answers);
+            Posting::checkInUnit(prepareReturnLines(db, sheet, lines), answers, result);
             for (const SaleLine& l : lines) postReturnLine(db, sheet, answers, l, dateTime, QStringLiteral("销售退货"));
             const NamedParams named{
                 {QStringLiteral("id"), sheet.id},

@@ -85,14 +85,21 @@ ResultSet salesDocumentLines(DbConnection& db, const QString& id)
 ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
 {
     Params p;
-    QString sql = QStringLiteral("select s.P_ID, b.P_Name, s.T_P_Unit, b.P_Type, c.NoteName, mvalue(sum(s.Sl)) as xssl,"
+    // The lines are added up per goods and unit first (through the sale
+    // lines' covering index), the goods' texts joined to the sums: joining
+    // each of a year's lines and grouping on the texts cost most. The goods
+    // table joins the lines only when a filter reads it.
+    const bool byGoods = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    QString sql = QStringLiteral("select g.P_ID, b.P_Name, g.T_P_Unit, b.P_Type, c.NoteName, mvalue(g.xssl) as xssl, mvalue(g.xscb) as xscb,"
+                                 " mvalue(g.xsje) as xsje, mvalue(g.lr) as lr from (select s.P_ID, s.T_P_Unit, mvalue(sum(s.Sl)) as xssl,"
                                  " mvalue(sum(mmul(s.Sl, s.Cb))) as xscb, mvalue(sum(mmul(mmul(s.Dj, s.Sl), s.dzl))) as xsje,"
                                  " mvalue(sum(mmul(mmul(s.Dj, s.dzl) - s.Cb, s.Sl))) as lr")
-                  + kLineFrom + QStringLiteral(" left join Part_Class c on c.Child_Num = b.P_Specifications") + kKinds;
+                  + (byGoods ? kLineFrom : QStringLiteral(" from StockChange s")) + kKinds;
     addLineFilters(sql, p, f,
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm")});
-    sql += QStringLiteral(" group by s.P_ID, b.P_Name, b.P_Type, c.NoteName, s.T_P_Unit order by s.P_ID, s.T_P_Unit");
+    sql += QStringLiteral(" group by s.P_ID, s.T_P_Unit) g join PartBasic b on b.P_ID = g.P_ID"
+                          " left join Part_Class c on c.Child_Num = b.P_Specifications order by g.P_ID, g.T_P_Unit");
     return db.select(sql, p);
 }
 
@@ -143,12 +150,15 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
 std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
 {
     Params p;
-    QString sql = QStringLiteral("select coalesce(c.NoteName,'') as splx, s.Zt, mvalue(sum(s.Sl)) as sl,"
-                                 " mvalue(sum(mmul(mmul(s.Sl, s.dzl), s.Dj))) as je")
-                  + kLineFrom + QStringLiteral(" left join Part_Class c on c.Child_Num = b.P_Specifications") + kKinds;
+    // Per goods and kind first, the categories joined to those sums.
+    const bool byGoods = !f.text.trimmed().isEmpty() || !f.categories.isEmpty();
+    QString sql = QStringLiteral("select coalesce(c.NoteName,'') as splx, g.Zt, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je"
+                                 " from (select s.P_ID, s.Zt, mvalue(sum(s.Sl)) as sl, mvalue(sum(mmul(mmul(s.Sl, s.dzl), s.Dj))) as je")
+                  + (byGoods ? kLineFrom : QStringLiteral(" from StockChange s")) + kKinds;
     addLineFilters(sql, p, f,
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")});
-    sql += QStringLiteral(" group by c.NoteName, s.Zt order by c.NoteName, s.Zt");
+    sql += QStringLiteral(" group by s.P_ID, s.Zt) g join PartBasic b on b.P_ID = g.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications"
+                          " group by c.NoteName, g.Zt order by c.NoteName, g.Zt");
     const ResultSet rs = db.select(sql, p);
     std::vector<CategoryRow> rows;
     QHash<QString, size_t> at;

@@ -181,6 +181,26 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseJudgesEachSuppliersLastPurchase)
     EXPECT_EQ(rs.at(p4, "xsrq").toString(), QString());
 }
 
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseGoesByTimeAndNamesSuppliersWithoutRegardToCase)
+{
+    lines({// P000008: the last purchase by time was stored first; a sale in its very second follows it.
+           {"RK1", 2, "P000008", "5", "5", "2024-03-10 10:00:00", "供货商1"},
+           {"CK1", 4, "P000008", "1", "9", "2024-03-10 10:00:00"},
+           {"RK2", 2, "P000008", "5", "5", "2024-02-01 10:00:00", "供货商1"},
+           // P000009: never sold; "A厂" and "a厂" are one supplier, listed before "b厂".
+           {"RK3", 2, "P000009", "5", "5", "2024-03-01 10:00:00", "b厂"},
+           {"RK4", 2, "P000009", "5", "5", "2024-03-02 10:00:00", "A厂"},
+           {"RK5", 2, "P000009", "5", "5", "2024-03-03 10:00:00", "a厂"}});
+    stock("P000008", "9");
+    stock("P000009", "15");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::WithinDays, 0);
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(rs.at(0, "dwname").toString(), u("a厂"));
+    EXPECT_EQ(rs.at(0, "jhrq").toString(), u("2024-03-03 10:00:00"));
+    EXPECT_EQ(rs.at(1, "dwname").toString(), u("b厂"));
+    for (int r = 0; r < rs.rowCount(); ++r) EXPECT_EQ(rs.at(r, "p_id").toString(), u("P000009"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GoodsAnalysesTest, QUTOVU_ENGINES);
 
 }  // namespace

@@ -372,6 +372,33 @@ TEST_P(SalesAnalysesTest, StaffSummaryAndLines)
     EXPECT_EQ(l.at(1, "lr").toMoney(), m("-40"));
 }
 
+// The summaries add up and the line lists name their goods away from the
+// statement: a goods number in other capitals is the same goods, a line of
+// goods that do not exist is left out as a join leaves it.
+TEST_P(SalesAnalysesTest, GoodsMatchWithoutRegardToCapitalsAndLinesOfNoGoodsStayOut)
+{
+    lines({{"CK1", 4, "P000001", "2", "100", "2024-03-05 10:00:00"},
+           {"CK2", 4, "p000001", "1", "100", "2024-03-06 10:00:00"},
+           {"CK3", 4, "NOSUCHGOODS", "1", "10", "2024-03-07 10:00:00"}});
+    const QString name = db->select("select P_Name from PartBasic where P_ID = 'P000001'").at(0, 0).toString();
+    const ResultSet g = summary(*db, march(), ByGoods);
+    ASSERT_EQ(g.rowCount(), 1);
+    EXPECT_EQ(g.at(0, "spmc").toString(), name);
+    EXPECT_EQ(g.at(0, "zsl").toMoney(), m("3"));
+    EXPECT_EQ(g.at(0, "zje").toMoney(), m("300"));
+    const ResultSet c = summary(*db, march(), ByCategory);
+    ASSERT_EQ(c.rowCount(), 1);
+    EXPECT_EQ(c.at(0, "zje").toMoney(), m("300"));
+    // The customer view counts every line.
+    EXPECT_EQ(summary(*db, march(), ByCustomer).at(0, "zje").toMoney(), m("310"));
+    const ResultSet l = staffLines(*db, march());
+    ASSERT_EQ(l.rowCount(), 2);
+    EXPECT_EQ(l.at(0, "id").toString(), "CK2");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(l.at(i, "P_Name").toString(), name);
+    EXPECT_EQ(l.at(0, "zje").toMoney(), m("100"));
+    EXPECT_EQ(l.at(1, "lr").toMoney(), m("80"));
+}
+
 TEST_P(SalesAnalysesTest, NoAnalysisWritesAnything)
 {
     lines({{"CK1", 4, "P000001", "3", "100"}});

@@ -84,6 +84,27 @@ TEST_P(SplitBundleTest, ASplitOfOneAndAHalfPostsTheCoefficientsTimesOneAndAHalf)
     // Ticked: the recipe becomes the lines of the split.
     Document again = doc(Kind::Split, "CF2", "P000001", "1", {part("P000002", "5")});
     again.saveRecipe = true;
+    // Failed at each statement: nothing is kept until the split itself
+    // commits. The recipe is written after that commit, so the first run that
+    // posts is the one whose failure fell on the recipe: the split stands, the
+    // old recipe stays and the failure is reported.
+    const QString beforeAgain = dump();
+    Posting::PostResult r2;
+    int failed = 0;
+    for (int n = 1;; ++n) {
+        db->failAtStatement(n);
+        r2 = post(*db, again, {}, {});
+        db->failAtStatement(0);
+        if (r2.posted) break;
+        ++failed;
+        ASSERT_FALSE(r2.error.isEmpty()) << n;
+        ASSERT_EQ(dump(), beforeAgain) << n;
+        ASSERT_LT(n, 200);
+    }
+    EXPECT_GT(failed, 5);
+    EXPECT_FALSE(r2.detail.isEmpty());
+    EXPECT_EQ(recipe(*db, Kind::Split, "P000001").size(), 2u);
+    again.id = "CF3";
     ASSERT_TRUE(post(*db, again, {}, {}).posted);
     const auto saved = recipe(*db, Kind::Split, "P000001");
     ASSERT_EQ(saved.size(), 1u);

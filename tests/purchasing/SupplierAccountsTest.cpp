@@ -103,6 +103,26 @@ TEST_P(SupplierMoneyTest, SummaryFiltersPeriodHandlerAndWholeSupplierName)
               db->scalar("select P_Name from PartBasic where P_ID = :v0", {lines.at(0, "P_ID")}).toString());
 }
 
+TEST_P(SupplierMoneyTest, ReconciliationListsPurchasesAndReturnsTogetherNewestFirst)
+{
+    // Purchases and returns interleaved in time, a tie on the second broken
+    // by the later row, and a sale that stays out.
+    const char* const rows[][3] = {{"A1", "2", "2024-03-05 10:00:00"}, {"A2", "3", "2024-03-05 11:00:00"},
+                                   {"A3", "2", "2024-03-05 11:00:00"}, {"A4", "3", "2024-03-05 09:00:00"},
+                                   {"A5", "4", "2024-03-05 12:00:00"}, {"A6", "2", "2024-03-04 23:59:59"}};
+    for (const auto& r : rows)
+        db->execute("insert into StockChange(id, Zt, Ztsm, P_ID, Date_Time, DW_Name, DW_ID, W_Name) values"
+                    " (:v0, :v1, '', 'P000001', :v2, '供货商1', '00001', '仓库1')",
+                    {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]).toInt(), QString::fromLatin1(r[2])});
+    auto f = all();
+    f.from = f.to = QDate(2024, 3, 5);
+    const ResultSet lines = SupplierAccounts::reconciliation(*db, f);
+    QStringList ids;
+    for (int i = 0; i < lines.rowCount(); ++i) ids << lines.at(i, "id").toString();
+    EXPECT_EQ(ids, (QStringList{"A3", "A2", "A1", "A4"}));
+    EXPECT_EQ(lines.columns().size(), 18u);
+}
+
 TEST_P(SupplierMoneyTest, PaymentAndDiscountSpreadOverTwoReceiptsInTickOrder)
 {
     receipt("RKA", "100");

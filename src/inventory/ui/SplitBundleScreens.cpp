@@ -401,6 +401,8 @@ bool SplitBundleScreen::post()
         return false;
     }
     clear();
+    // Posted, but the recipe written after it was not: say so.
+    if (!r.detail.isEmpty()) messages().saveFailed(r.detail);
     return true;
 }
 

@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+
 class StockQueryUiTest : public StartupFixture {
 protected:
     void SetUp() override
@@ -273,4 +275,103 @@ TEST_F(StockQueryUiTest, ASplitFromTheHubTakesItsRecipeAndAsksTheCostOfANewPart)
     EXPECT_EQ(db().scalar("select Part_SL from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(6));
     EXPECT_EQ(db().scalar("select Part_CB from Stock where P_ID = 'P000002' and W_Name = '仓库2'").toMoney(), Money(4));
     EXPECT_TRUE(cf->AdvEdit1->text().isEmpty());
+}
+
+// The stock query's four small dialogs, each opened by its key: the serials of
+// a goods (F5), its spread over the warehouses (F6), the average-cost change
+// (F7) and the serial information edit on the serials tab.
+TEST_F(StockQueryUiTest, TheSmallDialogsOfTheQueryShowAndChangeWhatTheyName)
+{
+    TF_KC_Stock* s = openQuery();
+    ASSERT_TRUE(s);
+    const auto pick = [&](int tab, const char* field, const QString& value) {
+        for (int r = 0; r < s->grid[tab]->rowCount(); ++r)
+            if (s->grid[tab]->model()->value(r, QString::fromLatin1(field)).toString() == value) {
+                s->grid[tab]->setCurrent(r);
+                return true;
+            }
+        return false;
+    };
+    const auto press = [&](Qt::Key k) { QTest::keyClick(s, k); };
+
+    // F5: the handset's two serials in stock, under its warehouse choice.
+    ASSERT_TRUE(pick(0, "P_ID", "P000000"));
+    int serialRows = -1;
+    QString goodsCode;
+    whenModal("F_Batch", [&](QWidget* d) {
+        auto* b = static_cast<TF_Batch*>(d);
+        serialRows = b->DBGridEh1->rowCount();
+        goodsCode = b->Label4->text();
+        saveScreenshot(b, "stock-serial-batches.png");
+        b->reject();
+    });
+    press(Qt::Key_F5);
+    EXPECT_EQ(goodsCode, "P000000");
+    EXPECT_EQ(serialRows, 2);
+
+    // F6: P000001 lies in both warehouses, 30 and 6; the statistics add them up.
+    ASSERT_TRUE(pick(0, "P_ID", "P000001"));
+    std::vector<std::pair<QString, QString>> spread;
+    QString total;
+    whenModal("F_KC_FB", [&](QWidget* d) {
+        auto* fb = static_cast<TF_KC_FB*>(d);
+        for (int r = 0; r < fb->DBGridEh1->rowCount(); ++r)
+            spread.emplace_back(fb->DBGridEh1->model()->value(r, "w_name").toString(),
+                                fb->DBGridEh1->model()->value(r, "Part_SL").toMoney().toString());
+        for (int r = 0; r < fb->StringGrid1->rowCount(); ++r)
+            if (fb->StringGrid1->model()->value(r, "label").toString() == "库存总数量：")
+                total = fb->StringGrid1->model()->value(r, "value").toString();
+        saveScreenshot(fb, "stock-goods-spread.png");
+        fb->reject();
+    });
+    press(Qt::Key_F6);
+    std::sort(spread.begin(), spread.end());
+    EXPECT_EQ(spread, (std::vector<std::pair<QString, QString>>{{"仓库1", "30"}, {"仓库2", "6"}}));
+    EXPECT_EQ(total, "36");
+
+    // F7: refused without a warehouse; in 仓库1 the new average cost is
+    // written with its trail, and a cancel writes nothing.
+    press(Qt::Key_F7);
+    EXPECT_EQ(msgs.last(), "请先选择仓库名称！");
+    s->ware[0]->setCurrentIndex(s->ware[0]->findText("仓库1"));
+    s->query(0);
+    ASSERT_TRUE(pick(0, "P_ID", "P000001"));
+    whenModal("F_ChangeCB", [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    press(Qt::Key_F7);
+    EXPECT_EQ(db().scalar("select count(*) from CB_Change").toInt(), 0);
+    QString shownCost;
+    whenModal("F_ChangeCB", [&](QWidget* d) {
+        auto* cb = static_cast<TF_ChangeCB*>(d);
+        shownCost = cb->AdvEdit1->text();
+        cb->AdvEdit1->setText("6.50");
+        saveScreenshot(cb, "stock-change-cost.png");
+        cb->accept();
+    });
+    press(Qt::Key_F7);
+    EXPECT_EQ(shownCost, "5.00");
+    EXPECT_EQ(db().scalar("select Part_CB from Stock where P_ID = 'P000001' and W_Name = '仓库1'").toMoney(), Money::parse("6.5"));
+    EXPECT_EQ(db().scalar("select Part_CB from Stock where P_ID = 'P000001' and W_Name = '仓库2'").toMoney(), Money(5));
+    EXPECT_EQ(db().scalar("select count(*) from CB_Change where P_ID = 'P000001'").toInt(), 1);
+    EXPECT_EQ(s->grid[0]->currentValue("P_ID").toString(), "P000001");
+
+    // The serials tab: one serial's colour and cost changed, the other kept.
+    s->PageControl1->setCurrentIndex(5);
+    s->query(5);
+    ASSERT_TRUE(pick(5, "CH", "861234567890002"));
+    const int64_t logBefore = db().scalar("select count(*) from UseLog").toInt();
+    whenModal("F_xgxx", [](QWidget* d) {
+        auto* x = static_cast<TF_xgxx*>(d);
+        EXPECT_TRUE(x->AdvEdit6->isReadOnly());
+        EXPECT_EQ(x->AdvEdit6->text(), "861234567890002");
+        x->AdvComboBox1->setCurrentText("黑色");
+        x->AdvEdit4->setText("690");
+        saveScreenshot(x, "stock-serial-edit.png");
+        QTest::keyClick(x, Qt::Key_F5);
+    });
+    s->editSerial();
+    EXPECT_EQ(db().scalar("select ys from StockChange where ch = '861234567890002'").toString(), "黑色");
+    EXPECT_EQ(db().scalar("select Dj from StockChange where ch = '861234567890002'").toMoney(), Money(690));
+    EXPECT_EQ(db().scalar("select Dj from StockChange where ch = '861234567890001'").toMoney(), Money(700));
+    EXPECT_EQ(db().scalar("select count(*) from UseLog").toInt(), logBefore + 1);
+    EXPECT_EQ(s->grid[5]->currentValue("CH").toString(), "861234567890002");
 }
