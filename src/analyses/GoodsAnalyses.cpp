@@ -1,6 +1,7 @@
 #include "GoodsAnalyses.h"
 
 #include "db/BoundQuery.h"
+#include "db/StockSummary.h"
 
 #include <QHash>
 
@@ -21,41 +22,61 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
 
 ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
 {
-    BoundQuery q(S("select c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) as rq, mvalue(sum(c.Sl)) as sl,"
-                   " mvalue(sum(mmul(mmul(c.Sl, c.Dj), c.dzl))) as je"
-                   " from StockChange c join PartBasic p on p.P_ID = c.P_ID where (c.Zt = 4 or c.Zt = 5)"));
-    q.period(S("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
-    if (!f.categories.isEmpty()) q.sql(S(" and p.P_Specifications in (") + q.bindList(f.categories) + QLatin1Char(')'));
-    warehouse(q, S("c.W_Name"), f.warehouse);
-    if (!f.partner.trimmed().isEmpty()) q.sql(S(" and c.DW_Name = ") + q.bind(Value(f.partner)));
-    q.contains({S("c.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
-    q.sql(S(" group by c.P_ID, p.P_Name, p.P_Unit, p.P_Type, substr(c.Date_Time, 1, 7) order by c.P_ID, rq"));
-    const ResultSet lines = q.select(db);
+    // The goods the filter keeps, in code order; their lines are summed here
+    // a month at a time in the order of the date index (grouping the year's
+    // lines in SQL sorts every one of them first).
+    BoundQuery goods(S("select p.P_ID, p.P_Name, p.P_Unit, p.P_Type from PartBasic p where 1=1"));
+    if (!f.categories.isEmpty()) goods.sql(S(" and p.P_Specifications in (") + goods.bindList(f.categories) + QLatin1Char(')'));
+    goods.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
+    goods.sql(S(" order by p.P_ID"));
+    const ResultSet names = goods.select(db);
+    GoodsRows index;
+    for (int r = 0; r < names.rowCount(); ++r) index.add(names.at(r, 0).toString(), size_t(r));
+
+    struct Months {
+        bool sold = false;  // a line of the year, even when they net to nothing
+        Money sl[12], je[12];
+    };
+    std::vector<Months> sums(size_t(names.rowCount()));
+    for (int m = 0; m < 12; ++m) {
+        const QDate first(year, m + 1, 1);
+        BoundQuery q(S("select P_ID, Sl, mmul(mmul(Sl, Dj), dzl) from StockChange where Zt in (4, 5)"));
+        q.period(S("Date_Time"), first, first.addMonths(1).addDays(-1));
+        warehouse(q, S("W_Name"), f.warehouse);
+        if (!f.partner.trimmed().isEmpty()) q.sql(S(" and DW_Name = ") + q.bind(Value(f.partner)));
+        const ResultSet lines = q.select(db);
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const size_t g = index.find(lines.at(i, 0).toString(), sums.size());
+            if (g >= sums.size()) continue;
+            Months& s = sums[g];
+            s.sold = true;
+            s.sl[m] += lines.at(i, 1).toMoney();
+            s.je[m] += lines.at(i, 2).toMoney();
+        }
+    }
 
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("zsl", true),
                              Column::of("zje", true)};
-    QList<QByteArray> names;
-    for (int m = 1; m <= 12; ++m) names << QByteArray("sl") + QByteArray::number(m) << QByteArray("je") + QByteArray::number(m);
-    for (const QByteArray& n : names) cols.push_back(Column::of(n.constData(), true));
+    QList<QByteArray> fields;
+    for (int m = 1; m <= 12; ++m) fields << QByteArray("sl") + QByteArray::number(m) << QByteArray("je") + QByteArray::number(m);
+    for (const QByteArray& n : fields) cols.push_back(Column::of(n.constData(), true));
     ResultSet out(std::move(cols));
-    QHash<QString, int> rowOf;
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const QString id = lines.at(i, 0).toString();
-        auto it = rowOf.find(id);
-        if (it == rowOf.end()) {
-            std::vector<Value> row{id, lines.at(i, 1), lines.at(i, 2), lines.at(i, 3), Money(), Money()};
-            row.resize(6 + 24, Value(Money()));
-            out.addRow(std::move(row));
-            it = rowOf.insert(id, out.rowCount() - 1);
+    for (size_t g = 0; g < sums.size(); ++g) {
+        const Months& s = sums[g];
+        if (!s.sold) continue;
+        const int r = int(g);
+        std::vector<Value> row{names.at(r, 0), names.at(r, 1), names.at(r, 2), names.at(r, 3), Money(), Money()};
+        row.reserve(6 + 24);
+        Money sl, je;
+        for (int m = 0; m < 12; ++m) {
+            row.emplace_back(s.sl[m]);
+            row.emplace_back(s.je[m]);
+            sl += s.sl[m];
+            je += s.je[m];
         }
-        const int month = lines.at(i, 4).toString().mid(5, 2).toInt();
-        if (month < 1 || month > 12) continue;
-        std::vector<Value>& row = out.row(*it);
-        const Money sl = lines.at(i, 5).toMoney(), je = lines.at(i, 6).toMoney();
-        row[size_t(6 + 2 * (month - 1))] = row[size_t(6 + 2 * (month - 1))].toMoney() + sl;
-        row[size_t(7 + 2 * (month - 1))] = row[size_t(7 + 2 * (month - 1))].toMoney() + je;
-        row[4] = row[4].toMoney() + sl;
-        row[5] = row[5].toMoney() + je;
+        row[4] = sl;
+        row[5] = je;
+        out.addRow(std::move(row));
     }
     return out;
 }

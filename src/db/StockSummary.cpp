@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
 
 using namespace proc;
 
@@ -49,50 +48,101 @@ LaterMovements cheaperWay(DbConnection& db, const QString& after, const QString&
     }
 }
 
+// What a movement line adds to, by the range it lies in.
+enum Role : unsigned {
+    Period = 1,           // the period's columns, and the kinds without one
+    LaterFlow = 2,        // after the period, not after today: in and out
+    LaterUncolumned = 4,  // the same range: the kinds without a column
+    TakenOff = 8,         // in and out, taken off the running totals
+};
+
 // Movements without a column of their own: repair part lines (6) and
 // loans (15, by the part neither returned nor sold) go out, returns of lent
 // goods (16) come in. They count when opening and closing are derived, so a
-// row with them does not sum across. Per goods row, those dated
-// from `from` up to before `before`.
+// row with them does not sum across.
 struct Uncolumned { Money in, out; };
-std::vector<Uncolumned> uncolumnedMovements(DbConnection& db, const TStockBD& rq, const QString& from, const QString& before,
-                                            size_t rows, const std::function<size_t(const QString&)>& rowOf)
+struct Later { Money in, out; };
+struct GoodsSums {
+    Later later;
+    Uncolumned laterUncolumned, periodUncolumned;
+};
+
+// One movement line on its goods row. The in and out of the later sums
+// count every line; the period's columns and the kinds without one leave
+// out repair work (wx_zt 1).
+void addLine(StockSummaryRow& row, GoodsSums& s, unsigned roles, int zt, Money sl, Money dj, Money dzl, Money unitSl, bool repairWork)
 {
-    Params p{from, before};
-    QString sql = QStringLiteral(
-        "select P_ID, mvalue(sum(case when Zt = 16 then abs(Unit_SL) else 0 end)),"
-        " mvalue(sum(case when Zt in (6,15) then abs(Unit_SL) else 0 end))"
-        " from StockChange where Zt in (6,15,16) and Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1");
-    wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
-    goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-    const ResultSet rs = db.select(sql + QStringLiteral(" group by P_ID"), p);
-    std::vector<Uncolumned> out(rows);
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const size_t g = rowOf(rs.at(r, 0).toString());
-        if (g >= rows) continue;
-        out[g].in += rs.at(r, 1).toMoney();
-        out[g].out += rs.at(r, 2).toMoney();
+    if (roles & (LaterFlow | TakenOff)) {
+        Money in, out;
+        switch (zt) {
+        case 1: case 2: case 5: case 8: case 10: case 12: case 13: in = abs(sl); break;
+        case 3: case 7: case 9: case 11: case 14: out = abs(sl); break;
+        case 4: out = sl; break;
+        default: break;
+        }
+        if (roles & LaterFlow) {
+            s.later.in += in;
+            s.later.out += out;
+        }
+        if (roles & TakenOff) {
+            s.later.in -= in;
+            s.later.out -= out;
+        }
     }
-    return out;
+    if (repairWork) return;
+    if ((roles & (Period | LaterUncolumned)) && (zt == 6 || zt == 15 || zt == 16)) {
+        Uncolumned& u = (roles & Period) ? s.periodUncolumned : s.laterUncolumned;
+        (zt == 16 ? u.in : u.out) += abs(unitSl);
+        return;
+    }
+    if (!(roles & Period)) return;
+    const Money asl = abs(sl);
+    switch (zt) {
+    case 2: row.cgsl += sl; row.cgje += sl * dj; break;
+    case 5: row.xtsl += asl; row.xtje += asl * dj; break;
+    case 10: row.bysl += sl; row.byje += sl * dj; break;
+    case 8: row.drsl += sl; row.drje += sl * dj; break;
+    case 12: row.cfrksl += sl; row.cfrkje += asl * dj; break;
+    case 13: row.kbrksl += sl; row.kbrkje += asl * dj; break;
+    case 4: row.xssl += sl; row.xsje += dj * sl * dzl; break;
+    case 3: row.ctsl += asl; row.ctje += asl * dj; break;
+    case 9: row.bssl += asl; row.bsje += asl * dj; break;
+    case 7: row.dcsl += asl; row.dcje += asl * dj; break;
+    case 11: row.cfcksl += asl; row.cfckje += asl * dj; break;
+    case 14: row.kbcksl += asl; row.kbckje += asl * dj; break;
+    default: break;
+    }
 }
 
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
 }  // namespace
+
+void GoodsRows::add(const QString& code, size_t row)
+{
+    exact_.insert(code, row);
+    if (!lowerCase_ && code.toUpper() != code) lowerCase_ = true;
+    folded_.clear();
+}
+
+size_t GoodsRows::find(const QString& code, size_t missing) const
+{
+    const auto it = exact_.constFind(code);
+    if (it != exact_.constEnd()) return it.value();
+    // Codes with no lower-case letter (the usual ones) can only be meant by
+    // the upper-cased spelling, and codes of no goods (repair items) are
+    // found missing without folding every code.
+    if (!lowerCase_) return exact_.value(code.toUpper(), missing);
+    if (folded_.isEmpty())
+        for (auto g = exact_.cbegin(); g != exact_.cend(); ++g) folded_.insert(g.key().toCaseFolded(), g.value());
+    return folded_.value(code.toCaseFolded(), missing);
+}
 
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
-    // The goods row of a goods code as the database gives it back: by the
-    // code itself, and only where a movement or stock row spells a code in
-    // other letter case (the codes compare without case) by the folded one.
-    QHash<QString, size_t> index;
-    QHash<QString, size_t> folded;
-    const auto rowOf = [&](const QString& id) -> size_t {
-        const auto it = index.constFind(id);
-        if (it != index.constEnd()) return it.value();
-        if (folded.isEmpty())
-            for (auto g = index.cbegin(); g != index.cend(); ++g) folded.insert(g.key().toCaseFolded(), g.value());
-        return folded.value(id.toCaseFolded(), out.size());
-    };
+    GoodsRows index;
+    const auto rowOf = [&](const QString& id) { return index.find(id, out.size()); };
 
     // 1. Goods rows.
     {
@@ -106,7 +156,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
             row.spid = rs.at(r, 0).toString();
             row.spmc = rs.at(r, 1).toString();
             row.dw = rs.at(r, 2).toString();
-            index.insert(row.spid, size_t(r));
+            index.add(row.spid, size_t(r));
         }
     }
 
@@ -128,111 +178,87 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         }
     }
 
-    // 3. Later movements: after the period, not after today.
-    struct Later { Money in, out; };
-    std::vector<Later> later(out.size());
-    const QString after = dayAfter(rq.dateTo);
-    const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
-    // Adds (sign +1) or takes off (-1) the in and out sums of the movements
-    // matching `dates` (bound from :v0 on). Taken off, the groups are formed
-    // on `P_ID || ''` so that a one-sided date range is read through the date
-    // index rather than the whole goods index in goods order; the groups may
-    // then split by letter case, which the sums per goods below merge again.
-    const auto sumMovements = [&](const QString& dates, Params p, int sign) {
-        QString sql = QStringLiteral(
-                          "select P_ID, mvalue(sum(case when Zt in (1,2,5,8,10,12,13) then abs(Sl) else 0 end)),"
-                          " mvalue(sum(case when Zt in (3,7,9,11,14) then abs(Sl) when Zt = 4 then Sl else 0 end))"
-                          " from StockChange where ")
-                      + dates;
+    // 3. The movement lines, summed per goods row here. Grouping them in SQL
+    // would sort every line of the range first, which over a year is most of
+    // the time; read in the order of the date index a month at a time, they
+    // are summed as they come and no read holds more than a month of lines.
+    std::vector<GoodsSums> sums(out.size());
+    const auto read = [&](const QString& dates, Params p, unsigned roles, const QString& kinds) {
+        QString sql = QStringLiteral("select P_ID, Zt, Sl, Dj, dzl, Unit_SL, wx_zt from StockChange where ") + dates + kinds;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += sign > 0 ? QStringLiteral(" group by P_ID") : QStringLiteral(" group by P_ID || ''");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
-            const size_t g = rowOf(rs.at(r, 0).toString());
+            const std::vector<Value>& v = rs.row(r);
+            const size_t g = rowOf(v[0].toString());
             if (g >= out.size()) continue;
-            Later& l = later[g];
-            const Money in = rs.at(r, 1).toMoney(), out = rs.at(r, 2).toMoney();
-            l.in += sign > 0 ? in : -in;
-            l.out += sign > 0 ? out : -out;
+            addLine(out[g], sums[g], roles, int(v[1].toInt()), v[2].toMoney(), v[3].toMoney(), v[4].toMoney(), v[5].toMoney(), v[6].toInt() == 1);
         }
     };
-    if (after < endToday) {
-        if (way == LaterMovements::Auto) way = cheaperWay(db, after, endToday);
-        if (way == LaterMovements::FromTotals) {
+    const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };
+    // The lines dated from `from` up to before `before`; an empty bound is
+    // the first or the last movement's day.
+    const auto addLines = [&](const QString& from, const QString& before, unsigned roles, const QString& kinds = QString()) {
+        const QDate first = day(from.isEmpty() ? db.scalar(QStringLiteral("select min(Date_Time) from StockChange")).toString() : from);
+        const QDate last = day(before.isEmpty() ? db.scalar(QStringLiteral("select max(Date_Time) from StockChange")).toString() : before);
+        if (!first.isValid() || !last.isValid()) {
+            // A bound that is no day: in one read, as the texts compare.
+            QString dates = QStringLiteral("1=1");
             Params p;
-            QString sql = QStringLiteral("select P_ID, mvalue(sum(rsl)), mvalue(sum(csl)) from StockChange_Total where 1=1");
-            wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
-            goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-            sql += QStringLiteral(" group by P_ID");
-            const ResultSet rs = db.select(sql, p);
-            for (int r = 0; r < rs.rowCount(); ++r) {
-                const size_t g = rowOf(rs.at(r, 0).toString());
-                if (g >= out.size()) continue;
-                later[g].in += rs.at(r, 1).toMoney();
-                later[g].out += rs.at(r, 2).toMoney();
-            }
-            // The totals hold every date: take off all but the later ones.
-            sumMovements(QStringLiteral("Date_Time < :v0"), {after}, -1);
-            sumMovements(QStringLiteral("Date_Time is null"), {}, -1);
-            sumMovements(QStringLiteral("Date_Time >= :v0"), {endToday}, -1);
-        } else {
-            sumMovements(QStringLiteral("Date_Time >= :v0 and Date_Time < :v1"), {after, endToday}, +1);
+            if (!from.isEmpty()) dates += QStringLiteral(" and Date_Time >= :v%1").arg(p.size()), p.push_back(from);
+            if (!before.isEmpty()) dates += QStringLiteral(" and Date_Time < :v%1").arg(p.size()), p.push_back(before);
+            read(dates, p, roles, kinds);
+            return;
         }
-    }
+        const QDate end = before.isEmpty() ? last.addDays(1) : last;
+        for (QDate d = first; d < end;) {
+            const QDate next = std::min(d.addMonths(1), end);
+            read(QStringLiteral("Date_Time >= :v0 and Date_Time < :v1"), {dayText(d), dayText(next)}, roles, kinds);
+            d = next;
+        }
+    };
 
-    std::vector<Uncolumned> laterUncolumned(out.size());
-    if (after < endToday) laterUncolumned = uncolumnedMovements(db, rq, after, endToday, out.size(), rowOf);
-    const std::vector<Uncolumned> periodUncolumned = uncolumnedMovements(db, rq, rq.dateFrom.left(10), after, out.size(), rowOf);
-
-    // 4 and 5. The period's sums per kind.
-    {
-        Params p{rq.dateFrom.left(10), dayAfter(rq.dateTo)};
-        QString sql = QStringLiteral(
-            "select P_ID, Zt, mvalue(sum(Sl)), mvalue(sum(abs(Sl))), mvalue(sum(mmul(Sl, Dj))), mvalue(sum(mmul(abs(Sl), Dj))),"
-            " mvalue(sum(mmul(mmul(Dj, Sl), dzl)))"
-            " from StockChange where Date_Time >= :v0 and Date_Time < :v1 and coalesce(wx_zt,0) <> 1"
-            " and Zt in (2,3,4,5,7,8,9,10,11,12,13,14)");
+    const QString from = rq.dateFrom.left(10);
+    const QString after = dayAfter(rq.dateTo);
+    const QString endToday = dayAfter(today.toString(QStringLiteral("yyyy-MM-dd")));
+    // Later movements: after the period, not after today.
+    const bool later = after < endToday;
+    if (later && way == LaterMovements::Auto) way = cheaperWay(db, after, endToday);
+    const bool fromTotals = later && way == LaterMovements::FromTotals;
+    if (fromTotals) {
+        Params p;
+        QString sql = QStringLiteral("select P_ID, mvalue(sum(rsl)), mvalue(sum(csl)) from StockChange_Total where 1=1");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID, Zt");
+        sql += QStringLiteral(" group by P_ID");
         const ResultSet rs = db.select(sql, p);
         for (int r = 0; r < rs.rowCount(); ++r) {
             const size_t g = rowOf(rs.at(r, 0).toString());
             if (g >= out.size()) continue;
-            StockSummaryRow& row = out[g];
-            const Money sl = rs.at(r, 2).toMoney();
-            const Money asl = rs.at(r, 3).toMoney();
-            const Money slDj = rs.at(r, 4).toMoney();
-            const Money aslDj = rs.at(r, 5).toMoney();
-            const Money sale = rs.at(r, 6).toMoney();
-            switch (int(rs.at(r, 1).toInt())) {
-            case 2: row.cgsl += sl; row.cgje += slDj; break;
-            case 5: row.xtsl += asl; row.xtje += aslDj; break;
-            case 10: row.bysl += sl; row.byje += slDj; break;
-            case 8: row.drsl += sl; row.drje += slDj; break;
-            case 12: row.cfrksl += sl; row.cfrkje += aslDj; break;
-            case 13: row.kbrksl += sl; row.kbrkje += aslDj; break;
-            case 4: row.xssl += sl; row.xsje += sale; break;
-            case 3: row.ctsl += asl; row.ctje += aslDj; break;
-            case 9: row.bssl += asl; row.bsje += aslDj; break;
-            case 7: row.dcsl += asl; row.dcje += aslDj; break;
-            case 11: row.cfcksl += asl; row.cfckje += aslDj; break;
-            case 14: row.kbcksl += asl; row.kbckje += aslDj; break;
-            default: break;
-            }
+            sums[g].later.in += rs.at(r, 1).toMoney();
+            sums[g].later.out += rs.at(r, 2).toMoney();
         }
     }
+    // The period; from the totals, it is one of the ranges taken off them.
+    if (from < after) addLines(from, after, Period | (fromTotals ? TakenOff : 0u));
+    if (fromTotals) {
+        // The totals hold every date: take off all but the later ones.
+        addLines(QString(), std::min(from, after), TakenOff);
+        read(QStringLiteral("Date_Time is null"), {}, TakenOff, QString());
+        addLines(endToday, QString(), TakenOff);
+        addLines(after, endToday, LaterUncolumned, QStringLiteral(" and Zt in (6,15,16)"));
+    } else if (later) {
+        addLines(after, endToday, LaterFlow | LaterUncolumned);
+    }
 
-    // 6. Totals, closing and opening.
+    // 4. Totals, closing and opening.
     for (size_t g = 0; g < out.size(); ++g) {
         StockSummaryRow& row = out[g];
+        const GoodsSums& s = sums[g];
         Money cost;
         const Current& c = current[g];
         if (c.found) {
-            const Later& l = later[g];
-            const Uncolumned& u = laterUncolumned[g];
-            row.qmsl = c.sl - l.in + l.out - u.in + u.out;
+            row.qmsl = c.sl - s.later.in + s.later.out - s.laterUncolumned.in + s.laterUncolumned.out;
             row.qmje = c.cb * row.qmsl;
             cost = c.cb;
         }
@@ -240,8 +266,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;
         row.ckzsl = row.xssl + row.ctsl + row.bssl + row.dcsl + row.cfcksl + row.kbcksl;
         row.ckzje = row.xsje + row.ctje + row.bsje + row.dcje + row.cfckje + row.kbckje;
-        const Uncolumned& u = periodUncolumned[g];
-        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl + u.out - u.in;
+        row.qcsl = row.qmsl + row.ckzsl - row.rkzsl + s.periodUncolumned.out - s.periodUncolumned.in;
         row.qcje = cost * row.qcsl;
     }
     return out;

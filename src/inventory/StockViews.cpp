@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace StockViews {
 
 namespace {
@@ -69,6 +71,15 @@ ResultSet buildDistribution(DbConnection& db, const QString& operatorCode, const
 {
     const QString t = distributionTable(operatorCode);
     static const char* const kSuffixes[] = {"sl", "cb", "cbzj", "xsj", "xszj"};
+    // Warehouses joined in the one filling statement; more than these (the
+    // engine caps the tables of a join) are filled a warehouse at a time.
+    constexpr int kJoined = 30;
+    const int joined = std::min<int>(int(warehouses.size()), kJoined);
+    QStringList fields{QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"), QStringLiteral("P_Type"),
+                       QStringLiteral("NoteName"), QStringLiteral("P_NameShort"), QStringLiteral("P_tm")};
+    for (int w = 1; w <= warehouses.size(); ++w)
+        for (const char* s : kSuffixes) fields << distributionField(w, s);
+    fields << QStringLiteral("sl") << QStringLiteral("cbzj") << QStringLiteral("xszj") << QStringLiteral("P_RetailPrice");
     asUnit(db, [&] {
         db.execute(QStringLiteral("drop table if exists ") + t);
         QString cols;
@@ -79,13 +90,45 @@ ResultSet buildDistribution(DbConnection& db, const QString& operatorCode, const
                                     " P_Type varchar(50), NoteName varchar(50), P_NameShort varchar(100), P_tm varchar(20)")
                    + cols
                    + QStringLiteral(", sl MONEY default 0, cbzj MONEY default 0, xszj MONEY default 0, P_RetailPrice MONEY default 0)"));
-        db.execute(QStringLiteral("insert into ") + t
-                   + QStringLiteral("(P_ID, P_Name, P_Unit, P_Type, NoteName, P_NameShort, P_tm, P_RetailPrice)"
-                                    " select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_Tm,"
-                                    " coalesce(b.P_RetailPrice, 0)"
-                                    " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"));
-        QStringList sl, cbzj, xszj;
-        for (int w = 1; w <= warehouses.size(); ++w) {
+        // Every goods with its stock row in each warehouse (one at most, by
+        // goods and warehouse) joined in, and the totals over them.
+        QStringList into{fields.mid(0, 7)}, values, sl, cbzj, xszj;
+        QString joins;
+        Params p;
+        for (int w = 1; w <= joined; ++w) {
+            const QString s = QStringLiteral("s%1").arg(w);
+            joins += QStringLiteral(" left join Stock %1 on %1.P_ID = b.P_ID and %1.W_Name = :v%2 and %1.Part_SL is not null").arg(s).arg(p.size());
+            p.push_back(warehouses[w - 1]);
+            const QString found = QStringLiteral("case when ") + s + QStringLiteral(".P_ID is not null then ");
+            const QString sfx[] = {QStringLiteral("coalesce(%1.Part_SL, 0)").arg(s), found + s + QStringLiteral(".Part_CB else 0 end"),
+                                   found + QStringLiteral("mmul(%1.Part_SL, %1.Part_CB) else 0 end").arg(s),
+                                   found + QStringLiteral("coalesce(b.P_RetailPrice, 0) else 0 end"),
+                                   found + QStringLiteral("mmul(%1.Part_SL, coalesce(b.P_RetailPrice, 0)) else 0 end").arg(s)};
+            for (int k = 0; k < 5; ++k) {
+                into << distributionField(w, kSuffixes[k]);
+                values << sfx[k] + QStringLiteral(" as ") + distributionField(w, kSuffixes[k]);
+            }
+            sl << distributionField(w, "sl");
+            cbzj << distributionField(w, "cbzj");
+            xszj << distributionField(w, "xszj");
+        }
+        into << QStringLiteral("P_RetailPrice");
+        QString outer = QStringLiteral("x.*");
+        if (joined > 0 && joined == warehouses.size()) {
+            into << QStringLiteral("sl") << QStringLiteral("cbzj") << QStringLiteral("xszj");
+            outer += QStringLiteral(", ") + sl.join(QLatin1Char('+')) + QStringLiteral(", ") + cbzj.join(QLatin1Char('+')) + QStringLiteral(", ")
+                     + xszj.join(QLatin1Char('+'));
+        }
+        db.execute(QStringLiteral("insert into ") + t + QLatin1Char('(') + into.join(QStringLiteral(", ")) + QStringLiteral(") select ")
+                       + outer
+                       + QStringLiteral(" from (select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_Tm")
+                       + (values.isEmpty() ? QString() : QStringLiteral(", ") + values.join(QStringLiteral(", ")))
+                       + QStringLiteral(", coalesce(b.P_RetailPrice, 0) as P_RetailPrice"
+                                        " from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications")
+                       + joins + QStringLiteral(") x"),
+                   p);
+        if (joined == warehouses.size()) return;
+        for (int w = joined + 1; w <= warehouses.size(); ++w) {
             const auto f = [w](const char* s) { return distributionField(w, s); };
             db.execute(QStringLiteral("update ") + t + QStringLiteral(" set ") + f("sl") + QStringLiteral(" = s.Part_SL, ") + f("cb")
                            + QStringLiteral(" = s.Part_CB, ") + f("cbzj") + QStringLiteral(" = mmul(s.Part_SL, s.Part_CB), ") + f("xsj")
@@ -97,11 +140,12 @@ ResultSet buildDistribution(DbConnection& db, const QString& operatorCode, const
             cbzj << f("cbzj");
             xszj << f("xszj");
         }
-        if (!warehouses.isEmpty())
-            db.execute(QStringLiteral("update ") + t + QStringLiteral(" set sl = ") + sl.join(QLatin1Char('+')) + QStringLiteral(", cbzj = ")
-                       + cbzj.join(QLatin1Char('+')) + QStringLiteral(", xszj = ") + xszj.join(QLatin1Char('+')));
+        db.execute(QStringLiteral("update ") + t + QStringLiteral(" set sl = ") + sl.join(QLatin1Char('+')) + QStringLiteral(", cbzj = ")
+                   + cbzj.join(QLatin1Char('+')) + QStringLiteral(", xszj = ") + xszj.join(QLatin1Char('+')));
     });
-    QString sql = QStringLiteral("select * from ") + t;
+    // The columns named: a search kept from a table of other columns would
+    // give the rows that table's columns.
+    QString sql = QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from ") + t;
     Params p;
     const QString typed = text.trimmed();
     if (!typed.isEmpty()) {

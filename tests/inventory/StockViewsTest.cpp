@@ -101,6 +101,26 @@ TEST_P(StockViewsTest, TheDistributionTableHoldsEveryGoodsPerWarehousePosition)
     EXPECT_EQ(cell(rs, "P_ID", "P000001", "sl"), Money(3));
     EXPECT_LT(rs.indexOf("F_2_sl"), 0);
     EXPECT_EQ(buildDistribution(*db, "01", wares, "_").rowCount(), 0);
+    // Rebuilt with fewer warehouses and read by the same search as before:
+    // the rows come with the new table's columns, not the old one's.
+    rs = buildDistribution(*db, "01", {"仓库2"}, QString());
+    EXPECT_EQ(rs.columnCount(), 7 + 5 + 4);
+    EXPECT_LT(rs.indexOf("F_2_sl"), 0);
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "F_1_sl"), Money(3));
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "sl"), Money(3));
+
+    // More warehouses than one statement joins: the later ones and the
+    // totals are filled after it.
+    QStringList many;
+    for (int w = 1; w <= 32; ++w) many << QStringLiteral("W%1").arg(w);
+    setStock("P000001", "W1", "2", "3");
+    setStock("P000001", "W32", "4", "5");
+    rs = buildDistribution(*db, "01", many, QString());
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "F_1_cbzj"), Money(6));
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "F_32_cbzj"), Money(20));
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "F_31_sl"), Money());
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "sl"), Money(6));
+    EXPECT_EQ(cell(rs, "P_ID", "P000001", "cbzj"), Money(26));
 
     // An operator code that cannot name a table changes nothing.
     const QString before = dump();
