@@ -928,40 +928,35 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
 {
     sqlite3_stmt* st = s.st;
     DbOutcome out;
+    // The first step comes before the columns are read: a statement kept
+    // from before a table was dropped and made again is compiled anew by
+    // that step, and only then names the table's present columns.
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(st);
+        fail(sql);
+    }
     const int ncol = sqlite3_column_count(st);
     if (ncol == 0) {
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            sqlite3_reset(st);
-            fail(sql);
-        }
         out.rowsAffected = sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes(db_);
         sqlite3_reset(st);
         return out;
     }
     std::vector<Column> cols;
-    if (ncol > 0) {
-        cols.reserve(size_t(ncol));
-        for (int c = 0; c < ncol; ++c) {
-            Column col;
-            col.name = QString::fromUtf8(sqlite3_column_name(st, c));
-            const char* dt = sqlite3_column_decltype(st, c);
-            if (dt) col.declType = QString::fromUtf8(dt).toUpper();
-            if (s.moneyColumn(c, ncol)) col.declType = QStringLiteral("MONEY");
-            cols.push_back(std::move(col));
-        }
+    cols.reserve(size_t(ncol));
+    for (int c = 0; c < ncol; ++c) {
+        Column col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* dt = sqlite3_column_decltype(st, c);
+        if (dt) col.declType = QString::fromUtf8(dt).toUpper();
+        if (s.moneyColumn(c, ncol)) col.declType = QStringLiteral("MONEY");
+        cols.push_back(std::move(col));
     }
     std::vector<char> money(static_cast<size_t>(ncol), 0);
     for (int c = 0; c < ncol; ++c) money[size_t(c)] = cols[size_t(c)].isMoney();
     ResultSet rs(std::move(cols));
     TextCells texts(ncol);
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) {
-            sqlite3_reset(st);
-            fail(sql);
-        }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         std::vector<Value>& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
             // One column call per cell; the connection is never shared
@@ -993,6 +988,10 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
             default: row.emplace_back(); break;
             }
         }
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(sql);
     }
     out.hasRows = ncol > 0;
     out.rowsAffected = (ncol > 0 || sqlite3_stmt_readonly(st)) ? 0 : sqlite3_changes(db_);

@@ -467,3 +467,20 @@ TEST_P(QueryTest, ALongResultGivesEveryCellAsStored)
         ASSERT_EQ(rs.at(r, 4), r % 11 == 0 ? Value() : Value(Money::fromRaw(r * 125))) << r;
     }
 }
+
+// A kept statement over a table that was dropped and made again with other
+// columns gives the new table's columns, not the old ones.
+TEST_P(QueryTest, ASelectAfterItsTableWasMadeAgainNamesTheNewColumns)
+{
+    db->execute("create table W(a integer, b text, c text)");
+    db->execute("insert into W(a,b,c) values(1,'x','y')");
+    EXPECT_EQ(db->select("select * from W").columnCount(), 3);
+    db->execute("drop table W");
+    db->execute("create table W(a integer, d text)");
+    db->execute("insert into W(a,d) values(2,'z')");
+    const ResultSet rs = db->select("select * from W");
+    ASSERT_EQ(rs.columnCount(), 2);
+    EXPECT_EQ(rs.column(1).name.toLower(), "d");
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "d").toString(), "z");
+}
