@@ -514,7 +514,10 @@ void PgEngine::simple(const char* sql)
     Request q;
     q.sql = sql;
     waiting_.push_back(std::move(q));
-    PQclear(flush(true, true));
+    PGresult* r = flush(true, true);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
+    PQclear(r);
 }
 
 void PgEngine::later(const QByteArray& sql)
@@ -581,6 +584,16 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
             ptrs[size_t(i)] = one.values[size_t(i)].constData();
             lengths[size_t(i)] = int(one.values[size_t(i)].size());
         }
+        if (one.prepare) {
+            const int nt = int(one.types.size());
+            const Oid* types = nt ? reinterpret_cast<const Oid*>(one.types.data()) : nullptr;
+            if (!pipelined) {
+                roundTrip();
+                return PQprepare(conn_, one.name.constData(), one.sql.constData(), nt, types);
+            }
+            return PQsendPrepare(conn_, one.name.constData(), one.sql.constData(), nt, types) ? nullptr
+                                                                                            : reinterpret_cast<PGresult*>(1);
+        }
         if (!pipelined) {
             roundTrip();
             return one.name.isEmpty()
@@ -598,6 +611,7 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
     };
     if (q.size() == 1) {
         PGresult* r = send(q[0], false);
+        if (keepLast && failed(r)) return r;
         if (failed(r)) {
             if (!raise) {
                 PQclear(r);
@@ -633,6 +647,10 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
         }
         if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
             PQclear(r);
+            continue;
+        }
+        if (failed(r) && keepLast && i + 1 == q.size() && !error) {
+            last = r;
             continue;
         }
         if (failed(r)) {
@@ -849,15 +867,22 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     }
     QByteArray name = prepared_.value(key);
     if (name.isEmpty()) {
-        // What waits goes first, so that its failure is its own.
-        flush();
         name = "q" + QByteArray::number(++nextName_);
         // A failed preparation must not end the caller's transaction: it
-        // is tried under a savepoint of its own.
-        const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-        if (guarded) simple("SAVEPOINT qutovu_prepare");
-        roundTrip();
-        PGresult* p = PQprepare(conn_, name.constData(), sql.constData(), n, n ? reinterpret_cast<const Oid*>(types.data()) : nullptr);
+        // is tried under a savepoint of its own. What waits goes first, in
+        // the same round trip, and raises its own failure.
+        bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        for (const Request& w : waiting_) guarded = guarded || w.begin;
+        if (guarded) later("SAVEPOINT qutovu_prepare");
+        {
+            Request pr;
+            pr.sql = sql;
+            pr.name = name;
+            pr.prepare = true;
+            pr.types = types;
+            waiting_.push_back(std::move(pr));
+        }
+        PGresult* p = flush(true, true);
         const char* state = PQresultStatus(p) == PGRES_COMMAND_OK ? nullptr : PQresultErrorField(p, PG_DIAG_SQLSTATE);
         if (guarded && state) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
         if (state && qstrcmp(state, "42P08") == 0 && (guarded || !inTransactionError())) {
@@ -898,6 +923,10 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     }
     PGresult* r = flush(true, true);
     const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", sql.constData());
+        fail(r);
+    }
     Outcome out;
     const int allCols = PQnfields(r);
     std::vector<int> src;  // the columns shown, in order

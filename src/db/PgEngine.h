@@ -132,6 +132,8 @@ private:
         std::vector<QByteArray> values;
         std::vector<char> isNull;
         std::vector<int> formats;
+        std::vector<unsigned> types;  // of a preparation
+        bool prepare = false;     // prepares `sql` as `name`
         bool write = false;       // a statement's outcome (changes, key)
         bool returnsKey = false;
         bool begin = false;
@@ -139,7 +141,7 @@ private:
     // Sends what is waiting, in one pipeline with one sync, and reads every
     // answer. The first failure raises DbError (or is dropped when
     // `raise` is false). With `keepLast` the last request's result is
-    // handed to the caller.
+    // handed to the caller, failed or not.
     pg_result* flush(bool raise = true, bool keepLast = false);
     void account(const Request& q, pg_result* r);
     static bool isRollback(const char* sql);
