@@ -92,11 +92,6 @@ public:
     // One statement. Positional values bind to the distinct parameters in
     // the order in which they first appear; named values bind by name
     // without regard to case. A parameter given no value is null.
-    // On the server, inside a transaction, a one-row insert and BEGIN,
-    // SAVEPOINT and RELEASE travel with the next request that waits for
-    // its answer (the next statement, commit, lastInsertRowId, changes, the
-    // release of a unit after such an insert): an insert's failure is
-    // raised there, within the same unit of work.
     DbOutcome run(const QString& sql, const Params& positional = {}, const NamedParams& named = {});
     ResultSet select(const QString& sql, const Params& params = {}) { return run(sql, params).rows; }
     int execute(const QString& sql, const Params& params = {}) { return run(sql, params).rowsAffected; }
