@@ -263,12 +263,14 @@ PgHistory& pgHistory()
 struct Prepared {
     PGconn* c;
     std::map<std::string, std::string> names;
+    int64_t trips = 0;  // requests that waited for the server's answer
     PGresult* run(const std::string& sql, const std::vector<QByteArray>& values)
     {
         auto it = names.find(sql);
         if (it == names.end()) {
             const std::string n = "b" + std::to_string(names.size());
             PGresult* r = PQprepare(c, n.c_str(), sql.c_str(), 0, nullptr);
+            ++trips;
             if (PQresultStatus(r) != PGRES_COMMAND_OK) throw std::runtime_error(sql + ": " + PQresultErrorMessage(r));
             PQclear(r);
             it = names.emplace(sql, n).first;
@@ -276,6 +278,7 @@ struct Prepared {
         std::vector<const char*> v;
         for (const QByteArray& b : values) v.push_back(b.constData());
         PGresult* r = PQexecPrepared(c, it->second.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0);
+        ++trips;
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             const std::string err = PQresultErrorMessage(r);
@@ -429,6 +432,7 @@ void BM_ServerSerialSale10Lines(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::vector<double> ours, libpq, sqlite;
+    int64_t ourTrips = 0, baseTrips = 0;
     try {
     for (auto _ : state) {
         for (int i = 0; i < 10 + 100; ++i) {
@@ -436,16 +440,22 @@ void BM_ServerSerialSale10Lines(benchmark::State& state)
             const ShopHistory::Document b = pgShelf.sale(*h.db, QStringLiteral("LP"));
             const ShopHistory::Document c = liteShelf.sale(lite, QStringLiteral("SL"));
             double tA = 0, tB = 0, tC = 0;
+            int64_t nA = 0, nB = 0;
             // The three in turns, so that none always goes first.
             for (int k = 0; k < 3; ++k) {
                 const int which = (i + k) % 3;
+                const int64_t ours0 = PgEngine::roundTrips(), base0 = base.trips;
                 const auto t0 = Clock::now();
                 if (which == 0) ShopHistory::postSale(*h.db, a);
                 else if (which == 1) libpqSerialSale(base, b);
                 else ShopHistory::postSale(lite, c);
                 (which == 0 ? tA : which == 1 ? tB : tC) = ms(Clock::now() - t0);
+                if (which == 0) nA = PgEngine::roundTrips() - ours0;
+                if (which == 1) nB = base.trips - base0;
             }
             if (i < 10) continue;
+            ourTrips += nA;
+            baseTrips += nB;
             ours.push_back(tA);
             libpq.push_back(tB);
             sqlite.push_back(tC);
@@ -460,6 +470,9 @@ void BM_ServerSerialSale10Lines(benchmark::State& state)
     state.counters["libpq_ms"] = b;
     state.counters["sqlite_ms"] = c;
     state.counters["pg_vs_libpq"] = b > 0 ? a / b : 0;
+    // Round trips a sale, after the first ten (statements prepared).
+    state.counters["pg_trips"] = ours.empty() ? 0 : double(ourTrips) / double(ours.size());
+    state.counters["libpq_trips"] = ours.empty() ? 0 : double(baseTrips) / double(ours.size());
     state.counters["pg_vs_sqlite"] = c > 0 ? a / c : 0;
 }
 BENCHMARK(BM_ServerSerialSale10Lines)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -527,6 +527,9 @@ struct DbConnection::Statement {
     QByteArray pgSyncKey;  // run after an insert that gave the identity column
     bool pgHideRowid = false;  // a star that would show the server's row number
     bool pgNoop = false, pgDdl = false, pgUtility = false, pgReturnsKey = false, pgColumnsDone = false;
+    // BEGIN, SAVEPOINT or RELEASE: sent with the next request that is waited for.
+    bool pgControl = false, pgBegin = false, pgRelease = false;
+    bool pgOneRow = false;  // an insert of one row of values: changes one row or fails
     Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -1046,6 +1049,24 @@ QString DbConnection::rowidAsKey(const QString& sql) const
     return out;
 }
 
+namespace {
+
+// "insert into T(...) values (...)" of one row, without a select, a
+// returning clause or a conflict clause that may leave the row out.
+bool oneRowInsert(const Toks& t)
+{
+    if (t.empty() || !t[0].is("insert")) return false;
+    for (const Tok& k : t)
+        if (k.is("select") || k.is("returning") || k.is("nothing") || k.is("where") || k.is("ignore") || k.is("replace"))
+            return false;
+    const size_t v = firstWord(t, {"values"});
+    if (v + 1 >= t.size() || !t[v + 1].punct('(')) return false;
+    const size_t close = closing(t, v + 1);
+    return close < t.size() && (close + 1 == t.size() || t[close + 1].is("on") || t[close + 1].punct(';'));
+}
+
+}  // namespace
+
 DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional, const NamedParams& named)
 {
     std::shared_ptr<Statement> s = cache_.value(sql);
@@ -1065,6 +1086,10 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
                                                   "create", "alter", "drop", "set", "vacuum", "analyze"};
             for (const char* w : utility) s->pgUtility = s->pgUtility || t[0].is(w);
             s->pgUtility = s->pgUtility && tx.params.isEmpty();
+            s->pgBegin = s->pgUtility && t[0].is("begin");
+            s->pgRelease = s->pgUtility && t[0].is("release");
+            s->pgControl = s->pgBegin || s->pgRelease || (s->pgUtility && t[0].is("savepoint"));
+            s->pgOneRow = oneRowInsert(t) && !tx.replace;
             // Insert and return the new key: the identity column of the table.
             if ((t[0].is("insert") || t[0].is("replace")) && firstWord(t, {"returning"}) == t.size()) {
                 size_t i = 1;
@@ -1150,7 +1175,13 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
             pg_->ensureDomains(s->pgSql);
             pg_->rememberSpelling(definedNames(tokenize(sql)));
         }
-        pg_->simple(s->pgSql.constData());
+        // Transaction control whose answer nobody reads waits for the next
+        // request; a RELEASE after waiting writes goes with them at once, so
+        // that their failure is raised inside the unit they belong to.
+        if (s->pgControl && pg_->inTransaction() != s->pgBegin && !(s->pgRelease && pg_->writesWaiting()))
+            pg_->later(s->pgSql);
+        else
+            pg_->simple(s->pgSql.constData());
         if (s->pgDdl) {
             pg_->reloadCatalog();
             pg_->forgetPrepared();
@@ -1158,14 +1189,16 @@ DbOutcome DbConnection::runOnServer(const QString& sql, const Params& positional
         }
         return out;
     }
-    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames, s->pgHideRowid);
+    // Inside a transaction a one-row insert is not waited for: its failure
+    // is raised by the next request that is, and ends the unit of work.
+    const bool later = s->pgOneRow && pg_->inTransaction();
+    PgEngine::Outcome r = pg_->run(s->pgSql, values, s->headMoney, s->tailMoney, s->pgHeadNames, s->pgTailNames, s->pgHideRowid,
+                                   s->pgReturnsKey, later);
     if (!s->pgSyncKey.isEmpty()) {
-        const int64_t id = pg_->lastInsertId;
-        pg_->simple(s->pgSyncKey.constData());
-        pg_->lastInsertId = id;
+        if (later) pg_->later(s->pgSyncKey);
+        else pg_->simple(s->pgSyncKey.constData());
     }
     if (s->pgReturnsKey) {
-        if (r.rows.rowCount() > 0) pg_->lastInsertId = r.rows.at(0, 0).toInt();
         out.rowsAffected = r.affected;
         return out;
     }
@@ -1338,8 +1371,8 @@ QString DbConnection::lockRows() const
 {
     return pg_ && pg_->inTransaction() ? QString::fromLatin1(PgDialect::kLockRows) : QString();
 }
-int64_t DbConnection::lastInsertRowId() const { return pg_ ? pg_->lastInsertId : sqlite3_last_insert_rowid(db_); }
-int DbConnection::changes() const { return pg_ ? pg_->lastChanges : sqlite3_changes(db_); }
+int64_t DbConnection::lastInsertRowId() const { return pg_ ? pg_->lastInsertId() : sqlite3_last_insert_rowid(db_); }
+int DbConnection::changes() const { return pg_ ? pg_->lastChanges() : sqlite3_changes(db_); }
 
 void DbConnection::rawExec(const char* sql) noexcept
 {

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <cstring>
 #include <cmath>
 
 namespace PgDialect {
@@ -432,10 +434,19 @@ create or replace function qutovu_objects_version() returns integer language sql
 constexpr const char* kObjectsVersion = "4";
 
 constexpr unsigned kText = 25;
+// Writes kept unsent at most (their answers must not fill the socket
+// before they are read).
+constexpr size_t kMostWaiting = 64;
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
                    kNumeric = 1700;
 
 }  // namespace
+
+namespace {
+std::atomic<int64_t> tripCount{0};
+void roundTrip() { tripCount.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+int64_t PgEngine::roundTrips() { return tripCount.load(std::memory_order_relaxed); }
 
 PgEngine::PgEngine(const QString& conninfo)
 {
@@ -479,24 +490,212 @@ void PgEngine::fail(pg_result* r)
     throw DbError(EngineFaults::describe(fault, msg), code);
 }
 
+bool PgEngine::isRollback(const char* sql)
+{
+    const QByteArray t = QByteArray(sql).trimmed().toLower();
+    return t.startsWith("rollback") && !t.contains(" to ");
+}
+
 void PgEngine::simple(const char* sql)
 {
-    PGresult* r = PQexec(conn_, sql);
+    if (isRollback(sql)) {
+        // Nothing of a transaction whose BEGIN still waits has reached the
+        // server: it is dropped unsent.
+        for (size_t i = 0; i < waiting_.size(); ++i)
+            if (waiting_[i].begin) {
+                waiting_.resize(i);
+                break;
+            }
+        flush(false);
+    }
+    // A script of several statements goes alone (a pipeline takes one
+    // statement a request).
+    if (std::strchr(sql, ';')) flush();
+    Request q;
+    q.sql = sql;
+    waiting_.push_back(std::move(q));
+    PGresult* r = flush(true, true);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
     PQclear(r);
 }
 
+void PgEngine::later(const QByteArray& sql)
+{
+    Request q;
+    q.sql = sql;
+    q.begin = sql.trimmed().toLower().startsWith("begin");
+    waiting_.push_back(std::move(q));
+}
+
 void PgEngine::quiet(const char* sql) noexcept
 {
     if (!conn_) return;
+    try {
+        if (isRollback(sql)) {
+            simple(sql);
+            return;
+        }
+        flush(false);
+    } catch (...) {
+        return;
+    }
+    roundTrip();
     PQclear(PQexec(conn_, sql));
+}
+
+bool PgEngine::writesWaiting() const
+{
+    for (const Request& q : waiting_)
+        if (q.write) return true;
+    return false;
+}
+
+int64_t PgEngine::lastInsertId()
+{
+    flush();
+    return lastInsertId_;
+}
+
+int PgEngine::lastChanges()
+{
+    flush();
+    return lastChanges_;
+}
+
+void PgEngine::account(const Request& q, pg_result* r)
+{
+    if (!q.write || !r) return;
+    lastChanges_ = QByteArray(PQcmdTuples(r)).toInt();
+    if (q.returnsKey && PQntuples(r) > 0 && PQnfields(r) > 0) lastInsertId_ = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+}
+
+PGresult* PgEngine::flush(bool raise, bool keepLast)
+{
+    if (waiting_.empty()) return nullptr;
+    std::vector<Request> q;
+    q.swap(waiting_);
+    const auto send = [&](const Request& one, bool pipelined) -> PGresult* {
+        const int n = int(one.values.size());
+        std::vector<const char*> ptrs(size_t(n), nullptr);
+        std::vector<int> lengths(size_t(n), 0);
+        for (int i = 0; i < n; ++i) {
+            if (one.isNull[size_t(i)]) continue;
+            ptrs[size_t(i)] = one.values[size_t(i)].constData();
+            lengths[size_t(i)] = int(one.values[size_t(i)].size());
+        }
+        if (one.prepare) {
+            const int nt = int(one.types.size());
+            const Oid* types = nt ? reinterpret_cast<const Oid*>(one.types.data()) : nullptr;
+            if (!pipelined) {
+                roundTrip();
+                return PQprepare(conn_, one.name.constData(), one.sql.constData(), nt, types);
+            }
+            return PQsendPrepare(conn_, one.name.constData(), one.sql.constData(), nt, types) ? nullptr
+                                                                                            : reinterpret_cast<PGresult*>(1);
+        }
+        if (!pipelined) {
+            roundTrip();
+            return one.name.isEmpty()
+                       ? PQexec(conn_, one.sql.constData())
+                       : PQexecPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
+        }
+        const int ok = one.name.isEmpty()
+                           ? PQsendQueryParams(conn_, one.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                           : PQsendQueryPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
+        return ok ? nullptr : reinterpret_cast<PGresult*>(1);
+    };
+    const auto failed = [](PGresult* r) {
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
+    };
+    if (q.size() == 1) {
+        PGresult* r = send(q[0], false);
+        if (keepLast && failed(r)) return r;
+        if (failed(r)) {
+            if (!raise) {
+                PQclear(r);
+                return nullptr;
+            }
+            if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", q[0].sql.constData());
+            fail(r);
+        }
+        account(q[0], r);
+        if (keepLast) return r;
+        PQclear(r);
+        return nullptr;
+    }
+    // One round trip for all: the server runs them in order and, after a
+    // failure, skips the rest up to the sync.
+    roundTrip();
+    if (!PQenterPipelineMode(conn_)) fail(nullptr);
+    bool sent = true;
+    for (const Request& one : q) sent = sent && send(one, true) == nullptr;
+    sent = sent && PQpipelineSync(conn_);
+    PGresult* error = nullptr;
+    size_t errorAt = 0;
+    PGresult* last = nullptr;
+    for (size_t i = 0; i < q.size() && sent; ++i) {
+        PGresult* r = nullptr;
+        for (PGresult* x; (x = PQgetResult(conn_));) {
+            PQclear(r);
+            r = x;
+        }
+        if (!r) {
+            sent = false;  // the connection is gone
+            break;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
+            PQclear(r);
+            continue;
+        }
+        if (failed(r) && keepLast && i + 1 == q.size() && !error) {
+            last = r;
+            continue;
+        }
+        if (failed(r)) {
+            if (!error) {
+                error = r;
+                errorAt = i;
+            } else {
+                PQclear(r);
+            }
+            continue;
+        }
+        account(q[i], r);
+        if (keepLast && i + 1 == q.size()) last = r;
+        else PQclear(r);
+    }
+    // The sync's own answer.
+    for (PGresult* x; sent && (x = PQgetResult(conn_));) {
+        const bool sync = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
+        PQclear(x);
+        if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+    if (!sent && !error) {
+        PQclear(last);
+        if (!raise) return nullptr;
+        fail(nullptr);
+    }
+    if (error) {
+        PQclear(last);
+        if (!raise) {
+            PQclear(error);
+            return nullptr;
+        }
+        if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", q[errorAt].sql.constData());
+        fail(error);
+    }
+    return last;
 }
 
 bool PgEngine::inTransactionError() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 
 bool PgEngine::inTransaction() const
 {
+    for (const Request& q : waiting_)
+        if (q.begin) return true;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -537,6 +736,8 @@ void PgEngine::reloadCatalog()
     key_.clear();
     money_.clear();
     moneyByOid_.clear();
+    flush();
+    roundTrip();
     PGresult* r = PQexec(conn_,
                          "select c.oid, lower(c.relname), qutovu_spelled(c.relname, a.attname), a.attnum, a.atttypid = coalesce(to_regtype('qmoney')::oid, 0),"
                          " a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%',"
@@ -593,6 +794,8 @@ void PgEngine::rememberSpelling(const QStringList& names)
         if (n.isEmpty() || n == n.toLower() || spelled_.contains(key)) continue;
         const QByteArray k = key.toUtf8(), v = n.toUtf8();
         const char* values[2] = {k.constData(), v.constData()};
+        flush();
+        roundTrip();
         PGresult* r = PQexecParams(conn_, "insert into qutovu_spelling(k, name) values($1, $2) on conflict (k) do nothing", 2,
                                    nullptr, values, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
@@ -618,7 +821,8 @@ QString PgEngine::identityColumn(const QString& table) const { return identity_.
 
 PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const Value*>& values,
                                 const std::vector<int>& headMoney, const std::vector<int>& tailMoney,
-                                const std::vector<QString>& headNames, const std::vector<QString>& tailNames, bool hideRowid)
+                                const std::vector<QString>& headNames, const std::vector<QString>& tailNames, bool hideRowid,
+                                bool returnsKey, bool unawaited)
 {
     const int n = int(values.size());
     std::vector<unsigned> types(size_t(n), 0);
@@ -665,10 +869,20 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     if (name.isEmpty()) {
         name = "q" + QByteArray::number(++nextName_);
         // A failed preparation must not end the caller's transaction: it
-        // is tried under a savepoint of its own.
-        const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-        if (guarded) simple("SAVEPOINT qutovu_prepare");
-        PGresult* p = PQprepare(conn_, name.constData(), sql.constData(), n, n ? reinterpret_cast<const Oid*>(types.data()) : nullptr);
+        // is tried under a savepoint of its own. What waits goes first, in
+        // the same round trip, and raises its own failure.
+        bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        for (const Request& w : waiting_) guarded = guarded || w.begin;
+        if (guarded) later("SAVEPOINT qutovu_prepare");
+        {
+            Request pr;
+            pr.sql = sql;
+            pr.name = name;
+            pr.prepare = true;
+            pr.types = types;
+            waiting_.push_back(std::move(pr));
+        }
+        PGresult* p = flush(true, true);
         const char* state = PQresultStatus(p) == PGRES_COMMAND_OK ? nullptr : PQresultErrorField(p, PG_DIAG_SQLSTATE);
         if (guarded && state) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
         if (state && qstrcmp(state, "42P08") == 0 && (guarded || !inTransactionError())) {
@@ -677,10 +891,12 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
             PQclear(p);
             for (int i = 0; i < n; ++i)
                 if (types[size_t(i)] == 0 && values[size_t(i)] && !values[size_t(i)]->isNull()) types[size_t(i)] = kText;
+            roundTrip();
             p = PQprepare(conn_, name.constData(), sql.constData(), n, reinterpret_cast<const Oid*>(types.data()));
             if (guarded && PQresultStatus(p) != PGRES_COMMAND_OK) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
         }
-        if (guarded) quiet("RELEASE SAVEPOINT qutovu_prepare");
+        // Released with the statement that follows.
+        if (guarded) later("RELEASE SAVEPOINT qutovu_prepare");
         if (PQresultStatus(p) != PGRES_COMMAND_OK) {
             if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", sql.constData());
             fail(p);
@@ -688,7 +904,24 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         PQclear(p);
         prepared_.insert(key, name);
     }
-    PGresult* r = PQexecPrepared(conn_, name.constData(), n, ptrs.data(), lengths.data(), formats.data(), 0);
+    Request q;
+    q.sql = sql;
+    q.name = name;
+    q.values = std::move(texts);
+    q.isNull.resize(size_t(n));
+    for (int i = 0; i < n; ++i) q.isNull[size_t(i)] = ptrs[size_t(i)] == nullptr;
+    q.formats = formats;
+    q.write = true;
+    q.returnsKey = returnsKey;
+    waiting_.push_back(std::move(q));
+    if (unawaited) {
+        // A write of one row: its outcome is known unless it fails.
+        if (waiting_.size() >= kMostWaiting) flush();
+        Outcome out;
+        out.affected = 1;
+        return out;
+    }
+    PGresult* r = flush(true, true);
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", sql.constData());
@@ -705,7 +938,6 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     out.ncol = ncol;
     if (st == PGRES_COMMAND_OK || allCols == 0) {
         out.affected = QByteArray(PQcmdTuples(r)).toInt();
-        lastChanges = out.affected;
         PQclear(r);
         return out;
     }
@@ -777,7 +1009,6 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         }
     }
     out.affected = QByteArray(PQcmdTuples(r)).toInt();
-    lastChanges = out.affected;
     out.hasRows = true;
     out.rows = std::move(rs);
     PQclear(r);

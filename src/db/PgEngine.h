@@ -93,23 +93,64 @@ public:
     };
     // `headNames` and `tailNames` name the columns counted from the start
     // and from the end (an empty name keeps the server's).
+    // With `returnsKey` the statement's first result column is the new
+    // row's key (lastInsertId). With `unawaited` (a write inside a transaction
+    // that changes exactly one row) nobody waits for the answer: the
+    // statement goes to the server with the next request that is waited
+    // for, and a failure raises DbError there (the transaction is then
+    // aborted on the server, so nothing after it takes effect).
     Outcome run(const QByteArray& sql, const std::vector<const Value*>& values, const std::vector<int>& headMoney,
                 const std::vector<int>& tailMoney, const std::vector<QString>& headNames = {},
-                const std::vector<QString>& tailNames = {}, bool hideRowid = false);
+                const std::vector<QString>& tailNames = {}, bool hideRowid = false, bool returnsKey = false,
+                bool unawaited = false);
     // A text of the program's own without parameters (transaction control,
-    // setup); errors raise DbError.
+    // setup); errors raise DbError. A rollback discards what is still
+    // waiting to be sent, and raises nothing of it.
     void simple(const char* sql);
+    // The same, sent with the next request that is waited for: BEGIN,
+    // SAVEPOINT and RELEASE, whose answer the caller does not read.
+    void later(const QByteArray& sql);
     // The same, errors ignored (rollback in a destructor).
     void quiet(const char* sql) noexcept;
+    // A transaction is open (or its BEGIN is still waiting to be sent).
     bool inTransaction() const;
     bool inTransactionError() const;
-
-    int64_t lastInsertId = 0;
-    int lastChanges = 0;
+    // A write is waiting to be sent.
+    bool writesWaiting() const;
+    // Of the last statement; what is waiting is sent first.
+    int64_t lastInsertId();
+    int lastChanges();
+    // Requests sent that waited for the server's answer, over every
+    // connection of the process.
+    static int64_t roundTrips();
 
 private:
+    // A request of the connection, kept until it is sent.
+    struct Request {
+        QByteArray sql;   // the text (sent as it is when `name` is empty)
+        QByteArray name;  // the prepared statement
+        std::vector<QByteArray> values;
+        std::vector<char> isNull;
+        std::vector<int> formats;
+        std::vector<unsigned> types;  // of a preparation
+        bool prepare = false;     // prepares `sql` as `name`
+        bool write = false;       // a statement's outcome (changes, key)
+        bool returnsKey = false;
+        bool begin = false;
+    };
+    // Sends what is waiting, in one pipeline with one sync, and reads every
+    // answer. The first failure raises DbError (or is dropped when
+    // `raise` is false). With `keepLast` the last request's result is
+    // handed to the caller, failed or not.
+    pg_result* flush(bool raise = true, bool keepLast = false);
+    void account(const Request& q, pg_result* r);
+    static bool isRollback(const char* sql);
     void ensureServerObjects();
     [[noreturn]] void fail(pg_result* r);
+
+    std::vector<Request> waiting_;
+    int64_t lastInsertId_ = 0;
+    int lastChanges_ = 0;
 
     pg_conn* conn_ = nullptr;
     QHash<QString, QStringList> columns_;         // table (lower case) -> columns in order
