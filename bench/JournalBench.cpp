@@ -1,7 +1,8 @@
 // The business history and red reversal on the generated shop history:
 // the journal (both of its lists) over one month and one year, beside the
-// raw API grouping the period's movement lines as the journal does (its note
-// only for stock documents) with their headers; the serial history of a
+// raw API grouping the period's movement lines and the archive's as the
+// journal does (the note and price x quantity only for stock documents)
+// with their headers; the serial history of a
 // four-digit fragment, beside the raw scan of the serials; and the red
 // reversal of a 10-line serial sale at 10,000 and at 1,000,000 movements,
 // beside the same reversal written directly on the SQLite C API.
@@ -56,9 +57,15 @@ void BM_Journal(benchmark::State& state)
                 [&] { return DocumentJournal::posted(db, f).rowCount() + DocumentJournal::reversed(db, f).rowCount(); },
                 "select g.*, c.YS_je, c.SS_je, c.YH_je, c.YFK_JE, r.YF_je, r.SF_je, r.YH_je, r.YFK_JE from (select s.Date_Time, s.id,"
                 " s.Zt, s.Ztsm, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement, case when s.Zt >= 7 and s.Zt <= 14 then s.bz else '' end,"
-                " sum(s.Dj * abs(s.Sl)) from StockChange s"
+                " sum(case when s.Zt >= 7 and s.Zt <= 14 then s.Dj * abs(s.Sl) end) from StockChange s"
                 " where s.Date_Time >= ?1 and s.Date_Time < ?2 group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10) g"
-                " left join PJ_CK c on c.id = g.id left join PJ_RK r on r.id = g.id");
+                " left join PJ_CK c on c.id = g.id left join PJ_RK r on r.id = g.id"
+                // The second list: the archive's lines with their archived headers.
+                " union all select g.*, d.YS_je, d.SS_je, d.YH_je, null, null, null, null, null from (select s.Date_Time, s.id,"
+                " s.Zt, s.Ztsm, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement, case when s.Zt >= 7 and s.Zt <= 14 then s.bz else '' end,"
+                " sum(case when s.Zt >= 7 and s.Zt <= 14 then s.Dj * abs(s.Sl) end) from Del_StockChange s"
+                " where s.Date_Time >= ?1 and s.Date_Time < ?2 group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10) g"
+                " left join Del_pj d on d.id = g.id");
 }
 BENCHMARK(BM_Journal)->Arg(31)->Arg(365)->Unit(benchmark::kMillisecond)->Iterations(3);
 

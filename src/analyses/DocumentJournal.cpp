@@ -40,9 +40,11 @@ struct Side {
 // The lines of `lines` grouped once, in the period's index order first: a
 // group with a header on one of the sides (the first that has it) repeats
 // that header's amounts, a group of kinds 7 to 14 without one counts its
-// price x quantity; other lines are not listed. Groups are by number, kind,
-// kind text, time, operator, warehouse, partner, staff and payment, those
-// of stock documents also by their note.
+// price x quantity (only their lines are multiplied: no other group shows
+// the sum, and a year holds a few hundred thousand lines); other lines are
+// not listed. Groups are by number, kind, kind text, time, operator,
+// warehouse, partner, staff and payment, those of stock documents also by
+// their note.
 ResultSet journal(DbConnection& db, const Filter& f, const char* lines, std::initializer_list<Side> sides)
 {
     QStringList joins, has, due, paid, discount, prepaid;
@@ -64,7 +66,7 @@ ResultSet journal(DbConnection& db, const Filter& f, const char* lines, std::ini
                    " mvalue(%4) as yh_je, mvalue(%5) as yfk_je, mvalue(%2 - %3 - %4 - %5) as qkje,"
                    " case when %1 then g.id else '' end as hid from (select s.Date_Time, s.id, s.Zt, s.Ztsm, s.U_Name, s.W_Name,"
                    " s.DW_Name, s.Personnel_Name, s.Settlement, case when s.Zt >= 7 and s.Zt <= 14 then s.bz else '' end as bz,"
-                   " mvalue(sum(mmul(s.Dj, abs(s.Sl)))) as amount from %6 s where 1 = 1")
+                   " mvalue(sum(case when s.Zt >= 7 and s.Zt <= 14 then mmul(s.Dj, abs(s.Sl)) end)) as amount from %6 s where 1 = 1")
                      .arg(header, pick(due), pick(paid), pick(discount), pick(prepaid), lines));
     lineFilters(q, f);
     q.sql(S(" group by s.Date_Time, s.id, s.Zt, s.Ztsm, s.U_Name, s.W_Name, s.DW_Name, s.Personnel_Name, s.Settlement,"
