@@ -5,6 +5,7 @@
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace PurchaseAnalyses {
 
@@ -105,6 +106,75 @@ QDate dateOf(const QString& t)
     return y && m && d ? date : QDate();
 }
 
+
+// The texts of one grouping column (supplier ids, supplier names) as small
+// numbers: equal without regard to case as the database groups them, and
+// numbered again in the order the database sorts them. A period's lines
+// repeat few texts, so each line costs one hash look-up of its own text.
+class TextKeys {
+public:
+    // `v` stays where it is while keys are made: equal texts read from the
+    // database share one string, found again by where it is.
+    int key(const Value& v)
+    {
+        const QString* s = std::get_if<QString>(&v.raw());
+        if (!s) return key(v.toString());
+        auto at = at_.constFind(s->constData());
+        if (at != at_.constEnd()) return *at;
+        const int k = key(*s);
+        at_.insert(s->constData(), k);
+        return k;
+    }
+    int key(const QString& t)
+    {
+        auto it = exact_.constFind(t);
+        if (it != exact_.constEnd()) return *it;
+        const QString f = t.toCaseFolded();
+        int k = folded_.value(f, -1);
+        if (k < 0) {
+            k = int(texts_.size());
+            folded_.insert(f, k);
+            texts_.push_back(f);
+        }
+        exact_.insert(t, k);
+        return k;
+    }
+    // The place of each key in the texts' sorted order.
+    std::vector<uint32_t> ranks() const { return rankOf(texts_); }
+
+    static std::vector<uint32_t> rankOf(const std::vector<QString>& texts)
+    {
+        std::vector<uint32_t> order(texts.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+        std::vector<uint32_t> rank(texts.size());
+        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = uint32_t(i);
+        return rank;
+    }
+
+private:
+    QHash<QString, int> exact_, folded_;
+    std::vector<QString> texts_;  // case-folded, by key
+    QHash<const void*, int> at_;
+};
+
+// The amounts a line adds: its quantity and its quantity x price x discount
+// (a line without one of them adds nothing there, as sum() leaves out nulls).
+struct LineSums {
+    Money sl, je;
+    void add(const Value& sl, const Value& dj, const Value& dzl)
+    {
+        if (sl.isNull()) return;
+        const Money q = sl.toMoney();
+        this->sl += q;
+        if (!dj.isNull() && !dzl.isNull()) je += q * dj.toMoney() * dzl.toMoney();
+    }
+    void add(const LineSums& o)
+    {
+        sl += o.sl;
+        je += o.je;
+    }
+};
 
 }  // namespace
 
@@ -378,12 +448,11 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)
 {
-    // Bought per supplier and goods, without a goods look-up per movement:
-    // the goods' columns come from one read of the goods, the goods text
-    // filter is a semi-join.
-    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, mvalue(sum(c.Sl)) as jhsl,"
-                                 " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as jhzje"
-                                 " from StockChange c where c.Zt in (2, 3)"));
+    // The period's purchase and return lines as they stand, grouped here:
+    // a year's lines form nearly as many supplier-and-goods groups as there
+    // are lines, and the database's sort of them on three texts costs more
+    // than reading them. The goods text filter is a semi-join.
+    BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, c.Sl, c.Dj, c.dzl from StockChange c where c.Zt in (2, 3)"));
     pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
     if (!f.text.trimmed().isEmpty()) {
@@ -391,44 +460,103 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    // Grouped in the order of the list, so the grouping's sort is the only one.
-    pq.sql(QStringLiteral(" group by c.DW_ID, c.P_ID, c.DW_Name order by c.DW_ID, c.P_ID, c.DW_Name"));
-    const ResultSet bought = pq.select(db);
+    ResultSet lines = pq.select(db);
+    const GoodsTable goods(db);
 
-    // Sales and stock belong to the goods; with a supplier only its goods.
-    // Both are added up per goods and joined to the goods in one read, so
-    // each bought row finds its goods, sales and stock in one look-up.
-    auto supplierGoods = [&](BoundQuery& q, const QString& column) {
-        if (f.supplier.isEmpty()) return;
-        q.sql(QStringLiteral(" and exists(select 1 from StockChange b where b.P_ID = %1 and b.Zt in (2, 3) and b.DW_Name = ").arg(column));
-        q.sql(q.bind(Value(f.supplier)) + QLatin1Char(')'));
+    // Each line's group as three numbers (supplier id, goods, supplier
+    // name); goods no longer on file are left out, as a join leaves them out.
+    struct Line {
+        uint32_t id, goods, name, row;
+        LineSums sums;
     };
+    std::vector<Line> keyed;
+    keyed.reserve(size_t(lines.rowCount()));
+    TextKeys ids, names;
+    std::vector<int> goodsKey(size_t(goods.rows.rowCount()), -1);
+    std::vector<QString> goodsCodes;  // case-folded, by goods key
+    std::vector<int> goodsRow;        // row in `goods`, by goods key
+    // The lines' equal goods codes share one text, so a code seen before
+    // is found by where its text is, without comparing texts.
+    QHash<const void*, int> goodsOfText;
+    auto goodsOf = [&](const Value& code) {
+        const QString* t = std::get_if<QString>(&code.raw());
+        if (!t) return goods.find(code);
+        auto it = goodsOfText.constFind(t->constData());
+        if (it != goodsOfText.constEnd()) return *it;
+        const int g = goods.find(code);
+        goodsOfText.insert(t->constData(), g);
+        return g;
+    };
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        const std::vector<Value>& l = lines.row(i);
+        const int g = goodsOf(l[2]);
+        if (g < 0) continue;
+        int& k = goodsKey[size_t(g)];
+        if (k < 0) {
+            k = int(goodsRow.size());
+            goodsRow.push_back(g);
+            goodsCodes.push_back(goods.rows.at(g, 0).toString().toCaseFolded());
+        }
+        Line& n = keyed.emplace_back(Line{uint32_t(ids.key(l[0])), uint32_t(k), uint32_t(names.key(l[1])), uint32_t(i), {}});
+        n.sums.add(l[3], l[4], l[5]);
+    }
+    // Into the list's order (supplier id, goods, supplier name), each group's
+    // lines side by side.
+    const std::vector<uint32_t> idRank = ids.ranks(), goodsRank = TextKeys::rankOf(goodsCodes), nameRank = names.ranks();
+    std::vector<int> goodsAt(goodsRank.size());  // goods key by rank
+    for (size_t k = 0; k < goodsRank.size(); ++k) goodsAt[goodsRank[k]] = int(k);
+    for (Line& l : keyed) {
+        l.id = idRank[l.id];
+        l.goods = goodsRank[l.goods];
+        l.name = nameRank[l.name];
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.id, a.goods, a.name, a.row) < std::tie(b.id, b.goods, b.name, b.row);
+    });
+
+    // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
-    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Unit, p.P_Type, mvalue(coalesce(s.xssl, 0)) as xssl,"
-                                 " mvalue(coalesce(s.xszje, 0)) as xszje, mvalue(coalesce(s.xscb, 0)) as xscb,"
-                                 " mvalue(coalesce(k.kcsl, 0)) as kcsl, mvalue(coalesce(k.kczje, 0)) as kczje from PartBasic p"
-                                 " left join (select c.P_ID, mvalue(sum(c.Sl)) as xssl, mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as xszje,"
-                                 " mvalue(coalesce(sum(mmul(c.Sl, c.Cb)), 0)) as xscb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
-    gq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    supplierGoods(gq, QStringLiteral("c.P_ID"));
-    gq.sql(QStringLiteral(" group by c.P_ID) s on s.P_ID = p.P_ID left join (select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
-                          " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje from Stock s where 1=1"));
-    supplierGoods(gq, QStringLiteral("s.P_ID"));
-    gq.sql(QStringLiteral(" group by s.P_ID) k on k.P_ID = p.P_ID"));
-    const GoodsTable goods(gq.select(db));
+    std::vector<LineSums> sold(goodsRow.size());
+    std::vector<Money> cost(goodsRow.size()), inStock(goodsRow.size()), stockValue(goodsRow.size());
+    BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
+    sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    const ResultSet sales = sq.select(db);
+    for (int i = 0; i < sales.rowCount(); ++i) {
+        const std::vector<Value>& s = sales.row(i);
+        const int g = goods.find(s[0]);
+        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
+        if (k < 0) continue;
+        sold[size_t(k)].add(s[1], s[2], s[3]);
+        if (!s[1].isNull() && !s[4].isNull()) cost[size_t(k)] += s[1].toMoney() * s[4].toMoney();
+    }
+    const ResultSet stock = db.select(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
+                                                     " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje"
+                                                     " from Stock s group by s.P_ID"));
+    for (int i = 0; i < stock.rowCount(); ++i) {
+        const int g = goods.find(stock.at(i, 0));
+        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
+        if (k < 0) continue;
+        inStock[size_t(k)] += stock.at(i, 1).toMoney();
+        stockValue[size_t(k)] += stock.at(i, 2).toMoney();
+    }
 
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    out.reserve(size_t(bought.rowCount()));
-    for (int i = 0; i < bought.rowCount(); ++i) {
-        const std::vector<Value>& b = bought.row(i);
-        const int gk = goods.find(b[2]);
-        if (gk < 0) continue;  // goods no longer on file
-        const std::vector<Value>& g = goods.rows.row(gk);
-        const Money xszje = g[5].toMoney(), xscb = g[6].toMoney();
-        out.addRow({b[0], b[1], b[2], g[1], g[2], g[3], b[3].toMoney(), b[4].toMoney(), g[4].toMoney(), xszje, xscb, xszje - xscb,
-                    g[7].toMoney(), g[8].toMoney()});
+    out.reserve(keyed.size());
+    for (size_t i = 0; i < keyed.size();) {
+        const Line& first = keyed[i];
+        LineSums bought = first.sums;
+        for (++i; i < keyed.size() && keyed[i].id == first.id && keyed[i].goods == first.goods && keyed[i].name == first.name; ++i)
+            bought.add(keyed[i].sums);
+        std::vector<Value>& b = lines.row(int(first.row));
+        const size_t k = size_t(goodsAt[first.goods]);
+        const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
+        const Money xszje = sold[k].je, xscb = cost[k];
+        std::vector<Value>& r = out.newRow();
+        for (int c = 0; c < 3; ++c) r.push_back(std::move(b[size_t(c)]));
+        for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
+        for (const Money m : {bought.sl, bought.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;
 }

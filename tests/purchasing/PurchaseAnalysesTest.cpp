@@ -198,6 +198,26 @@ TEST_P(PurchaseAnalysesTest, GoodsOfTwoSuppliersShowTheSameSalesOnBoth)
     EXPECT_EQ(goodsMoves(*db, f, "P000001", 2).rowCount(), 1);
 }
 
+// Rows in supplier id and goods order; a code spelled in another case is
+// the same supplier or goods, and goods no longer on file are left out.
+TEST_P(PurchaseAnalysesTest, GoodsSalesGroupWithoutCaseInSupplierAndGoodsOrder)
+{
+    bought("RK1", "2", {line("P000002", "1", "10"), line("P000001", "2", "10")});
+    bought("RK2", "1", {line("P000003", "4", "10")});
+    db->execute("update StockChange set P_ID = 'p000002' where id = 'RK1' and P_ID = 'P000002'");
+    bought("RK3", "2", {line("P000002", "3", "10")});
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,dzl) values('RK4',2,'采购进货','GONE',1,1,"
+                "'2024-03-05 11:00:00','供货商1','00001',1)");
+    const ResultSet r = goodsSales(*db, period());
+    std::vector<std::pair<QString, QString>> keys;
+    for (int i = 0; i < r.rowCount(); ++i) keys.emplace_back(r.at(i, "ghsid").toString(), r.at(i, "spid").toString().toUpper());
+    const std::vector<std::pair<QString, QString>> expected{{"00001", "P000003"}, {"00002", "P000001"}, {"00002", "P000002"}};
+    EXPECT_EQ(keys, expected);
+    ASSERT_EQ(r.rowCount(), 3);
+    EXPECT_EQ(r.at(2, "jhsl").toMoney(), m("4"));
+    EXPECT_EQ(r.at(2, "jhzje").toMoney(), m("40"));
+}
+
 TEST_P(PurchaseAnalysesTest, AnUnspreadPaymentIsAnEventWithNegativeDebt)
 {
     bought("RK1", "1", {line("P000001", "10", "100")});
