@@ -91,22 +91,7 @@ std::vector<ChartPoint> monthPoints(const std::function<Money(const QString& fie
 
 ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
 {
-    // The intake and the sales of every goods from one pass over the
-    // movements in the order they are stored (a plain kind "+Zt" keeps the
-    // kind index out: through it, every line would be a look-up of its own),
-    // summed here rather than by a sorting group by.
-    BoundQuery moves(S("select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5"));
-    warehouse(moves, S("W_Name"), ware);
-    const ResultSet lines = moves.select(db);
-    struct Sums {
-        Money in, out;
-    };
-    QHash<QString, Sums> sums;
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        Sums& s = sums[lines.at(i, 0).toString()];
-        (lines.at(i, 1).toInt() <= 3 ? s.in : s.out) += lines.at(i, 2).toMoney();
-    }
-    // Every goods that moved or has a stock row (in the warehouse), with its stock.
+    // Every goods the text keeps, with its stock (in the warehouse).
     BoundQuery q(S("select b.P_ID as p_id, b.P_Name as p_name, b.P_Unit, mvalue(coalesce(s.sl, 0)) as kcsl, s.P_ID as held"
                    " from PartBasic b left join (select P_ID, sum(Part_SL) as sl from Stock where 1=1"));
     warehouse(q, S("W_Name"), ware);
@@ -114,13 +99,35 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
     q.contains({S("b.P_ID"), S("b.P_Name"), S("b.P_Tm"), S("b.P_NameShort")}, text);
     q.sql(S(" order by b.P_ID"));
     const ResultSet goods = q.select(db);
+    GoodsRows index;
+    for (int r = 0; r < goods.rowCount(); ++r) index.add(goods.at(r, 0).toString(), size_t(r));
 
+    // Their intake and sales from one pass over the movements in the order
+    // they are stored (a plain kind "+Zt" keeps the kind index out: through
+    // it, every line would be a look-up of its own), summed here rather
+    // than by a sorting group by.
+    BoundQuery moves(S("select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5"));
+    warehouse(moves, S("W_Name"), ware);
+    const ResultSet lines = moves.select(db);
+    struct Sums {
+        bool moved = false;
+        Money in, out;
+    };
+    std::vector<Sums> sums(size_t(goods.rowCount()));
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        const size_t g = index.find(lines.at(i, 0).toString(), sums.size());
+        if (g >= sums.size()) continue;
+        Sums& s = sums[g];
+        s.moved = true;
+        (lines.at(i, 1).toInt() <= 3 ? s.in : s.out) += lines.at(i, 2).toMoney();
+    }
+
+    // Every goods that moved or has a stock row (in the warehouse).
     ResultSet rs({goods.column(0), goods.column(1), goods.column(2), Column::of("jhsl", true), Column::of("xssl", true), goods.column(3),
                   Column::of("bl")});
     for (int r = 0; r < goods.rowCount(); ++r) {
-        const auto it = sums.constFind(goods.at(r, 0).toString());
-        if (it == sums.constEnd() && goods.at(r, 4).isNull()) continue;
-        const Sums s = it == sums.constEnd() ? Sums() : *it;
+        const Sums& s = sums[size_t(r)];
+        if (!s.moved && goods.at(r, 4).isNull()) continue;
         const double ratio = s.in == Money() ? 0.0 : s.out.toDouble() / s.in.toDouble() * 100.0;
         rs.addRow({goods.at(r, 0), goods.at(r, 1), goods.at(r, 2), s.in, s.out, goods.at(r, 3),
                    Value(QString::number(ratio, 'f', 2) + QLatin1Char('%'))});
@@ -193,39 +200,46 @@ Moment moment(qint64 key)
 
 ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 {
+    // The goods held, in code order; only their lines are kept.
+    const ResultSet stock = db.select(
+        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+          " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
+    GoodsRows held;
+    for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
+
     // One pass over the purchase and sale lines in the order they are
     // stored; per goods its sale times (as numbers) and its last sale, and
-    // per supplier its last purchase.
+    // per supplier its last purchase, each by its line.
     struct Bought {
         int supplier;  // in `suppliers`
         qint64 key;
-        QString at;
-        Value name;
+        int line;
     };
     struct Goods {
         std::vector<qint64> sales;
-        QString lastSale;
         qint64 lastKey = -1;
+        int lastLine = -1;
         std::vector<Bought> bought;  // one a supplier
     };
     QHash<QString, int> supplierOf;  // NOCASE key: index
     QStringList suppliers;
-    QHash<QString, Goods> goods;
+    std::vector<Goods> goods(size_t(stock.rowCount()));
+    const ResultSet lines =
+        db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
     {
-        const ResultSet lines =
-            db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
         QString lastName;
         int supplier = -1;
         for (int i = 0; i < lines.rowCount(); ++i) {
             const std::vector<Value>& line = lines.row(i);
-            Goods& g = goods[line[0].toString()];
-            QString at = line[3].toString();
-            const qint64 key = timeKey(at);
+            const size_t at = held.find(line[0].toString(), goods.size());
+            if (at >= goods.size()) continue;
+            Goods& g = goods[at];
+            const qint64 key = timeKey(line[3].toString());
             if (line[1].toInt() == 4) {
                 g.sales.push_back(key);
                 if (key > g.lastKey) {
                     g.lastKey = key;
-                    g.lastSale = std::move(at);
+                    g.lastLine = i;
                 }
                 continue;
             }
@@ -242,11 +256,10 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                 lastName = name;
             }
             auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
-            if (b == g.bought.end()) g.bought.push_back({supplier, key, std::move(at), line[2]});
+            if (b == g.bought.end()) g.bought.push_back({supplier, key, i});
             else if (b->key < key) {
                 b->key = key;
-                b->at = std::move(at);
-                b->name = line[2];
+                b->line = i;
             }
         }
     }
@@ -256,24 +269,23 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     std::sort(order.begin(), order.end(), [&](int a, int b) { return nocaseCompare(suppliers[a], suppliers[b]) < 0; });
     for (size_t i = 0; i < order.size(); ++i) rank[size_t(order[i])] = int(i);
 
-    const ResultSet stock = db.select(
-        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
-          " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
+    const Value never{QString()};
     for (int r = 0; r < stock.rowCount(); ++r) {
-        const auto it = goods.find(stock.at(r, 0).toString());
-        if (it == goods.end() || it->bought.empty()) continue;
-        Goods& g = *it;
+        Goods& g = goods[size_t(r)];
+        if (g.bought.empty()) continue;
         std::sort(g.sales.begin(), g.sales.end());
         std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
+        const Value& lastSale = g.lastLine < 0 ? never : lines.at(g.lastLine, 3);
         for (const Bought& b : g.bought) {
             // The first sale from the purchase on.
             const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
             bool listed = next == g.sales.end();
             if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
             if (!listed) continue;
-            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), b.at, g.lastSale, b.name, stock.at(r, 4)});
+            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), lines.at(b.line, 3), lastSale,
+                        lines.at(b.line, 2), stock.at(r, 4)});
         }
     }
     return out;

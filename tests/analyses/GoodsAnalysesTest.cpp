@@ -102,7 +102,7 @@ TEST_P(GoodsAnalysesTest, SlowMoversSumIntakeSalesAndStockWithTheirRatio)
            {"RK1", 2, "P000002", "10", "5", "2024-01-02 08:00:00", "供货商1"},
            {"TH1", 3, "P000002", "-2", "5", "2024-01-03 08:00:00", "供货商1"},
            {"CK1", 4, "P000002", "4", "9", "2024-01-04 08:00:00"},
-           {"XT1", 5, "P000002", "-1", "9", "2024-01-05 08:00:00"},
+           {"XT1", 5, "p000002", "-1", "9", "2024-01-05 08:00:00"},                       // the code in other letter case
            {"DR1", 8, "P000003", "6", "5", "2024-01-02 08:00:00"},                        // transferred in
            {"CK2", 4, "P000003", "2", "9", "2024-01-06 08:00:00"},
            {"RK2", 2, "P000004", "3", "5", "2024-01-02 08:00:00", "供货商1", "仓库2"}});
@@ -187,10 +187,12 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseGoesByTimeAndNamesSuppliersWithoutR
            {"RK1", 2, "P000008", "5", "5", "2024-03-10 10:00:00", "供货商1"},
            {"CK1", 4, "P000008", "1", "9", "2024-03-10 10:00:00"},
            {"RK2", 2, "P000008", "5", "5", "2024-02-01 10:00:00", "供货商1"},
-           // P000009: never sold; "A厂" and "a厂" are one supplier, listed before "b厂".
+           // P000009: "A厂" and "a厂" are one supplier, listed before "b厂"; its one
+           // sale, a day or more after every purchase, names the code in other letter case.
            {"RK3", 2, "P000009", "5", "5", "2024-03-01 10:00:00", "b厂"},
            {"RK4", 2, "P000009", "5", "5", "2024-03-02 10:00:00", "A厂"},
-           {"RK5", 2, "P000009", "5", "5", "2024-03-03 10:00:00", "a厂"}});
+           {"RK5", 2, "P000009", "5", "5", "2024-03-03 10:00:00", "a厂"},
+           {"CK2", 4, "p000009", "1", "9", "2024-03-04 10:00:01"}});
     stock("P000008", "9");
     stock("P000009", "15");
     const ResultSet rs = unsoldAfterPurchase(*db, Unsold::WithinDays, 0);
@@ -198,7 +200,11 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseGoesByTimeAndNamesSuppliersWithoutR
     EXPECT_EQ(rs.at(0, "dwname").toString(), u("a厂"));
     EXPECT_EQ(rs.at(0, "jhrq").toString(), u("2024-03-03 10:00:00"));
     EXPECT_EQ(rs.at(1, "dwname").toString(), u("b厂"));
-    for (int r = 0; r < rs.rowCount(); ++r) EXPECT_EQ(rs.at(r, "p_id").toString(), u("P000009"));
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        EXPECT_EQ(rs.at(r, "p_id").toString(), u("P000009"));
+        EXPECT_EQ(rs.at(r, "xsrq").toString(), u("2024-03-04 10:00:01"));
+    }
+    EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::SincePurchase, 0).rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GoodsAnalysesTest, QUTOVU_ENGINES);
