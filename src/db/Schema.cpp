@@ -969,6 +969,7 @@ void createAccountSet(DbConnection& db)
         for (const TableDef& t : kCurrentTables) db.execute(createText(t));
         ensureIndexes(db);
         renameIndexes(db);
+        ProcedureObjects::writeStamp(db, objectDefinitions());
 
         // Operator admin ("01"): empty password, every right.
         db.execute(S("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Mobile,Chain_ID,Chain_Name,U_Setup,U_Purchase,"

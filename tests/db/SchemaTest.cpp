@@ -490,7 +490,8 @@ TEST_P(AccountSet, LoginRemakesTheObjectsOnlyWhenTheyAreNotCurrent)
     TestHome home;
     auto db = openDb(home, "a.db");
     Schema::createAccountSet(*db);
-    Schema::upgrade(*db);
+    // A new set is current as it is made.
+    EXPECT_EQ(Schema::objectsCurrent(*db), !db->isServer());
     const auto loginStatements = [&] {
         const int64_t before = db->statementCount();
         Schema::upgrade(*db);
