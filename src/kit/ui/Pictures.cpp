@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStandardPaths>
 #include <vector>
 
@@ -129,30 +128,19 @@ QIcon themeIcon(const QString& name)
     if (it != cache.end()) return *it;
     // The full-colour pictures (not the symbolic ones), every size there is.
     // Each file is named with the size its folder gives, so that no picture
-    // is read before a button paints it. The folders' contexts are listed
-    // once, and each context's files once, when a lookup first reaches it:
-    // a lookup is then a search in those lists, not a file check.
+    // is read before a button paints it; the folders' contexts are listed
+    // once.
     struct Sized {
         QDir dir;
         QSize size;
         QStringList contexts;
-        QHash<QString, QSet<QString>> files;
-        const QSet<QString>& filesOf(const QString& context)
-        {
-            auto it = files.find(context);
-            if (it == files.end()) {
-                const QStringList names = QDir(dir.filePath(context)).entryList(QDir::Files);
-                it = files.insert(context, QSet<QString>(names.begin(), names.end()));
-            }
-            return *it;
-        }
     };
-    static std::vector<Sized> folders = [] {
+    static const std::vector<Sized> folders = [] {
         std::vector<Sized> v;
         for (const QString& dir : themeDirs())
             for (int n : {16, 22, 24, 32, 48, 64, 96, 256}) {
                 const QDir sized(dir + QStringLiteral("/%1x%1").arg(n));
-                if (sized.exists()) v.push_back({sized, QSize(n, n), sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot), {}});
+                if (sized.exists()) v.push_back({sized, QSize(n, n), sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)});
             }
         return v;
     }();
@@ -160,14 +148,14 @@ QIcon themeIcon(const QString& name)
     // context is looked in.
     QIcon icon;
     QString found;
-    const QString fileName = name + QStringLiteral(".png");
-    auto tryContext = [&](Sized& f, const QString& context) {
-        if (!f.filesOf(context).contains(fileName)) return false;
-        icon.addFile(f.dir.filePath(context + QLatin1Char('/') + fileName), f.size);
+    auto tryContext = [&](const Sized& f, const QString& context) {
+        const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!QFile::exists(file)) return false;
+        icon.addFile(file, f.size);
         found = context;
         return true;
     };
-    for (Sized& f : folders) {
+    for (const Sized& f : folders) {
         if (!found.isEmpty()) {
             tryContext(f, found);
             continue;
