@@ -2,6 +2,9 @@
 
 #include "StockBatches.h"
 
+#include <QCryptographicHash>
+#include <QtEndian>
+
 namespace ProcedureObjects {
 
 namespace {
@@ -81,7 +84,7 @@ QString amountOf(const Mover& m, const char* row)
     return QString::fromLatin1(m.amount).replace(QStringLiteral("R."), QString::fromLatin1(row) + QLatin1Char('.'));
 }
 
-void createTriggers(DbConnection& db)
+QString triggersText()
 {
     QString sql;
     for (const Mover& m : kMovers) {
@@ -113,8 +116,10 @@ void createTriggers(DbConnection& db)
                               " for each row begin %2 end;")
                    .arg(t, addTo(oldAcc, QStringLiteral("-(%1)").arg(amountOf(m, "old"))));
     }
-    db.executeScript(sql);
+    return sql;
 }
+
+void createTriggers(DbConnection& db) { db.executeScript(triggersText()); }
 
 // Rebuilds the running totals from the history (once, when the totals
 // table is new, so that an account set with documents starts right).
@@ -206,6 +211,49 @@ void ensure(DbConnection& db)
     db.executeScript(QString::fromUtf8(kTotals));
     createTriggers(db);
     if (fresh) rebuildTotals(db);
+}
+
+QString definitions()
+{
+    return QString::fromUtf8(kIndexes).arg(StockBatches::inStockSql()) + QString::fromUtf8(kTotals) + moveTotalsText() +
+           triggersText();
+}
+
+namespace {
+
+// The stamp of a set's objects: the program's definitions together with
+// the indexes and triggers the set's catalog holds, so that one dropped,
+// added or changed since the stamp was written no longer matches.
+int stampOf(DbConnection& db, const QString& programDefinitions)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "select type, name, coalesce(sql, '') from sqlite_master where type in ('index', 'trigger') order by type, name"));
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(programDefinitions.toUtf8());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            h.addData(QByteArrayView("\x1f", 1));
+            h.addData(rs.at(r, c).toString().toUtf8());
+        }
+    const QByteArray d = h.result();
+    const int v = int(qFromBigEndian<quint32>(d.constData()) & 0x7fffffff);
+    return v == 0 ? 1 : v;
+}
+
+}  // namespace
+
+bool isCurrent(DbConnection& db, const QString& programDefinitions)
+{
+    // The server's objects have no stamp: they are made again each time.
+    if (db.isServer()) return false;
+    const int stored = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    return stored != 0 && stored == stampOf(db, programDefinitions);
+}
+
+void writeStamp(DbConnection& db, const QString& programDefinitions)
+{
+    if (db.isServer()) return;
+    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(stampOf(db, programDefinitions)));
 }
 
 void withoutTotalTriggers(DbConnection& db, const std::function<void()>& body)

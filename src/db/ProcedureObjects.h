@@ -18,6 +18,18 @@ namespace ProcedureObjects {
 
 void ensure(DbConnection& db);
 
+// The text of every object ensure makes.
+QString definitions();
+
+// Whether the set's indexes and triggers are still those a writeStamp with
+// the same program definitions (the schema's and these objects' texts)
+// found: nothing dropped, added or changed since. Always false on the
+// server engine, whose objects are made again at each upgrade.
+bool isCurrent(DbConnection& db, const QString& programDefinitions);
+// Records the set's present objects as current, in the caller's unit of
+// work (the file's user_version).
+void writeStamp(DbConnection& db, const QString& programDefinitions);
+
 // Runs `body`, which empties tables that move money or stock wholesale,
 // without the running-total triggers, so that a delete of all rows is not
 // one trigger call per row; then puts the triggers back and rebuilds both

@@ -944,12 +944,24 @@ void createBaseSchema(DbConnection& db)
     });
 }
 
+namespace {
+QString objectDefinitions()
+{
+    QString text = QString::number(kDataVersion);
+    for (const char* ix : kIndexes) text += QString::fromUtf8(ix);
+    return text + ProcedureObjects::definitions();
+}
+}  // namespace
+
 void ensureIndexes(DbConnection& db)
 {
     for (const char* ix : kIndexes) db.execute(QString::fromUtf8(ix));
     // The posting procedures' indexes, the account totals and the dqje triggers.
     ProcedureObjects::ensure(db);
+    ProcedureObjects::writeStamp(db, objectDefinitions());
 }
+
+bool objectsCurrent(DbConnection& db) { return ProcedureObjects::isCurrent(db, objectDefinitions()); }
 
 void createAccountSet(DbConnection& db)
 {
@@ -957,6 +969,7 @@ void createAccountSet(DbConnection& db)
         for (const TableDef& t : kCurrentTables) db.execute(createText(t));
         ensureIndexes(db);
         renameIndexes(db);
+        ProcedureObjects::writeStamp(db, objectDefinitions());
 
         // Operator admin ("01"): empty password, every right.
         db.execute(S("insert into Users(id,U_Name,U_Pass,U_Ht,U_Qt,U_Mobile,Chain_ID,Chain_Name,U_Setup,U_Purchase,"
@@ -1029,7 +1042,9 @@ void upgrade(DbConnection& db, bool manual, const std::function<void(int)>& prog
             if (firstTime && v >= 1) db.execute(S("insert into Data_ver(D_VER) values(:v0)"), {v});
         });
     }
-    if (dataVersion(db) >= kDataVersion) asUnit(db, [&] { ensureIndexes(db); });
+    // A login on a set whose objects are as this program makes them leaves
+    // them be; the manual re-run makes them again.
+    if (dataVersion(db) >= kDataVersion && (manual || !objectsCurrent(db))) asUnit(db, [&] { ensureIndexes(db); });
 }
 
 void writeTemplate(const QString& path)

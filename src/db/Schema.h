@@ -47,8 +47,12 @@ void upgrade(DbConnection& db, bool manual = false, const std::function<void(int
 // statements that reset data are then left out. Writes no Data_ver row.
 void upgradeStep(DbConnection& db, int version, bool firstTime);
 
-// The lookup indexes of a set at the current version (idempotent).
+// The lookup indexes of a set at the current version (idempotent); stamps
+// them as current.
 void ensureIndexes(DbConnection& db);
+// Whether the set's indexes and triggers are those the last ensureIndexes
+// of this program left (see ProcedureObjects::isCurrent).
+bool objectsCurrent(DbConnection& db);
 
 // The tables of an account set at the current version.
 QStringList accountSetTables();

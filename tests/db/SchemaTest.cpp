@@ -482,6 +482,59 @@ TEST_P(AccountSet, FailedStepIsRolledBackAndRunsAgain)
     }
 }
 
+// A login's upgrade leaves the indexes and triggers of a set be while they
+// are as the program last made them, and makes them again once one is
+// dropped or changed. The server's are made again at each login.
+TEST_P(AccountSet, LoginRemakesTheObjectsOnlyWhenTheyAreNotCurrent)
+{
+    TestHome home;
+    auto db = openDb(home, "a.db");
+    Schema::createAccountSet(*db);
+    // A new set is current as it is made.
+    EXPECT_EQ(Schema::objectsCurrent(*db), !db->isServer());
+    const auto loginStatements = [&] {
+        const int64_t before = db->statementCount();
+        Schema::upgrade(*db);
+        return db->statementCount() - before;
+    };
+    const int64_t remake = 30;  // far fewer than making every object again
+    if (db->isServer()) {
+        EXPECT_FALSE(Schema::objectsCurrent(*db));
+        EXPECT_GT(loginStatements(), remake);
+        return;
+    }
+    EXPECT_TRUE(Schema::objectsCurrent(*db));
+    EXPECT_LT(loginStatements(), 5);
+
+    const auto triggerSql = [&] {
+        return db->scalar(S("select sql from sqlite_master where type='trigger' and name='insert_CK_dqje'")).toString();
+    };
+    const QString made = triggerSql();
+    const struct {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"dropped trigger", "drop trigger insert_CK_dqje"},
+        {"changed trigger", "drop trigger insert_CK_dqje; create trigger insert_CK_dqje after insert on PJ_CK begin select 1; end"},
+        {"dropped index", "drop index ix_Stock_goods"},
+        {"foreign index", "create index ix_mine on Stock(W_Name)"},
+    };
+    for (const auto& c : cases) {
+        db->executeScript(S(c.change));
+        EXPECT_FALSE(Schema::objectsCurrent(*db)) << c.what;
+        EXPECT_GT(loginStatements(), remake) << c.what;
+        EXPECT_TRUE(Schema::objectsCurrent(*db)) << c.what;
+        EXPECT_EQ(triggerSql(), made) << c.what;
+        EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where name='ix_Stock_goods'")).toInt(), 1) << c.what;
+        EXPECT_LT(loginStatements(), 5) << c.what;
+    }
+    // The manual re-run makes them again all the same.
+    const int64_t before = db->statementCount();
+    Schema::upgrade(*db, true);
+    EXPECT_GT(db->statementCount() - before, remake);
+    EXPECT_TRUE(Schema::objectsCurrent(*db));
+}
+
 TEST(AccountSetFile, TemplateFileIsAValidAccountSet)
 {
     TestHome home;

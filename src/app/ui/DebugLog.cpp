@@ -74,8 +74,21 @@ int TDebuglog::Log(const QString& text)
     return index;
 }
 
+namespace {
+constexpr int kDebugMaxLines = 10000;
+}  // namespace
+
 TBaseDebug::TBaseDebug()
 {
+    g_debug = this;
+    LogValue(QStringLiteral("程序启动..."));
+    LogValue(QStringLiteral("程序标题(%1)").arg(QApplication::applicationName()));
+    LogValue(QStringLiteral("程序名(%1)").arg(QApplication::applicationFilePath()));
+}
+
+void TBaseDebug::build()
+{
+    if (window_) return;
     window_ = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     window_->setObjectName(QStringLiteral("BaseDebugForm"));
     window_->setWindowTitle(QStringLiteral("调试信息"));
@@ -98,18 +111,36 @@ TBaseDebug::TBaseDebug()
     track_->setValue(200);
     window_->setWindowOpacity(200 / 255.0);
 
+    if (!pending_.isEmpty()) memo_->setPlainText(pending_.join(QLatin1Char('\n')));
+    pending_.clear();
     log_ = std::make_unique<TDebuglog>(memo_);
     log_->separator = false;
-    log_->MaxLines = 10000;
-    g_debug = this;
-    log_->Log(QStringLiteral("程序启动..."));
-    log_->Log(QStringLiteral("程序标题(%1)").arg(QApplication::applicationName()));
-    log_->Log(QStringLiteral("程序名(%1)").arg(QApplication::applicationFilePath()));
+    log_->MaxLines = kDebugMaxLines;
 }
+
+QWidget* TBaseDebug::window()
+{
+    build();
+    return window_;
+}
+
+QPlainTextEdit* TBaseDebug::memo()
+{
+    build();
+    return memo_;
+}
+
+TDebuglog& TBaseDebug::log()
+{
+    build();
+    return *log_;
+}
+
+QString TBaseDebug::text() const { return memo_ ? memo_->toPlainText() : pending_.join(QLatin1Char('\n')); }
 
 TBaseDebug::~TBaseDebug()
 {
-    log_->Log(QStringLiteral("程序结束时间(%1)").arg(now("yyyy-MM-dd hh:mm:ss")));
+    LogValue(QStringLiteral("程序结束时间(%1)").arg(now("yyyy-MM-dd hh:mm:ss")));
     UnregisterHotKeys();
     if (autoSave_) {
         try {
@@ -122,7 +153,20 @@ TBaseDebug::~TBaseDebug()
     if (g_debug == this) g_debug = nullptr;
 }
 
-void TBaseDebug::LogValue(const QString& value) { log_->Log(value); }
+void TBaseDebug::LogValue(const QString& value)
+{
+    if (log_) {
+        log_->Log(value);
+        return;
+    }
+    // As the text box keeps them: emptied once it holds the most lines.
+    pending_ << now("yyyy-MM-dd hh:mm:ss") + QLatin1Char(' ') + value;
+    pendingBlocks_ += int(value.count(QLatin1Char('\n'))) + 1;
+    if (pendingBlocks_ - 1 >= kDebugMaxLines) {
+        pending_.clear();
+        pendingBlocks_ = 0;
+    }
+}
 
 void TBaseDebug::RegisterHotKeys(QWidget* host)
 {
@@ -145,6 +189,7 @@ void TBaseDebug::UnregisterHotKeys()
 
 void TBaseDebug::toggleWindow()
 {
+    build();
     window_->setVisible(!window_->isVisible());
     if (host_) host_->activateWindow();
 }
@@ -152,8 +197,8 @@ void TBaseDebug::toggleWindow()
 void TBaseDebug::toggleAutoSave()
 {
     autoSave_ = !autoSave_;
-    log_->Log(QStringLiteral("当前自动保存的状态改为： "));
-    log_->Log(autoSave_ ? QStringLiteral("True") : QStringLiteral("False"));
+    LogValue(QStringLiteral("当前自动保存的状态改为： "));
+    LogValue(autoSave_ ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 QString TBaseDebug::SaveLog(const QString& ending)
@@ -162,6 +207,6 @@ QString TBaseDebug::SaveLog(const QString& ending)
     if (!QDir().mkpath(folder)) throw std::runtime_error("保存Debug日志失败");
     QFile f(QDir(folder).filePath(now("yyyyMMddhhmmss") + ending));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("保存Debug日志失败");
-    if (f.write(memo_->toPlainText().toUtf8()) < 0) throw std::runtime_error("保存Debug日志失败");
+    if (f.write(text().toUtf8()) < 0) throw std::runtime_error("保存Debug日志失败");
     return f.fileName();
 }

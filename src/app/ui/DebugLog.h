@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -57,10 +58,12 @@ public:
     TBaseDebug();
     ~TBaseDebug() override;
 
-    QWidget* window() const { return window_; }
-    QPlainTextEdit* memo() const { return memo_; }
+    // The window and its text box are made when first asked for (shown
+    // by Alt+O, read by a test); until then the lines wait in a list.
+    QWidget* window();
+    QPlainTextEdit* memo();
     bool autoSave() const { return autoSave_; }
-    TDebuglog& log() { return *log_; }
+    TDebuglog& log();
 
     void LogValue(const QString& value);
     // The two keys, on the windows of this program (host: its main window).
@@ -73,11 +76,17 @@ public:
     QString SaveLog(const QString& ending);
 
 private:
-    QWidget* window_;
-    QPlainTextEdit* memo_;
-    QGroupBox* group_;
-    QSlider* track_;
+    void build();
+    QString text() const;
+
+    QWidget* window_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QGroupBox* group_ = nullptr;
+    QSlider* track_ = nullptr;
     std::unique_ptr<TDebuglog> log_;
+    // The lines logged before the window was made, with their time prefix.
+    QStringList pending_;
+    int pendingBlocks_ = 0;
     QPointer<QShortcut> hotOpen_, hotAuto_;
     QPointer<QWidget> host_;
     bool autoSave_ = false;

@@ -1,7 +1,13 @@
 #include "Pictures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
 #include <vector>
@@ -114,6 +120,72 @@ QStringList themeDirs()
     return out;
 }
 
+// A theme icon that knows its files by size and reads one only when a
+// button paints it at a size (a plain QIcon::addFile opens every file to
+// learn its format).
+class ThemeIconEngine : public QIconEngine {
+public:
+    void add(const QString& file, const QSize& size) { files_.push_back({size, file}); }
+    bool empty() const { return files_.empty(); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        if (files_.empty()) return {};
+        const QSize own = best(size).first;
+        return own.width() <= size.width() && own.height() <= size.height() ? own : own.scaled(size, Qt::KeepAspectRatio);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (files_.empty() || size.isEmpty()) return {};
+        const QString& file = best(size).second;
+        QPixmap pm;
+        if (!QPixmapCache::find(file, &pm)) {
+            if (!pm.load(file)) return {};
+            QPixmapCache::insert(file, pm);
+        }
+        if (pm.width() > size.width() || pm.height() > size.height())
+            pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal && qApp) {
+            QStyleOption opt(0);
+            opt.palette = QApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+            if (!generated.isNull()) pm = generated;
+        }
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        const QSize shown = pm.deviceIndependentSize().toSize();
+        painter->drawPixmap(QRect(rect.topLeft() + QPoint((rect.width() - shown.width()) / 2, (rect.height() - shown.height()) / 2), shown), pm);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> out;
+        for (const auto& f : files_) out << f.first;
+        return out;
+    }
+    bool isNull() override { return files_.empty(); }
+    QIconEngine* clone() const override { return new ThemeIconEngine(*this); }
+    QString key() const override { return QStringLiteral("ThemeIconEngine"); }
+
+private:
+    // The smallest file at least as big as asked, else the biggest.
+    const std::pair<QSize, QString>& best(const QSize& size) const
+    {
+        const std::pair<QSize, QString>* biggest = &files_.front();
+        for (const auto& f : files_) {
+            if (f.first.width() >= size.width() && f.first.height() >= size.height()) return f;
+            if (f.first.width() > biggest->first.width()) biggest = &f;
+        }
+        return *biggest;
+    }
+
+    std::vector<std::pair<QSize, QString>> files_;  // smallest first
+};
+
 }  // namespace
 
 QString themeName() { return QStringLiteral("Adwaita"); }
@@ -146,12 +218,12 @@ QIcon themeIcon(const QString& name)
     }();
     // An icon keeps its context in every size: once found, only its
     // context is looked in.
-    QIcon icon;
+    auto* engine = new ThemeIconEngine;
     QString found;
     auto tryContext = [&](const Sized& f, const QString& context) {
         const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
         if (!QFile::exists(file)) return false;
-        icon.addFile(file, f.size);
+        engine->add(file, f.size);
         found = context;
         return true;
     };
@@ -163,6 +235,9 @@ QIcon themeIcon(const QString& name)
         for (const QString& context : f.contexts)
             if (tryContext(f, context)) break;
     }
+    QIcon icon;
+    if (engine->empty()) delete engine;
+    else icon = QIcon(engine);
     cache.insert(name, icon);
     return icon;
 }

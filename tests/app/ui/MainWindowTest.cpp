@@ -532,7 +532,20 @@ TEST_F(MainWindowTest, RemindersOpenAtTheirTimeAndOnF6)
 TEST_F(MainWindowTest, DebugWindowKeysAndItsLogFile)
 {
     auto debug = std::make_unique<TBaseDebug>();
-    EXPECT_TRUE(debug->memo()->toPlainText().contains("程序启动..."));
+    // The window waits until it is first asked for; the lines logged until
+    // then are in its text box when it comes, in their order.
+    debug->LogValue("第一行");
+    const auto debugWindows = [] {
+        int n = 0;
+        for (QWidget* t : QApplication::topLevelWidgets()) n += t->objectName() == "BaseDebugForm";
+        return n;
+    };
+    EXPECT_EQ(debugWindows(), 0);
+    const QString early = debug->memo()->toPlainText();
+    EXPECT_EQ(debugWindows(), 1);
+    EXPECT_TRUE(early.contains("程序启动..."));
+    EXPECT_LT(early.indexOf("程序名("), early.indexOf("第一行"));
+    EXPECT_EQ(early.count('\n'), 3);
     QWidget host;
     host.resize(200, 100);
     host.show();
@@ -563,6 +576,20 @@ TEST_F(MainWindowTest, DebugWindowKeysAndItsLogFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("程序启动...") && text.contains("程序结束时间("));
+    f.close();
+    QFile::remove(f.fileName());
+
+    // Saved at the end without the window ever made: the waiting lines.
+    {
+        TBaseDebug unseen;
+        unseen.toggleAutoSave();
+    }
+    const QStringList saved = QDir(home.file("DebugLog")).entryList({"*LogFile.log"});
+    ASSERT_EQ(saved.size(), 1);
+    QFile g(home.file("DebugLog/" + saved[0]));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QString unseenText = QString::fromUtf8(g.readAll());
+    EXPECT_TRUE(unseenText.contains("程序启动...") && unseenText.contains("True") && unseenText.contains("程序结束时间("));
 
     // The line limit clears the container; another container is refused.
     QListWidget list;

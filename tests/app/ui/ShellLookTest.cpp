@@ -156,6 +156,27 @@ TEST_F(ShellLookTest, EveryPictureButtonHasItsPictureFromTheTheme)
     EXPECT_TRUE(Pictures::forCommand("no.such.command").isNull());
 }
 
+// A picture is the theme's file nearest the size asked, read when it is
+// drawn, never bigger than asked; the disabled one is the style's grey.
+TEST_F(ShellLookTest, PictureSizesAndTheDisabledPicture)
+{
+    const QIcon icon = Pictures::forCommand("Purchase.AdvShapeButton1");
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    ASSERT_GE(sizes.size(), 2);
+    EXPECT_TRUE(sizes.contains(QSize(48, 48)));
+    const int smallest = sizes.front().width(), largest = sizes.back().width();
+    for (const auto& [asked, got] : {std::pair{smallest, smallest}, {48, 48}, {40, 40}, {largest + 100, largest}}) {
+        EXPECT_EQ(icon.actualSize(QSize(asked, asked)), QSize(got, got)) << asked;
+        EXPECT_EQ(icon.pixmap(asked, asked).size(), QSize(got, got)) << asked;
+    }
+    const QImage normal = icon.pixmap(48, 48).toImage(), disabled = icon.pixmap(QSize(48, 48), QIcon::Disabled).toImage();
+    EXPECT_NE(normal, disabled);
+    EXPECT_EQ(qAlpha(normal.pixel(0, 0)), qAlpha(disabled.pixel(0, 0)));
+    // A copy draws the same.
+    EXPECT_EQ(QIcon(icon).pixmap(48, 48).toImage(), normal);
+}
+
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
 {
     PictureButton b("采购入库", Pictures::forCommand("Purchase.AdvShapeButton1"));
