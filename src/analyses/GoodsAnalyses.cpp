@@ -30,7 +30,7 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     goods.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     goods.sql(S(" order by p.P_ID"));
     const ResultSet names = goods.select(db);
-    GoodsRows index;
+    KeyRows index;
     for (int r = 0; r < names.rowCount(); ++r) index.add(names.at(r, 0).toString(), size_t(r));
 
     struct Months {
@@ -99,7 +99,7 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
     q.contains({S("b.P_ID"), S("b.P_Name"), S("b.P_Tm"), S("b.P_NameShort")}, text);
     q.sql(S(" order by b.P_ID"));
     const ResultSet goods = q.select(db);
-    GoodsRows index;
+    KeyRows index;
     for (int r = 0; r < goods.rowCount(); ++r) index.add(goods.at(r, 0).toString(), size_t(r));
 
     // Their intake and sales from one pass over the movements in the order
@@ -166,13 +166,6 @@ bool afterDays(const Moment& later, const Moment& from, int days)
     return gap > days || (gap == days && later.second > from.second);
 }
 
-// The key under which NOCASE holds a text equal to others (ASCII folded).
-QString nocaseKey(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z') return s.toLower();
-    return s;
-}
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
 // before the times of that day.
@@ -204,7 +197,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     const ResultSet stock = db.select(
         S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
           " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
-    GoodsRows held;
+    KeyRows held;
     for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
 
     // One pass over the purchase and sale lines in the order they are
@@ -246,7 +239,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             // The lines of one receipt follow each other, with one supplier.
             const QString name = line[2].toString();
             if (name != lastName || supplier < 0) {
-                const QString folded = nocaseKey(name);
+                const QString folded = KeyRows::folded(name);
                 auto known = supplierOf.constFind(folded);
                 if (known == supplierOf.constEnd()) {
                     known = supplierOf.insert(folded, int(suppliers.size()));

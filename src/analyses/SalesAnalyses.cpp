@@ -1,3 +1,4 @@
+#include "db/KeyRows.h"
 #include "SalesAnalyses.h"
 
 #include "db/BoundQuery.h"
@@ -26,47 +27,20 @@ QString mergeSums()
 // A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 
-// A text key as the tables compare it: latin letters without regard to
-// case (the text itself, unchanged, when it has no capital letter).
-QString foldedKey(const QString& s)
-{
-    const QChar* c = s.constData();
-    qsizetype i = 0;
-    while (i < s.size() && !(c[i].unicode() >= 'A' && c[i].unicode() <= 'Z')) ++i;
-    if (i == s.size()) return s;
-    QString out = s;
-    for (QChar& ch : out)
-        if (ch.unicode() >= 'A' && ch.unicode() <= 'Z') ch = QChar(ch.unicode() + 32);
-    return out;
-}
-
 // The rows of `rs` by the text of their first column, found as the tables
-// match keys: null matches nothing, and a key in other capitals of latin
-// letters is the same key (looked for only when the exact text is not
-// there). The first row of a key wins.
+// match keys (KeyRows); null matches nothing.
 class KeyIndex {
 public:
-    explicit KeyIndex(const ResultSet& rs) : rs_(rs)
+    explicit KeyIndex(const ResultSet& rs)
     {
-        at_.reserve(rs.rowCount());
-        for (int i = rs.rowCount() - 1; i >= 0; --i)
-            if (!rs.at(i, 0).isNull()) at_.insert(rs.at(i, 0).toString(), i);
+        rows_.reserve(rs.rowCount());
+        for (int i = 0; i < rs.rowCount(); ++i)
+            if (!rs.at(i, 0).isNull()) rows_.add(rs.at(i, 0).toString(), size_t(i));
     }
-    int find(const Value& key) const
-    {
-        if (key.isNull()) return -1;
-        const QString k = key.toString();
-        if (const auto it = at_.constFind(k); it != at_.constEnd()) return it.value();
-        if (folded_.isEmpty())
-            for (int i = rs_.rowCount() - 1; i >= 0; --i)
-                if (!rs_.at(i, 0).isNull()) folded_.insert(foldedKey(rs_.at(i, 0).toString()), i);
-        return folded_.value(foldedKey(k), -1);
-    }
+    int find(const Value& key) const { return key.isNull() ? -1 : int(rows_.find(key.toString(), size_t(-1))); }
 
 private:
-    const ResultSet& rs_;
-    QHash<QString, int> at_;
-    mutable QHash<QString, int> folded_;
+    KeyRows rows_;
 };
 
 // Sale and return lines added up per key, kept here rather than in the
@@ -329,11 +303,11 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     // A category number may stand on several rows: each makes its own row.
     QMultiHash<QString, int> classesAt;
     for (int i = classes.rowCount() - 1; i >= 0; --i)
-        if (!classes.at(i, 0).isNull()) classesAt.insert(foldedKey(classes.at(i, 0).toString()), i);
+        if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
     auto eachClass = [&](int p, const auto& f) {
         const Value& spec = goods.at(p, 3);
         if (spec.isNull()) return;
-        const QString k = foldedKey(spec.toString());
+        const QString k = KeyRows::folded(spec.toString());
         for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
     };
     const int sums = view == ByGoods ? 3 : 2;
@@ -457,10 +431,10 @@ ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
     categories(b, S("C_Type"), f.categories);
     const ResultSet customers = groups.isEmpty() ? ResultSet() : b.select(db);
     QHash<QString, int> times;
-    for (int i = 0; i < customers.rowCount(); ++i) ++times[foldedKey(customers.at(i, 0).toString())];
+    for (int i = 0; i < customers.rowCount(); ++i) ++times[KeyRows::folded(customers.at(i, 0).toString())];
     ResultSet kept(groups.columns());
     for (int i = 0; i < groups.rowCount(); ++i)
-        for (int n = groups.at(i, 0).isNull() ? 0 : times.value(foldedKey(groups.at(i, 0).toString())); n > 0; --n) kept.addRow(groups.row(i));
+        for (int n = groups.at(i, 0).isNull() ? 0 : times.value(KeyRows::folded(groups.at(i, 0).toString())); n > 0; --n) kept.addRow(groups.row(i));
     return merged(kept, S("khid"), {S("khmc")});
 }
 

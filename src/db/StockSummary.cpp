@@ -118,30 +118,10 @@ QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 
 }  // namespace
 
-void GoodsRows::add(const QString& code, size_t row)
-{
-    exact_.insert(code, row);
-    if (!lowerCase_ && code.toUpper() != code) lowerCase_ = true;
-    folded_.clear();
-}
-
-size_t GoodsRows::find(const QString& code, size_t missing) const
-{
-    const auto it = exact_.constFind(code);
-    if (it != exact_.constEnd()) return it.value();
-    // Codes with no lower-case letter (the usual ones) can only be meant by
-    // the upper-cased spelling, and codes of no goods (repair items) are
-    // found missing without folding every code.
-    if (!lowerCase_) return exact_.value(code.toUpper(), missing);
-    if (folded_.isEmpty())
-        for (auto g = exact_.cbegin(); g != exact_.cend(); ++g) folded_.insert(g.key().toCaseFolded(), g.value());
-    return folded_.value(code.toCaseFolded(), missing);
-}
-
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
-    GoodsRows index;
+    KeyRows index;
     const auto rowOf = [&](const QString& id) { return index.find(id, out.size()); };
 
     // 1. Goods rows.

@@ -4,26 +4,12 @@
 // and the closing stock, derived backwards from the current stock.
 
 #include "DbConnection.h"
+#include "KeyRows.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <vector>
-
-// The row of a goods code as the database gives it back: by the code as
-// stored, and only where a line spells a code in other letter case (the
-// codes compare without case) by the folded one.
-class GoodsRows {
-public:
-    void add(const QString& code, size_t row);
-    // `missing` when no goods has the code.
-    size_t find(const QString& code, size_t missing) const;
-
-private:
-    QHash<QString, size_t> exact_;
-    bool lowerCase_ = false;  // a code with a lower-case letter was added
-    mutable QHash<QString, size_t> folded_;
-};
 
 struct TStockBD {
     QString dateFrom;   // "yyyy-mm-dd"

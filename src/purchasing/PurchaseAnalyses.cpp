@@ -182,22 +182,11 @@ GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("
 
 GoodsTable::GoodsTable(ResultSet goods) : rows(std::move(goods))
 {
-    exact.reserve(rows.rowCount());
-    folded.reserve(rows.rowCount());
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        const QString code = rows.at(i, 0).toString();
-        exact.insert(code, i);
-        folded.insert(code.toCaseFolded(), i);
-    }
+    index.reserve(rows.rowCount());
+    for (int i = 0; i < rows.rowCount(); ++i) index.add(rows.at(i, 0).toString(), size_t(i));
 }
 
-int GoodsTable::find(const Value& code) const
-{
-    // The movements carry the goods' own spelling almost always.
-    const QString c = code.toString();
-    const int i = exact.value(c, -1);
-    return i >= 0 ? i : folded.value(c.toCaseFolded(), -1);
-}
+int GoodsTable::find(const Value& code) const { return int(index.find(code.toString(), size_t(-1))); }
 
 void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
 {

@@ -8,6 +8,7 @@
 // can serve them; "today" is the caller's.
 
 #include "db/DbConnection.h"
+#include "db/KeyRows.h"
 #include "kit/Analysis.h"
 
 #include <QDate>
@@ -39,7 +40,7 @@ struct GoodsTable {
     // of goods no longer on file are left out, as a join leaves them out.
     void fillNames(ResultSet& rs, int codeColumn, int nameColumn) const;
     ResultSet rows;
-    QHash<QString, int> exact, folded;  // code, case-folded code -> row
+    KeyRows index;  // code -> row
 };
 
 // 采购汇总报表. Goods: spid spmc dw gg splx jhsl thsl zsl dj zje; category:

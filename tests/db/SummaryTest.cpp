@@ -167,14 +167,14 @@ TEST_P(SummaryTest, LoansRepairPartsAndLentGoodsReturnedMoveOpeningAndClosing)
         EXPECT_EQ(row(StockMovementSummary(*db, {"2024-03-01", "2024-03-31", "", ""}, today, way), "P000001").qcsl, Money(10));
 }
 
-TEST(GoodsRowsTest, ACodeIsFoundInAnyLetterCaseAndAnUnknownOneIsMissing)
+TEST(KeyRowsTest, ACodeIsFoundInAnyLetterCaseAndAnUnknownOneIsMissing)
 {
-    GoodsRows upper;  // codes without lower-case letters, as usual
+    KeyRows upper;  // codes without lower-case letters, as usual
     upper.add("P000001", 0);
     upper.add(QString::fromUtf8("配件A"), 1);
-    GoodsRows mixed = upper;  // and one with
+    KeyRows mixed = upper;  // and one with
     mixed.add("Ab-3", 2);
-    for (const GoodsRows* rows : {&upper, &mixed}) {
+    for (const KeyRows* rows : {&upper, &mixed}) {
         EXPECT_EQ(rows->find("P000001", 9), 0u);
         EXPECT_EQ(rows->find("p000001", 9), 0u);
         EXPECT_EQ(rows->find(QString::fromUtf8("配件a"), 9), 1u);
