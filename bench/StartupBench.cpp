@@ -134,7 +134,9 @@ double median(std::vector<double> v)
 // The program (logins answered, the first set chosen) from exec to exit
 // once its main window is painted, on an existing embedded account set,
 // and a bare Qt widget program that shows a main window, run in turns; the
-// medians, their ratio and each side's range.
+// medians, their ratio and each side's range. The bare program linked with
+// the program's shared libraries runs in the same turns: libs_ms against
+// baseline_ms is what loading them costs.
 void BM_ProcessStartToMainWindow(benchmark::State& state)
 {
     BenchHome home;
@@ -150,28 +152,30 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
         "QUTOVU_QUIT_WHEN_SHOWN=1",
     };
     // Both once unmeasured, so that their files are in the page cache.
-    if (runProcess(QUTOVU_BARE_WIDGET, env) < 0 || runProcess(QUTOVU_START_PROBE, env) < 0) {
+    if (runProcess(QUTOVU_BARE_WIDGET, env) < 0 || runProcess(QUTOVU_BARE_WIDGET_LIBS, env) < 0 ||
+        runProcess(QUTOVU_START_PROBE, env) < 0) {
         state.SkipWithError("a program did not start or end well");
         return;
     }
-    std::vector<double> ours, bare, oursCpu, bareCpu;
+    std::vector<double> ours, bare, libs, oursCpu, bareCpu;
     for (auto _ : state) {
-        const bool oursFirst = ours.size() % 2 == 1;
+        // Each program takes each place in the turn as often as the others.
         double oc = 0, wc = 0;
-        double o = 0, w = 0;
-        if (oursFirst) {
-            o = runProcess(QUTOVU_START_PROBE, env, &oc);
-            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
-        } else {
-            w = runProcess(QUTOVU_BARE_WIDGET, env, &wc);
-            o = runProcess(QUTOVU_START_PROBE, env, &oc);
+        double o = 0, w = 0, l = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            switch ((ours.size() + k) % 3) {
+            case 0: o = runProcess(QUTOVU_START_PROBE, env, &oc); break;
+            case 1: w = runProcess(QUTOVU_BARE_WIDGET, env, &wc); break;
+            default: l = runProcess(QUTOVU_BARE_WIDGET_LIBS, env); break;
+            }
         }
-        if (o < 0 || w < 0) {
+        if (o < 0 || w < 0 || l < 0) {
             state.SkipWithError("a program did not start or end well");
             return;
         }
         ours.push_back(o);
         bare.push_back(w);
+        libs.push_back(l);
         oursCpu.push_back(oc);
         bareCpu.push_back(wc);
         state.SetIterationTime(o / 1000);
@@ -184,6 +188,8 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
     state.counters["ours_max"] = *std::max_element(ours.begin(), ours.end());
     state.counters["bare_min"] = *std::min_element(bare.begin(), bare.end());
     state.counters["bare_max"] = *std::max_element(bare.begin(), bare.end());
+    state.counters["libs_ms"] = median(libs);
+    state.counters["libs_ratio"] = median(bare) > 0 ? median(libs) / median(bare) : 0;
 }
 BENCHMARK(BM_ProcessStartToMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

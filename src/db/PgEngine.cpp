@@ -3,7 +3,7 @@
 #include "DbConnection.h"
 #include "EngineFaults.h"
 
-#include <libpq-fe.h>
+#include "PqLibrary.h"
 
 #include <QRegularExpression>
 
@@ -451,15 +451,15 @@ int64_t PgEngine::roundTrips() { return tripCount.load(std::memory_order_relaxed
 PgEngine::PgEngine(const QString& conninfo)
 {
     const QByteArray ci = conninfo.toUtf8();
-    conn_ = PQconnectdb(ci.constData());
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        PQfinish(conn_);
+    conn_ = pq().PQconnectdb(ci.constData());
+    if (pq().PQstatus(conn_) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(pq().PQerrorMessage(conn_)).trimmed();
+        pq().PQfinish(conn_);
         conn_ = nullptr;
         const EngineFaults::Fault f = EngineFaults::ofServer(nullptr, false, msg);
         throw DbError(f == EngineFaults::Fault::None ? QStringLiteral("无法连接数据库服务器: %1").arg(msg) : EngineFaults::describe(f, msg));
     }
-    PQsetClientEncoding(conn_, "UTF8");
+    pq().PQsetClientEncoding(conn_, "UTF8");
     quiet("set client_min_messages = warning");
     // The program's few SQLite functions of the same name as the server's
     // (substr from the end) come first.
@@ -470,23 +470,23 @@ PgEngine::PgEngine(const QString& conninfo)
 
 PgEngine::~PgEngine()
 {
-    if (conn_) PQfinish(conn_);
+    if (conn_) pq().PQfinish(conn_);
 }
 
 void PgEngine::fail(pg_result* r)
 {
-    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)).trimmed();
+    QString msg = QString::fromUtf8(r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(conn_)).trimmed();
     if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
     const int nl = msg.indexOf(QLatin1Char('\n'));
     if (nl > 0) msg = msg.left(nl);
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = r ? pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     // SQLite's codes for the two faults callers tell apart.
     int code = 1;
     if (state && (qstrcmp(state, "23505") == 0 || qstrcmp(state, "23502") == 0)) code = 19;  // constraint
     if (state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "55P03") == 0 || qstrcmp(state, "40001") == 0))
         code = 5;  // busy: a deadlock, a lock time-out, a serialisation failure
-    const EngineFaults::Fault fault = EngineFaults::ofServer(state, PQstatus(conn_) == CONNECTION_BAD, msg);
-    if (r) PQclear(r);
+    const EngineFaults::Fault fault = EngineFaults::ofServer(state, pq().PQstatus(conn_) == CONNECTION_BAD, msg);
+    if (r) pq().PQclear(r);
     throw DbError(EngineFaults::describe(fault, msg), code);
 }
 
@@ -515,9 +515,9 @@ void PgEngine::simple(const char* sql)
     q.sql = sql;
     waiting_.push_back(std::move(q));
     PGresult* r = flush(true, true);
-    const ExecStatusType st = PQresultStatus(r);
+    const ExecStatusType st = pq().PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
-    PQclear(r);
+    pq().PQclear(r);
 }
 
 void PgEngine::later(const QByteArray& sql)
@@ -541,7 +541,7 @@ void PgEngine::quiet(const char* sql) noexcept
         return;
     }
     roundTrip();
-    PQclear(PQexec(conn_, sql));
+    pq().PQclear(pq().PQexec(conn_, sql));
 }
 
 bool PgEngine::writesWaiting() const
@@ -566,8 +566,8 @@ int PgEngine::lastChanges()
 void PgEngine::account(const Request& q, pg_result* r)
 {
     if (!q.write || !r) return;
-    lastChanges_ = QByteArray(PQcmdTuples(r)).toInt();
-    if (q.returnsKey && PQntuples(r) > 0 && PQnfields(r) > 0) lastInsertId_ = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    lastChanges_ = QByteArray(pq().PQcmdTuples(r)).toInt();
+    if (q.returnsKey && pq().PQntuples(r) > 0 && pq().PQnfields(r) > 0) lastInsertId_ = QByteArray(pq().PQgetvalue(r, 0, 0)).toLongLong();
 }
 
 PGresult* PgEngine::flush(bool raise, bool keepLast)
@@ -589,24 +589,24 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
             const Oid* types = nt ? reinterpret_cast<const Oid*>(one.types.data()) : nullptr;
             if (!pipelined) {
                 roundTrip();
-                return PQprepare(conn_, one.name.constData(), one.sql.constData(), nt, types);
+                return pq().PQprepare(conn_, one.name.constData(), one.sql.constData(), nt, types);
             }
-            return PQsendPrepare(conn_, one.name.constData(), one.sql.constData(), nt, types) ? nullptr
+            return pq().PQsendPrepare(conn_, one.name.constData(), one.sql.constData(), nt, types) ? nullptr
                                                                                             : reinterpret_cast<PGresult*>(1);
         }
         if (!pipelined) {
             roundTrip();
             return one.name.isEmpty()
-                       ? PQexec(conn_, one.sql.constData())
-                       : PQexecPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
+                       ? pq().PQexec(conn_, one.sql.constData())
+                       : pq().PQexecPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
         }
         const int ok = one.name.isEmpty()
-                           ? PQsendQueryParams(conn_, one.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                           : PQsendQueryPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
+                           ? pq().PQsendQueryParams(conn_, one.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                           : pq().PQsendQueryPrepared(conn_, one.name.constData(), n, ptrs.data(), lengths.data(), one.formats.data(), 0);
         return ok ? nullptr : reinterpret_cast<PGresult*>(1);
     };
     const auto failed = [](PGresult* r) {
-        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        const ExecStatusType st = r ? pq().PQresultStatus(r) : PGRES_FATAL_ERROR;
         return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
     };
     if (q.size() == 1) {
@@ -614,7 +614,7 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
         if (keepLast && failed(r)) return r;
         if (failed(r)) {
             if (!raise) {
-                PQclear(r);
+                pq().PQclear(r);
                 return nullptr;
             }
             if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", q[0].sql.constData());
@@ -622,31 +622,31 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
         }
         account(q[0], r);
         if (keepLast) return r;
-        PQclear(r);
+        pq().PQclear(r);
         return nullptr;
     }
     // One round trip for all: the server runs them in order and, after a
     // failure, skips the rest up to the sync.
     roundTrip();
-    if (!PQenterPipelineMode(conn_)) fail(nullptr);
+    if (!pq().PQenterPipelineMode(conn_)) fail(nullptr);
     bool sent = true;
     for (const Request& one : q) sent = sent && send(one, true) == nullptr;
-    sent = sent && PQpipelineSync(conn_);
+    sent = sent && pq().PQpipelineSync(conn_);
     PGresult* error = nullptr;
     size_t errorAt = 0;
     PGresult* last = nullptr;
     for (size_t i = 0; i < q.size() && sent; ++i) {
         PGresult* r = nullptr;
-        for (PGresult* x; (x = PQgetResult(conn_));) {
-            PQclear(r);
+        for (PGresult* x; (x = pq().PQgetResult(conn_));) {
+            pq().PQclear(r);
             r = x;
         }
         if (!r) {
             sent = false;  // the connection is gone
             break;
         }
-        if (PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
-            PQclear(r);
+        if (pq().PQresultStatus(r) == PGRES_PIPELINE_ABORTED) {
+            pq().PQclear(r);
             continue;
         }
         if (failed(r) && keepLast && i + 1 == q.size() && !error) {
@@ -658,30 +658,30 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
                 error = r;
                 errorAt = i;
             } else {
-                PQclear(r);
+                pq().PQclear(r);
             }
             continue;
         }
         account(q[i], r);
         if (keepLast && i + 1 == q.size()) last = r;
-        else PQclear(r);
+        else pq().PQclear(r);
     }
     // The sync's own answer.
-    for (PGresult* x; sent && (x = PQgetResult(conn_));) {
-        const bool sync = PQresultStatus(x) == PGRES_PIPELINE_SYNC;
-        PQclear(x);
+    for (PGresult* x; sent && (x = pq().PQgetResult(conn_));) {
+        const bool sync = pq().PQresultStatus(x) == PGRES_PIPELINE_SYNC;
+        pq().PQclear(x);
         if (sync) break;
     }
-    PQexitPipelineMode(conn_);
+    pq().PQexitPipelineMode(conn_);
     if (!sent && !error) {
-        PQclear(last);
+        pq().PQclear(last);
         if (!raise) return nullptr;
         fail(nullptr);
     }
     if (error) {
-        PQclear(last);
+        pq().PQclear(last);
         if (!raise) {
-            PQclear(error);
+            pq().PQclear(error);
             return nullptr;
         }
         if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", q[errorAt].sql.constData());
@@ -690,26 +690,26 @@ PGresult* PgEngine::flush(bool raise, bool keepLast)
     return last;
 }
 
-bool PgEngine::inTransactionError() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+bool PgEngine::inTransactionError() const { return pq().PQtransactionStatus(conn_) == PQTRANS_INERROR; }
 
 bool PgEngine::inTransaction() const
 {
     for (const Request& q : waiting_)
         if (q.begin) return true;
-    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    const PGTransactionStatusType s = pq().PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
 void PgEngine::ensureServerObjects()
 {
     const char* probe = "select qutovu_objects_version()";
-    PGresult* r = PQexec(conn_, "select count(*) from pg_proc where proname = 'qutovu_objects_version'");
-    bool have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "1";
-    PQclear(r);
+    PGresult* r = pq().PQexec(conn_, "select count(*) from pg_proc where proname = 'qutovu_objects_version'");
+    bool have = pq().PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(pq().PQgetvalue(r, 0, 0)) == "1";
+    pq().PQclear(r);
     if (have) {
-        r = PQexec(conn_, probe);
-        have = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == kObjectsVersion;
-        PQclear(r);
+        r = pq().PQexec(conn_, probe);
+        have = pq().PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(pq().PQgetvalue(r, 0, 0)) == kObjectsVersion;
+        pq().PQclear(r);
     }
     if (have) return;
     // Two connections may arrive here together: the second waits for the first.
@@ -718,9 +718,9 @@ void PgEngine::ensureServerObjects()
         simple("select pg_advisory_xact_lock(74410001)");
         simple(kServerObjects);
         quiet("savepoint gbk");
-        PGresult* g = PQexec(conn_, "create collation if not exists gbk (provider = icu, locale = 'zh-u-co-gb2312')");
-        const bool ok = PQresultStatus(g) == PGRES_COMMAND_OK;
-        PQclear(g);
+        PGresult* g = pq().PQexec(conn_, "create collation if not exists gbk (provider = icu, locale = 'zh-u-co-gb2312')");
+        const bool ok = pq().PQresultStatus(g) == PGRES_COMMAND_OK;
+        pq().PQclear(g);
         quiet(ok ? "release gbk" : "rollback to gbk");
         simple("commit");
     } catch (...) {
@@ -738,7 +738,7 @@ void PgEngine::reloadCatalog()
     moneyByOid_.clear();
     flush();
     roundTrip();
-    PGresult* r = PQexec(conn_,
+    PGresult* r = pq().PQexec(conn_,
                          "select c.oid, lower(c.relname), qutovu_spelled(c.relname, a.attname), a.attnum, a.atttypid = coalesce(to_regtype('qmoney')::oid, 0),"
                          " a.attidentity <> '' or coalesce(pg_get_expr(d.adbin, d.adrelid), '') like 'nextval(%',"
                          " coalesce((select a.attnum = any(i.indkey::int2[]) from pg_index i"
@@ -749,21 +749,21 @@ void PgEngine::reloadCatalog()
                          " where c.relkind in ('r','v','p') and a.attnum > 0 and not a.attisdropped"
                          " and n.nspname not in ('pg_catalog','information_schema') and n.nspname not like 'pg_toast%'"
                          " order by c.oid, a.attnum");
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) fail(r);
-    for (int i = 0; i < PQntuples(r); ++i) {
-        const unsigned oid = QByteArray(PQgetvalue(r, i, 0)).toUInt();
-        const QString table = QString::fromUtf8(PQgetvalue(r, i, 1));
-        const QString col = QString::fromUtf8(PQgetvalue(r, i, 2));
-        const int attnum = QByteArray(PQgetvalue(r, i, 3)).toInt();
+    if (pq().PQresultStatus(r) != PGRES_TUPLES_OK) fail(r);
+    for (int i = 0; i < pq().PQntuples(r); ++i) {
+        const unsigned oid = QByteArray(pq().PQgetvalue(r, i, 0)).toUInt();
+        const QString table = QString::fromUtf8(pq().PQgetvalue(r, i, 1));
+        const QString col = QString::fromUtf8(pq().PQgetvalue(r, i, 2));
+        const int attnum = QByteArray(pq().PQgetvalue(r, i, 3)).toInt();
         if (col != QLatin1String("rowid")) columns_[table] << col;
-        if (PQgetvalue(r, i, 4)[0] == 't') {
+        if (pq().PQgetvalue(r, i, 4)[0] == 't') {
             money_.insert(table + QLatin1Char('.') + col.toLower(), true);
             moneyByOid_.insert((quint64(oid) << 16) | quint64(attnum), true);
         }
-        if (PQgetvalue(r, i, 5)[0] == 't' && !identity_.contains(table)) identity_.insert(table, col);
-        if (PQgetvalue(r, i, 6)[0] == 't') key_[table] << col;
+        if (pq().PQgetvalue(r, i, 5)[0] == 't' && !identity_.contains(table)) identity_.insert(table, col);
+        if (pq().PQgetvalue(r, i, 6)[0] == 't') key_[table] << col;
     }
-    PQclear(r);
+    pq().PQclear(r);
 }
 
 void PgEngine::forgetPrepared()
@@ -796,10 +796,10 @@ void PgEngine::rememberSpelling(const QStringList& names)
         const char* values[2] = {k.constData(), v.constData()};
         flush();
         roundTrip();
-        PGresult* r = PQexecParams(conn_, "insert into qutovu_spelling(k, name) values($1, $2) on conflict (k) do nothing", 2,
+        PGresult* r = pq().PQexecParams(conn_, "insert into qutovu_spelling(k, name) values($1, $2) on conflict (k) do nothing", 2,
                                    nullptr, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
-        PQclear(r);
+        if (pq().PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
+        pq().PQclear(r);
         spelled_.insert(key);
     }
 }
@@ -871,7 +871,7 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         // A failed preparation must not end the caller's transaction: it
         // is tried under a savepoint of its own. What waits goes first, in
         // the same round trip, and raises its own failure.
-        bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        bool guarded = pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         for (const Request& w : waiting_) guarded = guarded || w.begin;
         if (guarded) later("SAVEPOINT qutovu_prepare");
         {
@@ -883,25 +883,25 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
             waiting_.push_back(std::move(pr));
         }
         PGresult* p = flush(true, true);
-        const char* state = PQresultStatus(p) == PGRES_COMMAND_OK ? nullptr : PQresultErrorField(p, PG_DIAG_SQLSTATE);
+        const char* state = pq().PQresultStatus(p) == PGRES_COMMAND_OK ? nullptr : pq().PQresultErrorField(p, PG_DIAG_SQLSTATE);
         if (guarded && state) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
         if (state && qstrcmp(state, "42P08") == 0 && (guarded || !inTransactionError())) {
             // A text used where two types meet (a text column and a name
             // column): it is taken as text.
-            PQclear(p);
+            pq().PQclear(p);
             for (int i = 0; i < n; ++i)
                 if (types[size_t(i)] == 0 && values[size_t(i)] && !values[size_t(i)]->isNull()) types[size_t(i)] = kText;
             roundTrip();
-            p = PQprepare(conn_, name.constData(), sql.constData(), n, reinterpret_cast<const Oid*>(types.data()));
-            if (guarded && PQresultStatus(p) != PGRES_COMMAND_OK) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
+            p = pq().PQprepare(conn_, name.constData(), sql.constData(), n, reinterpret_cast<const Oid*>(types.data()));
+            if (guarded && pq().PQresultStatus(p) != PGRES_COMMAND_OK) quiet("ROLLBACK TO SAVEPOINT qutovu_prepare");
         }
         // Released with the statement that follows.
         if (guarded) later("RELEASE SAVEPOINT qutovu_prepare");
-        if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+        if (pq().PQresultStatus(p) != PGRES_COMMAND_OK) {
             if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", sql.constData());
             fail(p);
         }
-        PQclear(p);
+        pq().PQclear(p);
         prepared_.insert(key, name);
     }
     Request q;
@@ -922,23 +922,23 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         return out;
     }
     PGresult* r = flush(true, true);
-    const ExecStatusType st = PQresultStatus(r);
+    const ExecStatusType st = pq().PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         if (qEnvironmentVariableIsSet("QUTOVU_PG_TRACE")) qWarning("server refused: %s", sql.constData());
         fail(r);
     }
     Outcome out;
-    const int allCols = PQnfields(r);
+    const int allCols = pq().PQnfields(r);
     std::vector<int> src;  // the columns shown, in order
     for (int c = 0; c < allCols; ++c) {
-        if (hideRowid && PQftable(r, c) != 0 && qstrcmp(PQfname(r, c), "rowid") == 0) continue;
+        if (hideRowid && pq().PQftable(r, c) != 0 && qstrcmp(pq().PQfname(r, c), "rowid") == 0) continue;
         src.push_back(c);
     }
     const int ncol = int(src.size());
     out.ncol = ncol;
     if (st == PGRES_COMMAND_OK || allCols == 0) {
-        out.affected = QByteArray(PQcmdTuples(r)).toInt();
-        PQclear(r);
+        out.affected = QByteArray(pq().PQcmdTuples(r)).toInt();
+        pq().PQclear(r);
         return out;
     }
     std::vector<Column> cols(static_cast<size_t>(ncol));
@@ -946,19 +946,19 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     std::vector<unsigned> ctypes(static_cast<size_t>(ncol));
     out.plain.assign(size_t(ncol), false);
     for (int c = 0; c < ncol; ++c) {
-        cols[size_t(c)].name = QString::fromUtf8(PQfname(r, src[size_t(c)]));
+        cols[size_t(c)].name = QString::fromUtf8(pq().PQfname(r, src[size_t(c)]));
         if (size_t(c) < headNames.size() && !headNames[size_t(c)].isEmpty()) cols[size_t(c)].name = headNames[size_t(c)];
         const size_t fromEnd = size_t(ncol - 1 - c);
         if (fromEnd < tailNames.size() && size_t(c) >= headNames.size() && !tailNames[fromEnd].isEmpty())
             cols[size_t(c)].name = tailNames[fromEnd];
-        const unsigned table = PQftable(r, src[size_t(c)]);
-        const int att = PQftablecol(r, src[size_t(c)]);
+        const unsigned table = pq().PQftable(r, src[size_t(c)]);
+        const int att = pq().PQftablecol(r, src[size_t(c)]);
         out.plain[size_t(c)] = table != 0 && att > 0;
         bool m = out.plain[size_t(c)] && isMoneyColumn(table, att);
         for (int h : headMoney) m = m || h == c;
         for (int k : tailMoney) m = m || ncol - 1 - k == c;
         money[size_t(c)] = m;
-        ctypes[size_t(c)] = PQftype(r, src[size_t(c)]);
+        ctypes[size_t(c)] = pq().PQftype(r, src[size_t(c)]);
         if (m) cols[size_t(c)].declType = QStringLiteral("MONEY");
         else if (ctypes[size_t(c)] == kInt8 || ctypes[size_t(c)] == kInt4 || ctypes[size_t(c)] == kInt2) cols[size_t(c)].declType = QStringLiteral("INTEGER");
         else if (out.plain[size_t(c)] && (ctypes[size_t(c)] == kFloat8 || ctypes[size_t(c)] == kFloat4)) cols[size_t(c)].declType = QStringLiteral("REAL");
@@ -967,19 +967,19 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
         if (!out.plain[size_t(c)] && !m) cols[size_t(c)].declType.clear();
     }
     ResultSet rs(std::move(cols));
-    const int rows = PQntuples(r);
+    const int rows = pq().PQntuples(r);
     rs.reserve(size_t(rows));
     TextCells cells(ncol);
     for (int i = 0; i < rows; ++i) {
         std::vector<Value>& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
             const int at = src[size_t(c)];
-            if (PQgetisnull(r, i, at)) {
+            if (pq().PQgetisnull(r, i, at)) {
                 row.emplace_back();
                 continue;
             }
-            const char* txt = PQgetvalue(r, i, at);
-            const int len = PQgetlength(r, i, at);
+            const char* txt = pq().PQgetvalue(r, i, at);
+            const int len = pq().PQgetlength(r, i, at);
             switch (ctypes[size_t(c)]) {
             case kInt8: case kInt4: case kInt2: case kOid: {
                 const qlonglong v = QByteArray::fromRawData(txt, len).toLongLong();
@@ -999,18 +999,18 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
             case kBool: row.emplace_back(int64_t(txt[0] == 't' ? 1 : 0)); break;
             case kBytea: {
                 size_t blen = 0;
-                unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(txt), &blen);
+                unsigned char* raw = pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(txt), &blen);
                 row.emplace_back(QByteArray(reinterpret_cast<const char*>(raw), qsizetype(blen)));
-                PQfreemem(raw);
+                pq().PQfreemem(raw);
                 break;
             }
             default: row.emplace_back(cells.text(c, txt, len)); break;
             }
         }
     }
-    out.affected = QByteArray(PQcmdTuples(r)).toInt();
+    out.affected = QByteArray(pq().PQcmdTuples(r)).toInt();
     out.hasRows = true;
     out.rows = std::move(rs);
-    PQclear(r);
+    pq().PQclear(r);
     return out;
 }

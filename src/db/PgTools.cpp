@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include <libpq-fe.h>
+#include "PqLibrary.h"
 
 namespace PgTools {
 
@@ -28,10 +28,10 @@ void splitConnection(const QString& connPath, QString& conninfo, QString& passwo
     if (text.startsWith(QLatin1String(PgDialect::kPrefix))) text = text.mid(int(qstrlen(PgDialect::kPrefix)));
     char* err = nullptr;
     const QByteArray raw = text.toUtf8();
-    PQconninfoOption* opts = PQconninfoParse(raw.constData(), &err);
+    PQconninfoOption* opts = pq().PQconninfoParse(raw.constData(), &err);
     if (!opts) {
         const QString msg = QString::fromUtf8(err ? err : "");
-        PQfreemem(err);
+        pq().PQfreemem(err);
         throw DbError(QStringLiteral("服务器连接设置有误：") + msg);
     }
     QStringList parts;
@@ -43,7 +43,7 @@ void splitConnection(const QString& connPath, QString& conninfo, QString& passwo
         else if (database && key == QLatin1String("dbname")) *database = val;
         else parts << key + QLatin1Char('=') + quotedValue(val);
     }
-    PQconninfoFree(opts);
+    pq().PQconninfoFree(opts);
     conninfo = parts.join(QLatin1Char(' '));
 }
 

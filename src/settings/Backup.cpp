@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/SecretStore.h"
+#include "core/SystemLibrary.h"
 #include "db/PgTools.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <curl/curl.h>
 #include <zlib.h>
 
 #include <climits>
@@ -261,7 +261,14 @@ bool TEmail::Execute()
         QDir(folder).removeRecursively();
     };
 
-    CURL* curl = curl_easy_init();
+    QString loadError;
+    const CurlLibrary* lib = curlLibrary(&loadError);
+    if (!lib) {
+        fail(QStringLiteral("备份邮件发送失败：无法加载邮件组件（%1）").arg(loadError));
+        cleanUp();
+        return false;
+    }
+    CURL* curl = lib->easy_init();
     if (!curl) {
         fail(QStringLiteral("备份邮件发送失败：无法初始化邮件组件"));
         cleanUp();
@@ -271,20 +278,20 @@ bool TEmail::Execute()
     const QByteArray url = (smtps ? "smtps://" : "smtp://") + host_.trimmed().toUtf8() + ':' + QByteArray::number(port_);
     const QByteArray user = user_.toUtf8(), pass = password_.toUtf8(), ca = QFile::encodeName(caFile_);
     const QByteArray from = '<' + user_.trimmed().toUtf8() + '>';
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    lib->easy_setopt(curl, CURLOPT_URL, url.constData());
     // The password goes only over TLS: STARTTLS is required, a server that
     // cannot do it is left before any login.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    if (!caFile_.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    lib->easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!caFile_.isEmpty()) lib->easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
     if (!user_.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
-        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        lib->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        lib->easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+        lib->easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
     curl_slist* rcpt = nullptr;
     QByteArray toHeader = "To: ";
@@ -292,43 +299,43 @@ bool TEmail::Execute()
     for (const QString& r : recipients) {
         const QByteArray a = r.trimmed().toUtf8();
         if (a.isEmpty()) continue;
-        rcpt = curl_slist_append(rcpt, ('<' + a + '>').constData());
+        rcpt = lib->slist_append(rcpt, ('<' + a + '>').constData());
         toHeader += (toHeader.size() > 4 ? ", " : "") + a;
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
 
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("From: " + user_.trimmed().toUtf8()).constData());
-    headers = curl_slist_append(headers, toHeader.constData());
-    headers = curl_slist_append(headers, ("Subject: " + mimeWord(QStringLiteral("岚拓软件管理软件数据备份"))).constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    headers = lib->slist_append(headers, ("From: " + user_.trimmed().toUtf8()).constData());
+    headers = lib->slist_append(headers, toHeader.constData());
+    headers = lib->slist_append(headers, ("Subject: " + mimeWord(QStringLiteral("岚拓软件管理软件数据备份"))).constData());
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    curl_mime* mime = curl_mime_init(curl);
-    curl_mimepart* body = curl_mime_addpart(mime);
+    curl_mime* mime = lib->mime_init(curl);
+    curl_mimepart* body = lib->mime_addpart(mime);
     const QByteArray bodyText = QStringLiteral("数据备份文件在附件中，请及时下载！").toUtf8();
-    curl_mime_data(body, bodyText.constData(), size_t(bodyText.size()));
-    curl_mime_type(body, "text/plain; charset=UTF-8");
-    curl_mimepart* att = curl_mime_addpart(mime);
+    lib->mime_data(body, bodyText.constData(), size_t(bodyText.size()));
+    lib->mime_type(body, "text/plain; charset=UTF-8");
+    curl_mimepart* att = lib->mime_addpart(mime);
     const QByteArray path = QFile::encodeName(sendFile);
-    const CURLcode attRc = curl_mime_filedata(att, path.constData());
-    curl_mime_filename(att, QFileInfo(sendFile).fileName().toUtf8().constData());
-    curl_mime_type(att, "application/octet-stream");
-    curl_mime_encoder(att, "base64");
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    const CURLcode attRc = lib->mime_filedata(att, path.constData());
+    lib->mime_filename(att, QFileInfo(sendFile).fileName().toUtf8().constData());
+    lib->mime_type(att, "application/octet-stream");
+    lib->mime_encoder(att, "base64");
+    lib->easy_setopt(curl, CURLOPT_MIMEPOST, mime);
 
     char err[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, err);
+    lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, err);
     CURLcode rc = attRc;
     if (rc == CURLE_OK && !QFileInfo::exists(sendFile)) rc = CURLE_READ_ERROR;
-    if (rc == CURLE_OK) rc = curl_easy_perform(curl);
+    if (rc == CURLE_OK) rc = lib->easy_perform(curl);
 
-    curl_mime_free(mime);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(curl);
+    lib->mime_free(mime);
+    lib->slist_free_all(headers);
+    lib->slist_free_all(rcpt);
+    lib->easy_cleanup(curl);
     cleanUp();
     if (rc != CURLE_OK) {
-        fail(QStringLiteral("备份邮件发送失败：") + QString::fromUtf8(err[0] ? err : curl_easy_strerror(rc)));
+        fail(QStringLiteral("备份邮件发送失败：") + QString::fromUtf8(err[0] ? err : lib->easy_strerror(rc)));
         return false;
     }
     return true;

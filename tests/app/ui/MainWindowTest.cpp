@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 namespace {
 
 // A screen of the tests: counts the keys it gets and closes on Esc.
@@ -164,6 +166,12 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
                           static_cast<QWidget*>(w->F_hygl1.made()), static_cast<QWidget*>(w->F_ReportBB1.made()),
                           static_cast<QWidget*>(w->F_wx1.made()), static_cast<QWidget*>(w->F_Often1.made())})
         EXPECT_EQ(made, nullptr);
+    // Nor are the server's client library and the mail sender's loaded.
+    for (const char* library : {"libpq.so.5", "libcurl.so.4"}) {
+        void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(loaded, nullptr) << library;
+        if (loaded) dlclose(loaded);
+    }
 
     // A control looked up under a hub's key makes that hub, behind the one
     // in front; a shortcut to a control only the stock hub binds opens its
