@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace GoodsAnalyses {
 
@@ -17,6 +19,26 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
 {
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
 }
+
+// The rows of `keys` found by a line's code as its UTF-8 bytes: each spelling
+// is looked up once, as KeyRows finds keys, and then known by its bytes.
+class CodeRows {
+public:
+    CodeRows(const KeyRows& keys, size_t missing) : keys_(keys), missing_(missing) {}
+    size_t find(QByteArrayView code)
+    {
+        const auto known = seen_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        if (known != seen_.constEnd()) return *known;
+        const size_t row = keys_.find(QString::fromUtf8(code), missing_);
+        seen_.insert(code.toByteArray(), row);
+        return row;
+    }
+
+private:
+    const KeyRows& keys_;
+    size_t missing_;
+    QHash<QByteArray, size_t> seen_;
+};
 
 }  // namespace
 
@@ -104,23 +126,23 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
 
     // Their intake and sales from one pass over the movements in the order
     // they are stored (a plain kind "+Zt" keeps the kind index out: through
-    // it, every line would be a look-up of its own), summed here rather
-    // than by a sorting group by.
+    // it, every line would be a look-up of its own), read a line at a time
+    // and summed here rather than by a sorting group by.
     BoundQuery moves(S("select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5"));
     warehouse(moves, S("W_Name"), ware);
-    const ResultSet lines = moves.select(db);
     struct Sums {
         bool moved = false;
         Money in, out;
     };
     std::vector<Sums> sums(size_t(goods.rowCount()));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const size_t g = index.find(lines.at(i, 0).toString(), sums.size());
-        if (g >= sums.size()) continue;
+    CodeRows codes(index, sums.size());
+    db.eachRow(moves.text(), moves.params(), [&](const RowCursor& line) {
+        const size_t g = codes.find(line.utf8(0));
+        if (g >= sums.size()) return;
         Sums& s = sums[g];
         s.moved = true;
-        (lines.at(i, 1).toInt() <= 3 ? s.in : s.out) += lines.at(i, 2).toMoney();
-    }
+        (line.integer(1) <= 3 ? s.in : s.out) += line.money(2);
+    });
 
     // Every goods that moved or has a stock row (in the warehouse).
     ResultSet rs({goods.column(0), goods.column(1), goods.column(2), Column::of("jhsl", true), Column::of("xssl", true), goods.column(3),
@@ -169,17 +191,20 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
 // before the times of that day.
-qint64 timeKey(const QString& t)
+qint64 timeKey(QByteArrayView t)
 {
     qint64 k = 0;
     int digits = 0;
-    for (QChar c : t) {
-        if (c.unicode() < '0' || c.unicode() > '9') continue;
-        k = k * 10 + (c.unicode() - '0');
-        if (++digits == 14) break;
+    qsizetype length = 0;  // in UTF-16 units, as the text's
+    for (const char ch : t) {
+        const auto b = uchar(ch);
+        if ((b & 0xC0) != 0x80) length += b >= 0xF0 ? 2 : 1;
+        if (digits == 14 || b < '0' || b > '9') continue;
+        k = k * 10 + (b - '0');
+        ++digits;
     }
     for (; digits < 14; ++digits) k *= 10;
-    return k * 32 + std::min<qsizetype>(t.size(), 31);
+    return k * 32 + std::min<qsizetype>(length, 31);
 }
 Moment moment(qint64 key)
 {
@@ -188,6 +213,35 @@ Moment moment(qint64 key)
     k /= 1000000;
     return {QDate(int(k / 10000), int(k / 100 % 100), int(k % 100)), hour * 3600 + minute * 60 + second};
 }
+
+// A line's date-time text, kept without an allocation of its own at the
+// usual length.
+class Stamp {
+public:
+    void set(const RowCursor& line, int c)
+    {
+        null_ = line.isNull(c);
+        const QByteArrayView t = line.utf8(c);
+        size_ = quint8(std::min<qsizetype>(t.size(), 255));
+        if (t.size() <= qsizetype(sizeof(short_))) {
+            std::memcpy(short_, t.data(), size_t(t.size()));
+            longer_.reset();
+        } else {
+            longer_ = std::make_unique<QByteArray>(t.toByteArray());
+        }
+    }
+    Value value() const
+    {
+        if (null_) return Value();
+        return Value(longer_ ? QString::fromUtf8(*longer_) : QString::fromUtf8(short_, size_));
+    }
+
+private:
+    char short_[22];
+    quint8 size_ = 0;
+    bool null_ = true;
+    std::unique_ptr<QByteArray> longer_;
+};
 
 }  // namespace
 
@@ -201,61 +255,86 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
 
     // One pass over the purchase and sale lines in the order they are
-    // stored; per goods its sale times (as numbers) and its last sale, and
-    // per supplier its last purchase, each by its line.
+    // stored, a line at a time; per goods its sale times (as numbers) and its
+    // last sale, and per supplier its last purchase with the spelling of the
+    // supplier on that line.
     struct Bought {
         int supplier;  // in `suppliers`
+        int spelling;  // in `spellings`
         qint64 key;
-        int line;
+        Stamp time;
     };
     struct Goods {
         std::vector<qint64> sales;
         qint64 lastKey = -1;
-        int lastLine = -1;
+        Stamp lastTime;
         std::vector<Bought> bought;  // one a supplier
+    };
+    struct Spelling {
+        Value name;
+        int supplier;
     };
     QHash<QString, int> supplierOf;  // NOCASE key: index
     QStringList suppliers;
-    std::vector<Goods> goods(size_t(stock.rowCount()));
-    const ResultSet lines =
-        db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
-    {
-        QString lastName;
-        int supplier = -1;
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            const std::vector<Value>& line = lines.row(i);
-            const size_t at = held.find(line[0].toString(), goods.size());
-            if (at >= goods.size()) continue;
-            Goods& g = goods[at];
-            const qint64 key = timeKey(line[3].toString());
-            if (line[1].toInt() == 4) {
-                g.sales.push_back(key);
-                if (key > g.lastKey) {
-                    g.lastKey = key;
-                    g.lastLine = i;
-                }
-                continue;
-            }
-            // The lines of one receipt follow each other, with one supplier.
-            const QString name = line[2].toString();
-            if (name != lastName || supplier < 0) {
-                const QString folded = KeyRows::folded(name);
-                auto known = supplierOf.constFind(folded);
-                if (known == supplierOf.constEnd()) {
-                    known = supplierOf.insert(folded, int(suppliers.size()));
-                    suppliers << folded;
-                }
-                supplier = *known;
-                lastName = name;
-            }
-            auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
-            if (b == g.bought.end()) g.bought.push_back({supplier, key, i});
-            else if (b->key < key) {
-                b->key = key;
-                b->line = i;
-            }
+    std::vector<Spelling> spellings;
+    QHash<QByteArray, int> spellingOf;  // the name's bytes: index
+    int nullSpelling = -1;
+    const auto spell = [&](const Value& name) {
+        const QString folded = KeyRows::folded(name.toString());
+        auto known = supplierOf.constFind(folded);
+        if (known == supplierOf.constEnd()) {
+            known = supplierOf.insert(folded, int(suppliers.size()));
+            suppliers << folded;
         }
-    }
+        spellings.push_back({name, *known});
+        return int(spellings.size() - 1);
+    };
+    std::vector<Goods> goods(size_t(stock.rowCount()));
+    CodeRows codes(held, goods.size());
+    QByteArray lastName;
+    bool lastNull = false;
+    int spelling = -1;
+    db.eachRow(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"), {},
+               [&](const RowCursor& line) {
+        const size_t at = codes.find(line.utf8(0));
+        if (at >= goods.size()) return;
+        Goods& g = goods[at];
+        const qint64 key = timeKey(line.utf8(3));
+        if (line.integer(1) == 4) {
+            g.sales.push_back(key);
+            if (key > g.lastKey) {
+                g.lastKey = key;
+                g.lastTime.set(line, 3);
+            }
+            return;
+        }
+        // The lines of one receipt follow each other, with one supplier.
+        const bool isNull = line.isNull(2);
+        const QByteArrayView name = line.utf8(2);
+        if (spelling < 0 || isNull != lastNull || name != QByteArrayView(lastName)) {
+            if (isNull) {
+                if (nullSpelling < 0) nullSpelling = spell(Value());
+                spelling = nullSpelling;
+            } else if (const auto known = spellingOf.constFind(QByteArray::fromRawData(name.data(), name.size())); known != spellingOf.constEnd()) {
+                spelling = *known;
+            } else {
+                spelling = spell(Value(QString::fromUtf8(name)));
+                spellingOf.insert(name.toByteArray(), spelling);
+            }
+            lastName = name.toByteArray();
+            lastNull = isNull;
+        }
+        const int supplier = spellings[size_t(spelling)].supplier;
+        auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+        if (b == g.bought.end()) {
+            g.bought.push_back({supplier, spelling, key, {}});
+            g.bought.back().time.set(line, 3);
+        } else if (b->key < key) {
+            b->key = key;
+            b->spelling = spelling;
+            b->time.set(line, 3);
+        }
+    });
     // The suppliers' places in NOCASE order.
     std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -270,15 +349,19 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         if (g.bought.empty()) continue;
         std::sort(g.sales.begin(), g.sales.end());
         std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
-        const Value& lastSale = g.lastLine < 0 ? never : lines.at(g.lastLine, 3);
+        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value();
         for (const Bought& b : g.bought) {
             // The first sale from the purchase on.
             const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
             bool listed = next == g.sales.end();
             if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
             if (!listed) continue;
-            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), lines.at(b.line, 3), lastSale,
-                        lines.at(b.line, 2), stock.at(r, 4)});
+            std::vector<Value>& row = out.newRow();
+            for (int c : {0, 1, 3, 2, 5}) row.push_back(stock.at(r, c));
+            row.push_back(b.time.value());
+            row.push_back(lastSale);
+            row.push_back(spellings[size_t(b.spelling)].name);
+            row.push_back(stock.at(r, 4));
         }
     }
     return out;
