@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace GoodsAnalyses {
@@ -215,33 +216,42 @@ Moment moment(qint64 key)
 }
 
 // A line's date-time text, kept without an allocation of its own at the
-// usual length.
+// usual length (longer texts go to `aside`).
 class Stamp {
 public:
-    void set(const RowCursor& line, int c)
+    // `t` is the cell's text, `null` whether it is null.
+    void set(QByteArrayView t, bool null, std::vector<QByteArray>& aside)
     {
-        null_ = line.isNull(c);
-        const QByteArrayView t = line.utf8(c);
-        size_ = quint8(std::min<qsizetype>(t.size(), 255));
+        null_ = null;
         if (t.size() <= qsizetype(sizeof(short_))) {
+            size_ = qint8(t.size());
             std::memcpy(short_, t.data(), size_t(t.size()));
-            longer_.reset();
         } else {
-            longer_ = std::make_unique<QByteArray>(t.toByteArray());
+            size_ = -1;
+            longer_ = int(aside.size());
+            aside.push_back(t.toByteArray());
         }
     }
-    Value value() const
+    Value value(TextCells& cells, const std::vector<QByteArray>& aside) const
     {
         if (null_) return Value();
-        return Value(longer_ ? QString::fromUtf8(*longer_) : QString::fromUtf8(short_, size_));
+        if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
+        return Value(cells.text(0, short_, size_));
     }
 
 private:
     char short_[22];
-    quint8 size_ = 0;
+    qint8 size_ = 0;
     bool null_ = true;
-    std::unique_ptr<QByteArray> longer_;
+    int longer_ = -1;
 };
+
+// Sets a view's bytes into `to`, reusing its room.
+void keep(QByteArray& to, QByteArrayView from)
+{
+    to.resize(from.size());
+    if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
+}
 
 }  // namespace
 
@@ -254,20 +264,22 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     KeyRows held;
     for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
 
-    // One pass over the purchase and sale lines in the order they are
-    // stored, a line at a time; per goods its sale times (as numbers) and its
-    // last sale, and per supplier its last purchase with the spelling of the
-    // supplier on that line.
+    // Per goods and supplier its last purchase (the first line of the
+    // latest time), with the supplier as that line spells it, and the first
+    // sale from then on; per goods its last sale.
     struct Bought {
         int supplier;  // in `suppliers`
         int spelling;  // in `spellings`
         qint64 key;
+        qint64 line;
+        qint64 nextSale = std::numeric_limits<qint64>::max();
         Stamp time;
     };
     struct Goods {
-        std::vector<qint64> sales;
-        qint64 lastKey = -1;
+        qint64 lastKey = -1, lastLine = 0;
         Stamp lastTime;
+        qint64 latestSale = -1;  // of the sales seen
+        size_t settled = 0;      // the first purchases, by time, each with the first sale after it
         std::vector<Bought> bought;  // one a supplier
     };
     struct Spelling {
@@ -291,26 +303,28 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     };
     std::vector<Goods> goods(size_t(stock.rowCount()));
     CodeRows codes(held, goods.size());
-    QByteArray lastName;
+    std::vector<QByteArray> aside;  // the date-time texts of unusual length
+    // The lines come goods by goods (the partial indexes' order), so that a
+    // goods' state is at hand; any other order gives the same rows.
+    QByteArray lastCode, lastName;
+    size_t at = goods.size();
+    const auto goodsOf = [&](const RowCursor& line) {
+        const QByteArrayView code = line.utf8(0);
+        if (at == goods.size() + 1 || code != QByteArrayView(lastCode)) {
+            at = codes.find(code);
+            keep(lastCode, code);
+        }
+        return at;
+    };
     bool lastNull = false;
     int spelling = -1;
-    db.eachRow(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"), {},
+    at = goods.size() + 1;
+    db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
                [&](const RowCursor& line) {
-        const size_t at = codes.find(line.utf8(0));
-        if (at >= goods.size()) return;
+        if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
-        const qint64 key = timeKey(line.utf8(3));
-        if (line.integer(1) == 4) {
-            g.sales.push_back(key);
-            if (key > g.lastKey) {
-                g.lastKey = key;
-                g.lastTime.set(line, 3);
-            }
-            return;
-        }
-        // The lines of one receipt follow each other, with one supplier.
-        const bool isNull = line.isNull(2);
-        const QByteArrayView name = line.utf8(2);
+        const QByteArrayView name = line.utf8(1);
+        const bool isNull = name.isEmpty() && line.isNull(1);
         if (spelling < 0 || isNull != lastNull || name != QByteArrayView(lastName)) {
             if (isNull) {
                 if (nullSpelling < 0) nullSpelling = spell(Value());
@@ -321,18 +335,50 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                 spelling = spell(Value(QString::fromUtf8(name)));
                 spellingOf.insert(name.toByteArray(), spelling);
             }
-            lastName = name.toByteArray();
+            keep(lastName, name);
             lastNull = isNull;
         }
         const int supplier = spellings[size_t(spelling)].supplier;
-        auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+        const QByteArrayView time = line.utf8(2);
+        const qint64 key = timeKey(time), id = line.integer(3);
+        auto b = g.bought.empty() || g.bought.back().supplier == supplier
+                     ? g.bought.end() - (g.bought.empty() ? 0 : 1)
+                     : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
-            g.bought.push_back({supplier, spelling, key, {}});
-            g.bought.back().time.set(line, 3);
-        } else if (b->key < key) {
-            b->key = key;
-            b->spelling = spelling;
-            b->time.set(line, 3);
+            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
+            b = g.bought.end() - 1;
+        } else if (b->key > key || (b->key == key && b->line < id)) {
+            return;
+        }
+        b->key = key;
+        b->line = id;
+        b->spelling = spelling;
+        b->time.set(time, time.isEmpty() && line.isNull(2), aside);
+    });
+    // Each goods' purchases by time, so that sales in time order settle
+    // them from the first on.
+    for (Goods& g : goods)
+        std::sort(g.bought.begin(), g.bought.end(), [](const Bought& a, const Bought& b) { return a.key < b.key; });
+    at = goods.size() + 1;
+    db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
+        if (goodsOf(line) >= goods.size()) return;
+        Goods& g = goods[at];
+        const QByteArrayView time = line.utf8(1);
+        const qint64 key = timeKey(time), id = line.integer(2);
+        if (key > g.lastKey || (key == g.lastKey && id < g.lastLine)) {
+            g.lastKey = key;
+            g.lastLine = id;
+            g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
+        }
+        if (key >= g.latestSale) {
+            // No sale seen before is later: the purchases not yet followed
+            // by one, up to this sale's time, are followed by this one.
+            g.latestSale = key;
+            for (; g.settled < g.bought.size() && g.bought[g.settled].key <= key; ++g.settled)
+                g.bought[g.settled].nextSale = std::min(g.bought[g.settled].nextSale, key);
+        } else {
+            for (Bought& b : g.bought)
+                if (key >= b.key && key < b.nextSale) b.nextSale = key;
         }
     });
     // The suppliers' places in NOCASE order.
@@ -344,21 +390,19 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
     const Value never{QString()};
+    TextCells times(1);  // the purchase times, equal ones shared
     for (int r = 0; r < stock.rowCount(); ++r) {
         Goods& g = goods[size_t(r)];
         if (g.bought.empty()) continue;
-        std::sort(g.sales.begin(), g.sales.end());
         std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
-        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value();
+        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
         for (const Bought& b : g.bought) {
-            // The first sale from the purchase on.
-            const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
-            bool listed = next == g.sales.end();
-            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
+            bool listed = b.nextSale == std::numeric_limits<qint64>::max();
+            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(b.nextSale), moment(b.key), days);
             if (!listed) continue;
             std::vector<Value>& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock.at(r, c));
-            row.push_back(b.time.value());
+            row.push_back(b.time.value(times, aside));
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock.at(r, 4));
