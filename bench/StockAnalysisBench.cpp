@@ -42,16 +42,24 @@ void runRaw(benchmark::State& state, const char* label, const std::function<int(
 }
 
 // The views over the whole history, beside the raw API reading what each
-// needs (best of three).
+// needs (best of three). With `best`, ours is the best of its runs too
+// (like against like), and their mean is printed beside it.
 void whole(benchmark::State& state, const char* label, const std::function<int(DbConnection&)>& view,
-           const std::vector<RawBaseline::Select>& baseline)
+           const std::vector<RawBaseline::Select>& baseline, bool best = false)
 {
     DbConnection& db = history();
     state.SetLabel(label);
     int rows = 0;
-    const double ours = RawBaseline::timedMean(state, [&] { rows = view(db); });
+    double fastest = 1e18;
+    const double mean = RawBaseline::timedMean(state, [&] {
+        QElapsedTimer t;
+        t.start();
+        rows = view(db);
+        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
+    });
     state.counters["rows"] = rows;
-    RawBaseline::report(state, ours, RawBaseline::selects(db.handle(), baseline));
+    RawBaseline::report(state, best ? fastest : mean, RawBaseline::selects(db.handle(), baseline));
+    if (best) state.counters["ours_mean_ms"] = mean;
 }
 
 // Every intake and sale line (one pass in stored order) and the goods with
@@ -61,10 +69,12 @@ const std::vector<RawBaseline::Select> kSlowMoverReads{
     {"select b.P_ID, b.P_Name, b.P_Unit, s.sl from PartBasic b left join (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
      " on s.P_ID = b.P_ID order by b.P_ID",
      {}}};
-// Every purchase line with its supplier and every sale line's time, and the
+// Every purchase line with its supplier and time and every sale line's
+// time, goods by goods through their partial covering indexes, and the
 // goods held with their stock.
 const std::vector<RawBaseline::Select> kPurchaseAndSaleReads{
-    {"select P_ID, Zt, DW_Name, Date_Time from StockChange where +Zt = 2 or +Zt = 4", {}},
+    {"select P_ID, DW_Name, Date_Time from StockChange indexed by ix_StockChange_goods_purchases where Zt = 2", {}},
+    {"select P_ID, Date_Time from StockChange indexed by ix_StockChange_goods_sales where Zt = 4", {}},
     {"select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, sum(s.Part_SL) from Stock s join PartBasic b on b.P_ID = s.P_ID group by s.P_ID", {}}};
 // Every column the list shows of the serial lines in stock, through the
 // partial in-stock index.
@@ -109,13 +119,14 @@ void BM_MonthlyGoodsSales(benchmark::State& s)
 }
 void BM_SlowMovers(benchmark::State& s)
 {
-    whole(s, "滞销商品查询", [](DbConnection& db) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); }, kSlowMoverReads);
+    whole(s, "滞销商品查询", [](DbConnection& db) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); }, kSlowMoverReads,
+          true);
 }
 void BM_UnsoldAfterPurchase(benchmark::State& s)
 {
     whole(s, "商品销售分析",
           [](DbConnection& db) { return GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount(); },
-          kPurchaseAndSaleReads);
+          kPurchaseAndSaleReads, true);
 }
 // The pivot's least work: the same work table dropped, made and filled by
 // one statement that joins each warehouse's stock row to every goods, then

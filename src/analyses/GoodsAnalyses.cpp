@@ -6,6 +6,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 namespace GoodsAnalyses {
 
@@ -17,6 +20,26 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
 {
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
 }
+
+// The rows of `keys` found by a line's code as its UTF-8 bytes: each spelling
+// is looked up once, as KeyRows finds keys, and then known by its bytes.
+class CodeRows {
+public:
+    CodeRows(const KeyRows& keys, size_t missing) : keys_(keys), missing_(missing) {}
+    size_t find(QByteArrayView code)
+    {
+        const auto known = seen_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+        if (known != seen_.constEnd()) return *known;
+        const size_t row = keys_.find(QString::fromUtf8(code), missing_);
+        seen_.insert(code.toByteArray(), row);
+        return row;
+    }
+
+private:
+    const KeyRows& keys_;
+    size_t missing_;
+    QHash<QByteArray, size_t> seen_;
+};
 
 }  // namespace
 
@@ -104,23 +127,23 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
 
     // Their intake and sales from one pass over the movements in the order
     // they are stored (a plain kind "+Zt" keeps the kind index out: through
-    // it, every line would be a look-up of its own), summed here rather
-    // than by a sorting group by.
+    // it, every line would be a look-up of its own), read a line at a time
+    // and summed here rather than by a sorting group by.
     BoundQuery moves(S("select P_ID, Zt, Sl from StockChange where +Zt >= 1 and +Zt <= 5"));
     warehouse(moves, S("W_Name"), ware);
-    const ResultSet lines = moves.select(db);
     struct Sums {
         bool moved = false;
         Money in, out;
     };
     std::vector<Sums> sums(size_t(goods.rowCount()));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const size_t g = index.find(lines.at(i, 0).toString(), sums.size());
-        if (g >= sums.size()) continue;
+    CodeRows codes(index, sums.size());
+    db.eachRow(moves.text(), moves.params(), [&](const RowCursor& line) {
+        const size_t g = codes.find(line.utf8(0));
+        if (g >= sums.size()) return;
         Sums& s = sums[g];
         s.moved = true;
-        (lines.at(i, 1).toInt() <= 3 ? s.in : s.out) += lines.at(i, 2).toMoney();
-    }
+        (line.integer(1) <= 3 ? s.in : s.out) += line.money(2);
+    });
 
     // Every goods that moved or has a stock row (in the warehouse).
     ResultSet rs({goods.column(0), goods.column(1), goods.column(2), Column::of("jhsl", true), Column::of("xssl", true), goods.column(3),
@@ -169,17 +192,20 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
 // before the times of that day.
-qint64 timeKey(const QString& t)
+qint64 timeKey(QByteArrayView t)
 {
     qint64 k = 0;
     int digits = 0;
-    for (QChar c : t) {
-        if (c.unicode() < '0' || c.unicode() > '9') continue;
-        k = k * 10 + (c.unicode() - '0');
-        if (++digits == 14) break;
+    qsizetype length = 0;  // in UTF-16 units, as the text's
+    for (const char ch : t) {
+        const auto b = uchar(ch);
+        if ((b & 0xC0) != 0x80) length += b >= 0xF0 ? 2 : 1;
+        if (digits == 14 || b < '0' || b > '9') continue;
+        k = k * 10 + (b - '0');
+        ++digits;
     }
     for (; digits < 14; ++digits) k *= 10;
-    return k * 32 + std::min<qsizetype>(t.size(), 31);
+    return k * 32 + std::min<qsizetype>(length, 31);
 }
 Moment moment(qint64 key)
 {
@@ -187,6 +213,44 @@ Moment moment(qint64 key)
     const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
     k /= 1000000;
     return {QDate(int(k / 10000), int(k / 100 % 100), int(k % 100)), hour * 3600 + minute * 60 + second};
+}
+
+// A line's date-time text, kept without an allocation of its own at the
+// usual length (longer texts go to `aside`).
+class Stamp {
+public:
+    // `t` is the cell's text, `null` whether it is null.
+    void set(QByteArrayView t, bool null, std::vector<QByteArray>& aside)
+    {
+        null_ = null;
+        if (t.size() <= qsizetype(sizeof(short_))) {
+            size_ = qint8(t.size());
+            std::memcpy(short_, t.data(), size_t(t.size()));
+        } else {
+            size_ = -1;
+            longer_ = int(aside.size());
+            aside.push_back(t.toByteArray());
+        }
+    }
+    Value value(TextCells& cells, const std::vector<QByteArray>& aside) const
+    {
+        if (null_) return Value();
+        if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
+        return Value(cells.text(0, short_, size_));
+    }
+
+private:
+    char short_[22];
+    qint8 size_ = 0;
+    bool null_ = true;
+    int longer_ = -1;
+};
+
+// Sets a view's bytes into `to`, reusing its room.
+void keep(QByteArray& to, QByteArrayView from)
+{
+    to.resize(from.size());
+    if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
 }
 
 }  // namespace
@@ -200,62 +264,123 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     KeyRows held;
     for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
 
-    // One pass over the purchase and sale lines in the order they are
-    // stored; per goods its sale times (as numbers) and its last sale, and
-    // per supplier its last purchase, each by its line.
+    // Per goods and supplier its last purchase (the first line of the
+    // latest time), with the supplier as that line spells it, and the first
+    // sale from then on; per goods its last sale.
     struct Bought {
         int supplier;  // in `suppliers`
+        int spelling;  // in `spellings`
         qint64 key;
-        int line;
+        qint64 line;
+        qint64 nextSale = std::numeric_limits<qint64>::max();
+        Stamp time;
     };
     struct Goods {
-        std::vector<qint64> sales;
-        qint64 lastKey = -1;
-        int lastLine = -1;
+        qint64 lastKey = -1, lastLine = 0;
+        Stamp lastTime;
+        qint64 latestSale = -1;  // of the sales seen
+        size_t settled = 0;      // the first purchases, by time, each with the first sale after it
         std::vector<Bought> bought;  // one a supplier
+    };
+    struct Spelling {
+        Value name;
+        int supplier;
     };
     QHash<QString, int> supplierOf;  // NOCASE key: index
     QStringList suppliers;
-    std::vector<Goods> goods(size_t(stock.rowCount()));
-    const ResultSet lines =
-        db.select(S("select P_ID, Zt, case when Zt = 2 then DW_Name end as dw, Date_Time from StockChange where +Zt = 2 or +Zt = 4"));
-    {
-        QString lastName;
-        int supplier = -1;
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            const std::vector<Value>& line = lines.row(i);
-            const size_t at = held.find(line[0].toString(), goods.size());
-            if (at >= goods.size()) continue;
-            Goods& g = goods[at];
-            const qint64 key = timeKey(line[3].toString());
-            if (line[1].toInt() == 4) {
-                g.sales.push_back(key);
-                if (key > g.lastKey) {
-                    g.lastKey = key;
-                    g.lastLine = i;
-                }
-                continue;
-            }
-            // The lines of one receipt follow each other, with one supplier.
-            const QString name = line[2].toString();
-            if (name != lastName || supplier < 0) {
-                const QString folded = KeyRows::folded(name);
-                auto known = supplierOf.constFind(folded);
-                if (known == supplierOf.constEnd()) {
-                    known = supplierOf.insert(folded, int(suppliers.size()));
-                    suppliers << folded;
-                }
-                supplier = *known;
-                lastName = name;
-            }
-            auto b = std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
-            if (b == g.bought.end()) g.bought.push_back({supplier, key, i});
-            else if (b->key < key) {
-                b->key = key;
-                b->line = i;
-            }
+    std::vector<Spelling> spellings;
+    QHash<QByteArray, int> spellingOf;  // the name's bytes: index
+    int nullSpelling = -1;
+    const auto spell = [&](const Value& name) {
+        const QString folded = KeyRows::folded(name.toString());
+        auto known = supplierOf.constFind(folded);
+        if (known == supplierOf.constEnd()) {
+            known = supplierOf.insert(folded, int(suppliers.size()));
+            suppliers << folded;
         }
-    }
+        spellings.push_back({name, *known});
+        return int(spellings.size() - 1);
+    };
+    std::vector<Goods> goods(size_t(stock.rowCount()));
+    CodeRows codes(held, goods.size());
+    std::vector<QByteArray> aside;  // the date-time texts of unusual length
+    // The lines come goods by goods (the partial indexes' order), so that a
+    // goods' state is at hand; any other order gives the same rows.
+    QByteArray lastCode, lastName;
+    size_t at = goods.size();
+    const auto goodsOf = [&](const RowCursor& line) {
+        const QByteArrayView code = line.utf8(0);
+        if (at == goods.size() + 1 || code != QByteArrayView(lastCode)) {
+            at = codes.find(code);
+            keep(lastCode, code);
+        }
+        return at;
+    };
+    bool lastNull = false;
+    int spelling = -1;
+    at = goods.size() + 1;
+    db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
+               [&](const RowCursor& line) {
+        if (goodsOf(line) >= goods.size()) return;
+        Goods& g = goods[at];
+        const QByteArrayView name = line.utf8(1);
+        const bool isNull = name.isEmpty() && line.isNull(1);
+        if (spelling < 0 || isNull != lastNull || name != QByteArrayView(lastName)) {
+            if (isNull) {
+                if (nullSpelling < 0) nullSpelling = spell(Value());
+                spelling = nullSpelling;
+            } else if (const auto known = spellingOf.constFind(QByteArray::fromRawData(name.data(), name.size())); known != spellingOf.constEnd()) {
+                spelling = *known;
+            } else {
+                spelling = spell(Value(QString::fromUtf8(name)));
+                spellingOf.insert(name.toByteArray(), spelling);
+            }
+            keep(lastName, name);
+            lastNull = isNull;
+        }
+        const int supplier = spellings[size_t(spelling)].supplier;
+        const QByteArrayView time = line.utf8(2);
+        const qint64 key = timeKey(time), id = line.integer(3);
+        auto b = g.bought.empty() || g.bought.back().supplier == supplier
+                     ? g.bought.end() - (g.bought.empty() ? 0 : 1)
+                     : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+        if (b == g.bought.end()) {
+            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
+            b = g.bought.end() - 1;
+        } else if (b->key > key || (b->key == key && b->line < id)) {
+            return;
+        }
+        b->key = key;
+        b->line = id;
+        b->spelling = spelling;
+        b->time.set(time, time.isEmpty() && line.isNull(2), aside);
+    });
+    // Each goods' purchases by time, so that sales in time order settle
+    // them from the first on.
+    for (Goods& g : goods)
+        std::sort(g.bought.begin(), g.bought.end(), [](const Bought& a, const Bought& b) { return a.key < b.key; });
+    at = goods.size() + 1;
+    db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
+        if (goodsOf(line) >= goods.size()) return;
+        Goods& g = goods[at];
+        const QByteArrayView time = line.utf8(1);
+        const qint64 key = timeKey(time), id = line.integer(2);
+        if (key > g.lastKey || (key == g.lastKey && id < g.lastLine)) {
+            g.lastKey = key;
+            g.lastLine = id;
+            g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
+        }
+        if (key >= g.latestSale) {
+            // No sale seen before is later: the purchases not yet followed
+            // by one, up to this sale's time, are followed by this one.
+            g.latestSale = key;
+            for (; g.settled < g.bought.size() && g.bought[g.settled].key <= key; ++g.settled)
+                g.bought[g.settled].nextSale = std::min(g.bought[g.settled].nextSale, key);
+        } else {
+            for (Bought& b : g.bought)
+                if (key >= b.key && key < b.nextSale) b.nextSale = key;
+        }
+    });
     // The suppliers' places in NOCASE order.
     std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -265,20 +390,22 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
     const Value never{QString()};
+    TextCells times(1);  // the purchase times, equal ones shared
     for (int r = 0; r < stock.rowCount(); ++r) {
         Goods& g = goods[size_t(r)];
         if (g.bought.empty()) continue;
-        std::sort(g.sales.begin(), g.sales.end());
         std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
-        const Value& lastSale = g.lastLine < 0 ? never : lines.at(g.lastLine, 3);
+        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
         for (const Bought& b : g.bought) {
-            // The first sale from the purchase on.
-            const auto next = std::lower_bound(g.sales.begin(), g.sales.end(), b.key);
-            bool listed = next == g.sales.end();
-            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(*next), moment(b.key), days);
+            bool listed = b.nextSale == std::numeric_limits<qint64>::max();
+            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(b.nextSale), moment(b.key), days);
             if (!listed) continue;
-            out.addRow({stock.at(r, 0), stock.at(r, 1), stock.at(r, 3), stock.at(r, 2), stock.at(r, 5), lines.at(b.line, 3), lastSale,
-                        lines.at(b.line, 2), stock.at(r, 4)});
+            std::vector<Value>& row = out.newRow();
+            for (int c : {0, 1, 3, 2, 5}) row.push_back(stock.at(r, c));
+            row.push_back(b.time.value(times, aside));
+            row.push_back(lastSale);
+            row.push_back(spellings[size_t(b.spelling)].name);
+            row.push_back(stock.at(r, 4));
         }
     }
     return out;

@@ -431,6 +431,10 @@ const char* const kIndexes[] = {
     // order, no sort of the period's lines is needed.
     "create index if not exists ix_StockChange_journal on StockChange(Date_Time, id, Zt, Ztsm, U_Name, W_Name, DW_Name, Personnel_Name,"
     " Settlement, (case when Zt >= 7 and Zt <= 14 then bz else '' end), Dj, Sl)",
+    // The goods sales analysis: each goods' purchases by supplier and its
+    // sales, both in time order, so that they are read goods by goods.
+    "create index if not exists ix_StockChange_goods_purchases on StockChange(Zt, P_ID, DW_Name, Date_Time) where Zt = 2",
+    "create index if not exists ix_StockChange_goods_sales on StockChange(Zt, P_ID, Date_Time) where Zt = 4",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
     "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
@@ -907,6 +911,11 @@ void runStep(Step& s, int v)
     case 64:
         // The business history reads the period's lines in the order it
         // groups them, through ix_StockChange_journal; ensureIndexes makes it.
+        break;
+    case 65:
+        // The goods sales analysis reads each goods' purchases and sales
+        // through ix_StockChange_goods_purchases and ix_StockChange_goods_sales;
+        // ensureIndexes makes them.
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create

@@ -207,6 +207,32 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseGoesByTimeAndNamesSuppliersWithoutR
     EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::SincePurchase, 0).rowCount(), 0);
 }
 
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseJudgesEachPurchaseByTheFirstSaleAfterIt)
+{
+    lines({// P000005: bought under both letter cases of its code; the sale after
+           // the first purchase is not its last sale.
+           {"RK1", 2, "p000005", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK2", 2, "P000005", "5", "5", "2024-03-10 10:00:00", "供货商2"},
+           {"CK1", 4, "P000005", "1", "9", "2024-03-20 10:00:00"},
+           {"CK2", 4, "p000005", "1", "9", "2024-03-05 10:00:00"},
+           // P000006: its sale a day after the purchase is written so that it
+           // sorts after the later one as a text.
+           {"RK3", 2, "P000006", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK3", 4, "P000006", "1", "9", "2024-03-20 10:00:00"},
+           {"CK4", 4, "P000006", "1", "9", "2024/03/02 10:00:00"}});
+    stock("P000006", "1");
+    stock("P000005", "8");
+    // P000005 from 供货商1: sold four days after, from 供货商2: ten days after;
+    // P000006: a day after.
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::WithinDays, 5);
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "dwname").toString(), u("供货商2"));
+    EXPECT_EQ(rs.at(0, "jhrq").toString(), u("2024-03-10 10:00:00"));
+    EXPECT_EQ(rs.at(0, "xsrq").toString(), u("2024-03-20 10:00:00"));
+    EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::WithinDays, 3).rowCount(), 2);
+    EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::WithinDays, 10).rowCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GoodsAnalysesTest, QUTOVU_ENGINES);
 
 }  // namespace

@@ -319,9 +319,10 @@ TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
                              "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw",
                              "ix_StockChange_Personnel_Name", "ix_StockChange_Personnel_Name_wx", "ix_StockChange_Settlement",
                              "ix_StockChange_Zt_Date_Time", "ix_StockChange_sale_lines", "ix_StockChange_last_sale",
-                             "ix_StockChange_pos", "ix_StockChange_journal"})
+                             "ix_StockChange_pos", "ix_StockChange_journal", "ix_StockChange_goods_purchases",
+                             "ix_StockChange_goods_sales"})
         EXPECT_TRUE(has(kept)) << kept;
-    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 16);
+    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 18);
     // The partial index is made again with the condition the lookups write
     // (the server keeps no index texts).
     if (!db->isServer()) {
