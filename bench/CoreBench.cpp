@@ -2,6 +2,7 @@
 
 #include "db/MyADOQuery.h"
 #include "db/Procedures.h"
+#include "support/RawBaseline.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,8 +109,68 @@ void BM_ProcedureCall(benchmark::State& state)
     state.counters["new_flushes"] = double(newFlushes);
 }
 
+
+// Reading a long select whose rows are added up and not kept: the raw API
+// (a column's type, text and length per text cell), rows read in place
+// (eachRow) and rows stored as a result set (select), in the same run.
+void BM_ReadRowsInPlace(benchmark::State& state)
+{
+    constexpr int kLines = 300000;
+    QTemporaryDir dir;
+    DbConnection db(dir.filePath("r.db"));
+    db.execute("create table t(code text, tm text, sl integer, je MONEY)");
+    db.begin();
+    for (int i = 0; i < kLines; ++i)
+        db.execute("insert into t(code,tm,sl,je) values(:v0,:v1,:v2,:v3)",
+                   {QStringLiteral("P%1").arg(i % 20000, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("2026-%1-%2 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                    i % 7, Money::fromRaw(int64_t(i) * 125)});
+    db.commit();
+    const char* sql = "select code, tm, sl, je from t";
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double raw = 1e300, inPlace = 1e300, stored = 1e300;
+    int64_t check = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr);
+        int64_t a = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < 2; ++c)
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT) a += sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c);
+            a += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 3);
+        }
+        sqlite3_finalize(st);
+        auto t1 = Clock::now();
+        int64_t b = 0;
+        db.eachRow(QString::fromLatin1(sql), {}, [&](const RowCursor& row) {
+            for (int c = 0; c < 2; ++c) {
+                const QByteArrayView v = row.utf8(c);
+                b += v.size() + (v.isEmpty() ? 0 : v[0]);
+            }
+            b += row.integer(2) + row.money(3).raw();
+        });
+        auto t2 = Clock::now();
+        int64_t d = 0;
+        const ResultSet rs = db.select(QString::fromLatin1(sql));
+        for (int r = 0; r < rs.rowCount(); ++r) d += rs.at(r, 2).toInt() + rs.at(r, 0).toString().size();
+        auto t3 = Clock::now();
+        raw = std::min(raw, ms(t0, t1));
+        inPlace = std::min(inPlace, ms(t1, t2));
+        stored = std::min(stored, ms(t2, t3));
+        check += (a == b) ? 0 : 1;
+        benchmark::DoNotOptimize(d);
+    }
+    RawBaseline::report(state, inPlace, raw);
+    state.counters["select_ms"] = stored;
+    state.counters["select_ratio"] = raw > 0 ? stored / raw : 0;
+    if (check) state.SkipWithError("rows read in place differ from the raw read");
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadRowsInPlace)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcedureCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RawSqliteInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
