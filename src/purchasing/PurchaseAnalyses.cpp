@@ -1,11 +1,15 @@
 #include "PurchaseAnalyses.h"
 
+#include "LineKeys.h"
+
 #include "db/BoundQuery.h"
 
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace PurchaseAnalyses {
 
@@ -107,6 +111,19 @@ QDate dateOf(const QString& t)
 }
 
 
+// The serial lists' supplier filter, a whole name compared as the column
+// compares it. It is applied to the rows read: in the statement, the
+// supplier's index would be read once for every serial.
+class SameText {
+public:
+    explicit SameText(const QString& wanted) : folded_(KeyRows::folded(wanted)), all_(wanted.isEmpty()) {}
+    bool operator()(const Value& v) const { return all_ || KeyRows::folded(v.toString()) == folded_; }
+
+private:
+    QString folded_;
+    bool all_;
+};
+
 // The texts of one grouping column (supplier ids, supplier names) as small
 // numbers: equal without regard to case as the database groups them, and
 // numbered again in the order the database sorts them. A period's lines
@@ -207,37 +224,72 @@ void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
 
 ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt, mvalue(g.rksl) as rksl, mvalue(g.thsl) as thsl,"
-                                " mvalue(g.dj) as dj from ("));
-    perGoods(q, f, QStringLiteral("c.T_P_Unit, c.Zt"),
-             QStringLiteral("mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
-                            " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj")
-                 .arg(kAbsSl));
-    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
-    // Purchases before returns: the average price is the purchase price.
-    q.sql(QStringLiteral(" order by g.P_ID, g.Zt, g.T_P_Unit"));
-    const ResultSet g = q.select(db);
+    // The period's lines are added up here per goods, kind and unit as they
+    // are read (a grouped read sorts a year's lines on their texts); the
+    // goods with their category, filtered, come from one read of the goods.
+    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
+                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Zt, c.Sl, c.Dj from StockChange c where 1=1"));
+    rowFilters(q, f);
+    struct Group {
+        uint32_t goods, unit;
+        bool returned;
+        Money rksl, thsl, amount;
+        bool priced = false;  // a line with both a quantity and a price
+    };
+    LineKeys codes, units;
+    std::vector<Group> groups;
+    QHash<uint64_t, uint32_t> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t g = codes.key(c.utf8(0), c.isNull(0)), u = units.key(c.utf8(1), c.isNull(1));
+        const bool returned = c.integer(2) == 3;
+        const uint64_t key = (uint64_t(g) << 33) | (uint64_t(u) << 1) | (returned ? 1 : 0);
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, uint32_t(groups.size()));
+            groups.push_back(Group{g, u, returned, {}, {}, {}});
+        }
+        if (c.isNull(3)) return;
+        Group& s = groups[*it];
+        const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
+        s.rksl += sl;
+        s.thsl += abs;
+        if (c.isNull(4)) return;
+        s.amount += c.money(4) * abs;
+        s.priced = true;
+    });
+    const GoodsTable goods(gq.select(db));
+    // Purchases before returns, units in order: the first group of a goods
+    // gives its unit and its average price.
+    const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(codeRank[a.goods], a.returned, unitRank[a.unit]) < std::tuple(codeRank[b.goods], b.returned, unitRank[b.unit]);
+    });
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
-    QHash<QString, int> at;
-    for (int i = 0; i < g.rowCount(); ++i) {
-        const QString id = g.at(i, 0).toString();
-        const bool purchase = g.at(i, 5).toInt() == 2;
-        const Money rk = g.at(i, 6).toMoney(), th = g.at(i, 7).toMoney();
-        int r = at.value(id, -1);
-        if (r < 0) {
+    std::vector<int> rowOf(codes.size(), -2);  // -1: goods not shown
+    for (const Group& s : groups) {
+        int& r = rowOf[s.goods];
+        if (r == -2) {
+            const int k = goods.find(codes.text(s.goods));
+            if (k < 0) {
+                r = -1;
+                continue;
+            }
             r = out.rowCount();
-            at.insert(id, r);
-            out.addRow({Value(id), g.at(i, 1), g.at(i, 4), g.at(i, 2), g.at(i, 3), Money(), Money(), Money(), g.at(i, 8).toMoney(), Money()});
+            const Money dj = s.thsl == Money() || !s.priced ? Money() : s.amount / s.thsl;
+            out.addRow({codes.text(s.goods), goods.rows.at(k, 1), units.text(s.unit), goods.rows.at(k, 2), goods.rows.at(k, 3), Money(),
+                        Money(), Money(), dj, Money()});
         }
+        if (r < 0) continue;
         auto& row = out.row(r);
-        if (purchase) {
-            row[5] = row[5].toMoney() + rk;
-            row[7] = row[7].toMoney() + rk;
+        if (!s.returned) {
+            row[5] = row[5].toMoney() + s.rksl;
+            row[7] = row[7].toMoney() + s.rksl;
         } else {
-            row[6] = row[6].toMoney() + th;
-            row[7] = row[7].toMoney() - th;
+            row[6] = row[6].toMoney() + s.thsl;
+            row[7] = row[7].toMoney() - s.thsl;
         }
         row[9] = row[8].toMoney() * row[7].toMoney();
     }
@@ -245,26 +297,113 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     return out;
 }
 
+KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
+{
+    struct Key {
+        uint32_t k[3];
+        int64_t kind;
+        bool operator==(const Key& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            return size_t(((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(k.k[2]) << 7)
+                           ^ uint64_t(k.kind)) >> 3);
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        Key key{{0, 0, 0}, c.integer(keys)};
+        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].key(c.utf8(i), c.isNull(i));
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{{key.k[0], key.k[1], key.k[2]}, key.kind, {}, {}});
+        }
+        if (c.isNull(keys + 1)) return;
+        Group& g = groups[it->second];
+        const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
+        g.sl += abs;
+        if (!c.isNull(keys + 2) && !c.isNull(keys + 3)) g.je += abs * c.money(keys + 3) * c.money(keys + 2);
+    });
+}
+
 ResultSet summaryByCategory(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select k.NoteName, g.Zt, k.Child_Num, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je from ("));
-    perGoods(q, f, QStringLiteral("c.Zt"), QStringLiteral("mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je").arg(kAbsSl));
-    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
-    q.sql(QStringLiteral(" group by k.NoteName, g.Zt, k.Child_Num order by k.Child_Num, g.Zt"));
-    return mergeTotals(q.select(db), "splx", "lxid");
+    // The lines added up per goods and kind as they are read; the goods,
+    // filtered, with their categories from one read of the goods.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
+    rowFilters(q, f);
+    const KindSums sums(db, q, 1);
+    BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
+                                 " where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const GoodsTable goods(gq.select(db));
+    // Per category name, kind and category, in category order.
+    struct Group {
+        uint32_t name, id;
+        int64_t kind;
+        Money sl, je;
+    };
+    LineKeys names, ids;
+    std::vector<Group> groups;
+    std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
+    for (const KindSums::Group& s : sums.groups) {
+        const int k = goods.find(sums.texts[0].text(s.key[0]));
+        if (k < 0) continue;
+        const Value& name = goods.rows.at(k, 1);
+        const Value& id = goods.rows.at(k, 2);
+        const uint32_t n = names.key(name.toString().toUtf8(), name.isNull()), i = ids.key(id.toString().toUtf8(), id.isNull());
+        const auto key = std::tuple(n, s.kind, i);
+        const auto [it, added] = at.emplace(key, groups.size());
+        if (added) groups.push_back(Group{n, i, s.kind, {}, {}});
+        groups[it->second].sl += s.sl;
+        groups[it->second].je += s.je;
+    }
+    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
+    });
+    ResultSet rows({Column::of("NoteName"), Column::of("Zt"), Column::of("Child_Num"), Column::of("sl", true), Column::of("je", true)});
+    for (const Group& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
+    return mergeTotals(rows, "splx", "lxid");
 }
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
 {
-    // Here the groups are as many as the movements' suppliers, so the
-    // movements are grouped once, with their goods joined.
-    BoundQuery q(QStringLiteral("select c.DW_Name, c.Zt, c.DW_ID, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
-    q.sql(QStringLiteral(" group by c.DW_Name, c.Zt, c.DW_ID order by c.DW_ID, c.Zt"));
-    return mergeTotals(q.select(db), "ghsmc", "ghsid");
+    // The lines added up per supplier name, kind, supplier and goods as they
+    // are read; lines of goods not on file (or filtered out) are left out.
+    BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
+    rowFilters(q, f);
+    const KindSums sums(db, q, 3);
+    BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const GoodsTable goods(gq.select(db));
+    std::vector<int8_t> onFile(sums.texts[2].size(), -1);
+    struct Group {
+        uint32_t name, id;
+        int64_t kind;
+        Money sl, je;
+    };
+    std::vector<Group> groups;
+    std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
+    for (const KindSums::Group& s : sums.groups) {
+        int8_t& known = onFile[s.key[2]];
+        if (known < 0) known = goods.find(sums.texts[2].text(s.key[2])) >= 0 ? 1 : 0;
+        if (!known) continue;
+        const auto key = std::tuple(s.key[0], s.kind, s.key[1]);
+        const auto [it, added] = at.emplace(key, groups.size());
+        if (added) groups.push_back(Group{s.key[0], s.key[1], s.kind, {}, {}});
+        groups[it->second].sl += s.sl;
+        groups[it->second].je += s.je;
+    }
+    const std::vector<uint32_t> nameRank = sums.texts[0].ranks(), idRank = sums.texts[1].ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
+    });
+    ResultSet rows({Column::of("DW_Name"), Column::of("Zt"), Column::of("DW_ID"), Column::of("sl", true), Column::of("je", true)});
+    for (const Group& g : groups) rows.addRow({sums.texts[0].text(g.name), Value(g.kind), sums.texts[1].text(g.id), g.sl, g.je});
+    return mergeTotals(rows, "ghsmc", "ghsid");
 }
 
 ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString& key)
@@ -395,7 +534,6 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
                      " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''")
                      .arg(withText ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
                           withText ? QStringLiteral(" join PartBasic p on p.P_ID = h.P_ID") : QString()));
-    if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
     if (withText)
         q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
     q.sql(QStringLiteral(" order by b.Date_Time, b.Auto_ID"));
@@ -407,7 +545,9 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
     cols[1].declType = QStringLiteral("INTEGER");
     ResultSet out(cols);
     out.reserve(size_t(r.rowCount()));
+    const SameText ofSupplier(supplier);
     for (int i = 0; i < r.rowCount(); ++i) {
+        if (!ofSupplier(r.at(i, 1))) continue;
         Value name = r.at(i, 4);
         if (goods) {
             const int k = goods->find(r.at(i, 3));
@@ -429,10 +569,15 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
         " from StockChange b join StockChange s on s.ch = b.ch and s.Zt = 4 and s.ch <> '' join PartBasic p on p.P_ID = s.P_ID"
         " where b.Zt = 2 and b.ch <> '' and b.T_SL = 0"));
     q.period(QStringLiteral("s.Date_Time"), f.from, f.to);
-    if (!f.supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), f.supplier);
     q.contains({QStringLiteral("b.ch"), QStringLiteral("s.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, f.text);
     q.sql(QStringLiteral(" order by s.Date_Time, s.Auto_ID, b.Auto_ID"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    if (f.supplier.isEmpty()) return rs;
+    const SameText ofSupplier(f.supplier);
+    ResultSet kept(rs.columns());
+    for (int i = 0; i < rs.rowCount(); ++i)
+        if (ofSupplier(rs.at(i, 1))) kept.addRow(std::move(rs.row(i)));
+    return kept;
 }
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)

@@ -177,6 +177,11 @@ TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
     ASSERT_EQ(s.rowCount(), 2);
     EXPECT_EQ(s.at(0, "id").toString(), "CK1");
     EXPECT_NE(s.at(0, "dw_name").toString(), s.at(1, "dw_name").toString());
+    auto f = period();
+    f.supplier = QStringLiteral("供货商2");
+    const ResultSet one = serialSales(*db, f);
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.at(0, "dw_name").toString(), "供货商2");
 }
 
 TEST_P(PurchaseAnalysesTest, GoodsOfTwoSuppliersShowTheSameSalesOnBoth)
