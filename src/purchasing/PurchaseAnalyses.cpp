@@ -43,17 +43,6 @@ void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategor
     goodsFilters(q, f, QStringLiteral("c.P_ID"), withText, withCategories);
 }
 
-// The summaries add the movements up per goods first and only then join the
-// goods and their categories: a year holds a hundred times more movements
-// than goods, and the join and the grouping of every movement cost most.
-// `groups` are the further keys of the movement rows, `sums` the sums.
-void perGoods(BoundQuery& q, const Filter& f, const QString& groups, const QString& sums)
-{
-    q.sql(QStringLiteral("select c.P_ID, %1, %2 from StockChange c where 1=1").arg(groups, sums));
-    rowFilters(q, f);
-    q.sql(QStringLiteral(" group by c.P_ID, %1").arg(groups));
-}
-
 void sortByAmount(ResultSet& rs, int zje)
 {
     std::vector<std::vector<Value>> rows;
@@ -124,72 +113,31 @@ private:
     bool all_;
 };
 
-// The texts of one grouping column (supplier ids, supplier names) as small
-// numbers: equal without regard to case as the database groups them, and
-// numbered again in the order the database sorts them. A period's lines
-// repeat few texts, so each line costs one hash look-up of its own text.
-class TextKeys {
-public:
-    // `v` stays where it is while keys are made: equal texts read from the
-    // database share one string, found again by where it is.
-    int key(const Value& v)
-    {
-        const QString* s = std::get_if<QString>(&v.raw());
-        if (!s) return key(v.toString());
-        auto at = at_.constFind(s->constData());
-        if (at != at_.constEnd()) return *at;
-        const int k = key(*s);
-        at_.insert(s->constData(), k);
-        return k;
-    }
-    int key(const QString& t)
-    {
-        auto it = exact_.constFind(t);
-        if (it != exact_.constEnd()) return *it;
-        const QString f = t.toCaseFolded();
-        int k = folded_.value(f, -1);
-        if (k < 0) {
-            k = int(texts_.size());
-            folded_.insert(f, k);
-            texts_.push_back(f);
+// A group of lines: up to three keys and a kind.
+struct GroupKey {
+    uint32_t k[3];
+    int64_t kind;
+    bool operator==(const GroupKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
+    struct Hash {
+        size_t operator()(const GroupKey& k) const
+        {
+            return size_t((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full)
+                          ^ (uint64_t(k.k[2]) * 0x165667B19E3779F9ull) ^ uint64_t(k.kind));
         }
-        exact_.insert(t, k);
-        return k;
-    }
-    // The place of each key in the texts' sorted order.
-    std::vector<uint32_t> ranks() const { return rankOf(texts_); }
-
-    static std::vector<uint32_t> rankOf(const std::vector<QString>& texts)
-    {
-        std::vector<uint32_t> order(texts.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
-        std::vector<uint32_t> rank(texts.size());
-        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = uint32_t(i);
-        return rank;
-    }
-
-private:
-    QHash<QString, int> exact_, folded_;
-    std::vector<QString> texts_;  // case-folded, by key
-    QHash<const void*, int> at_;
+    };
 };
 
-// The amounts a line adds: its quantity and its quantity x price x discount
-// (a line without one of them adds nothing there, as sum() leaves out nulls).
+// The amounts a line adds: its quantity and its quantity x price x discount.
+// A null reads as zero and so adds nothing, as sum() leaves nulls out (every
+// sum here is shown as an amount, zero where the database gives null).
 struct LineSums {
     Money sl, je;
-    void add(const Value& sl, const Value& dj, const Value& dzl)
+    // The quantity, price and discount in columns at, at + 1, at + 2.
+    void add(const RowCursor& c, int at)
     {
-        if (sl.isNull()) return;
-        const Money q = sl.toMoney();
-        this->sl += q;
-        if (!dj.isNull() && !dzl.isNull()) je += q * dj.toMoney() * dzl.toMoney();
-    }
-    void add(const LineSums& o)
-    {
-        sl += o.sl;
-        je += o.je;
+        const Money q = c.money(at);
+        sl += q;
+        je += q * c.money(at + 1) * c.money(at + 2);
     }
 };
 
@@ -236,13 +184,12 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         uint32_t goods, unit;
         bool returned;
         Money rksl, thsl, amount;
-        bool priced = false;  // a line with both a quantity and a price
     };
     LineKeys codes, units;
     std::vector<Group> groups;
     QHash<uint64_t, uint32_t> at;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t g = codes.key(c.utf8(0), c.isNull(0)), u = units.key(c.utf8(1), c.isNull(1));
+        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
         const bool returned = c.integer(2) == 3;
         const uint64_t key = (uint64_t(g) << 33) | (uint64_t(u) << 1) | (returned ? 1 : 0);
         auto it = at.constFind(key);
@@ -250,14 +197,12 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
             it = at.insert(key, uint32_t(groups.size()));
             groups.push_back(Group{g, u, returned, {}, {}, {}});
         }
-        if (c.isNull(3)) return;
+        // Nulls read as zero add nothing (see LineSums).
         Group& s = groups[*it];
         const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.thsl += abs;
-        if (c.isNull(4)) return;
         s.amount += c.money(4) * abs;
-        s.priced = true;
     });
     const GoodsTable goods(gq.select(db));
     // Purchases before returns, units in order: the first group of a goods
@@ -278,7 +223,7 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
                 continue;
             }
             r = out.rowCount();
-            const Money dj = s.thsl == Money() || !s.priced ? Money() : s.amount / s.thsl;
+            const Money dj = s.thsl == Money() ? Money() : s.amount / s.thsl;
             out.addRow({codes.text(s.goods), goods.rows.at(k, 1), units.text(s.unit), goods.rows.at(k, 2), goods.rows.at(k, 3), Money(),
                         Money(), Money(), dj, Money()});
         }
@@ -299,32 +244,20 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
-    struct Key {
-        uint32_t k[3];
-        int64_t kind;
-        bool operator==(const Key& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
-    };
-    struct Hash {
-        size_t operator()(const Key& k) const
-        {
-            return size_t(((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t(k.k[2]) << 7)
-                           ^ uint64_t(k.kind)) >> 3);
-        }
-    };
-    std::unordered_map<Key, uint32_t, Hash> at;
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        Key key{{0, 0, 0}, c.integer(keys)};
-        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].key(c.utf8(i), c.isNull(i));
+        GroupKey key{{0, 0, 0}, c.integer(keys)};
+        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].keyOf(c, i);
         auto it = at.find(key);
         if (it == at.end()) {
             it = at.emplace(key, uint32_t(groups.size())).first;
             groups.push_back(Group{{key.k[0], key.k[1], key.k[2]}, key.kind, {}, {}});
         }
-        if (c.isNull(keys + 1)) return;
+        // Nulls read as zero add nothing (see LineSums).
         Group& g = groups[it->second];
         const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
-        if (!c.isNull(keys + 2) && !c.isNull(keys + 3)) g.je += abs * c.money(keys + 3) * c.money(keys + 2);
+        g.je += abs * c.money(keys + 3) * c.money(keys + 2);
     });
 }
 
@@ -463,11 +396,9 @@ QString monthCaption(int month)
 
 ResultSet monthly(DbConnection& db, const Filter& f, int year)
 {
-    // The movements added up per goods and month; the goods' own columns
-    // come from one read of the goods, the goods filters as a semi-join.
-    BoundQuery q(QStringLiteral("select c.P_ID, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
-                                " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as je"
-                                " from StockChange c where c.Zt in (1, 2, 3)"));
+    // The goods' own columns come from one read of the goods, the goods
+    // filters as a semi-join.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Date_Time, c.Sl, c.Dj, c.dzl from StockChange c where c.Zt in (1, 2, 3)"));
     q.period(QStringLiteral("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
@@ -477,8 +408,34 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         q.sql(QStringLiteral(")"));
     }
-    q.sql(QStringLiteral(" group by c.P_ID, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
-    const ResultSet g = q.select(db);
+    // Added up per goods and month (the date's first seven characters) as
+    // the lines are read, in goods and month order.
+    struct Group {
+        uint32_t goods, month;
+        Money sl, je;
+    };
+    LineKeys codes, months;
+    std::vector<Group> groups;
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const QByteArrayView date = c.utf8(1);
+        const GroupKey key{{codes.keyOf(c, 0), months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); }), 0},
+                           0};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{key.k[0], key.k[1], {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        Group& s = groups[it->second];
+        const Money sl = c.money(2);
+        s.sl += sl;
+        s.je += sl * c.money(3) * c.money(4);
+    });
+    const std::vector<uint32_t> codeRank = codes.ranks(), monthRank = months.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
+    });
     const GoodsTable goods(db);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
@@ -488,23 +445,26 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    QHash<QString, int> at;
-    for (int i = 0; i < g.rowCount(); ++i) {
-        const QString id = g.at(i, 0).toString();
-        int r = at.value(id, -1);
+    std::vector<int> rowOf(codes.size(), -2);  // -1: goods no longer on file
+    for (const Group& s : groups) {
+        int& r = rowOf[s.goods];
+        if (r == -1) continue;
+        const QString id = codes.text(s.goods).toString();
         if (r < 0) {
-            const int k = goods.find(g.at(i, 0));
-            if (k < 0) continue;  // goods no longer on file
+            const int k = goods.find(codes.text(s.goods));
+            if (k < 0) {
+                r = -1;
+                continue;
+            }
             r = out.rowCount();
-            at.insert(id, r);
             std::vector<Value> row{Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)};
             for (int n = 0; n < 26; ++n) row.push_back(Money());
             out.addRow(std::move(row));
         }
-        const int mth = g.at(i, 1).toString().mid(5, 2).toInt();
+        const int mth = months.text(s.month).toString().mid(5, 2).toInt();
         if (mth < 1 || mth > 12) continue;
         auto& row = out.row(r);
-        const Money sl = g.at(i, 2).toMoney(), je = g.at(i, 3).toMoney();
+        const Money sl = s.sl, je = s.je;
         row[size_t(4 + 2 * mth)] = sl;
         row[size_t(5 + 2 * mth)] = je;
         row[4] = row[4].toMoney() + sl;
@@ -582,10 +542,10 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)
 {
-    // The period's purchase and return lines as they stand, grouped here:
-    // a year's lines form nearly as many supplier-and-goods groups as there
-    // are lines, and the database's sort of them on three texts costs more
-    // than reading them. The goods text filter is a semi-join.
+    // The period's purchase and return lines added up here as they are
+    // read: a year's lines form nearly as many supplier-and-goods groups as
+    // there are lines, and the database's sort of them on three texts costs
+    // more than reading them. The goods text filter is a semi-join.
     BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, c.Sl, c.Dj, c.dzl from StockChange c where c.Zt in (2, 3)"));
     pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
@@ -594,58 +554,56 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    ResultSet lines = pq.select(db);
     const GoodsTable goods(db);
 
-    // Each line's group as three numbers (supplier id, goods, supplier
-    // name); goods no longer on file are left out, as a join leaves them out.
-    struct Line {
-        uint32_t id, goods, name, row;
+    // Each line's group as three numbers (supplier id, goods bought,
+    // supplier name); goods no longer on file are left out, as a join
+    // leaves them out. A group shows the texts of its first line.
+    struct Group {
+        uint32_t id, goods, name;
+        Value shown[3];
         LineSums sums;
     };
-    std::vector<Line> keyed;
-    keyed.reserve(size_t(lines.rowCount()));
-    TextKeys ids, names;
-    std::vector<int> goodsKey(size_t(goods.rows.rowCount()), -1);
-    std::vector<QString> goodsCodes;  // case-folded, by goods key
-    std::vector<int> goodsRow;        // row in `goods`, by goods key
-    // The lines' equal goods codes share one text, so a code seen before
-    // is found by where its text is, without comparing texts.
-    QHash<const void*, int> goodsOfText;
-    auto goodsOf = [&](const Value& code) {
-        const QString* t = std::get_if<QString>(&code.raw());
-        if (!t) return goods.find(code);
-        auto it = goodsOfText.constFind(t->constData());
-        if (it != goodsOfText.constEnd()) return *it;
-        const int g = goods.find(code);
-        goodsOfText.insert(t->constData(), g);
-        return g;
+    LineKeys ids, names, codes;
+    std::vector<int> rowOfCode;   // goods row by code key; -1 not on file
+    std::vector<int> boughtOfRow(size_t(goods.rows.rowCount()), -1);
+    std::vector<int> goodsRow;    // row in `goods`, by goods bought
+    std::vector<Group> groups;
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    const auto goodsOf = [&](const RowCursor& c, int col) {
+        const uint32_t k = codes.keyOf(c, col);
+        if (k == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(k)));
+        return rowOfCode[k];
     };
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const std::vector<Value>& l = lines.row(i);
-        const int g = goodsOf(l[2]);
-        if (g < 0) continue;
-        int& k = goodsKey[size_t(g)];
-        if (k < 0) {
-            k = int(goodsRow.size());
+    db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
+        const int g = goodsOf(c, 2);
+        if (g < 0) return;
+        int& b = boughtOfRow[size_t(g)];
+        if (b < 0) {
+            b = int(goodsRow.size());
             goodsRow.push_back(g);
-            goodsCodes.push_back(goods.rows.at(g, 0).toString().toCaseFolded());
         }
-        Line& n = keyed.emplace_back(Line{uint32_t(ids.key(l[0])), uint32_t(k), uint32_t(names.key(l[1])), uint32_t(i), {}});
-        n.sums.add(l[3], l[4], l[5]);
+        const uint32_t id = ids.keyOf(c, 0), name = names.keyOf(c, 1);
+        const GroupKey key{{id, uint32_t(b), name}, 0};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{id, uint32_t(b), name, {c.value(0), c.value(1), c.value(2)}, {}});
+        }
+        groups[it->second].sums.add(c, 3);
+    });
+    // Into the list's order: supplier id, goods, supplier name.
+    LineKeys boughtCodes;
+    for (const int g : goodsRow) {
+        const QByteArray code = goods.rows.at(g, 0).toString().toUtf8();
+        boughtCodes.key(code, false);
     }
-    // Into the list's order (supplier id, goods, supplier name), each group's
-    // lines side by side.
-    const std::vector<uint32_t> idRank = ids.ranks(), goodsRank = TextKeys::rankOf(goodsCodes), nameRank = names.ranks();
-    std::vector<int> goodsAt(goodsRank.size());  // goods key by rank
-    for (size_t k = 0; k < goodsRank.size(); ++k) goodsAt[goodsRank[k]] = int(k);
-    for (Line& l : keyed) {
-        l.id = idRank[l.id];
-        l.goods = goodsRank[l.goods];
-        l.name = nameRank[l.name];
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Line& a, const Line& b) {
-        return std::tie(a.id, a.goods, a.name, a.row) < std::tie(b.id, b.goods, b.name, b.row);
+    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = boughtCodes.ranks();
+    std::vector<uint32_t> goodsRank(goodsRow.size());
+    for (size_t b = 0; b < goodsRow.size(); ++b)
+        goodsRank[b] = codeRank[boughtCodes.key(goods.rows.at(goodsRow[b], 0).toString().toUtf8(), false)];
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(idRank[a.id], goodsRank[a.goods], nameRank[a.name]) < std::tuple(idRank[b.id], goodsRank[b.goods], nameRank[b.name]);
     });
 
     // Sales and stock belong to the goods, added up for the goods bought.
@@ -654,21 +612,19 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     std::vector<Money> cost(goodsRow.size()), inStock(goodsRow.size()), stockValue(goodsRow.size());
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    const ResultSet sales = sq.select(db);
-    for (int i = 0; i < sales.rowCount(); ++i) {
-        const std::vector<Value>& s = sales.row(i);
-        const int g = goods.find(s[0]);
-        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
-        if (k < 0) continue;
-        sold[size_t(k)].add(s[1], s[2], s[3]);
-        if (!s[1].isNull() && !s[4].isNull()) cost[size_t(k)] += s[1].toMoney() * s[4].toMoney();
-    }
+    db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
+        const int g = goodsOf(c, 0);
+        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
+        if (k < 0) return;
+        sold[size_t(k)].add(c, 1);
+        cost[size_t(k)] += c.money(1) * c.money(4);
+    });
     const ResultSet stock = db.select(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
                                                      " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje"
                                                      " from Stock s group by s.P_ID"));
     for (int i = 0; i < stock.rowCount(); ++i) {
         const int g = goods.find(stock.at(i, 0));
-        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
+        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
         if (k < 0) continue;
         inStock[size_t(k)] += stock.at(i, 1).toMoney();
         stockValue[size_t(k)] += stock.at(i, 2).toMoney();
@@ -677,20 +633,15 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    out.reserve(keyed.size());
-    for (size_t i = 0; i < keyed.size();) {
-        const Line& first = keyed[i];
-        LineSums bought = first.sums;
-        for (++i; i < keyed.size() && keyed[i].id == first.id && keyed[i].goods == first.goods && keyed[i].name == first.name; ++i)
-            bought.add(keyed[i].sums);
-        std::vector<Value>& b = lines.row(int(first.row));
-        const size_t k = size_t(goodsAt[first.goods]);
+    out.reserve(groups.size());
+    for (Group& grp : groups) {
+        const size_t k = grp.goods;
         const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
         const Money xszje = sold[k].je, xscb = cost[k];
         std::vector<Value>& r = out.newRow();
-        for (int c = 0; c < 3; ++c) r.push_back(std::move(b[size_t(c)]));
+        for (Value& v : grp.shown) r.push_back(std::move(v));
         for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
-        for (const Money m : {bought.sl, bought.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
+        for (const Money m : {grp.sums.sl, grp.sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;
 }

@@ -96,19 +96,18 @@ ResultSet summary(DbConnection& db, const Filter& f)
     std::vector<Group> groups;
     QHash<uint64_t, uint32_t> at;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t g = codes.key(c.utf8(0), c.isNull(0)), u = units.key(c.utf8(1), c.isNull(1));
+        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
         const uint64_t key = (uint64_t(g) << 32) | u;
         auto it = at.constFind(key);
         if (it == at.constEnd()) {
             it = at.insert(key, uint32_t(groups.size()));
             groups.push_back(Group{g, u, {}, {}, {}, {}});
         }
-        if (c.isNull(2)) return;
+        // A null reads as zero and adds nothing, as sum() leaves it out.
         Group& s = groups[*it];
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.n += abs;
-        if (c.isNull(3)) return;
         const Money dj = c.money(3);
         s.amount += dj * abs;
         s.zje += dj * sl;
