@@ -304,38 +304,44 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
 {
-    // The lines added up per supplier name, kind, supplier and goods as they
-    // are read; lines of goods not on file (or filtered out) are left out.
-    BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
-    rowFilters(q, f);
-    const KindSums sums(db, q, 3);
+    // The lines added up per supplier name, kind and supplier as they are
+    // read; lines of goods not on file (or filtered out) are left out.
     BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
     const GoodsTable goods(gq.select(db));
-    std::vector<int8_t> onFile(sums.texts[2].size(), -1);
+    BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
+    rowFilters(q, f);
     struct Group {
         uint32_t name, id;
         int64_t kind;
         Money sl, je;
     };
+    LineKeys names, ids, codes;
+    std::vector<int8_t> onFile;  // by code key
     std::vector<Group> groups;
-    std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
-    for (const KindSums::Group& s : sums.groups) {
-        int8_t& known = onFile[s.key[2]];
-        if (known < 0) known = goods.find(sums.texts[2].text(s.key[2])) >= 0 ? 1 : 0;
-        if (!known) continue;
-        const auto key = std::tuple(s.key[0], s.kind, s.key[1]);
-        const auto [it, added] = at.emplace(key, groups.size());
-        if (added) groups.push_back(Group{s.key[0], s.key[1], s.kind, {}, {}});
-        groups[it->second].sl += s.sl;
-        groups[it->second].je += s.je;
-    }
-    const std::vector<uint32_t> nameRank = sums.texts[0].ranks(), idRank = sums.texts[1].ranks();
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t code = codes.keyOf(c, 2);
+        if (code == onFile.size()) onFile.push_back(goods.find(codes.text(code)) >= 0 ? 1 : 0);
+        if (!onFile[code]) return;
+        const GroupKey key{{names.keyOf(c, 0), ids.keyOf(c, 1), 0}, c.integer(3)};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{key.k[0], key.k[1], key.kind, {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        Group& g = groups[it->second];
+        const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
+        g.sl += abs;
+        g.je += abs * c.money(6) * c.money(5);
+    });
+    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
     });
     ResultSet rows({Column::of("DW_Name"), Column::of("Zt"), Column::of("DW_ID"), Column::of("sl", true), Column::of("je", true)});
-    for (const Group& g : groups) rows.addRow({sums.texts[0].text(g.name), Value(g.kind), sums.texts[1].text(g.id), g.sl, g.je});
+    for (const Group& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
     return mergeTotals(rows, "ghsmc", "ghsid");
 }
 
@@ -457,9 +463,9 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
                 continue;
             }
             r = out.rowCount();
-            std::vector<Value> row{Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)};
-            for (int n = 0; n < 26; ++n) row.push_back(Money());
-            out.addRow(std::move(row));
+            std::vector<Value>& row = out.newRow();
+            for (const Value& v : {Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)}) row.push_back(v);
+            row.resize(30, Value(Money()));
         }
         const int mth = months.text(s.month).toString().mid(5, 2).toInt();
         if (mth < 1 || mth > 12) continue;
