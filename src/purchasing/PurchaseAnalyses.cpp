@@ -87,6 +87,24 @@ ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* 
     return out;
 }
 
+// The category and supplier summaries' groups: a name, a kind and a key
+// (category or supplier), merged by key in key order.
+struct NamedGroup {
+    uint32_t name, id;
+    int64_t kind;
+    Money sl, je;
+};
+ResultSet mergeGroups(std::vector<NamedGroup>& groups, const LineKeys& names, const LineKeys& ids, const char* nameCol, const char* keyCol)
+{
+    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const NamedGroup& a, const NamedGroup& b) {
+        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
+    });
+    ResultSet rows({Column::of("name"), Column::of("Zt"), Column::of("key"), Column::of("sl", true), Column::of("je", true)});
+    for (const NamedGroup& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
+    return mergeTotals(rows, nameCol, keyCol);
+}
+
 const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
 
 // The date of a "yyyy-mm-dd ..." text (invalid for any other), read
@@ -273,13 +291,8 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
     const GoodsTable goods(gq.select(db));
     // Per category name, kind and category, in category order.
-    struct Group {
-        uint32_t name, id;
-        int64_t kind;
-        Money sl, je;
-    };
     LineKeys names, ids;
-    std::vector<Group> groups;
+    std::vector<NamedGroup> groups;
     std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
     for (const KindSums::Group& s : sums.groups) {
         const int k = goods.find(sums.texts[0].text(s.key[0]));
@@ -289,17 +302,11 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
         const uint32_t n = names.key(name.toString().toUtf8(), name.isNull()), i = ids.key(id.toString().toUtf8(), id.isNull());
         const auto key = std::tuple(n, s.kind, i);
         const auto [it, added] = at.emplace(key, groups.size());
-        if (added) groups.push_back(Group{n, i, s.kind, {}, {}});
+        if (added) groups.push_back(NamedGroup{n, i, s.kind, {}, {}});
         groups[it->second].sl += s.sl;
         groups[it->second].je += s.je;
     }
-    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
-    });
-    ResultSet rows({Column::of("NoteName"), Column::of("Zt"), Column::of("Child_Num"), Column::of("sl", true), Column::of("je", true)});
-    for (const Group& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
-    return mergeTotals(rows, "splx", "lxid");
+    return mergeGroups(groups, names, ids, "splx", "lxid");
 }
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
@@ -311,14 +318,9 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     const GoodsTable goods(gq.select(db));
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
-    struct Group {
-        uint32_t name, id;
-        int64_t kind;
-        Money sl, je;
-    };
     LineKeys names, ids, codes;
     std::vector<int8_t> onFile;  // by code key
-    std::vector<Group> groups;
+    std::vector<NamedGroup> groups;
     std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = codes.keyOf(c, 2);
@@ -328,21 +330,15 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
         auto it = at.find(key);
         if (it == at.end()) {
             it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{key.k[0], key.k[1], key.kind, {}, {}});
+            groups.push_back(NamedGroup{key.k[0], key.k[1], key.kind, {}, {}});
         }
         // Nulls read as zero add nothing (see LineSums).
-        Group& g = groups[it->second];
+        NamedGroup& g = groups[it->second];
         const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
         g.je += abs * c.money(6) * c.money(5);
     });
-    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
-    });
-    ResultSet rows({Column::of("DW_Name"), Column::of("Zt"), Column::of("DW_ID"), Column::of("sl", true), Column::of("je", true)});
-    for (const Group& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
-    return mergeTotals(rows, "ghsmc", "ghsid");
+    return mergeGroups(groups, names, ids, "ghsmc", "ghsid");
 }
 
 ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString& key)
@@ -564,39 +560,31 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
 
     // Each line's group as three numbers (supplier id, goods bought,
     // supplier name); goods no longer on file are left out, as a join
-    // leaves them out. A group shows the texts of its first line.
+    // leaves them out. A group shows the texts as they were first read.
     struct Group {
-        uint32_t id, goods, name;
-        Value shown[3];
+        uint32_t id, goods, name, code;
         LineSums sums;
     };
     LineKeys ids, names, codes;
     std::vector<int> rowOfCode;   // goods row by code key; -1 not on file
     std::vector<int> boughtOfRow(size_t(goods.rows.rowCount()), -1);
     std::vector<int> goodsRow;    // row in `goods`, by goods bought
-    std::vector<Group> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
-    const auto goodsOf = [&](const RowCursor& c, int col) {
-        const uint32_t k = codes.keyOf(c, col);
-        if (k == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(k)));
-        return rowOfCode[k];
+    std::vector<Group> groups;  // a line each, until they are merged below
+    const auto goodsOf = [&](uint32_t code) {
+        if (code == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(code)));
+        return rowOfCode[code];
     };
     db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
-        const int g = goodsOf(c, 2);
+        const uint32_t code = codes.keyOf(c, 2);
+        const int g = goodsOf(code);
         if (g < 0) return;
         int& b = boughtOfRow[size_t(g)];
         if (b < 0) {
             b = int(goodsRow.size());
             goodsRow.push_back(g);
         }
-        const uint32_t id = ids.keyOf(c, 0), name = names.keyOf(c, 1);
-        const GroupKey key{{id, uint32_t(b), name}, 0};
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{id, uint32_t(b), name, {c.value(0), c.value(1), c.value(2)}, {}});
-        }
-        groups[it->second].sums.add(c, 3);
+        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), uint32_t(b), names.keyOf(c, 1), code, {}});
+        line.sums.add(c, 3);
     });
     // Into the list's order: supplier id, goods, supplier name.
     LineKeys boughtCodes;
@@ -608,9 +596,19 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     std::vector<uint32_t> goodsRank(goodsRow.size());
     for (size_t b = 0; b < goodsRow.size(); ++b)
         goodsRank[b] = codeRank[boughtCodes.key(goods.rows.at(goodsRow[b], 0).toString().toUtf8(), false)];
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::tuple(idRank[a.id], goodsRank[a.goods], nameRank[a.name]) < std::tuple(idRank[b.id], goodsRank[b.goods], nameRank[b.name]);
     });
+    // Each group's lines side by side, merged into its first.
+    size_t merged = 0;
+    for (size_t i = 0; i < groups.size(); ++merged) {
+        Group& first = groups[merged] = groups[i];
+        for (++i; i < groups.size() && groups[i].id == first.id && groups[i].goods == first.goods && groups[i].name == first.name; ++i) {
+            first.sums.sl += groups[i].sums.sl;
+            first.sums.je += groups[i].sums.je;
+        }
+    }
+    groups.resize(merged);
 
     // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
@@ -619,7 +617,7 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        const int g = goodsOf(c, 0);
+        const int g = goodsOf(codes.keyOf(c, 0));
         const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
         if (k < 0) return;
         sold[size_t(k)].add(c, 1);
@@ -640,12 +638,12 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
     out.reserve(groups.size());
-    for (Group& grp : groups) {
+    for (const Group& grp : groups) {
         const size_t k = grp.goods;
         const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
         const Money xszje = sold[k].je, xscb = cost[k];
         std::vector<Value>& r = out.newRow();
-        for (Value& v : grp.shown) r.push_back(std::move(v));
+        for (const Value& v : {ids.text(grp.id), names.text(grp.name), codes.text(grp.code)}) r.push_back(v);
         for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
         for (const Money m : {grp.sums.sl, grp.sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
