@@ -64,10 +64,6 @@ namespace {
 // The goods table joins the lines only when a filter reads it.
 bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categories.isEmpty(); }
 
-}  // namespace
-
-namespace {
-
 // The goods with their type and category name, codes compared as the
 // database compares them.
 PurchaseAnalyses::GoodsTable goodsWithCategories(DbConnection& db)
