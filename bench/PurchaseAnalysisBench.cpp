@@ -28,48 +28,74 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
-// Each baseline reads what its view shows or adds up, and the goods (and
-// categories) whose texts it shows.
-#define GOODS_TEXTS(NULLS) " union all select p.P_ID, p.P_Name, p.P_Unit, p.P_Type, k.NoteName" NULLS " from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"
-const char* const kLines =
-    "select P_ID, T_P_Unit, Zt, Sl, Dj, dzl, DW_ID, DW_Name from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
-    GOODS_TEXTS(", null, null, null");
+// Each baseline reads what its view shows or adds up (a filter's column
+// only where the view shows it), and the goods (and categories) whose texts
+// it shows.
+#define PERIOD_LINES " from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+// By goods: quantities and average prices per goods, unit and kind, with
+// the goods' name, type and category name.
+const char* const kGoodsLines =
+    "select P_ID, T_P_Unit, Zt, Sl, Dj" PERIOD_LINES
+    " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName, null from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications";
+// By category: discounted amounts per goods and kind, with the goods'
+// category and its name.
+const char* const kCategoryLines =
+    "select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES
+    " union all select p.P_ID, k.Child_Num, k.NoteName, null, null from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications";
+// By supplier: the same per supplier; lines of goods no longer on file are
+// left out, so the goods' codes are read too.
+const char* const kSupplierLines =
+    "select DW_ID, DW_Name, P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES " union all select P_ID, null, null, null, null, null, null from PartBasic";
 const char* const kPriceLines =
     "select id, Date_Time, DW_Name, W_Name, P_ID, T_P_Unit, Dj, Sl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt = 2"
-    GOODS_TEXTS(", null, null, null");
+    " union all select P_ID, P_Name, null, null, null, null, null, null from PartBasic";
 const char* const kReconciliation =
-    "select id, Date_Time, DW_Name, DW_ID, Ztsm, Zt, P_ID, T_P_Unit, ch, Dj, Sl, ys, pz, U_Name, W_Name, Personnel_Name from StockChange"
-    " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
-    GOODS_TEXTS(", null, null, null, null, null, null, null, null, null, null, null");
-// The monthly analysis reads its calendar year, purchases, returns and openings.
+    "select id, Date_Time, DW_Name, DW_ID, Ztsm, Zt, P_ID, T_P_Unit, ch, Dj, Sl, ys, pz, U_Name, W_Name, Personnel_Name" PERIOD_LINES
+    " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null, null, null, null, null, null from PartBasic";
+// The monthly analysis reads its calendar year, purchases, returns and
+// openings, and the goods' name, unit and type.
 const char* const kMonthly =
     "select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"
-    GOODS_TEXTS("");
+    " union all select P_ID, P_Name, P_Unit, P_Type, null from PartBasic";
 // Supplier goods sales shows, beside each supplier's goods bought, the
 // goods' sales of the period and their stock: the least it reads is the
 // period's purchase and sale lines, the stock rows and the goods.
 const char* const kGoodsSales =
-    "select DW_ID, DW_Name, P_ID, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    "select DW_ID, DW_Name, P_ID, Sl, Dj, dzl" PERIOD_LINES
     " union all select P_ID, Sl, Dj, dzl, Cb, null from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"
     " union all select P_ID, Part_SL, Part_CB, null, null, null from Stock"
     " union all select P_ID, P_Name, P_Unit, P_Type, null, null from PartBasic";
+// Serial sales: the period's sales of serials, each with the purchase line
+// of its serial, and the goods' names.
+const char* const kSerialSales =
+    "select s.id, s.Date_Time, s.W_Name, s.P_ID, s.Dj, b.DW_Name, b.DW_ID, b.Date_Time, b.ch, b.ys, b.Dj"
+    " from StockChange s join StockChange b on b.ch = s.ch"
+    " where s.Zt = 4 and s.Date_Time >= ?1 and s.Date_Time < ?2 and s.ch <> '' and b.Zt = 2 and b.T_SL = 0 and b.ch <> ''"
+    " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null from PartBasic";
+// Serial stock: every serial held now, with the purchase line of its serial,
+// and the goods' names.
+const char* const kSerialStock =
+    "select b.Date_Time, b.DW_Name, b.DW_ID, h.P_ID, b.ch, b.ys, b.Dj from StockChange h cross join StockChange b"
+    " where h.T_SL > 0 and (h.Zt = 1 or h.Zt = 2 or h.Zt = 5 or h.Zt = 8 or h.Zt = 10 or h.Zt = 12 or h.Zt = 16) and h.ch <> ''"
+    " and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''"
+    " union all select P_ID, P_Name, null, null, null, null, null from PartBasic";
 const char* const kHeads =
     "select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE, Settlement, bz,"
     " Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
 const char* const kHeadSums =
-    "select Provide_id, Provide_Name, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
+    "select Provide_id, Provide_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
 
 void BM_PurchaseSummaryByGoods(benchmark::State& s)
 {
-    run(s, "按商品汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByGoods(db, f).rowCount(); }, kLines);
+    run(s, "按商品汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByGoods(db, f).rowCount(); }, kGoodsLines);
 }
 void BM_PurchaseSummaryByCategory(benchmark::State& s)
 {
-    run(s, "按商品类型汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByCategory(db, f).rowCount(); }, kLines);
+    run(s, "按商品类型汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByCategory(db, f).rowCount(); }, kCategoryLines);
 }
 void BM_PurchaseSummaryBySupplier(benchmark::State& s)
 {
-    run(s, "按供货商汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryBySupplier(db, f).rowCount(); }, kLines);
+    run(s, "按供货商汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryBySupplier(db, f).rowCount(); }, kSupplierLines);
 }
 void BM_PurchasePriceLines(benchmark::State& s)
 {
@@ -81,7 +107,7 @@ void BM_SupplierGoodsSales(benchmark::State& s)
 }
 void BM_SupplierSerialSales(benchmark::State& s)
 {
-    run(s, "供货商串号销售情况", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::serialSales(db, f).rowCount(); }, kLines);
+    run(s, "供货商串号销售情况", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::serialSales(db, f).rowCount(); }, kSerialSales);
 }
 void BM_SupplierEvents(benchmark::State& s)
 {
@@ -117,7 +143,7 @@ void BM_MonthlyPurchasesOfAYear(benchmark::State& s)
 void BM_SupplierSerialStock(benchmark::State& s)
 {
     run(s, "供货商串号库存情况",
-        [](DbConnection& db, const auto&) { return PurchaseAnalyses::serialStock(db, {}, {}, QDate(2022, 1, 1)).rowCount(); }, kLines);
+        [](DbConnection& db, const auto&) { return PurchaseAnalyses::serialStock(db, {}, {}, QDate(2022, 1, 1)).rowCount(); }, kSerialStock);
 }
 
 }  // namespace

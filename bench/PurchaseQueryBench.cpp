@@ -21,15 +21,22 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
 }
 
-// Each baseline reads what its view shows or adds up, and the goods (and
-// categories) whose texts it shows.
+// Each baseline reads what its view shows or adds up (a filter's column
+// only where the view shows it), and the goods (and categories) whose texts
+// it shows.
 const char* const kHeads =
     "select id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, U_Name, YF_je, SF_je, YH_je, YFK_JE, Personnel_Name, Settlement, bz,"
     " dj_zt from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2)";
-#define GOODS_TEXTS(NULLS) " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName" NULLS " from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"
+// The summary: quantities and amounts per goods and unit, with the goods'
+// name, type and category.
 const char* const kSums =
-    "select P_ID, T_P_Unit, Zt, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
-    GOODS_TEXTS(", null, null");
+    "select P_ID, T_P_Unit, Sl, Dj from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications";
+// The category table: quantities and discounted amounts per goods and kind,
+// with the goods' category name.
+const char* const kCategorySums =
+    "select P_ID, Zt, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+    " union all select p.P_ID, k.NoteName, null, null, null from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications";
 const char* const kFlow =
     "select id, Zt, Ztsm, P_ID, T_P_Unit, Dj, Sl, Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, ch, ys, pz, Auto_ID from StockChange"
     " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
@@ -49,7 +56,7 @@ void BM_PurchaseQueryFlow(benchmark::State& s)
 }
 void BM_PurchaseQueryByCategory(benchmark::State& s)
 {
-    run(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kSums);
+    run(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kCategorySums);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
-// The period benchmarks of the analyses: our figure (the mean of the
-// iterations) beside the least work the database does for the same rows
-// (the raw API reading the period's rows, best of three), and their ratio.
+// The period benchmarks of the analyses: our figure beside the least work
+// the database does for the same rows (the raw API reading the period's
+// rows), and their ratio. Both sides are the best of as many runs (the
+// benchmark's iterations, three); the mean of ours is printed beside.
 
 #include "db/DbConnection.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <sqlite3.h>
 
@@ -32,24 +35,27 @@ inline void periodBench(benchmark::State& state, DbConnection& db, const QString
     state.SetLabel(QStringLiteral("%1, %2 days").arg(label).arg(from.daysTo(to) + 1).toStdString());
     int rows = 0;
     QElapsedTimer t;
-    int64_t ns = 0, n = 0;
+    int64_t ns = 0, n = 0, best = INT64_MAX;
     for (auto _ : state) {
         t.start();
         rows = view();
-        ns += t.nsecsElapsed();
+        const int64_t took = t.nsecsElapsed();
+        ns += took;
+        best = std::min(best, took);
         ++n;
     }
     const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     double base = 1e18;
-    for (int i = 0; i < 3; ++i) {
+    for (int64_t i = 0; i < std::max<int64_t>(1, n); ++i) {
         t.start();
         benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline, a, b));
         base = std::min(base, double(t.nsecsElapsed()) / 1e6);
     }
-    const double ours = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
+    const double ours = n ? double(best) / 1e6 : 0;
     state.counters["rows"] = rows;
     state.counters["ours_ms"] = ours;
+    state.counters["ours_mean_ms"] = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
     state.counters["baseline_ms"] = base;
     state.counters["ratio"] = base > 0 ? ours / base : 0;
 }

@@ -1,11 +1,15 @@
 #include "PurchaseAnalyses.h"
 
+#include "LineKeys.h"
+
 #include "db/BoundQuery.h"
 
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace PurchaseAnalyses {
 
@@ -37,17 +41,6 @@ void lineFilters(BoundQuery& q, const Filter& f, bool withText, bool withCategor
 {
     rowFilters(q, f);
     goodsFilters(q, f, QStringLiteral("c.P_ID"), withText, withCategories);
-}
-
-// The summaries add the movements up per goods first and only then join the
-// goods and their categories: a year holds a hundred times more movements
-// than goods, and the join and the grouping of every movement cost most.
-// `groups` are the further keys of the movement rows, `sums` the sums.
-void perGoods(BoundQuery& q, const Filter& f, const QString& groups, const QString& sums)
-{
-    q.sql(QStringLiteral("select c.P_ID, %1, %2 from StockChange c where 1=1").arg(groups, sums));
-    rowFilters(q, f);
-    q.sql(QStringLiteral(" group by c.P_ID, %1").arg(groups));
 }
 
 void sortByAmount(ResultSet& rs, int zje)
@@ -94,6 +87,24 @@ ResultSet mergeTotals(const ResultSet& groups, const char* nameCol, const char* 
     return out;
 }
 
+// The category and supplier summaries' groups: a name, a kind and a key
+// (category or supplier), merged by key in key order.
+struct NamedGroup {
+    uint32_t name, id;
+    int64_t kind;
+    Money sl, je;
+};
+ResultSet mergeGroups(std::vector<NamedGroup>& groups, const LineKeys& names, const LineKeys& ids, const char* nameCol, const char* keyCol)
+{
+    const std::vector<uint32_t> nameRank = names.ranks(), idRank = ids.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const NamedGroup& a, const NamedGroup& b) {
+        return std::tuple(idRank[a.id], a.kind, nameRank[a.name]) < std::tuple(idRank[b.id], b.kind, nameRank[b.name]);
+    });
+    ResultSet rows({Column::of("name"), Column::of("Zt"), Column::of("key"), Column::of("sl", true), Column::of("je", true)});
+    for (const NamedGroup& g : groups) rows.addRow({names.text(g.name), Value(g.kind), ids.text(g.id), g.sl, g.je});
+    return mergeTotals(rows, nameCol, keyCol);
+}
+
 const QString kAbsSl = QStringLiteral("(case when c.Sl < 0 then -c.Sl else c.Sl end)");
 
 // The date of a "yyyy-mm-dd ..." text (invalid for any other), read
@@ -107,72 +118,44 @@ QDate dateOf(const QString& t)
 }
 
 
-// The texts of one grouping column (supplier ids, supplier names) as small
-// numbers: equal without regard to case as the database groups them, and
-// numbered again in the order the database sorts them. A period's lines
-// repeat few texts, so each line costs one hash look-up of its own text.
-class TextKeys {
+// The serial lists' supplier filter, a whole name compared as the column
+// compares it. It is applied to the rows read: in the statement, the
+// supplier's index would be read once for every serial.
+class SameText {
 public:
-    // `v` stays where it is while keys are made: equal texts read from the
-    // database share one string, found again by where it is.
-    int key(const Value& v)
-    {
-        const QString* s = std::get_if<QString>(&v.raw());
-        if (!s) return key(v.toString());
-        auto at = at_.constFind(s->constData());
-        if (at != at_.constEnd()) return *at;
-        const int k = key(*s);
-        at_.insert(s->constData(), k);
-        return k;
-    }
-    int key(const QString& t)
-    {
-        auto it = exact_.constFind(t);
-        if (it != exact_.constEnd()) return *it;
-        const QString f = t.toCaseFolded();
-        int k = folded_.value(f, -1);
-        if (k < 0) {
-            k = int(texts_.size());
-            folded_.insert(f, k);
-            texts_.push_back(f);
-        }
-        exact_.insert(t, k);
-        return k;
-    }
-    // The place of each key in the texts' sorted order.
-    std::vector<uint32_t> ranks() const { return rankOf(texts_); }
-
-    static std::vector<uint32_t> rankOf(const std::vector<QString>& texts)
-    {
-        std::vector<uint32_t> order(texts.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
-        std::vector<uint32_t> rank(texts.size());
-        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = uint32_t(i);
-        return rank;
-    }
+    explicit SameText(const QString& wanted) : folded_(KeyRows::folded(wanted)), all_(wanted.isEmpty()) {}
+    bool operator()(const Value& v) const { return all_ || KeyRows::folded(v.toString()) == folded_; }
 
 private:
-    QHash<QString, int> exact_, folded_;
-    std::vector<QString> texts_;  // case-folded, by key
-    QHash<const void*, int> at_;
+    QString folded_;
+    bool all_;
 };
 
-// The amounts a line adds: its quantity and its quantity x price x discount
-// (a line without one of them adds nothing there, as sum() leaves out nulls).
+// A group of lines: up to three keys and a kind.
+struct GroupKey {
+    uint32_t k[3];
+    int64_t kind;
+    bool operator==(const GroupKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
+    struct Hash {
+        size_t operator()(const GroupKey& k) const
+        {
+            return size_t((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full)
+                          ^ (uint64_t(k.k[2]) * 0x165667B19E3779F9ull) ^ uint64_t(k.kind));
+        }
+    };
+};
+
+// The amounts a line adds: its quantity and its quantity x price x discount.
+// A null reads as zero and so adds nothing, as sum() leaves nulls out (every
+// sum here is shown as an amount, zero where the database gives null).
 struct LineSums {
     Money sl, je;
-    void add(const Value& sl, const Value& dj, const Value& dzl)
+    // The quantity, price and discount in columns at, at + 1, at + 2.
+    void add(const RowCursor& c, int at)
     {
-        if (sl.isNull()) return;
-        const Money q = sl.toMoney();
-        this->sl += q;
-        if (!dj.isNull() && !dzl.isNull()) je += q * dj.toMoney() * dzl.toMoney();
-    }
-    void add(const LineSums& o)
-    {
-        sl += o.sl;
-        je += o.je;
+        const Money q = c.money(at);
+        sl += q;
+        je += q * c.money(at + 1) * c.money(at + 2);
     }
 };
 
@@ -207,37 +190,69 @@ void GoodsTable::fillNames(ResultSet& rs, int codeColumn, int nameColumn) const
 
 ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select g.P_ID, p.P_Name, p.P_Type, k.NoteName, g.T_P_Unit, g.Zt, mvalue(g.rksl) as rksl, mvalue(g.thsl) as thsl,"
-                                " mvalue(g.dj) as dj from ("));
-    perGoods(q, f, QStringLiteral("c.T_P_Unit, c.Zt"),
-             QStringLiteral("mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as thsl,"
-                            " mvalue(case when sum(%1) = 0 then 0 else mdiv(sum(mmul(c.Dj, %1)), sum(%1)) end) as dj")
-                 .arg(kAbsSl));
-    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
-    // Purchases before returns: the average price is the purchase price.
-    q.sql(QStringLiteral(" order by g.P_ID, g.Zt, g.T_P_Unit"));
-    const ResultSet g = q.select(db);
+    // The period's lines are added up here per goods, kind and unit as they
+    // are read (a grouped read sorts a year's lines on their texts); the
+    // goods with their category, filtered, come from one read of the goods.
+    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
+                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Zt, c.Sl, c.Dj from StockChange c where 1=1"));
+    rowFilters(q, f);
+    struct Group {
+        uint32_t goods, unit;
+        bool returned;
+        Money rksl, thsl, amount;
+    };
+    LineKeys codes, units;
+    std::vector<Group> groups;
+    QHash<uint64_t, uint32_t> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
+        const bool returned = c.integer(2) == 3;
+        const uint64_t key = (uint64_t(g) << 33) | (uint64_t(u) << 1) | (returned ? 1 : 0);
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, uint32_t(groups.size()));
+            groups.push_back(Group{g, u, returned, {}, {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        Group& s = groups[*it];
+        const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
+        s.rksl += sl;
+        s.thsl += abs;
+        s.amount += c.money(4) * abs;
+    });
+    const GoodsTable goods(gq.select(db));
+    // Purchases before returns, units in order: the first group of a goods
+    // gives its unit and its average price.
+    const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(codeRank[a.goods], a.returned, unitRank[a.unit]) < std::tuple(codeRank[b.goods], b.returned, unitRank[b.unit]);
+    });
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
-    QHash<QString, int> at;
-    for (int i = 0; i < g.rowCount(); ++i) {
-        const QString id = g.at(i, 0).toString();
-        const bool purchase = g.at(i, 5).toInt() == 2;
-        const Money rk = g.at(i, 6).toMoney(), th = g.at(i, 7).toMoney();
-        int r = at.value(id, -1);
-        if (r < 0) {
+    std::vector<int> rowOf(codes.size(), -2);  // -1: goods not shown
+    for (const Group& s : groups) {
+        int& r = rowOf[s.goods];
+        if (r == -2) {
+            const int k = goods.find(codes.text(s.goods));
+            if (k < 0) {
+                r = -1;
+                continue;
+            }
             r = out.rowCount();
-            at.insert(id, r);
-            out.addRow({Value(id), g.at(i, 1), g.at(i, 4), g.at(i, 2), g.at(i, 3), Money(), Money(), Money(), g.at(i, 8).toMoney(), Money()});
+            const Money dj = s.thsl == Money() ? Money() : s.amount / s.thsl;
+            out.addRow({codes.text(s.goods), goods.rows.at(k, 1), units.text(s.unit), goods.rows.at(k, 2), goods.rows.at(k, 3), Money(),
+                        Money(), Money(), dj, Money()});
         }
+        if (r < 0) continue;
         auto& row = out.row(r);
-        if (purchase) {
-            row[5] = row[5].toMoney() + rk;
-            row[7] = row[7].toMoney() + rk;
+        if (!s.returned) {
+            row[5] = row[5].toMoney() + s.rksl;
+            row[7] = row[7].toMoney() + s.rksl;
         } else {
-            row[6] = row[6].toMoney() + th;
-            row[7] = row[7].toMoney() - th;
+            row[6] = row[6].toMoney() + s.thsl;
+            row[7] = row[7].toMoney() - s.thsl;
         }
         row[9] = row[8].toMoney() * row[7].toMoney();
     }
@@ -245,26 +260,85 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     return out;
 }
 
+KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
+{
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        GroupKey key{{0, 0, 0}, c.integer(keys)};
+        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].keyOf(c, i);
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{{key.k[0], key.k[1], key.k[2]}, key.kind, {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        Group& g = groups[it->second];
+        const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
+        g.sl += abs;
+        g.je += abs * c.money(keys + 3) * c.money(keys + 2);
+    });
+}
+
 ResultSet summaryByCategory(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral("select k.NoteName, g.Zt, k.Child_Num, mvalue(sum(g.sl)) as sl, mvalue(sum(g.je)) as je from ("));
-    perGoods(q, f, QStringLiteral("c.Zt"), QStringLiteral("mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je").arg(kAbsSl));
-    q.sql(QStringLiteral(") g join PartBasic p on p.P_ID = g.P_ID join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(q, f, QStringLiteral("g.P_ID"), true, true);
-    q.sql(QStringLiteral(" group by k.NoteName, g.Zt, k.Child_Num order by k.Child_Num, g.Zt"));
-    return mergeTotals(q.select(db), "splx", "lxid");
+    // The lines added up per goods and kind as they are read; the goods,
+    // filtered, with their categories from one read of the goods.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
+    rowFilters(q, f);
+    const KindSums sums(db, q, 1);
+    BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
+                                 " where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const GoodsTable goods(gq.select(db));
+    // Per category name, kind and category, in category order.
+    LineKeys names, ids;
+    std::vector<NamedGroup> groups;
+    std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
+    for (const KindSums::Group& s : sums.groups) {
+        const int k = goods.find(sums.texts[0].text(s.key[0]));
+        if (k < 0) continue;
+        const Value& name = goods.rows.at(k, 1);
+        const Value& id = goods.rows.at(k, 2);
+        const uint32_t n = names.key(name.toString().toUtf8(), name.isNull()), i = ids.key(id.toString().toUtf8(), id.isNull());
+        const auto key = std::tuple(n, s.kind, i);
+        const auto [it, added] = at.emplace(key, groups.size());
+        if (added) groups.push_back(NamedGroup{n, i, s.kind, {}, {}});
+        groups[it->second].sl += s.sl;
+        groups[it->second].je += s.je;
+    }
+    return mergeGroups(groups, names, ids, "splx", "lxid");
 }
 
 ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
 {
-    // Here the groups are as many as the movements' suppliers, so the
-    // movements are grouped once, with their goods joined.
-    BoundQuery q(QStringLiteral("select c.DW_Name, c.Zt, c.DW_ID, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je"
-                                " from StockChange c join PartBasic p on p.P_ID = c.P_ID where 1=1")
-                     .arg(kAbsSl));
-    lineFilters(q, f, true, true);
-    q.sql(QStringLiteral(" group by c.DW_Name, c.Zt, c.DW_ID order by c.DW_ID, c.Zt"));
-    return mergeTotals(q.select(db), "ghsmc", "ghsid");
+    // The lines added up per supplier name, kind and supplier as they are
+    // read; lines of goods not on file (or filtered out) are left out.
+    BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const GoodsTable goods(gq.select(db));
+    BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
+    rowFilters(q, f);
+    LineKeys names, ids, codes;
+    std::vector<int8_t> onFile;  // by code key
+    std::vector<NamedGroup> groups;
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t code = codes.keyOf(c, 2);
+        if (code == onFile.size()) onFile.push_back(goods.find(codes.text(code)) >= 0 ? 1 : 0);
+        if (!onFile[code]) return;
+        const GroupKey key{{names.keyOf(c, 0), ids.keyOf(c, 1), 0}, c.integer(3)};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(NamedGroup{key.k[0], key.k[1], key.kind, {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        NamedGroup& g = groups[it->second];
+        const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
+        g.sl += abs;
+        g.je += abs * c.money(6) * c.money(5);
+    });
+    return mergeGroups(groups, names, ids, "ghsmc", "ghsid");
 }
 
 ResultSet summaryLines(DbConnection& db, const Filter& f, int by, const QString& key)
@@ -324,11 +398,9 @@ QString monthCaption(int month)
 
 ResultSet monthly(DbConnection& db, const Filter& f, int year)
 {
-    // The movements added up per goods and month; the goods' own columns
-    // come from one read of the goods, the goods filters as a semi-join.
-    BoundQuery q(QStringLiteral("select c.P_ID, substr(c.Date_Time, 1, 7) as ym, mvalue(sum(c.Sl)) as sl,"
-                                " mvalue(coalesce(sum(mmul(mmul(c.Sl, c.Dj), c.dzl)), 0)) as je"
-                                " from StockChange c where c.Zt in (1, 2, 3)"));
+    // The goods' own columns come from one read of the goods, the goods
+    // filters as a semi-join.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Date_Time, c.Sl, c.Dj, c.dzl from StockChange c where c.Zt in (1, 2, 3)"));
     q.period(QStringLiteral("c.Date_Time"), QDate(year, 1, 1), QDate(year, 12, 31));
     q.equalsIfSet(QStringLiteral("c.W_Name"), f.warehouse);
     q.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
@@ -338,8 +410,34 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         q.sql(QStringLiteral(")"));
     }
-    q.sql(QStringLiteral(" group by c.P_ID, substr(c.Date_Time, 1, 7) order by c.P_ID, ym"));
-    const ResultSet g = q.select(db);
+    // Added up per goods and month (the date's first seven characters) as
+    // the lines are read, in goods and month order.
+    struct Group {
+        uint32_t goods, month;
+        Money sl, je;
+    };
+    LineKeys codes, months;
+    std::vector<Group> groups;
+    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const QByteArrayView date = c.utf8(1);
+        const GroupKey key{{codes.keyOf(c, 0), months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); }), 0},
+                           0};
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, uint32_t(groups.size())).first;
+            groups.push_back(Group{key.k[0], key.k[1], {}, {}});
+        }
+        // Nulls read as zero add nothing (see LineSums).
+        Group& s = groups[it->second];
+        const Money sl = c.money(2);
+        s.sl += sl;
+        s.je += sl * c.money(3) * c.money(4);
+    });
+    const std::vector<uint32_t> codeRank = codes.ranks(), monthRank = months.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
+    });
     const GoodsTable goods(db);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
@@ -349,23 +447,26 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    QHash<QString, int> at;
-    for (int i = 0; i < g.rowCount(); ++i) {
-        const QString id = g.at(i, 0).toString();
-        int r = at.value(id, -1);
+    std::vector<int> rowOf(codes.size(), -2);  // -1: goods no longer on file
+    for (const Group& s : groups) {
+        int& r = rowOf[s.goods];
+        if (r == -1) continue;
+        const QString id = codes.text(s.goods).toString();
         if (r < 0) {
-            const int k = goods.find(g.at(i, 0));
-            if (k < 0) continue;  // goods no longer on file
+            const int k = goods.find(codes.text(s.goods));
+            if (k < 0) {
+                r = -1;
+                continue;
+            }
             r = out.rowCount();
-            at.insert(id, r);
-            std::vector<Value> row{Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)};
-            for (int n = 0; n < 26; ++n) row.push_back(Money());
-            out.addRow(std::move(row));
+            std::vector<Value>& row = out.newRow();
+            for (const Value& v : {Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)}) row.push_back(v);
+            row.resize(30, Value(Money()));
         }
-        const int mth = g.at(i, 1).toString().mid(5, 2).toInt();
+        const int mth = months.text(s.month).toString().mid(5, 2).toInt();
         if (mth < 1 || mth > 12) continue;
         auto& row = out.row(r);
-        const Money sl = g.at(i, 2).toMoney(), je = g.at(i, 3).toMoney();
+        const Money sl = s.sl, je = s.je;
         row[size_t(4 + 2 * mth)] = sl;
         row[size_t(5 + 2 * mth)] = je;
         row[4] = row[4].toMoney() + sl;
@@ -395,7 +496,6 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
                      " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''")
                      .arg(withText ? QStringLiteral("p.P_Name") : QStringLiteral("''"),
                           withText ? QStringLiteral(" join PartBasic p on p.P_ID = h.P_ID") : QString()));
-    if (!supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), supplier);
     if (withText)
         q.contains({QStringLiteral("b.ch"), QStringLiteral("h.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
     q.sql(QStringLiteral(" order by b.Date_Time, b.Auto_ID"));
@@ -407,7 +507,9 @@ ResultSet serialStock(DbConnection& db, const QString& supplier, const QString& 
     cols[1].declType = QStringLiteral("INTEGER");
     ResultSet out(cols);
     out.reserve(size_t(r.rowCount()));
+    const SameText ofSupplier(supplier);
     for (int i = 0; i < r.rowCount(); ++i) {
+        if (!ofSupplier(r.at(i, 1))) continue;
         Value name = r.at(i, 4);
         if (goods) {
             const int k = goods->find(r.at(i, 3));
@@ -429,18 +531,23 @@ ResultSet serialSales(DbConnection& db, const Filter& f)
         " from StockChange b join StockChange s on s.ch = b.ch and s.Zt = 4 and s.ch <> '' join PartBasic p on p.P_ID = s.P_ID"
         " where b.Zt = 2 and b.ch <> '' and b.T_SL = 0"));
     q.period(QStringLiteral("s.Date_Time"), f.from, f.to);
-    if (!f.supplier.isEmpty()) q.equalsIfSet(QStringLiteral("b.DW_Name"), f.supplier);
     q.contains({QStringLiteral("b.ch"), QStringLiteral("s.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, f.text);
     q.sql(QStringLiteral(" order by s.Date_Time, s.Auto_ID, b.Auto_ID"));
-    return q.select(db);
+    ResultSet rs = q.select(db);
+    if (f.supplier.isEmpty()) return rs;
+    const SameText ofSupplier(f.supplier);
+    ResultSet kept(rs.columns());
+    for (int i = 0; i < rs.rowCount(); ++i)
+        if (ofSupplier(rs.at(i, 1))) kept.addRow(std::move(rs.row(i)));
+    return kept;
 }
 
 ResultSet goodsSales(DbConnection& db, const Filter& f)
 {
-    // The period's purchase and return lines as they stand, grouped here:
-    // a year's lines form nearly as many supplier-and-goods groups as there
-    // are lines, and the database's sort of them on three texts costs more
-    // than reading them. The goods text filter is a semi-join.
+    // The period's purchase and return lines added up here as they are
+    // read: a year's lines form nearly as many supplier-and-goods groups as
+    // there are lines, and the database's sort of them on three texts costs
+    // more than reading them. The goods text filter is a semi-join.
     BoundQuery pq(QStringLiteral("select c.DW_ID, c.DW_Name, c.P_ID, c.Sl, c.Dj, c.dzl from StockChange c where c.Zt in (2, 3)"));
     pq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     if (!f.supplier.isEmpty()) pq.equalsIfSet(QStringLiteral("c.DW_Name"), f.supplier);
@@ -449,59 +556,59 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    ResultSet lines = pq.select(db);
     const GoodsTable goods(db);
 
-    // Each line's group as three numbers (supplier id, goods, supplier
-    // name); goods no longer on file are left out, as a join leaves them out.
-    struct Line {
-        uint32_t id, goods, name, row;
+    // Each line's group as three numbers (supplier id, goods bought,
+    // supplier name); goods no longer on file are left out, as a join
+    // leaves them out. A group shows the texts as they were first read.
+    struct Group {
+        uint32_t id, goods, name, code;
         LineSums sums;
     };
-    std::vector<Line> keyed;
-    keyed.reserve(size_t(lines.rowCount()));
-    TextKeys ids, names;
-    std::vector<int> goodsKey(size_t(goods.rows.rowCount()), -1);
-    std::vector<QString> goodsCodes;  // case-folded, by goods key
-    std::vector<int> goodsRow;        // row in `goods`, by goods key
-    // The lines' equal goods codes share one text, so a code seen before
-    // is found by where its text is, without comparing texts.
-    QHash<const void*, int> goodsOfText;
-    auto goodsOf = [&](const Value& code) {
-        const QString* t = std::get_if<QString>(&code.raw());
-        if (!t) return goods.find(code);
-        auto it = goodsOfText.constFind(t->constData());
-        if (it != goodsOfText.constEnd()) return *it;
-        const int g = goods.find(code);
-        goodsOfText.insert(t->constData(), g);
-        return g;
+    LineKeys ids, names, codes;
+    std::vector<int> rowOfCode;   // goods row by code key; -1 not on file
+    std::vector<int> boughtOfRow(size_t(goods.rows.rowCount()), -1);
+    std::vector<int> goodsRow;    // row in `goods`, by goods bought
+    std::vector<Group> groups;  // a line each, until they are merged below
+    const auto goodsOf = [&](uint32_t code) {
+        if (code == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(code)));
+        return rowOfCode[code];
     };
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const std::vector<Value>& l = lines.row(i);
-        const int g = goodsOf(l[2]);
-        if (g < 0) continue;
-        int& k = goodsKey[size_t(g)];
-        if (k < 0) {
-            k = int(goodsRow.size());
+    db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
+        const uint32_t code = codes.keyOf(c, 2);
+        const int g = goodsOf(code);
+        if (g < 0) return;
+        int& b = boughtOfRow[size_t(g)];
+        if (b < 0) {
+            b = int(goodsRow.size());
             goodsRow.push_back(g);
-            goodsCodes.push_back(goods.rows.at(g, 0).toString().toCaseFolded());
         }
-        Line& n = keyed.emplace_back(Line{uint32_t(ids.key(l[0])), uint32_t(k), uint32_t(names.key(l[1])), uint32_t(i), {}});
-        n.sums.add(l[3], l[4], l[5]);
-    }
-    // Into the list's order (supplier id, goods, supplier name), each group's
-    // lines side by side.
-    const std::vector<uint32_t> idRank = ids.ranks(), goodsRank = TextKeys::rankOf(goodsCodes), nameRank = names.ranks();
-    std::vector<int> goodsAt(goodsRank.size());  // goods key by rank
-    for (size_t k = 0; k < goodsRank.size(); ++k) goodsAt[goodsRank[k]] = int(k);
-    for (Line& l : keyed) {
-        l.id = idRank[l.id];
-        l.goods = goodsRank[l.goods];
-        l.name = nameRank[l.name];
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Line& a, const Line& b) {
-        return std::tie(a.id, a.goods, a.name, a.row) < std::tie(b.id, b.goods, b.name, b.row);
+        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), uint32_t(b), names.keyOf(c, 1), code, {}});
+        line.sums.add(c, 3);
     });
+    // Into the list's order: supplier id, goods, supplier name.
+    LineKeys boughtCodes;
+    for (const int g : goodsRow) {
+        const QByteArray code = goods.rows.at(g, 0).toString().toUtf8();
+        boughtCodes.key(code, false);
+    }
+    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = boughtCodes.ranks();
+    std::vector<uint32_t> goodsRank(goodsRow.size());
+    for (size_t b = 0; b < goodsRow.size(); ++b)
+        goodsRank[b] = codeRank[boughtCodes.key(goods.rows.at(goodsRow[b], 0).toString().toUtf8(), false)];
+    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::tuple(idRank[a.id], goodsRank[a.goods], nameRank[a.name]) < std::tuple(idRank[b.id], goodsRank[b.goods], nameRank[b.name]);
+    });
+    // Each group's lines side by side, merged into its first.
+    size_t merged = 0;
+    for (size_t i = 0; i < groups.size(); ++merged) {
+        Group& first = groups[merged] = groups[i];
+        for (++i; i < groups.size() && groups[i].id == first.id && groups[i].goods == first.goods && groups[i].name == first.name; ++i) {
+            first.sums.sl += groups[i].sums.sl;
+            first.sums.je += groups[i].sums.je;
+        }
+    }
+    groups.resize(merged);
 
     // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
@@ -509,21 +616,19 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     std::vector<Money> cost(goodsRow.size()), inStock(goodsRow.size()), stockValue(goodsRow.size());
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
-    const ResultSet sales = sq.select(db);
-    for (int i = 0; i < sales.rowCount(); ++i) {
-        const std::vector<Value>& s = sales.row(i);
-        const int g = goods.find(s[0]);
-        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
-        if (k < 0) continue;
-        sold[size_t(k)].add(s[1], s[2], s[3]);
-        if (!s[1].isNull() && !s[4].isNull()) cost[size_t(k)] += s[1].toMoney() * s[4].toMoney();
-    }
+    db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
+        const int g = goodsOf(codes.keyOf(c, 0));
+        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
+        if (k < 0) return;
+        sold[size_t(k)].add(c, 1);
+        cost[size_t(k)] += c.money(1) * c.money(4);
+    });
     const ResultSet stock = db.select(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
                                                      " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje"
                                                      " from Stock s group by s.P_ID"));
     for (int i = 0; i < stock.rowCount(); ++i) {
         const int g = goods.find(stock.at(i, 0));
-        const int k = g < 0 ? -1 : goodsKey[size_t(g)];
+        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
         if (k < 0) continue;
         inStock[size_t(k)] += stock.at(i, 1).toMoney();
         stockValue[size_t(k)] += stock.at(i, 2).toMoney();
@@ -532,20 +637,15 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    out.reserve(keyed.size());
-    for (size_t i = 0; i < keyed.size();) {
-        const Line& first = keyed[i];
-        LineSums bought = first.sums;
-        for (++i; i < keyed.size() && keyed[i].id == first.id && keyed[i].goods == first.goods && keyed[i].name == first.name; ++i)
-            bought.add(keyed[i].sums);
-        std::vector<Value>& b = lines.row(int(first.row));
-        const size_t k = size_t(goodsAt[first.goods]);
+    out.reserve(groups.size());
+    for (const Group& grp : groups) {
+        const size_t k = grp.goods;
         const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
         const Money xszje = sold[k].je, xscb = cost[k];
         std::vector<Value>& r = out.newRow();
-        for (int c = 0; c < 3; ++c) r.push_back(std::move(b[size_t(c)]));
+        for (const Value& v : {ids.text(grp.id), names.text(grp.name), codes.text(grp.code)}) r.push_back(v);
         for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
-        for (const Money m : {bought.sl, bought.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
+        for (const Money m : {grp.sums.sl, grp.sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;
 }

@@ -7,6 +7,8 @@
 // and _ as themselves; periods compare the date-time text so that an index
 // can serve them; "today" is the caller's.
 
+#include "LineKeys.h"
+
 #include "db/DbConnection.h"
 #include "db/KeyRows.h"
 #include "kit/Analysis.h"
@@ -15,6 +17,8 @@
 #include <QHash>
 #include <QStringList>
 #include <vector>
+
+class BoundQuery;
 
 namespace PurchaseAnalyses {
 
@@ -41,6 +45,21 @@ struct GoodsTable {
     void fillNames(ResultSet& rs, int codeColumn, int nameColumn) const;
     ResultSet rows;
     KeyRows index;  // code -> row
+};
+
+// The lines of `q`, whose columns are `keys` texts (at most three), then Zt,
+// Sl, Dj and dzl, added up as they are read per texts and kind: the
+// quantity without sign, and that quantity x discount x price (a line
+// without one of them adds nothing there, as sum() leaves out nulls).
+struct KindSums {
+    struct Group {
+        uint32_t key[3];
+        int64_t kind;
+        Money sl, je;
+    };
+    KindSums(DbConnection& db, const BoundQuery& q, int keys);
+    LineKeys texts[3];
+    std::vector<Group> groups;
 };
 
 // 采购汇总报表. Goods: spid spmc dw gg splx jhsl thsl zsl dj zje; category:

@@ -61,53 +61,68 @@ ResultSet documentLines(DbConnection& db, const QString& id)
 
 namespace {
 
-// The goods' texts the line views show, from one read of the goods table:
-// joining each of a year's lines and grouping by its texts costs more than
-// the lines themselves.
-struct GoodsText {
-    QString name, type, category;
-};
-QHash<QString, GoodsText> goodsTexts(DbConnection& db, bool namesOnly = false)
-{
-    const ResultSet rs = db.select(namesOnly ? QStringLiteral("select P_ID, P_Name from PartBasic")
-                                             : QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
-                                                              " left join Part_Class k on k.Child_Num = p.P_Specifications"));
-    QHash<QString, GoodsText> out;
-    out.reserve(rs.rowCount());
-    for (int r = 0; r < rs.rowCount(); ++r)
-        out.insert(rs.at(r, 0).toString(), namesOnly ? GoodsText{rs.at(r, 1).toString(), {}, {}}
-                                                     : GoodsText{rs.at(r, 1).toString(), rs.at(r, 2).toString(), rs.at(r, 3).toString()});
-    return out;
-}
-
 // The goods table joins the lines only when a filter reads it.
 bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categories.isEmpty(); }
+
+// The goods with their type and category name, codes compared as the
+// database compares them.
+PurchaseAnalyses::GoodsTable goodsWithCategories(DbConnection& db)
+{
+    return PurchaseAnalyses::GoodsTable(db.select(QStringLiteral(
+        "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications")));
+}
 
 }  // namespace
 
 ResultSet summary(DbConnection& db, const Filter& f)
 {
-    // Sums per goods key and unit; the texts are joined afterwards.
-    BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, mvalue(sum(c.Sl)) as rksl, mvalue(sum(%1)) as n,"
-                                " mvalue(sum(mmul(c.Dj, %1))) as amount, mvalue(sum(mmul(c.Dj, c.Sl))) as zje")
-                     .arg(kAbsSl)
-                 + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
+    // Sums per goods and unit, added up here as the lines are read (a
+    // grouped read sorts a year's lines on their texts); the texts are
+    // joined afterwards.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Sl, c.Dj") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
+                 + kKinds);
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("p.P_Tm")});
-    q.sql(QStringLiteral(" group by c.P_ID, c.T_P_Unit order by c.P_ID, c.T_P_Unit"));
-    const ResultSet sums = q.select(db);
-    const QHash<QString, GoodsText> goods = sums.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
+    struct Group {
+        uint32_t goods, unit;
+        Money rksl, n, amount, zje;
+    };
+    LineKeys codes, units;
+    std::vector<Group> groups;
+    QHash<uint64_t, uint32_t> at;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
+        const uint64_t key = (uint64_t(g) << 32) | u;
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, uint32_t(groups.size()));
+            groups.push_back(Group{g, u, {}, {}, {}, {}});
+        }
+        // A null reads as zero and adds nothing, as sum() leaves it out.
+        Group& s = groups[*it];
+        const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
+        s.rksl += sl;
+        s.n += abs;
+        const Money dj = c.money(3);
+        s.amount += dj * abs;
+        s.zje += dj * sl;
+    });
+    const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
+    });
+    const PurchaseAnalyses::GoodsTable goods = groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
-    out.reserve(size_t(sums.rowCount()));
-    for (int r = 0; r < sums.rowCount(); ++r) {
-        const auto g = goods.constFind(sums.at(r, 0).toString());
-        if (g == goods.cend()) continue;  // lines of goods that no longer exist
-        const Money n = sums.at(r, 3).toMoney();
-        const Money average = n == Money() ? Money() : sums.at(r, 4).toMoney() / n;
-        out.addRow({sums.at(r, 0), Value(g->name), sums.at(r, 1), Value(g->type), Value(g->category), sums.at(r, 2).toMoney(), average,
-                    sums.at(r, 5).toMoney()});
+    out.reserve(groups.size());
+    for (const Group& s : groups) {
+        const int g = goods.find(codes.text(s.goods));
+        if (g < 0) continue;  // lines of goods that no longer exist
+        const Money average = s.n == Money() ? Money() : s.amount / s.n;
+        const std::vector<Value>& t = goods.rows.row(g);
+        out.addRow({codes.text(s.goods), Value(t[1].toString()), units.text(s.unit), Value(t[2].toString()), Value(t[3].toString()), s.rksl,
+                    average, s.zje});
     }
     return out;
 }
@@ -137,17 +152,17 @@ ResultSet flow(DbConnection& db, const Filter& f)
     }
     // The line total and the goods' name are filled in here, the total
     // rounded as in SQL: a year's lines run to six figures.
-    const QHash<QString, GoodsText> goods = joined || rs.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db, true);
+    const PurchaseAnalyses::GoodsTable goods(joined || rs.isEmpty() ? ResultSet() : db.select(QStringLiteral("select P_ID, P_Name from PartBasic")));
     std::vector<int> gone;  // lines of goods that no longer exist
     for (int r = 0; r < rs.rowCount(); ++r) {
         std::vector<Value>& row = rs.row(r);
         if (!joined) {
-            const auto g = goods.constFind(row[3].toString());
-            if (g == goods.cend()) {
+            const int g = goods.find(row[3]);
+            if (g < 0) {
                 gone.push_back(r);
                 continue;
             }
-            row[4] = Value(g->name);
+            row[4] = Value(goods.rows.at(g, 1).toString());
         }
         row[8] = Value(row[6].toMoney() * row[7].toMoney());
     }
@@ -157,25 +172,24 @@ ResultSet flow(DbConnection& db, const Filter& f)
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
 {
-    // Sums per goods and kind; the goods' categories are joined afterwards.
-    BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, mvalue(sum(%1)) as sl, mvalue(sum(mmul(mmul(%1, c.dzl), c.Dj))) as je")
-                     .arg(kAbsSl)
-                 + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c")) + kKinds);
+    // Sums per goods and kind, added up as the lines are read; the goods'
+    // categories are joined afterwards.
+    BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
+                 + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
-    q.sql(QStringLiteral(" group by c.P_ID, c.Zt"));
-    const ResultSet sums = q.select(db);
-    const QHash<QString, GoodsText> goods = sums.isEmpty() ? QHash<QString, GoodsText>() : goodsTexts(db);
+    const PurchaseAnalyses::KindSums sums(db, q, 1);
+    const PurchaseAnalyses::GoodsTable goods = sums.groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
     // Per category name (it holds 50 characters) and kind, in name order.
     struct Totals {
         Money sl, je;
     };
     std::map<std::pair<QString, int>, Totals> groups;
-    for (int r = 0; r < sums.rowCount(); ++r) {
-        const auto g = goods.constFind(sums.at(r, 0).toString());
-        if (g == goods.cend()) continue;
-        Totals& t = groups[{g->category.left(50), int(sums.at(r, 1).toInt())}];
-        t.sl += sums.at(r, 2).toMoney();
-        t.je += sums.at(r, 3).toMoney();
+    for (const PurchaseAnalyses::KindSums::Group& s : sums.groups) {
+        const int g = goods.find(sums.texts[0].text(s.key[0]));
+        if (g < 0) continue;
+        Totals& t = groups[{goods.rows.at(g, 3).toString().left(50), int(s.kind)}];
+        t.sl += s.sl;
+        t.je += s.je;
     }
 
     // The table keeps its rows in the order their categories first arrive.

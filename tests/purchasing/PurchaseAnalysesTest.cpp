@@ -159,6 +159,40 @@ TEST_P(PurchaseAnalysesTest, MonthlyCountsTheYearByMonth)
     EXPECT_TRUE(monthly(*db, blank, 2024).isEmpty());
 }
 
+// The summaries and the monthly analysis add lines up per goods code as the
+// database compares codes: a line whose code is in other letter case is the
+// same goods, and the lines of goods no longer on file are left out.
+TEST_P(PurchaseAnalysesTest, SummariesGroupCodesWithoutCaseAndLeaveOutGoodsNotOnFile)
+{
+    bought("RK1", "1", {line("P000001", "10", "100"), line("P000002", "1", "5")});
+    bought("RK2", "1", {line("P000001", "2", "70")});
+    db->execute("update StockChange set P_ID = 'p000001' where id = 'RK2'");
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl) values('RK3',2,'采购进货','GONE',1,9,"
+                "'2024-03-05 11:00:00','供货商2','00002','个',1)");
+    returned("CT1", "P000001", "3", "100");
+
+    const ResultSet g = summaryByGoods(*db, period());
+    ASSERT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.at(0, "spid").toString().toUpper(), "P000001");
+    EXPECT_EQ(g.at(0, "jhsl").toMoney(), m("12"));
+    EXPECT_EQ(g.at(0, "thsl").toMoney(), m("3"));
+    EXPECT_EQ(g.at(0, "dj").toMoney(), m("95"));  // (1000 + 140) / 12
+    EXPECT_EQ(g.at(0, "zje").toMoney(), m("855"));
+    EXPECT_EQ(g.at(1, "spid").toString(), "P000002");
+    const ResultSet c = summaryByCategory(*db, period());
+    Money total;
+    for (int i = 0; i < c.rowCount(); ++i) total += c.at(i, "zje").toMoney();
+    EXPECT_EQ(total, m("845"));  // 1000 + 140 + 5 - 300
+    const ResultSet s = summaryBySupplier(*db, period());
+    ASSERT_EQ(s.rowCount(), 1);  // the goods not on file was the only line of 供货商2
+    EXPECT_EQ(s.at(0, "jhsl").toMoney(), m("13"));
+    EXPECT_EQ(s.at(0, "zje").toMoney(), m("845"));
+    const ResultSet y = monthly(*db, {}, 2024);
+    ASSERT_EQ(y.rowCount(), 2);
+    EXPECT_EQ(y.at(0, "sl3").toMoney(), m("9"));
+    EXPECT_EQ(y.at(0, "je3").toMoney(), m("840"));
+}
+
 TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
 {
     bought("RK1", "1", {line("P000000", "1", "1000", "S1")});
@@ -177,6 +211,11 @@ TEST_P(PurchaseAnalysesTest, SerialStockAgeAndSalesOfASerialBoughtTwice)
     ASSERT_EQ(s.rowCount(), 2);
     EXPECT_EQ(s.at(0, "id").toString(), "CK1");
     EXPECT_NE(s.at(0, "dw_name").toString(), s.at(1, "dw_name").toString());
+    auto f = period();
+    f.supplier = QStringLiteral("供货商2");
+    const ResultSet one = serialSales(*db, f);
+    ASSERT_EQ(one.rowCount(), 1);
+    EXPECT_EQ(one.at(0, "dw_name").toString(), "供货商2");
 }
 
 TEST_P(PurchaseAnalysesTest, GoodsOfTwoSuppliersShowTheSameSalesOnBoth)

@@ -128,6 +128,38 @@ TEST_P(PurchaseQueryTest, TenBoughtAtHundredAndTwoReturnedAtNinetyInEveryView)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(cat.at(0, fields[i]).toMoney(), m(expected[i])) << fields[i];
 }
 
+// A line whose goods code is in other letter case belongs to the goods, as
+// the database compares codes, in every line view with or without a goods
+// filter; lines of goods no longer on file are left out.
+TEST_P(PurchaseQueryTest, CodesInOtherCaseAreTheGoodsAndGoodsNotOnFileAreLeftOut)
+{
+    post(true, "RK1", {{"P000001", "10", "100"}});
+    post(true, "RK2", {{"P000001", "2", "70"}});
+    db->execute("update StockChange set P_ID = 'p000001' where id = 'RK2'");
+    db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl) values('RK3',2,'采购进货','GONE',1,9,"
+                "'2024-03-05 11:00:00','供货商1','00001','个',1)");
+    const QString unit = db->scalar("select P_Unit from PartBasic where P_ID = 'P000001'").toString();
+    for (const bool filtered : {false, true}) {
+        Filter f = march();
+        if (filtered) f.text = QStringLiteral("p00000");
+        const ResultSet sum = summary(*db, f);
+        ASSERT_EQ(sum.rowCount(), 1) << filtered;
+        EXPECT_EQ(sum.at(0, "P_ID").toString().toUpper(), "P000001");
+        EXPECT_EQ(sum.at(0, "T_P_Unit").toString(), unit);
+        EXPECT_EQ(sum.at(0, "rksl").toMoney(), m("12"));
+        EXPECT_EQ(sum.at(0, "rkje").toMoney(), m("95"));
+        EXPECT_EQ(sum.at(0, "NoteName").toString(), "类别2");
+        const ResultSet fl = flow(*db, f);
+        ASSERT_EQ(fl.rowCount(), 2) << filtered;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(fl.at(i, "P_Name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000001'").toString());
+        const ResultSet cat = byCategory(*db, f);
+        ASSERT_EQ(cat.rowCount(), 1) << filtered;
+        EXPECT_EQ(cat.at(0, "jhsl").toMoney(), m("12"));
+        EXPECT_EQ(cat.at(0, "jhje").toMoney(), m("1140"));
+    }
+}
+
 TEST_P(PurchaseQueryTest, CategoryTableKeepsEachCategoryOnceWhateverKindComesFirst)
 {
     // A category with a return only starts negative; another gets both.

@@ -1,0 +1,131 @@
+#pragma once
+// The texts of one grouping column of a period's lines (goods codes, units,
+// supplier ids and names) as small numbers, read from the UTF-8 bytes of
+// each row in place: texts equal as the database compares the columns
+// (latin letters without regard to case) get one number, and the numbers
+// can be put in the order the database sorts the texts. A period's lines
+// repeat few texts, so a line costs one look-up of its own bytes in a small
+// open table.
+
+#include "core/Value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class LineKeys {
+public:
+    // A null gets a key of its own, sorted first; `null` is asked only of
+    // an empty text.
+    template <typename IsNull>
+    uint32_t key(QByteArrayView bytes, IsNull&& isNull)
+    {
+        if (bytes.isEmpty() && isNull()) return nullKey();
+        return textKey(bytes);
+    }
+    uint32_t key(QByteArrayView bytes, bool null) { return null ? nullKey() : textKey(bytes); }
+    // The key of column `column` of a row read in place.
+    template <typename Cursor>
+    uint32_t keyOf(const Cursor& row, int column)
+    {
+        return key(row.utf8(column), [&] { return row.isNull(column); });
+    }
+
+    size_t size() const { return texts_.size(); }
+    // The first spelling read of a key (null for the null key).
+    const Value& text(uint32_t k) const { return texts_[k]; }
+    // The place of each key in the texts' sorted order.
+    std::vector<uint32_t> ranks() const
+    {
+        std::vector<uint32_t> order(texts_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const bool an = int64_t(a) == nullKey_, bn = int64_t(b) == nullKey_;
+            return an != bn ? an : foldedTexts_[a] < foldedTexts_[b];
+        });
+        std::vector<uint32_t> rank(texts_.size());
+        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = uint32_t(i);
+        return rank;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t at = 0, size = 0;  // the spelling in `bytes_`
+        uint32_t key = 0;
+        bool used = false;
+    };
+
+    static uint64_t hashOf(QByteArrayView b)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (const char c : b) h = (h ^ uint8_t(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+
+    uint32_t nullKey()
+    {
+        if (nullKey_ < 0) {
+            nullKey_ = int64_t(texts_.size());
+            foldedTexts_.emplace_back();
+            texts_.emplace_back();
+        }
+        return uint32_t(nullKey_);
+    }
+
+    uint32_t textKey(QByteArrayView bytes)
+    {
+        if (slots_.empty()) slots_.resize(64);
+        const uint64_t h = hashOf(bytes);
+        size_t i = size_t(h) & (slots_.size() - 1);
+        while (slots_[i].used) {
+            const Slot& s = slots_[i];
+            if (s.hash == h && s.size == uint32_t(bytes.size()) && std::memcmp(bytes_.data() + s.at, bytes.data(), size_t(bytes.size())) == 0)
+                return s.key;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        // A spelling not read before: its key is that of the texts equal
+        // to it without regard to case.
+        QByteArray f(bytes.data(), bytes.size());
+        for (char& c : f)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        uint32_t k = folded_.value(f, uint32_t(texts_.size()));
+        if (k == texts_.size()) {
+            folded_.insert(f, k);
+            foldedTexts_.push_back(f);
+            texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
+        }
+        Slot& s = slots_[i];
+        s = Slot{h, uint32_t(bytes_.size()), uint32_t(bytes.size()), k, true};
+        bytes_.append(bytes.data(), bytes.size());
+        if (++spellings_ * 2 > slots_.size()) grow();
+        return k;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (!s.used) continue;
+            size_t i = size_t(s.hash) & (slots_.size() - 1);
+            while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;   // each spelling read
+    std::string bytes_;         // the spellings' bytes, one after the other
+    size_t spellings_ = 0;
+    QHash<QByteArray, uint32_t> folded_;
+    std::vector<QByteArray> foldedTexts_;  // by key
+    std::vector<Value> texts_;             // by key
+    int64_t nullKey_ = -1;
+};
