@@ -7,6 +7,9 @@
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace Sales {
 
@@ -63,6 +66,7 @@ class GoodsTexts {
 public:
     GoodsTexts(DbConnection& db, const QString& columns, const QStringList& codes)
     {
+        if (codes.isEmpty()) return;  // nothing to look up ("in ()" is no SQL on the server)
         Params p;
         QString sql = QStringLiteral("select b.P_ID, ") + columns
                       + QStringLiteral(" from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications");
@@ -98,14 +102,32 @@ private:
 
 // A text as NOCASE keys and orders it: latin capitals made small in its
 // UTF-8 bytes; a null stands before every text.
+// Keys made of such texts one after another order as the texts do, one by
+// one: each ends in a byte below every byte of a text.
 void appendKey(QByteArray& key, bool null, QByteArrayView utf8)
 {
-    key.append(null ? '\0' : '\1');
     const qsizetype at = key.size();
-    key.append(utf8);
-    for (qsizetype i = at; i < key.size(); ++i)
-        if (key[i] >= 'A' && key[i] <= 'Z') key[i] = char(key[i] + 32);
-    key.append('\0');
+    key.resize(at + utf8.size() + 2);
+    char* out = key.data() + at;
+    *out++ = null ? '\0' : '\1';
+    for (const char c : utf8) *out++ = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    *out = '\0';
+}
+
+// Row numbers by key, looked up without making a key of each line's bytes.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+};
+using KeyIndex = std::unordered_map<std::string, size_t, ViewHash, std::equal_to<>>;
+
+size_t slotOf(KeyIndex& index, const QByteArray& key, size_t next, bool& added)
+{
+    const std::string_view v(key.constData(), size_t(key.size()));
+    auto it = index.find(v);
+    added = it == index.end();
+    if (added) it = index.emplace(std::string(v), next).first;
+    return it->second;
 }
 
 // A sum that stays null until a term is not null, as SQL's sum().
@@ -121,11 +143,10 @@ struct MoneySum {
     Value value() const { return any ? Value(v) : Value(); }
 };
 
-std::optional<Money> moneyAt(const ResultSet& rs, int r, int c)
+std::optional<Money> moneyAt(const RowCursor& row, int c)
 {
-    const Value& v = rs.at(r, c);
-    if (v.isNull()) return std::nullopt;
-    return v.toMoney();
+    if (row.isNull(c)) return std::nullopt;
+    return row.money(c);
 }
 
 std::optional<Money> times(const std::optional<Money>& a, const std::optional<Money>& b)
@@ -178,41 +199,39 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm")});
     struct Group {
-        QByteArray code_, unit_;  // the keys
+        QByteArray key;    // of the code, then of the unit
+        qsizetype codeEnd;  // where the unit's key starts
         Value code, unit;  // as the group's first line spells them
         MoneySum sl, cb, je, lr;
     };
     std::vector<Group> groups;
-    QHash<QByteArray, size_t> at;
+    KeyIndex at;
     QByteArray key;
-    const ResultSet lines = db.select(sql, p);
-    for (int r = 0; r < lines.rowCount(); ++r) {
-        const Value& code = lines.at(r, 0);
-        const Value& unit = lines.at(r, 1);
-        key.clear();
-        appendKey(key, code.isNull(), code.toString().toUtf8());
+    db.eachRow(sql, p, [&](const RowCursor& line) {
+        key.truncate(0);
+        appendKey(key, line.isNull(0), line.utf8(0));
         const qsizetype codeEnd = key.size();
-        appendKey(key, unit.isNull(), unit.toString().toUtf8());
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, groups.size());
-            groups.push_back({key.left(codeEnd), key.mid(codeEnd), code, unit, {}, {}, {}, {}});
-        }
-        Group& g = groups[*it];
-        const std::optional<Money> sl = moneyAt(lines, r, 2), dj = moneyAt(lines, r, 3), dzl = moneyAt(lines, r, 4),
-                                   cb = moneyAt(lines, r, 5);
+        appendKey(key, line.isNull(1), line.utf8(1));
+        bool added = false;
+        const size_t slot = slotOf(at, key, groups.size(), added);
+        if (added) groups.push_back({key, codeEnd, line.value(0), line.value(1), {}, {}, {}, {}});
+        Group& g = groups[slot];
+        const std::optional<Money> sl = moneyAt(line, 2), dj = moneyAt(line, 3), dzl = moneyAt(line, 4), cb = moneyAt(line, 5);
         g.sl.add(sl);
         g.cb.add(times(sl, cb));
         g.je.add(times(times(dj, sl), dzl));
         const std::optional<Money> price = times(dj, dzl);
         g.lr.add(price && cb ? times(*price - *cb, sl) : std::nullopt);
-    }
+    });
     // In code order, then unit order, as the tables order them.
-    std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return a.code_ != b.code_ ? a.code_ < b.code_ : a.unit_ < b.unit_; });
+    std::vector<const Group*> order;
+    order.reserve(groups.size());
+    for (const Group& g : groups) order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
     QStringList codes;
-    for (size_t i = 0; i < groups.size(); ++i)
-        if (!groups[i].code.isNull() && (i == 0 || groups[i].code_ != groups[i - 1].code_)) codes << groups[i].code.toString();
+    const auto codeOf = [](const Group* g) { return QByteArrayView(g->key.constData(), g->codeEnd); };
+    for (size_t i = 0; i < order.size(); ++i)
+        if (!order[i]->code.isNull() && (i == 0 || codeOf(order[i]) != codeOf(order[i - 1]))) codes << order[i]->code.toString();
     const GoodsTexts goods(db, QStringLiteral("b.P_Name, b.P_Type, c.NoteName"), codes);
     std::vector<Column> cols;
     for (const auto& [name, type] : {std::pair{"P_ID", "VARCHAR(50)"}, {"P_Name", "VARCHAR(200)"}, {"T_P_Unit", "VARCHAR(50)"},
@@ -223,7 +242,8 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
     }
     ResultSet out(std::move(cols));
     out.reserve(groups.size());
-    for (const Group& g : groups) {
+    for (const Group* o : order) {
+        const Group& g = *o;
         if (g.code.isNull()) continue;
         const auto [first, end] = goods.rowsOf(g.code.toString());
         for (int r = first; r < end; ++r) {
@@ -257,32 +277,38 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm"), QStringLiteral("s.ch")});
     sql += QStringLiteral(" order by s.Auto_ID desc");
-    ResultSet rs = db.select(sql, p);
-    // The line's total and profit are worked out here, with the same
-    // rounding as in SQL: a year's lines run to six figures.
-    std::vector<Column> cols = rs.columns();
-    for (const char* name : {"zje", "lr"}) {
-        Column c;
-        c.name = QString::fromLatin1(name);
-        c.declType = QStringLiteral("MONEY");
-        cols.push_back(c);
-    }
-    QHash<QString, QString> names;
-    if (!byGoods && !rs.isEmpty()) {
-        const ResultSet goods = db.select(QStringLiteral("select P_ID, P_Name from PartBasic"));
-        names.reserve(goods.rowCount());
-        for (int r = 0; r < goods.rowCount(); ++r) names.insert(goods.at(r, 0).toString(), goods.at(r, 1).toString());
-    }
+    // The columns as the select names and types them, and the line's total
+    // and profit, worked out here with the same rounding as in SQL.
+    std::vector<Column> cols = db.select(sql + QStringLiteral(" limit 0"), p).columns();
+    for (const char* name : {"zje", "lr"}) cols.push_back(Column::of(name, true));
+    const int ncol = int(cols.size()) - 2;
+    std::vector<bool> textColumn(static_cast<size_t>(ncol), false);
+    for (int c = 0; c < ncol; ++c) textColumn[size_t(c)] = !cols[size_t(c)].isMoney() && cols[size_t(c)].declType != QLatin1String("INTEGER");
     ResultSet out(std::move(cols));
-    out.reserve(size_t(rs.rowCount()));
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        std::vector<Value>& row = rs.row(r);
-        if (!byGoods) row[6] = Value(names.value(row[5].toString()));
+    // Each line's goods name by its code, as the tables compare codes.
+    ResultSet goods;
+    KeyRows names;
+    if (!byGoods) {
+        goods = db.select(QStringLiteral("select P_ID, P_Name from PartBasic"));
+        names.reserve(goods.rowCount());
+        for (int r = 0; r < goods.rowCount(); ++r) names.add(goods.at(r, 0).toString(), size_t(r));
+    }
+    const Value noName{QString()};
+    TextCells texts(ncol);
+    db.eachRow(sql, p, [&](const RowCursor& line) {
+        std::vector<Value>& row = out.newRow();
+        for (int c = 0; c < ncol; ++c) {
+            const QByteArrayView t = textColumn[size_t(c)] && !line.isNull(c) ? line.utf8(c) : QByteArrayView();
+            row.push_back(t.data() ? Value(texts.text(c, t.data(), t.size())) : line.value(c));
+        }
+        if (!byGoods) {
+            const size_t g = names.find(row[5].toString(), size_t(-1));
+            row[6] = g == size_t(-1) ? noName : goods.at(int(g), 1);
+        }
         const Money dj = row[8].toMoney(), dzl = row[9].toMoney(), sl = row[10].toMoney(), cb = row[11].toMoney();
         row.push_back(Value(dj * sl * dzl));
         row.push_back(Value((dj * dzl - cb) * sl));
-        out.addRow(std::move(row));
-    }
+    });
     return out;
 }
 
@@ -304,24 +330,20 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
         Sums sale, back;  // kind 4, kind 5
     };
     std::vector<Goods> goods;
-    QHash<QByteArray, size_t> at;
+    KeyIndex at;
     QByteArray key;
-    const ResultSet lines = db.select(sql, p);
-    for (int r = 0; r < lines.rowCount(); ++r) {
-        const Value& code = lines.at(r, 0);
-        if (code.isNull()) continue;  // no goods has it
-        key.clear();
-        appendKey(key, false, code.toString().toUtf8());
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, goods.size());
-            goods.push_back({key, code.toString(), {}, {}});
-        }
-        Sums& s = lines.at(r, 1).toInt() == 4 ? goods[*it].sale : goods[*it].back;
-        const std::optional<Money> sl = moneyAt(lines, r, 2);
+    db.eachRow(sql, p, [&](const RowCursor& line) {
+        if (line.isNull(0)) return;  // no goods has it
+        key.truncate(0);
+        appendKey(key, false, line.utf8(0));
+        bool added = false;
+        const size_t slot = slotOf(at, key, goods.size(), added);
+        if (added) goods.push_back({key, line.text(0), {}, {}});
+        Sums& s = line.integer(1) == 4 ? goods[slot].sale : goods[slot].back;
+        const std::optional<Money> sl = moneyAt(line, 2);
         s.sl += sl.value_or(Money());
-        s.je += times(times(sl, moneyAt(lines, r, 3)), moneyAt(lines, r, 4)).value_or(Money());
-    }
+        s.je += times(times(sl, moneyAt(line, 3)), moneyAt(line, 4)).value_or(Money());
+    });
     QStringList codes;
     codes.reserve(qsizetype(goods.size()));
     for (const Goods& g : goods) codes << g.code;
@@ -338,7 +360,7 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
         const auto [first, end] = texts.rowsOf(g.code);
         for (int r = first; r < end; ++r) {
             const Value& name = texts.at(r, 0);
-            key.clear();
+            key.truncate(0);
             appendKey(key, name.isNull(), name.toString().toUtf8());
             auto it = categoryAt.constFind(key);
             if (it == categoryAt.constEnd()) {
