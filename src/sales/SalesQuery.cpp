@@ -276,7 +276,6 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     addLineFilters(sql, p, f,
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm"), QStringLiteral("s.ch")});
-    sql += QStringLiteral(" order by s.Auto_ID desc");
     // The columns as the select names and types them, and the line's total
     // and profit, worked out here with the same rounding as in SQL.
     std::vector<Column> cols = db.select(sql + QStringLiteral(" limit 0"), p).columns();
@@ -295,8 +294,14 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     }
     const Value noName{QString()};
     TextCells texts(ncol);
+    // Read in the period's index order and put newest first here: sorting
+    // the keys alone costs less than sorting the lines in SQL.
+    std::vector<std::vector<Value>> rows;
+    std::vector<std::pair<int64_t, size_t>> order;
     db.eachRow(sql, p, [&](const RowCursor& line) {
-        std::vector<Value>& row = out.newRow();
+        order.emplace_back(line.integer(0), rows.size());
+        std::vector<Value>& row = rows.emplace_back();
+        row.reserve(size_t(ncol) + 2);
         for (int c = 0; c < ncol; ++c) {
             const QByteArrayView t = textColumn[size_t(c)] && !line.isNull(c) ? line.utf8(c) : QByteArrayView();
             row.push_back(t.data() ? Value(texts.text(c, t.data(), t.size())) : line.value(c));
@@ -309,6 +314,9 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
         row.push_back(Value(dj * sl * dzl));
         row.push_back(Value((dj * dzl - cb) * sl));
     });
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.reserve(rows.size());
+    for (const auto& [id, r] : order) out.addRow(std::move(rows[r]));
     return out;
 }
 
