@@ -2,8 +2,8 @@
 // shop history: page 0 over the last month of the history and over all of
 // it ("显示所有账务"), and the open documents of the customer with the most
 // headers. Each prints, beside our figure, a baseline measured in the same
-// run with the raw SQLite API stepping a plain select of the same rows
-// through a prepared statement, and the ratio of the two.
+// run with the raw SQLite API stepping a plain select of the same rows and
+// columns through a prepared statement, every column read, and the ratio.
 
 #include "ShopHistory.h"
 #include "customers/Receipts.h"
@@ -39,7 +39,9 @@ double raw(sqlite3* h, const char* sql, const QStringList& params)
             sqlite3_bind_text(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
         }
         int64_t sink = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) sink += sqlite3_column_int64(st, 2);
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) sink += sqlite3_column_bytes(st, c);
         sqlite3_finalize(st);
         benchmark::DoNotOptimize(sink);
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
@@ -56,13 +58,17 @@ Statement::Filter lastMonth(DbConnection& db)
     return f;
 }
 
-const char* const kPage0Raw =
-    "select p.C_id, p.C_Name, sum(p.YS_je), sum(p.SS_je), sum(p.YH_je), sum(p.YS_je - p.SS_je - p.YH_je)"
-    " from PJ_CK p join CustomerBasic c on c.C_id = p.C_id where p.Date_Time >= ?1 and p.Date_Time < ?2"
-    " group by p.C_id, p.C_Name";
-const char* const kPage0AllRaw =
-    "select p.C_id, p.C_Name, sum(p.YS_je), sum(p.SS_je), sum(p.YH_je), sum(p.YS_je - p.SS_je - p.YH_je)"
-    " from PJ_CK p join CustomerBasic c on c.C_id = p.C_id group by p.C_id, p.C_Name";
+// The page's nine columns: the sums of due, paid, discount and prepaid, of
+// what is still owed and what was overpaid, and the balance, per customer
+// in code order.
+#define QUTOVU_PAGE0_OPEN "(coalesce(p.YS_je,0) - coalesce(p.SS_je,0) - coalesce(p.YH_je,0) - coalesce(p.YFK_JE,0))"
+#define QUTOVU_PAGE0_SUMS                                                                                                    \
+    "select p.C_id, p.C_Name, sum(coalesce(p.YS_je,0)), sum(coalesce(p.SS_je,0)), sum(coalesce(p.YH_je,0)),"                \
+    " sum(coalesce(p.YFK_JE,0)), sum(case when " QUTOVU_PAGE0_OPEN " > 0 then " QUTOVU_PAGE0_OPEN " else 0 end),"            \
+    " sum(case when " QUTOVU_PAGE0_OPEN " < 0 then -" QUTOVU_PAGE0_OPEN " else 0 end),"                                      \
+    " sum(coalesce(p.YS_je,0) - coalesce(p.SS_je,0) - coalesce(p.YH_je,0)) from PJ_CK p join CustomerBasic c on c.C_id = p.C_id"
+const char* const kPage0Raw = QUTOVU_PAGE0_SUMS " where p.Date_Time >= ?1 and p.Date_Time < ?2 group by p.C_id, p.C_Name order by p.C_id";
+const char* const kPage0AllRaw = QUTOVU_PAGE0_SUMS " group by p.C_id, p.C_Name order by p.C_id";
 
 void BM_StatementPage0OneMonth(benchmark::State& state)
 {
@@ -119,7 +125,8 @@ void BM_OpenDocumentsOfTheBusiestCustomer(benchmark::State& state)
     state.counters["headers"] = double(db.scalar("select count(*) from PJ_CK where C_id = :v0", {id}).toInt());
     report(state, double(ns) / 1e6 / double(n),
            raw(db.handle(),
-               "select id, Date_Time, YS_je, SS_je, YH_je, YFK_JE from PJ_CK where C_id = ?1 and dj_zt in (1,4)"
+               "select id, Date_Time, W_Name, InvoiceNO, Personnel_Name, Settlement, bz, dj_zt, YS_je, SS_je, YH_je, YFK_JE from PJ_CK"
+               " where C_id = ?1 and dj_zt in (1,4)"
                " and YS_je - SS_je - YH_je - YFK_JE > 0 order by Date_Time, id",
                {id}));
 }

@@ -80,8 +80,16 @@ void BM_SerialHistory(benchmark::State& state)
         ours.push_back(msSince(t0));
         t0 = Clock::now();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db.handle(), "select id, Zt, P_ID, Dj, Sl, ch from StockChange where ch like '%1234%'", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
+        // The history's columns with the goods' names and units.
+        sqlite3_prepare_v2(db.handle(),
+                           "select s.id, s.Ztsm, s.Date_Time, s.P_ID, p.P_Name, p.P_Unit, s.Dj, s.Sl, s.dzl, s.DW_Name, s.Personnel_Name,"
+                           " s.ch, s.ys, s.pz, s.U_Name, s.Zt from StockChange s join PartBasic p on p.P_ID = s.P_ID"
+                           " where s.ch like '%1234%'",
+                           -1, &st, nullptr);
+        int64_t sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c) sink += sqlite3_column_bytes(st, c);
+        benchmark::DoNotOptimize(sink);
         sqlite3_finalize(st);
         base.push_back(msSince(t0));
     }

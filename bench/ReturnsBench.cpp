@@ -1,11 +1,12 @@
 // Returns and corrections on the generated shop history (1,000,000
 // movements): the four views of the sales and returns query over one month
-// and one year, each beside the raw SQLite read of the same period's rows;
+// and one year, each beside the least raw SQLite reads of what it shows;
 // a 10-line return through the posting service beside the raw-database
 // 10-line serial sale (PostingBaseline); reversing a 10-line sale beside
 // posting it.
 
 #include "PostingBaseline.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "db/StockBatches.h"
 #include "sales/SaleCorrections.h"
@@ -37,40 +38,75 @@ QDate lastDay(DbConnection& db)
                              QStringLiteral("yyyy-MM-dd"));
 }
 
-// The raw read of the period's rows: the least a list of them needs.
-int rawRows(sqlite3* h, bool documents, const QString& from, const QString& to)
+// The least raw reads that give every column a view shows or adds up, in
+// the order it shows them (best of three, each column of each row read).
+// Where two forms give the same columns, the cheaper one counts: the
+// period's lines with the goods' texts read once beside them, or one
+// select joining (or grouping and then joining) them.
+double rawView(sqlite3* h, int view, const QString& from, const QString& to, bool decode)
 {
-    const char* sql = documents
-                          ? "select id, Date_Time, C_Name, YS_je, SS_je, YH_je from PJ_CK where Date_Time >= ?1 and Date_Time < ?2"
-                            " and (Dj_zt = 1 or Dj_zt = 2)"
-                          : "select Auto_ID, id, P_ID, T_P_Unit, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2"
-                            " and (Zt = 4 or Zt = 5)";
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-    const QByteArray f = from.toUtf8(), t = to.toUtf8();
-    sqlite3_bind_text(st, 1, f.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, t.constData(), -1, SQLITE_TRANSIENT);
-    int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-        ++n;
+    const QStringList period{from, to};
+    const char* const kWhere = " where (s.Zt = 4 or s.Zt = 5) and s.Date_Time >= ?1 and s.Date_Time < ?2";
+    switch (view) {
+    case 0:
+        // The headers' 21 columns: qk and lr come from the amounts and XS_CB.
+        return RawBaseline::selects(h,
+                                    {{"select id, Date_Time, C_Name, W_Name, Personnel_Name, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk,"
+                                      " FK_xyk, FK_djq, XS_CB, Settlement, InvoiceNO, U_Name, bz, C_id, Dj_zt from PJ_CK"
+                                      " where Date_Time >= ?1 and Date_Time < ?2 and (Dj_zt = 1 or Dj_zt = 2) order by Date_Time desc, id desc",
+                                      period}},
+                                    decode);
+    case 1: {
+        // Per goods and unit: code, name, unit, type, category and the sums
+        // of quantity, cost, amount and profit.
+        const QByteArray lines = QByteArray("select s.P_ID, s.T_P_Unit, s.Sl, s.Dj, s.dzl, s.Cb from StockChange s") + kWhere;
+        const QByteArray grouped = QByteArray("select g.*, b.P_Name, b.P_Type, c.NoteName from (select s.P_ID, s.T_P_Unit, sum(s.Sl),"
+                                              " sum(s.Sl * s.Cb), sum(s.Dj * s.Sl * s.dzl), sum((s.Dj * s.dzl - s.Cb) * s.Sl)"
+                                              " from StockChange s")
+                                   + kWhere
+                                   + " group by s.P_ID, s.T_P_Unit) g join PartBasic b on b.P_ID = g.P_ID"
+                                     " left join Part_Class c on c.Child_Num = b.P_Specifications order by g.P_ID, g.T_P_Unit";
+        return std::min(RawBaseline::selects(h,
+                                             {{lines.constData(), period},
+                                              {"select b.P_ID, b.P_Name, b.P_Type, c.NoteName from PartBasic b"
+                                               " left join Part_Class c on c.Child_Num = b.P_Specifications",
+                                               {}}},
+                                             decode),
+                        RawBaseline::selects(h, {{grouped.constData(), period}}, decode));
     }
-    sqlite3_finalize(st);
-    return n;
-}
-
-// The goods with their categories, as the summary views show them.
-void goodsTexts(sqlite3* h)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
-    sqlite3_finalize(st);
+    case 2: {
+        // The lines' 19 columns with the goods' names, newest first; the
+        // total and the profit come from price, rate, quantity and cost.
+        const QByteArray cols = "select s.Auto_ID, s.id, s.Date_Time, s.DW_Name, s.W_Name, s.P_ID, %1 s.T_P_Unit, s.Dj, s.dzl, s.Sl, s.Cb,"
+                                " s.ch, s.ys, s.pz, s.bz, s.U_Name, s.Zt, s.Ztsm from StockChange s";
+        const QByteArray joined = QByteArray(cols).replace("%1", "b.P_Name,") + " left join PartBasic b on b.P_ID = s.P_ID" + kWhere
+                                  + " order by s.Auto_ID desc";
+        const QByteArray alone = QByteArray(cols).replace("%1", "") + kWhere + " order by s.Auto_ID desc";
+        return std::min(RawBaseline::selects(h, {{joined.constData(), period}}, decode),
+                        RawBaseline::selects(h, {{alone.constData(), period}, {"select P_ID, P_Name from PartBasic", {}}}, decode));
+    }
+    default: {
+        // Per category: the name and the sums of quantity and amount of
+        // sales and of returns.
+        const QByteArray lines = QByteArray("select s.P_ID, s.Zt, s.Sl, s.Dj, s.dzl from StockChange s") + kWhere;
+        const QByteArray grouped = QByteArray("select c.NoteName, g.Zt, sum(g.sl), sum(g.je) from (select s.P_ID, s.Zt, sum(s.Sl) as sl,"
+                                              " sum(s.Sl * s.dzl * s.Dj) as je from StockChange s")
+                                   + kWhere
+                                   + " group by s.P_ID, s.Zt) g join PartBasic b on b.P_ID = g.P_ID"
+                                     " left join Part_Class c on c.Child_Num = b.P_Specifications group by c.NoteName, g.Zt";
+        return std::min(RawBaseline::selects(h,
+                                             {{lines.constData(), period},
+                                              {"select b.P_ID, c.NoteName from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications",
+                                               {}}},
+                                             decode),
+                        RawBaseline::selects(h, {{grouped.constData(), period}}, decode));
+    }
+    }
 }
 
 // Arg 0: the view (0 documents, 1 summary, 2 flow, 3 category); arg 1: days.
+// Our figure is the best of the iterations, the baseline's the best of
+// three: like against like.
 void BM_SalesQueryView(benchmark::State& state)
 {
     DbConnection& db = history();
@@ -79,8 +115,8 @@ void BM_SalesQueryView(benchmark::State& state)
     f.to = last;
     f.from = last.addDays(1 - int(state.range(1)));
     const int view = int(state.range(0));
-    std::vector<double> ours, base;
-    int rows = 0, raw = 0;
+    double ours = 1e18;
+    int rows = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         switch (view) {
@@ -89,19 +125,13 @@ void BM_SalesQueryView(benchmark::State& state)
         case 2: rows = Sales::salesFlow(db, f).rowCount(); break;
         default: rows = int(Sales::salesByCategory(db, f).size()); break;
         }
-        ours.push_back(msSince(t0));
-        t0 = Clock::now();
-        raw = rawRows(db.handle(), view == 0, f.from.toString(QStringLiteral("yyyy-MM-dd")),
-                      f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-        // The summary and the categories also show the goods' texts.
-        if (view == 1 || view == 3) goodsTexts(db.handle());
-        base.push_back(msSince(t0));
+        ours = std::min(ours, msSince(t0));
     }
+    const QString from = f.from.toString(QStringLiteral("yyyy-MM-dd")), to = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     state.counters["rows"] = rows;
-    state.counters["raw_rows"] = raw;
-    state.counters["ours_ms"] = median(ours);
-    state.counters["base_ms"] = median(base);
-    state.counters["ratio"] = median(ours) / std::max(median(base), 1e-6);
+    RawBaseline::report(state, ours, rawView(db.handle(), view, from, to, false));
+    // The same reads with each text decoded, as a list shows them.
+    state.counters["decoded_baseline_ms"] = rawView(db.handle(), view, from, to, true);
 }
 BENCHMARK(BM_SalesQueryView)
     ->ArgsProduct({{0, 1, 2, 3}, {31, 365}})

@@ -124,7 +124,20 @@ QString Money::toString() const
     return s;
 }
 
-int64_t Money::mulRaw(int64_t a, int64_t b) { return roundDiv(__int128(a) * b, Scale); }
+int64_t Money::mulRaw(int64_t a, int64_t b)
+{
+    // Almost every product fits 64 bits and is divided there, by the
+    // constant scale (a year's lines make a million products); the same
+    // rounding, half away from zero.
+    int64_t p = 0;
+    if (!__builtin_mul_overflow(a, b, &p) && p != std::numeric_limits<int64_t>::min()) {
+        const uint64_t n = p < 0 ? uint64_t(-p) : uint64_t(p);
+        uint64_t q = n / uint64_t(Scale);
+        if ((n % uint64_t(Scale)) * 2 >= uint64_t(Scale)) ++q;
+        return p < 0 ? -int64_t(q) : int64_t(q);
+    }
+    return roundDiv(__int128(a) * b, Scale);
+}
 
 int64_t Money::divRaw(int64_t a, int64_t b)
 {

@@ -38,3 +38,46 @@ TEST(MoneyRange, ParsingBeyondTheRangeIsRefused)
         }
     }
 }
+
+// A product rounds the same whether it fits 64 bits or not: half away from
+// zero, on both sides of the edge where the arithmetic changes.
+TEST(MoneyRange, ProductsRoundAlikeOnBothSidesOfSixtyFourBits)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const auto reference = [](int64_t a, int64_t b) {
+        const __int128 p = __int128(a) * b;
+        const __int128 n = p < 0 ? -p : p;
+        __int128 q = n / Money::Scale;
+        if (n % Money::Scale * 2 >= Money::Scale) ++q;
+        return p < 0 ? -q : q;
+    };
+    struct Case { int64_t a, b; };
+    const Case cases[] = {
+        {5, 1000},          // 0.5 of the last digit: away from zero
+        {-5, 1000},
+        {4999, 1},
+        {-4999, 1},
+        {19990000, 30000},
+        {-19990000, 30000},
+        {kMax, 1},          // fits: 64-bit product
+        {kMin, 1},          // the smallest product: the 128-bit way
+        {kMin + 1, 1},
+        {kMax, 2},          // overflows 64 bits
+        {kMin, -1},
+        {3037000499, 3037000499},  // just under 2^63
+        {3037000500, 3037000500},  // just over
+        {-3037000500, 3037000500},
+        {kMax, 10000},
+        {kMin, 10000},
+    };
+    for (const Case& c : cases) {
+        const __int128 want = reference(c.a, c.b);
+        if (want > kMax || want < kMin) {
+            EXPECT_THROW(Money::mulRaw(c.a, c.b), std::overflow_error) << c.a << " * " << c.b;
+        } else {
+            EXPECT_EQ(Money::mulRaw(c.a, c.b), int64_t(want)) << c.a << " * " << c.b;
+            EXPECT_EQ(Money::mulRaw(c.b, c.a), int64_t(want)) << c.b << " * " << c.a;
+        }
+    }
+}

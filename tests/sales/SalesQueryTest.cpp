@@ -1,0 +1,129 @@
+// The sales query's summary, category and flow views over a few lines
+// written directly: codes and units spelt in other letter case, a goods with
+// two units, a goods no longer on file, rounding at each line, both engines.
+
+#include "ProcFixture.h"
+#define QUTOVU_PROC_FIXTURE
+#include "Engines.h"
+
+#include "sales/SalesQuery.h"
+
+namespace {
+
+Money m(const char* t) { return Money::parse(QString::fromLatin1(t)); }
+
+class SalesQueryTest : public ProcOnEngines {
+protected:
+    void SetUp() override
+    {
+        ProcOnEngines::SetUp();
+        db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', '91', 'Phones')");
+        db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', '92', 'accessories')");
+        for (const auto& [code, name, cls] : {std::tuple{"Ab1", "机甲", "91"}, {"B2", "耳机", "92"}, {"c3", "壳", "91"}})
+            db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values(:v0,:v1,'T',"
+                        "'pc',:v2,0)",
+                        {code, name, cls});
+        line(4, "AB1", "pc", "1", "100", "1", "60");
+        line(4, "ab1", "PC", "2", "100", "0.9", "60");
+        line(4, "Ab1", "box", "1", "1000", "1", "600");
+        line(5, "B2", "pc", "-1", "20", "1", "10");
+        line(4, "c3", "pc", "3", "0.3333", "1", "0.1");
+        line(4, "GONE", "pc", "1", "5", "1", "1");
+        line(4, "c3", "pc", "9", "9", "1", "1", "2024-05-07 09:00:00");  // after the period
+    }
+    void line(int zt, const char* code, const char* unit, const char* sl, const char* dj, const char* dzl, const char* cb,
+              const char* at = "2024-05-06 10:00:00")
+    {
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,T_P_Unit,Sl,Dj,dzl,Cb,Date_Time,W_Name,DW_Name,Personnel_Name,Chain_ID,ch)"
+                    " values(:v0,:v1,'',:v2,:v3,:v4,:v5,:v6,:v7,:v8,'W1','C1','张三','','')",
+                    {QStringLiteral("CK%1").arg(++n_), zt, code, unit, m(sl), m(dj), m(dzl), m(cb), at});
+    }
+    Sales::SalesFilter day() const
+    {
+        Sales::SalesFilter f;
+        f.from = f.to = QDate(2024, 5, 6);
+        return f;
+    }
+    int n_ = 0;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesQueryTest, QUTOVU_ENGINES);
+
+TEST_P(SalesQueryTest, TheSummaryMergesCodesAndUnitsAsTheTablesCompareThemInTheirOrder)
+{
+    const ResultSet s = Sales::salesSummary(*db, day());
+    struct Row { const char* code; const char* unit; const char* name; const char* sl; const char* cb; const char* je; const char* lr; };
+    // The goods no longer on file is left out; a line's products round
+    // each on its own (0.3333 x 3).
+    const Row want[] = {
+        {"ab1", "box", "机甲", "1", "600", "1000", "400"},
+        {"ab1", "pc", "机甲", "3", "180", "280", "100"},
+        {"b2", "pc", "耳机", "-1", "-10", "-20", "-10"},
+        {"c3", "pc", "壳", "3", "0.3", "0.9999", "0.6999"},
+    };
+    ASSERT_EQ(s.rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        const Row& w = want[r];
+        EXPECT_EQ(s.at(r, "P_ID").toString().toLower(), QString::fromLatin1(w.code)) << r;
+        EXPECT_EQ(s.at(r, "T_P_Unit").toString().toLower(), QString::fromLatin1(w.unit)) << r;
+        EXPECT_EQ(s.at(r, "P_Name").toString(), QString::fromUtf8(w.name)) << r;
+        EXPECT_EQ(s.at(r, "P_Type").toString(), "T") << r;
+        EXPECT_EQ(s.at(r, "NoteName").toString(), r == 2 ? "accessories" : "Phones") << r;
+        EXPECT_EQ(s.at(r, "xssl").toMoney(), m(w.sl)) << r;
+        EXPECT_EQ(s.at(r, "xscb").toMoney(), m(w.cb)) << r;
+        EXPECT_EQ(s.at(r, "xsje").toMoney(), m(w.je)) << r;
+        EXPECT_EQ(s.at(r, "lr").toMoney(), m(w.lr)) << r;
+        EXPECT_TRUE(s.column(5).isMoney());
+    }
+    // A goods filter reads the same sums.
+    Sales::SalesFilter f = day();
+    f.text = "b1";
+    const ResultSet one = Sales::salesSummary(*db, f);
+    ASSERT_EQ(one.rowCount(), 2);
+    EXPECT_EQ(one.at(1, "xsje").toMoney(), Money(280));
+    f.text = "nothing";
+    EXPECT_EQ(Sales::salesSummary(*db, f).rowCount(), 0);
+}
+
+TEST_P(SalesQueryTest, TheCategoriesAddUpTheirGoodsInTheirOrder)
+{
+    const auto rows = Sales::salesByCategory(*db, day());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].splx, "accessories");
+    EXPECT_EQ(rows[0].xssl, Money());
+    EXPECT_EQ(rows[0].thsl, Money(1));
+    EXPECT_EQ(rows[0].thje, Money(20));
+    EXPECT_EQ(rows[0].zsl, Money(-1));
+    EXPECT_EQ(rows[0].zje, Money(-20));
+    EXPECT_EQ(rows[1].splx, "Phones");
+    EXPECT_EQ(rows[1].xssl, Money(7));
+    EXPECT_EQ(rows[1].xsje, m("1280.9999"));  // 100 + 2 x 0.9 x 100 + 1000 + 3 x 0.3333
+    EXPECT_EQ(rows[1].thsl, Money());
+    EXPECT_EQ(rows[1].zje, m("1280.9999"));
+    Sales::SalesFilter f = day();
+    f.categories = {"92"};
+    const auto only = Sales::salesByCategory(*db, f);
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only[0].thje, Money(20));
+}
+
+TEST_P(SalesQueryTest, TheFlowNamesEachLinesGoodsInEveryLetterCase)
+{
+    const ResultSet all = Sales::salesFlow(*db, day());
+    ASSERT_EQ(all.rowCount(), 6);
+    QStringList names;
+    for (int r = 0; r < all.rowCount(); ++r) names << all.at(r, "P_ID").toString() + "=" + all.at(r, "P_Name").toString();
+    // Newest first; the goods no longer on file without a name.
+    EXPECT_EQ(names, QStringList({"GONE=", "c3=壳", "B2=耳机", "Ab1=机甲", "ab1=机甲", "AB1=机甲"}));
+    EXPECT_EQ(all.at(4, "zje").toMoney(), Money(180));
+    EXPECT_EQ(all.at(4, "lr").toMoney(), Money(60));
+    EXPECT_TRUE(all.column(all.columnCount() - 1).isMoney());
+    // Through a goods filter the names come from the join: the same.
+    Sales::SalesFilter f = day();
+    f.text = "ab1";
+    const ResultSet some = Sales::salesFlow(*db, f);
+    ASSERT_EQ(some.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(some.at(r, "P_Name").toString(), "机甲") << r;
+}
