@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 namespace SalesAnalyses {
 
 namespace {
@@ -37,11 +41,23 @@ public:
         for (int i = 0; i < rs.rowCount(); ++i)
             if (!rs.at(i, 0).isNull()) rows_.add(rs.at(i, 0).toString(), size_t(i));
     }
-    int find(const Value& key) const { return key.isNull() ? -1 : int(rows_.find(key.toString(), size_t(-1))); }
+    int find(const Value& key) const { return key.isNull() ? -1 : find(key.toString()); }
+    int find(const QString& key) const { return int(rows_.find(key, size_t(-1))); }
 
 private:
     KeyRows rows_;
 };
+
+// a × b of raw money as Money gives it (rounded half away from zero to
+// four decimals), in 64 bits where the product fits.
+int64_t mulRaw(int64_t a, int64_t b)
+{
+    int64_t p;
+    if (__builtin_mul_overflow(a, b, &p)) return Money::mulRaw(a, b);
+    const uint64_t n = p < 0 ? 0 - uint64_t(p) : uint64_t(p);
+    const uint64_t q = n / uint64_t(Money::Scale) + (n % uint64_t(Money::Scale) * 2 >= uint64_t(Money::Scale) ? 1 : 0);
+    return p < 0 ? -int64_t(q) : int64_t(q);
+}
 
 // Sale and return lines added up per key, kept here rather than in the
 // statement: an engine groups by sorting the period's lines on their text
@@ -56,107 +72,123 @@ public:
 
     void add(const std::vector<Value>& key, Money sl, Money je, Money cb)
     {
-        k_.resize(0);
+        k_.clear();
         for (const Value& v : key) append(v);
-        sum(key, sl, je, cb);
+        Group& g = group([&] { return key; });
+        g.sl += sl.raw();
+        g.je += je.raw();
+        g.cb += cb.raw();
     }
-    // The rows of a statement selecting the keys (the last of them zt),
-    // then sl dzl dj cb, added up, the groups named `keys`.
-    static LineGroups of(const ResultSet& lines, QStringList keys)
+    // The rows of `q`, selecting the keys' texts and zt (the last key),
+    // then sl dzl dj cb, added up as they are read, the groups named
+    // `keys`.
+    static LineGroups of(DbConnection& db, const BoundQuery& q, QStringList keys)
     {
         LineGroups g(std::move(keys));
-        const size_t n = size_t(g.keys_.size());
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            const std::vector<Value>& r = lines.row(i);
-            g.k_.resize(0);
-            for (size_t c = 0; c < n; ++c) g.append(r[c]);
-            const Money sl = r[n].toMoney();
-            Group& x = g.group([&] { return std::vector<Value>(r.begin(), r.begin() + qsizetype(n)); });
+        const int n = int(g.keys_.size());
+        db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
+            g.k_.clear();
+            for (int c = 0; c + 1 < n; ++c) {
+                if (r.isNull(c))
+                    g.k_ += '\1';
+                else
+                    g.appendText(r.utf8(c));
+            }
+            g.appendNumber(r.integer(n - 1));
+            const int64_t sl = r.money(n).raw();
+            Group& x = g.group([&] {
+                std::vector<Value> key;
+                key.reserve(size_t(n));
+                for (int c = 0; c < n; ++c) key.push_back(r.value(c));
+                return key;
+            });
             x.sl += sl;
-            x.je += sl * r[n + 1].toMoney() * r[n + 2].toMoney();
-            x.cb += r[n + 3].toMoney() * sl;
-        }
+            x.je += mulRaw(mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
+            x.cb += mulRaw(r.money(n + 3).raw(), sl);
+        });
         return g;
     }
+    // Visits the groups in their keys' order: f(key, sl, je, cb).
+    template <typename F>
+    void inOrder(F&& f) const
+    {
+        std::vector<const Group*> order;
+        order.reserve(groups_.size());
+        for (const Group& g : groups_) order.push_back(&g);
+        std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->sortKey < b->sortKey; });
+        for (const Group* g : order) f(g->key, Money::fromRaw(g->sl), Money::fromRaw(g->je), Money::fromRaw(g->cb));
+    }
+    size_t size() const { return groups_.size(); }
     // The keys' columns, then sl je cb, in the keys' order.
     ResultSet rows() const
     {
-        std::vector<size_t> order(groups_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return groups_[a].sortKey < groups_[b].sortKey; });
         std::vector<Column> cols;
         for (const QString& k : keys_) cols.push_back(Column::of(k.toLatin1().constData()));
         for (const char* c : {"sl", "je", "cb"}) cols.push_back(Column::of(c, true));
         ResultSet out(std::move(cols));
-        out.reserve(order.size());
-        for (size_t i : order) {
-            std::vector<Value> row = groups_[i].key;
-            row.push_back(groups_[i].sl);
-            row.push_back(groups_[i].je);
-            row.push_back(groups_[i].cb);
-            out.addRow(std::move(row));
-        }
+        out.reserve(groups_.size());
+        inOrder([&out](const std::vector<Value>& key, Money sl, Money je, Money cb) {
+            std::vector<Value>& row = out.newRow();
+            row.insert(row.end(), key.begin(), key.end());
+            row.push_back(sl);
+            row.push_back(je);
+            row.push_back(cb);
+        });
         return out;
     }
 
 private:
     struct Group {
-        QString sortKey;
+        std::string sortKey;
         std::vector<Value> key;
-        Money sl, je, cb;
+        int64_t sl = 0, je = 0, cb = 0;
     };
-    // The key's part of the group's text, which also sorts the groups:
-    // 1 null, 2 and a fixed-width number, 3 and the folded text ended by 0.
+    // The key's part of the group's bytes, which also order the groups:
+    // 1 null, 2 and a number's eight bytes, highest first, the sign bit
+    // flipped, 3 and the text's UTF-8, latin capitals made small, ended by 0.
+    void appendNumber(int64_t v)
+    {
+        const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
+        k_ += '\2';
+        for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
+    }
+    void appendText(QByteArrayView t)
+    {
+        k_ += '\3';
+        const size_t from = k_.size();
+        k_.append(t.data(), size_t(t.size()));
+        for (size_t i = from; i < k_.size(); ++i)
+            if (const char c = k_[i]; c >= 'A' && c <= 'Z') k_[i] = char(c + 32);
+        k_ += '\0';
+    }
     void append(const Value& v)
     {
         switch (v.type()) {
-        case Value::Type::Null: k_ += QChar(1); break;
+        case Value::Type::Null: k_ += '\1'; break;
         case Value::Type::Int:
         case Value::Type::Money:
-        case Value::Type::Real:
-        {
-            // Four 16-bit characters, highest first, the sign bit flipped.
-            const quint64 n = quint64(v.toInt()) ^ (quint64(1) << 63);
-            k_ += QChar(2);
-            for (int shift = 48; shift >= 0; shift -= 16) k_ += QChar(char16_t((n >> shift) & 0xFFFF));
-            break;
-        }
-        default: {
-            k_ += QChar(3);
-            const qsizetype from = k_.size();
-            k_ += v.toString();
-            for (qsizetype i = from; i < k_.size(); ++i)
-                if (const char16_t c = k_[i].unicode(); c >= 'A' && c <= 'Z') k_[i] = QChar(c + 32);
-            k_ += QChar(0);
-            break;
-        }
+        case Value::Type::Real: appendNumber(v.toInt()); break;
+        default: appendText(v.toString().toUtf8()); break;
         }
     }
     template <typename MakeKey>
     Group& group(MakeKey&& makeKey)
     {
-        const auto it = at_.constFind(k_);
-        if (it != at_.constEnd()) return groups_[size_t(it.value())];
-        at_.insert(QString(k_.constData(), k_.size()), int(groups_.size()));
-        groups_.push_back({QString(k_.constData(), k_.size()), makeKey(), {}, {}, {}});
+        const auto it = at_.find(k_);
+        if (it != at_.end()) return groups_[it->second];
+        at_.emplace(k_, groups_.size());
+        groups_.push_back({k_, makeKey()});
         return groups_.back();
     }
-    void sum(const std::vector<Value>& key, Money sl, Money je, Money cb)
-    {
-        Group& g = group([&] { return key; });
-        g.sl += sl;
-        g.je += je;
-        g.cb += cb;
-    }
     QStringList keys_;
-    QString k_;
-    QHash<QString, int> at_;
+    std::string k_;
+    std::unordered_map<std::string, size_t> at_;
     std::vector<Group> groups_;
 };
 
 // The sale and return lines (c) and `joins`, for the line lists: amount
 // and profit, both units, the serial and colour. The goods' names and the
-// two products are left empty here and filled by withGoods.
+// two products are left empty here and filled by lineList.
 QString saleLines(const QString& joins)
 {
     return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, null as P_Name, null as P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl,"
@@ -171,44 +203,63 @@ void lineCategories(BoundQuery& q, const QStringList& ids)
     q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
 }
 
-// a × b as mmul gives it: null when either is null.
-Value product(const Value& a, const Value& b)
+// The rows of saleLines (`q`) with their goods' name and unit, zje = dj ×
+// sl × dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist
+// are left out. A year holds a hundred thousand lines and more: they are
+// read one at a time and each row is made once, in its final form, and the
+// goods are read once and shared, where a look-up of the goods for every
+// line would cost more than the lines themselves.
+ResultSet lineList(DbConnection& db, const BoundQuery& q)
 {
-    if (a.isNull() || b.isNull()) return {};
-    return Value(a.toMoney() * b.toMoney());
-}
-
-// The rows of saleLines with their goods' name and unit, zje = dj × sl ×
-// dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist are
-// left out. A year holds a hundred thousand lines and more: the goods are
-// read once and shared, where a look-up of the goods for every line would
-// cost more than the lines themselves, and each row is completed where it
-// stands.
-ResultSet withGoods(DbConnection& db, ResultSet lines)
-{
-    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12 };
-    if (lines.isEmpty()) return lines;
-    const ResultSet goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
-    const KeyIndex at(goods);
-    std::vector<Column> cols = lines.columns();
-    cols[Name] = goods.column(1);
-    cols[Unit] = goods.column(2);
-    cols[Zje] = Column::of("zje", true);
-    ResultSet out(std::move(cols));
-    out.reserve(size_t(lines.rowCount()));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        std::vector<Value>& r = lines.row(i);
-        const int g = at.find(r[Id]);
-        if (g < 0) continue;
-        r[Name] = goods.at(g, 1);
-        r[Unit] = goods.at(g, 2);
-        const Value cost = r[Lr];
-        r[Zje] = product(product(r[Dj], r[Sl]), r[Dzl]);
-        const Value net = product(r[Dj], r[Dzl]);
-        r[Lr] = net.isNull() || cost.isNull() ? Value() : product(Value(net.toMoney() - cost.toMoney()), r[Sl]);
-        out.addRow(std::move(r));
-    }
-    return out;
+    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12, Count = 21 };
+    // The text columns of saleLines, made as a select makes them.
+    static constexpr bool kText[Count] = {false, true, false, true, true, false, false, true, false, false, false,
+                                          false, false, true, true, true, true, true, true, true, true};
+    // The columns as the statement gives them (no rows: they stand so).
+    ResultSet shape = db.select(q.text() + S(" limit 0"), q.params());
+    ResultSet goods;
+    KeyIndex at(goods);
+    TextCells texts(Count);
+    std::optional<ResultSet> out;
+    auto money = [](const RowCursor& r, int c) { return r.isNull(c) ? std::optional<int64_t>() : std::optional<int64_t>(r.money(c).raw()); };
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
+        if (!out) {
+            goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
+            at = KeyIndex(goods);
+            std::vector<Column> cols = shape.columns();
+            cols[Name] = goods.column(1);
+            cols[Unit] = goods.column(2);
+            cols[Zje] = Column::of("zje", true);
+            out.emplace(std::move(cols));
+        }
+        if (r.isNull(Id)) return;
+        const QByteArrayView id = r.utf8(Id);
+        const QString goodsId = texts.text(Id, id.data(), id.size());
+        const int g = at.find(goodsId);
+        if (g < 0) return;
+        std::vector<Value>& row = out->newRow();
+        for (int c = 0; c < Count; ++c) {
+            if (c == Id) {
+                row.emplace_back(goodsId);
+            } else if (kText[c]) {
+                if (r.isNull(c)) {
+                    row.emplace_back();
+                } else {
+                    const QByteArrayView t = r.utf8(c);
+                    row.emplace_back(texts.text(c, t.data(), t.size()));
+                }
+            } else {
+                row.push_back(r.value(c));
+            }
+        }
+        row[Name] = goods.at(g, 1);
+        row[Unit] = goods.at(g, 2);
+        const auto dj = money(r, Dj), sl = money(r, Sl), dzl = money(r, Dzl), cost = money(r, Lr);
+        if (dj && sl && dzl) row[Zje] = Money::fromRaw(mulRaw(mulRaw(*dj, *sl), *dzl));
+        if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(mulRaw(mulRaw(*dj, *dzl) - *cost, *sl));
+        else row[Lr] = Value();
+    });
+    return out ? std::move(*out) : shape;
 }
 
 // The columns a line adds to its group, after its keys.
@@ -274,11 +325,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         categories(q, S("p.P_Specifications"), f.categories);
         q.sql(S(")"));
     }
-    const ResultSet lines = q.select(db);
-
     if (view == ByCustomer || view == ByEmployee) {
         const LineGroups g =
-            LineGroups::of(lines, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
+            LineGroups::of(db, q, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
         ResultSet rows = g.rows();
         if (view == ByEmployee) {
             nameEmpty(rows, S("ygmc"), S("无经办人"));
@@ -291,14 +340,14 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 
     // By goods and by category: the lines per goods (and unit) first.
     const LineGroups perGoods =
-        LineGroups::of(lines, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
-    const ResultSet groups = perGoods.rows();
+        LineGroups::of(db, q, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
     // The goods that the goods conditions keep, and their categories.
     BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
-    const ResultSet goods = groups.isEmpty() ? ResultSet() : gq.select(db);
-    const ResultSet classes = groups.isEmpty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
+    const bool none = perGoods.size() == 0;
+    const ResultSet goods = none ? ResultSet() : gq.select(db);
+    const ResultSet classes = none ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     const KeyIndex goodsAt(goods);
     // A category number may stand on several rows: each makes its own row.
     QMultiHash<QString, int> classesAt;
@@ -310,27 +359,21 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         const QString k = KeyRows::folded(spec.toString());
         for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
     };
-    const int sums = view == ByGoods ? 3 : 2;
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
-        for (int i = 0; i < groups.rowCount(); ++i) {
-            const auto& r = groups.row(i);
+        perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb) {
             if (const int p = goodsAt.find(r[0]); p >= 0)
-                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
-        }
+                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb); });
+        });
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
     ResultSet rows({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("zt"),
                     Column::of("sl", true), Column::of("je", true), Column::of("cb", true)});
-    rows.reserve(size_t(groups.rowCount()));
-    for (int i = 0; i < groups.rowCount(); ++i) {
-        const auto& r = groups.row(i);
+    rows.reserve(perGoods.size());
+    perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb) {
         if (const int p = goodsAt.find(r[0]); p >= 0)
-            eachClass(p, [&](int k) {
-                rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], r[size_t(sums)], r[size_t(sums + 1)],
-                             r[size_t(sums + 2)]});
-            });
-    }
+            eachClass(p, [&](int k) { rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], sl, je, cb}); });
+    });
     ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
     // The average price is the net amount over the net quantity.
     std::vector<Column> cols = out.columns();
@@ -425,8 +468,7 @@ ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
     // existing customers of the chosen types.
     BoundQuery q(S("select c.DW_ID, c.DW_Name, ") + kLineSums + S(" from StockChange c"));
     rankingLineFilters(q, f);
-    const ResultSet lines = q.select(db);
-    const ResultSet groups = LineGroups::of(lines, {S("khid"), S("khmc"), S("zt")}).rows();
+    const ResultSet groups = LineGroups::of(db, q, {S("khid"), S("khmc"), S("zt")}).rows();
     BoundQuery b(S("select C_id from CustomerBasic where 1=1"));
     categories(b, S("C_Type"), f.categories);
     const ResultSet customers = groups.isEmpty() ? ResultSet() : b.select(db);
@@ -454,7 +496,7 @@ ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
     rankingLineFilters(q, f);
     categories(q, S("b.C_Type"), f.categories);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return withGoods(db, q.select(db));
+    return lineList(db, q);
 }
 
 // ---------------------------------------------------------------------------
@@ -571,13 +613,31 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
     const QDate a = monthly ? QDate(from.year(), from.month(), 1) : from;
     const QDate b = monthly ? QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1) : to;
     const QString key = monthly ? S("substr(%1, 1, 7)") : S("substr(%1, 1, 10)");
-    BoundQuery lines(S("select %1 as rq, mvalue(sum(c.Sl)) as xssl, mvalue(sum(%2)) as xsje, mvalue(sum(%3)) as xscb"
-                       " from StockChange c where %4")
-                         .arg(key.arg(S("c.Date_Time")), kAmount, kCost, kSaleLines));
+    // The lines are added up per day (month) as they are read: sl, the
+    // amount and the cost as mergeSums gives them.
+    BoundQuery lines(S("select c.Date_Time, c.Sl, c.dzl, c.Dj, c.Cb from StockChange c where ") + kSaleLines);
     lines.period(S("c.Date_Time"), a, b);
     lines.equalsIfSet(S("c.U_Name"), operatorName);
-    lines.sql(S(" group by ") + key.arg(S("c.Date_Time")));
-    const ResultSet sold = lines.select(db);
+    struct Sold {
+        int64_t sl = 0, je = 0, cb = 0;
+    };
+    std::unordered_map<std::string, Sold> soldAt;
+    const qsizetype keyLength = monthly ? 7 : 10;
+    std::string day;
+    Sold* at = nullptr;
+    db.eachRow(lines.text(), lines.params(), [&](const RowCursor& r) {
+        if (r.isNull(0)) return;
+        const QByteArrayView when = r.utf8(0);
+        const QByteArrayView k = when.first(std::min(when.size(), keyLength));
+        if (!at || QByteArrayView(day) != k) {
+            day.assign(k.data(), size_t(k.size()));
+            at = &soldAt[day];
+        }
+        const int64_t sl = r.money(1).raw();
+        at->sl += sl;
+        at->je += mulRaw(mulRaw(sl, r.money(2).raw()), r.money(3).raw());
+        at->cb += mulRaw(r.money(4).raw(), sl);
+    });
     BoundQuery docs(S("select %1 as rq, mvalue(sum(YS_je)) as ysje, mvalue(sum(SS_je)) as ssje, mvalue(sum(YH_je)) as yhje,"
                       " mvalue(sum(coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(YFK_JE, 0))) as qkje,"
                       " mvalue(sum(YFK_JE)) as yfkje, mvalue(sum(FK_xj)) as xj, mvalue(sum(FK_czk)) as czk, mvalue(sum(FK_xyk)) as xyk,"
@@ -587,8 +647,7 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
     docs.equalsIfSet(S("U_Name"), operatorName);
     docs.sql(S(" group by ") + key.arg(S("Date_Time")));
     const ResultSet paid = docs.select(db);
-    QHash<QString, int> soldAt, paidAt;
-    for (int i = 0; i < sold.rowCount(); ++i) soldAt.insert(sold.at(i, 0).toString(), i);
+    QHash<QString, int> paidAt;
     for (int i = 0; i < paid.rowCount(); ++i) paidAt.insert(paid.at(i, 0).toString(), i);
 
     std::vector<Column> cols{Column::of("rq"), Column::of("xssl", true)};
@@ -602,11 +661,11 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
         const QString k = d.toString(format);
         std::vector<Value> row(15, Value(Money()));
         row[0] = Value(k);
-        if (const int s = soldAt.value(k, -1); s >= 0) {
-            row[1] = sold.at(s, 1).toMoney();
-            row[2] = sold.at(s, 2).toMoney();
-            row[3] = sold.at(s, 3).toMoney();
-            row[4] = sold.at(s, 2).toMoney() - sold.at(s, 3).toMoney();
+        if (const auto s = soldAt.find(k.toStdString()); s != soldAt.end()) {
+            row[1] = Money::fromRaw(s->second.sl);
+            row[2] = Money::fromRaw(s->second.je);
+            row[3] = Money::fromRaw(s->second.cb);
+            row[4] = Money::fromRaw(s->second.je - s->second.cb);
         }
         if (const int p = paidAt.value(k, -1); p >= 0)
             for (int c = 1; c <= 10; ++c) row[size_t(4 + c)] = paid.at(p, c).toMoney();
@@ -656,7 +715,7 @@ ResultSet staffLines(DbConnection& db, const ReportFilter& f)
     BoundQuery q(saleLines(QString()));
     staffFilters(q, f);
     q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return withGoods(db, q.select(db));
+    return lineList(db, q);
 }
 
 ResultSet commissionLines(DbConnection& db, const QDate& from, const QDate& to, const QString& employee)
