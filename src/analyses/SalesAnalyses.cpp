@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace SalesAnalyses {
@@ -108,7 +109,9 @@ public:
         });
         return g;
     }
-    // Visits the groups in their keys' order: f(key, sl, je, cb).
+    // Visits the groups in their keys' order: f(key, sl, je, cb, first),
+    // `first` the first key as the groups compare it (its UTF-8, latin
+    // capitals made small; empty when it is null too).
     template <typename F>
     void inOrder(F&& f) const
     {
@@ -116,9 +119,25 @@ public:
         order.reserve(groups_.size());
         for (const Group& g : groups_) order.push_back(&g);
         std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->sortKey < b->sortKey; });
-        for (const Group* g : order) f(g->key, Money::fromRaw(g->sl), Money::fromRaw(g->je), Money::fromRaw(g->cb));
+        for (const Group* g : order) f(g->key, Money::fromRaw(g->sl), Money::fromRaw(g->je), Money::fromRaw(g->cb), first(*g));
     }
     size_t size() const { return groups_.size(); }
+    // The first keys of the groups that are texts, as inOrder gives them.
+    std::vector<std::string_view> firstTexts() const
+    {
+        std::vector<std::string_view> out;
+        out.reserve(groups_.size());
+        for (const Group& g : groups_)
+            if (g.sortKey[0] == '\3') out.push_back(first(g));
+        return out;
+    }
+    // Latin capitals made small in `t`, as the groups compare keys.
+    static void fold(std::string& out, QByteArrayView t)
+    {
+        out.assign(t.data(), size_t(t.size()));
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    }
     // The keys' columns, then sl je cb, in the keys' order.
     ResultSet rows() const
     {
@@ -127,7 +146,7 @@ public:
         for (const char* c : {"sl", "je", "cb"}) cols.push_back(Column::of(c, true));
         ResultSet out(std::move(cols));
         out.reserve(groups_.size());
-        inOrder([&out](const std::vector<Value>& key, Money sl, Money je, Money cb) {
+        inOrder([&out](const std::vector<Value>& key, Money sl, Money je, Money cb, std::string_view) {
             std::vector<Value>& row = out.newRow();
             row.insert(row.end(), key.begin(), key.end());
             row.push_back(sl);
@@ -143,6 +162,12 @@ private:
         std::vector<Value> key;
         int64_t sl = 0, je = 0, cb = 0;
     };
+    static std::string_view first(const Group& g)
+    {
+        const std::string_view k(g.sortKey);
+        if (k.empty() || k[0] != '\3') return {};
+        return k.substr(1, k.find('\0', 1) - 1);
+    }
     // The key's part of the group's bytes, which also order the groups:
     // 1 null, 2 and a number's eight bytes, highest first, the sign bit
     // flipped, 3 and the text's UTF-8, latin capitals made small, ended by 0.
@@ -341,38 +366,57 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     // By goods and by category: the lines per goods (and unit) first.
     const LineGroups perGoods =
         LineGroups::of(db, q, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
-    // The goods that the goods conditions keep, and their categories.
+    // The goods that the goods conditions keep, and their categories: of
+    // the goods read, only those of the period's lines are made values.
+    // A goods number is unique without regard to case, so that the folded
+    // number finds the goods as the tables compare keys.
     BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
-    const bool none = perGoods.size() == 0;
-    const ResultSet goods = none ? ResultSet() : gq.select(db);
-    const ResultSet classes = none ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
-    const KeyIndex goodsAt(goods);
+    struct Goods {
+        Value name, type;
+        std::vector<int> classes;  // the rows of its category, in their order
+    };
+    std::vector<Goods> goods;
+    std::unordered_map<std::string_view, int> goodsAt;  // the folded number: goods, -1 none
+    for (const std::string_view k : perGoods.firstTexts()) goodsAt.emplace(k, -1);
+    const ResultSet classes = goodsAt.empty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     // A category number may stand on several rows: each makes its own row.
     QMultiHash<QString, int> classesAt;
     for (int i = classes.rowCount() - 1; i >= 0; --i)
         if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
-    auto eachClass = [&](int p, const auto& f) {
-        const Value& spec = goods.at(p, 3);
-        if (spec.isNull()) return;
-        const QString k = KeyRows::folded(spec.toString());
-        for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
+    if (!goodsAt.empty()) {
+        std::string id;
+        db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
+            if (r.isNull(0)) return;
+            LineGroups::fold(id, r.utf8(0));
+            const auto it = goodsAt.find(id);
+            if (it == goodsAt.end() || it->second >= 0) return;
+            it->second = int(goods.size());
+            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2), {}});
+            if (r.isNull(3)) return;
+            const QString k = KeyRows::folded(r.text(3));
+            for (auto c = classesAt.constFind(k); c != classesAt.constEnd() && c.key() == k; ++c) g.classes.push_back(c.value());
+        });
+    }
+    auto goodsOf = [&](const Value& key, std::string_view id) -> const Goods* {
+        const auto it = key.isNull() ? goodsAt.end() : goodsAt.find(id);
+        return it == goodsAt.end() || it->second < 0 ? nullptr : &goods[size_t(it->second)];
     };
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
-        perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb) {
-            if (const int p = goodsAt.find(r[0]); p >= 0)
-                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb); });
+        perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
+            if (const Goods* p = goodsOf(r[0], id))
+                for (int k : p->classes) perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb);
         });
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
     ResultSet rows({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("zt"),
                     Column::of("sl", true), Column::of("je", true), Column::of("cb", true)});
     rows.reserve(perGoods.size());
-    perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb) {
-        if (const int p = goodsAt.find(r[0]); p >= 0)
-            eachClass(p, [&](int k) { rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], sl, je, cb}); });
+    perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
+        if (const Goods* p = goodsOf(r[0], id))
+            for (int k : p->classes) rows.addRow({r[0], p->name, r[1], p->type, classes.at(k, 1), r[2], sl, je, cb});
     });
     ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
     // The average price is the net amount over the net quantity.
