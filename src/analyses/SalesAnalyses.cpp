@@ -49,6 +49,63 @@ private:
     KeyRows rows_;
 };
 
+// Byte strings numbered 0, 1, 2 ... in the order first inserted, for keys
+// looked up once a line: open addressing over one block of bytes, where a
+// node per key costs an allocation and a cache miss at every look-up.
+class BytesIndex {
+public:
+    size_t size() const { return count_; }
+    // The number of `key`, or -1.
+    int find(std::string_view key) const
+    {
+        if (slots_.empty()) return -1;
+        const size_t h = hash(key);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) return -1;
+            if (s.hash == h && view(s) == key) return s.number;
+        }
+    }
+    // The number of `key`, given the next one when it is new.
+    int insert(std::string_view key)
+    {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const size_t h = hash(key);
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) break;
+            if (s.hash == h && view(s) == key) return s.number;
+        }
+        slots_[i] = {h, bytes_.size(), key.size(), int(count_)};
+        bytes_.append(key);
+        return int(count_++);
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0, at = 0, size = 0;
+        int number = -1;
+    };
+    static size_t hash(std::string_view k) { return qHashBits(k.data(), k.size()); }
+    std::string_view view(const Slot& s) const { return std::string_view(bytes_).substr(s.at, s.size); }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.number >= 0) {
+                size_t i = s.hash & mask_;
+                while (slots_[i].number >= 0) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+    std::string bytes_;
+};
+
 // a × b of raw money as Money gives it (rounded half away from zero to
 // four decimals), in 64 bits where the product fits.
 int64_t mulRaw(int64_t a, int64_t b)
@@ -199,15 +256,14 @@ private:
     template <typename MakeKey>
     Group& group(MakeKey&& makeKey)
     {
-        const auto it = at_.find(k_);
-        if (it != at_.end()) return groups_[it->second];
-        at_.emplace(k_, groups_.size());
+        const size_t n = size_t(at_.insert(k_));
+        if (n < groups_.size()) return groups_[n];
         groups_.push_back({k_, makeKey()});
         return groups_.back();
     }
     QStringList keys_;
     std::string k_;
-    std::unordered_map<std::string, size_t> at_;
+    BytesIndex at_;
     std::vector<Group> groups_;
 };
 
@@ -378,21 +434,23 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         std::vector<int> classes;  // the rows of its category, in their order
     };
     std::vector<Goods> goods;
-    std::unordered_map<std::string_view, int> goodsAt;  // the folded number: goods, -1 none
-    for (const std::string_view k : perGoods.firstTexts()) goodsAt.emplace(k, -1);
-    const ResultSet classes = goodsAt.empty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
+    BytesIndex ids;                // the folded numbers of the lines' goods
+    std::vector<int> goodsOfId;    // their goods, -1 none
+    for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
+    goodsOfId.assign(ids.size(), -1);
+    const ResultSet classes = ids.size() == 0 ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     // A category number may stand on several rows: each makes its own row.
     QMultiHash<QString, int> classesAt;
     for (int i = classes.rowCount() - 1; i >= 0; --i)
         if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
-    if (!goodsAt.empty()) {
+    if (ids.size() > 0) {
         std::string id;
         db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
             if (r.isNull(0)) return;
             LineGroups::fold(id, r.utf8(0));
-            const auto it = goodsAt.find(id);
-            if (it == goodsAt.end() || it->second >= 0) return;
-            it->second = int(goods.size());
+            const int n = ids.find(id);
+            if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
+            goodsOfId[size_t(n)] = int(goods.size());
             Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2), {}});
             if (r.isNull(3)) return;
             const QString k = KeyRows::folded(r.text(3));
@@ -400,8 +458,8 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         });
     }
     auto goodsOf = [&](const Value& key, std::string_view id) -> const Goods* {
-        const auto it = key.isNull() ? goodsAt.end() : goodsAt.find(id);
-        return it == goodsAt.end() || it->second < 0 ? nullptr : &goods[size_t(it->second)];
+        const int n = key.isNull() ? -1 : ids.find(id);
+        return n < 0 || goodsOfId[size_t(n)] < 0 ? nullptr : &goods[size_t(goodsOfId[size_t(n)])];
     };
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
