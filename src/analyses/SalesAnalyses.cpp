@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <array>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -284,29 +286,63 @@ void lineCategories(BoundQuery& q, const QStringList& ids)
     q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
 }
 
-// The rows of saleLines (`q`) with their goods' name and unit, zje = dj ×
-// sl × dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist
-// are left out. A year holds a hundred thousand lines and more: they are
-// read one at a time and each row is made once, in its final form, and the
+// The rows of saleLines (`q`, with no order) with their goods' name and
+// unit, zje = dj × sl × dzl and lr = (dj × dzl − cb) × sl, newest first
+// (by Date_Time, then Auto_ID, both descending); lines whose goods do not
+// exist are left out. A year holds a hundred thousand lines and more: they
+// are read one at a time and each row is made once, in its final form; the
 // goods are read once and shared, where a look-up of the goods for every
-// line would cost more than the lines themselves.
+// line would cost more than the lines themselves; and the rows are put in
+// order here, where they mostly come in a few runs of date order (one per
+// movement kind), rather than sorted by the engine as wide rows.
 ResultSet lineList(DbConnection& db, const BoundQuery& q)
 {
-    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12, Count = 21 };
+    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12, When = 13, Count = 21 };
     // The text columns of saleLines, made as a select makes them.
     static constexpr bool kText[Count] = {false, true, false, true, true, false, false, true, false, false, false,
                                           false, false, true, true, true, true, true, true, true, true};
     // The columns as the statement gives them (no rows: they stand so).
     ResultSet shape = db.select(q.text() + S(" limit 0"), q.params());
+    // The goods by their folded number (unique without regard to case, so
+    // that it finds them as the tables compare keys).
     ResultSet goods;
-    KeyIndex at(goods);
+    BytesIndex goodsIds;
+    std::vector<int> goodsRows;
+    std::string folded;
+    // A line's texts: the same as the line before's (the lines of one
+    // document) or else made as a select makes them.
     TextCells texts(Count);
+    struct Last {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Last> last(Count);
+    auto text = [&](int c, QByteArrayView t) -> QString {
+        Last& l = last[size_t(c)];
+        if (QByteArrayView(l.bytes) != t) {
+            l.bytes.assign(t.data(), size_t(t.size()));
+            l.text = texts.text(c, t.data(), t.size());
+        }
+        return l.text;
+    };
     std::optional<ResultSet> out;
+    // The order's keys of the rows: the date's bytes in `dates`, Auto_ID.
+    struct Key {
+        size_t at, size;
+        int64_t id;
+        bool null;
+    };
+    std::vector<Key> keys;
+    std::string dates;
     auto money = [](const RowCursor& r, int c) { return r.isNull(c) ? std::optional<int64_t>() : std::optional<int64_t>(r.money(c).raw()); };
     db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
         if (!out) {
             goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
-            at = KeyIndex(goods);
+            for (int i = 0; i < goods.rowCount(); ++i) {
+                if (goods.at(i, 0).isNull()) continue;
+                LineGroups::fold(folded, goods.at(i, 0).toString().toUtf8());
+                if (size_t(goodsIds.insert(folded)) == goodsRows.size()) goodsRows.push_back(i);
+            }
             std::vector<Column> cols = shape.columns();
             cols[Name] = goods.column(1);
             cols[Unit] = goods.column(2);
@@ -315,20 +351,20 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         }
         if (r.isNull(Id)) return;
         const QByteArrayView id = r.utf8(Id);
-        const QString goodsId = texts.text(Id, id.data(), id.size());
-        const int g = at.find(goodsId);
-        if (g < 0) return;
+        LineGroups::fold(folded, id);
+        const int n = goodsIds.find(folded);
+        if (n < 0) return;
+        const int g = goodsRows[size_t(n)];
+        const QByteArrayView when = r.utf8(When);
+        keys.push_back({dates.size(), size_t(when.size()), r.integer(0), r.isNull(When)});
+        dates.append(when.data(), size_t(when.size()));
         std::vector<Value>& row = out->newRow();
         for (int c = 0; c < Count; ++c) {
-            if (c == Id) {
-                row.emplace_back(goodsId);
-            } else if (kText[c]) {
-                if (r.isNull(c)) {
+            if (kText[c]) {
+                if (r.isNull(c))
                     row.emplace_back();
-                } else {
-                    const QByteArrayView t = r.utf8(c);
-                    row.emplace_back(texts.text(c, t.data(), t.size()));
-                }
+                else
+                    row.emplace_back(text(c, r.utf8(c)));
             } else {
                 row.push_back(r.value(c));
             }
@@ -340,7 +376,41 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(mulRaw(mulRaw(*dj, *dzl) - *cost, *sl));
         else row[Lr] = Value();
     });
-    return out ? std::move(*out) : shape;
+    if (!out) return shape;
+    // Newest first as the engine orders text: null last, then by bytes.
+    const std::string_view all(dates);
+    auto before = [&](size_t a, size_t b) {
+        const Key &x = keys[a], &y = keys[b];
+        if (x.null != y.null) return y.null;
+        if (const int c = all.substr(x.at, x.size).compare(all.substr(y.at, y.size)); c != 0) return c > 0;
+        return x.id > y.id;
+    };
+    // Read oldest first in runs: taken backwards they are runs of the
+    // order, merged in pairs; rows in no such runs are sorted.
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < order.size() && runs.size() <= 16; ++i)
+        if (before(order[i], order[i - 1])) runs.push_back(i);
+    if (runs.size() > 16) {
+        std::sort(order.begin(), order.end(), before);
+    } else {
+        runs.push_back(order.size());
+        while (runs.size() > 2) {
+            std::vector<size_t> merged{0};
+            for (size_t k = 2; k < runs.size(); k += 2) {
+                std::inplace_merge(order.begin() + qsizetype(runs[k - 2]), order.begin() + qsizetype(runs[k - 1]),
+                                   order.begin() + qsizetype(runs[k]), before);
+                merged.push_back(runs[k]);
+            }
+            if (runs.size() % 2 == 0) merged.push_back(runs.back());
+            runs = std::move(merged);
+        }
+    }
+    ResultSet sorted(out->columns());
+    sorted.reserve(order.size());
+    for (size_t i : order) sorted.addRow(std::move(out->row(int(i))));
+    return sorted;
 }
 
 // The columns a line adds to its group, after its keys.
@@ -431,8 +501,10 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     categories(gq, S("p.P_Specifications"), f.categories);
     struct Goods {
         Value name, type;
-        std::vector<int> classes;  // the rows of its category, in their order
+        int category = -1;  // in categoryRows
     };
+    BytesIndex categoryIds;                     // the goods' category numbers as read
+    std::vector<std::vector<int>> categoryRows;  // the rows of each, in their order
     std::vector<Goods> goods;
     BytesIndex ids;                // the folded numbers of the lines' goods
     std::vector<int> goodsOfId;    // their goods, -1 none
@@ -451,45 +523,84 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
-            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2), {}});
+            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2)});
             if (r.isNull(3)) return;
-            const QString k = KeyRows::folded(r.text(3));
-            for (auto c = classesAt.constFind(k); c != classesAt.constEnd() && c.key() == k; ++c) g.classes.push_back(c.value());
+            const QByteArrayView spec = r.utf8(3);
+            g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
+            if (size_t(g.category) < categoryRows.size()) return;
+            std::vector<int>& rows = categoryRows.emplace_back();
+            const QString k = KeyRows::folded(QString::fromUtf8(spec));
+            for (auto c = classesAt.constFind(k); c != classesAt.constEnd() && c.key() == k; ++c) rows.push_back(c.value());
         });
     }
     auto goodsOf = [&](const Value& key, std::string_view id) -> const Goods* {
         const int n = key.isNull() ? -1 : ids.find(id);
         return n < 0 || goodsOfId[size_t(n)] < 0 ? nullptr : &goods[size_t(goodsOfId[size_t(n)])];
     };
+    static const std::vector<int> kNoRows;
+    auto categoryOf = [&](const Goods& g) -> const std::vector<int>& { return g.category < 0 ? kNoRows : categoryRows[size_t(g.category)]; };
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
         perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
             if (const Goods* p = goodsOf(r[0], id))
-                for (int k : p->classes) perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb);
+                for (int k : categoryOf(*p)) perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb);
         });
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
-    ResultSet rows({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("zt"),
-                    Column::of("sl", true), Column::of("je", true), Column::of("cb", true)});
-    rows.reserve(perGoods.size());
+    // Merged as saleReturnMerge merges them (by the goods number as the
+    // first line wrote it, the texts of the first row), then the average
+    // price, in the summary order: the sums stay numbers until the end.
+    struct Row {
+        Value spmc, dw, gg, splx;
+        QString spid;
+        std::array<Money, 8> sums;  // xssl xsje thsl thje zsl zje cb lr
+    };
+    std::vector<Row> merged;
+    QHash<QString, int> mergedAt;
     perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
-        if (const Goods* p = goodsOf(r[0], id))
-            for (int k : p->classes) rows.addRow({r[0], p->name, r[1], p->type, classes.at(k, 1), r[2], sl, je, cb});
+        const Goods* p = goodsOf(r[0], id);
+        if (!p) return;
+        for (int k : categoryOf(*p)) {
+            const QString spid = r[0].toString();
+            auto at = mergedAt.constFind(spid);
+            if (at == mergedAt.constEnd()) {
+                at = mergedAt.insert(spid, int(merged.size()));
+                merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+            }
+            std::array<Money, 8>& m = merged[size_t(at.value())].sums;
+            if (r[2].toInt() == MoveSale) {
+                m[0] += sl;
+                m[1] += je;
+            } else {
+                m[2] -= sl;
+                m[3] -= je;
+            }
+            m[4] += sl;
+            m[5] += je;
+            m[6] += cb;
+            m[7] += je - cb;
+        }
     });
-    ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
-    // The average price is the net amount over the net quantity.
-    std::vector<Column> cols = out.columns();
-    cols.push_back(Column::of("dj", true));
-    ResultSet withPrice(cols);
-    const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
-    for (int i = 0; i < out.rowCount(); ++i) {
-        const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
-        std::vector<Value> row = std::move(out.row(i));
-        row.push_back(n == Money() ? Money() : amount / n);
-        withPrice.addRow(std::move(row));
+    std::vector<size_t> order(merged.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return merged[b].sums[5] < merged[a].sums[5]; });
+    std::vector<Column> cols;
+    for (const char* c : {"spmc", "dw", "gg", "splx", "spid"}) cols.push_back(Column::of(c));
+    for (const char* c : {"xssl", "xsje", "thsl", "thje", "zsl", "zje", "cb", "lr", "dj"}) cols.push_back(Column::of(c, true));
+    ResultSet out(std::move(cols));
+    out.reserve(order.size());
+    for (size_t i : order) {
+        Row& m = merged[i];
+        std::vector<Value>& row = out.newRow();
+        row.push_back(std::move(m.spmc));
+        row.push_back(std::move(m.dw));
+        row.push_back(std::move(m.gg));
+        row.push_back(std::move(m.splx));
+        row.emplace_back(std::move(m.spid));
+        for (const Money& v : m.sums) row.emplace_back(v);
+        row.emplace_back(m.sums[4] == Money() ? Money() : m.sums[5] / m.sums[4]);
     }
-    defaultOrder(withPrice);
-    return withPrice;
+    return out;
 }
 
 ResultSet summaryLines(DbConnection& db, const ReportFilter& f, SummaryBy view, const QString& key)
@@ -597,7 +708,6 @@ ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
     BoundQuery q(saleLines(S(" join CustomerBasic b on b.C_id = c.DW_ID")));
     rankingLineFilters(q, f);
     categories(q, S("b.C_Type"), f.categories);
-    q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
     return lineList(db, q);
 }
 
@@ -816,7 +926,6 @@ ResultSet staffLines(DbConnection& db, const ReportFilter& f)
 {
     BoundQuery q(saleLines(QString()));
     staffFilters(q, f);
-    q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
     return lineList(db, q);
 }
 
