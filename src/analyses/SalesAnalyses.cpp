@@ -34,23 +34,6 @@ QString mergeSums()
 // A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 
-// The rows of `rs` by the text of their first column, found as the tables
-// match keys (KeyRows); null matches nothing.
-class KeyIndex {
-public:
-    explicit KeyIndex(const ResultSet& rs)
-    {
-        rows_.reserve(rs.rowCount());
-        for (int i = 0; i < rs.rowCount(); ++i)
-            if (!rs.at(i, 0).isNull()) rows_.add(rs.at(i, 0).toString(), size_t(i));
-    }
-    int find(const Value& key) const { return key.isNull() ? -1 : find(key.toString()); }
-    int find(const QString& key) const { return int(rows_.find(key, size_t(-1))); }
-
-private:
-    KeyRows rows_;
-};
-
 // Byte strings numbered 0, 1, 2 ... in the order first inserted, for keys
 // looked up once a line: open addressing over one block of bytes, where a
 // node per key costs an allocation and a cache miss at every look-up.
@@ -553,7 +536,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     struct Row {
         Value spmc, dw, gg, splx;
         QString spid;
-        std::array<Money, 8> sums;  // xssl xsje thsl thje zsl zje cb lr
+        MergedSums sums;
     };
     std::vector<Row> merged;
     QHash<QString, int> mergedAt;
@@ -567,18 +550,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
                 at = mergedAt.insert(spid, int(merged.size()));
                 merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
             }
-            std::array<Money, 8>& m = merged[size_t(at.value())].sums;
-            if (r[2].toInt() == MoveSale) {
-                m[0] += sl;
-                m[1] += je;
-            } else {
-                m[2] -= sl;
-                m[3] -= je;
-            }
-            m[4] += sl;
-            m[5] += je;
-            m[6] += cb;
-            m[7] += je - cb;
+            addToMerged(merged[size_t(at.value())].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
         }
     });
     std::vector<size_t> order(merged.size());

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 
 ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QStringList& copied, int saleKind)
 {
@@ -21,7 +20,7 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
     QHash<QString, int> at;
     at.reserve(groups.rowCount());
     std::vector<int> first;
-    std::vector<std::array<Money, 8>> sums;
+    std::vector<MergedSums> sums;
     for (int i = 0; i < groups.rowCount(); ++i) {
         const std::vector<Value>& g = groups.row(i);
         const QString k = g.at(size_t(keyAt)).toString();
@@ -31,19 +30,8 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
             first.push_back(i);
             sums.emplace_back();
         }
-        std::array<Money, 8>& s = sums[size_t(it.value())];
         const Money q = g.at(size_t(sl)).toMoney(), a = g.at(size_t(je)).toMoney(), c = g.at(size_t(cb)).toMoney();
-        if (g.at(size_t(zt)).toInt() == saleKind) {
-            s[0] += q;
-            s[1] += a;
-        } else {
-            s[2] -= q;
-            s[3] -= a;
-        }
-        s[4] += q;
-        s[5] += a;
-        s[6] += c;
-        s[7] += lr >= 0 ? g.at(size_t(lr)).toMoney() : a - c;
+        addToMerged(sums[size_t(it.value())], g.at(size_t(zt)).toInt() == saleKind, q, a, c, lr >= 0 ? g.at(size_t(lr)).toMoney() : a - c);
     }
     out.reserve(first.size());
     for (size_t r = 0; r < first.size(); ++r) {

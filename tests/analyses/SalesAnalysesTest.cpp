@@ -471,6 +471,11 @@ TEST_P(SalesAnalysesTest, AmountsAreThoseOfTheMoneyFunctions)
     // The lines: the products of the line, null where a factor is null.
     const ResultSet lines = staffLines(*db, march());
     ASSERT_EQ(lines.rowCount(), 7);
+    // Lines of one time come newest first by their number, sales and
+    // returns mixed.
+    QStringList ids;
+    for (int i = 0; i < lines.rowCount(); ++i) ids << lines.at(i, "id").toString();
+    EXPECT_EQ(ids, (QStringList{"XT2", "CK5", "CK4", "CK3", "CK2", "XT1", "CK1"}));
     for (int i = 0; i < lines.rowCount(); ++i) {
         const QString id = lines.at(i, "id").toString();
         SCOPED_TRACE(id.toStdString());
