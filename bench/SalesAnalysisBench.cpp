@@ -1,7 +1,9 @@
 // The sales, customer and staff analyses and the commissions over the
 // generated history (1,000,000 movements), over a month and over a year,
 // each beside the least work the database does for the same rows (the raw
-// API reading the period's sale and return lines or sale documents).
+// API reading the period's sale and return lines or sale documents). The
+// ratio is our best run over the baseline's best, three runs each; the
+// mean of ours is kept beside it (ratio_mean).
 
 #include "PeriodBench.h"
 #include "ShopHistory.h"
@@ -46,8 +48,15 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
 {
     DbConnection& db = history();
     const auto f = periodOf(state.range(0));
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline.front());
-    if (baseline.size() == 1) return;
+    // Our best run beside the baseline's best (the mean stays as ours_ms).
+    double best = 1e18;
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] {
+        QElapsedTimer t;
+        t.start();
+        const int rows = view(db, f);
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        return rows;
+    }, baseline.front());
     // The view's other reads, each at its best of three, added to the first.
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -63,7 +72,9 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
         base += best;
     }
     state.counters["baseline_ms"] = base;
-    state.counters["ratio"] = state.counters["ours_ms"] / base;
+    state.counters["ours_best_ms"] = best;
+    state.counters["ratio_mean"] = state.counters["ours_ms"] / base;
+    state.counters["ratio"] = best / base;
 }
 
 // The period's sale and return lines through their covering index (its

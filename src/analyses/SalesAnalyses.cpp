@@ -5,6 +5,13 @@
 
 #include <QHash>
 
+#include <array>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace SalesAnalyses {
 
 namespace {
@@ -27,21 +34,73 @@ QString mergeSums()
 // A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 
-// The rows of `rs` by the text of their first column, found as the tables
-// match keys (KeyRows); null matches nothing.
-class KeyIndex {
+// Byte strings numbered 0, 1, 2 ... in the order first inserted, for keys
+// looked up once a line: open addressing over one block of bytes, where a
+// node per key costs an allocation and a cache miss at every look-up.
+class BytesIndex {
 public:
-    explicit KeyIndex(const ResultSet& rs)
+    size_t size() const { return count_; }
+    // The number of `key`, or -1.
+    int find(std::string_view key) const
     {
-        rows_.reserve(rs.rowCount());
-        for (int i = 0; i < rs.rowCount(); ++i)
-            if (!rs.at(i, 0).isNull()) rows_.add(rs.at(i, 0).toString(), size_t(i));
+        if (slots_.empty()) return -1;
+        const size_t h = hash(key);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) return -1;
+            if (s.hash == h && view(s) == key) return s.number;
+        }
     }
-    int find(const Value& key) const { return key.isNull() ? -1 : int(rows_.find(key.toString(), size_t(-1))); }
+    // The number of `key`, given the next one when it is new.
+    int insert(std::string_view key)
+    {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const size_t h = hash(key);
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) break;
+            if (s.hash == h && view(s) == key) return s.number;
+        }
+        slots_[i] = {h, bytes_.size(), key.size(), int(count_)};
+        bytes_.append(key);
+        return int(count_++);
+    }
 
 private:
-    KeyRows rows_;
+    struct Slot {
+        size_t hash = 0, at = 0, size = 0;
+        int number = -1;
+    };
+    static size_t hash(std::string_view k) { return qHashBits(k.data(), k.size()); }
+    std::string_view view(const Slot& s) const { return std::string_view(bytes_).substr(s.at, s.size); }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.number >= 0) {
+                size_t i = s.hash & mask_;
+                while (slots_[i].number >= 0) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+    std::string bytes_;
 };
+
+// a × b of raw money as Money gives it (rounded half away from zero to
+// four decimals), in 64 bits where the product fits.
+int64_t mulRaw(int64_t a, int64_t b)
+{
+    int64_t p;
+    if (__builtin_mul_overflow(a, b, &p)) return Money::mulRaw(a, b);
+    const uint64_t n = p < 0 ? 0 - uint64_t(p) : uint64_t(p);
+    const uint64_t q = n / uint64_t(Money::Scale) + (n % uint64_t(Money::Scale) * 2 >= uint64_t(Money::Scale) ? 1 : 0);
+    return p < 0 ? -int64_t(q) : int64_t(q);
+}
 
 // Sale and return lines added up per key, kept here rather than in the
 // statement: an engine groups by sorting the period's lines on their text
@@ -56,107 +115,146 @@ public:
 
     void add(const std::vector<Value>& key, Money sl, Money je, Money cb)
     {
-        k_.resize(0);
+        k_.clear();
         for (const Value& v : key) append(v);
-        sum(key, sl, je, cb);
+        Group& g = group([&] { return key; });
+        g.sl += sl.raw();
+        g.je += je.raw();
+        g.cb += cb.raw();
     }
-    // The rows of a statement selecting the keys (the last of them zt),
-    // then sl dzl dj cb, added up, the groups named `keys`.
-    static LineGroups of(const ResultSet& lines, QStringList keys)
+    // The rows of `q`, selecting the keys' texts and zt (the last key),
+    // then sl dzl dj cb, added up as they are read, the groups named
+    // `keys`.
+    static LineGroups of(DbConnection& db, const BoundQuery& q, QStringList keys)
     {
         LineGroups g(std::move(keys));
-        const size_t n = size_t(g.keys_.size());
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            const std::vector<Value>& r = lines.row(i);
-            g.k_.resize(0);
-            for (size_t c = 0; c < n; ++c) g.append(r[c]);
-            const Money sl = r[n].toMoney();
-            Group& x = g.group([&] { return std::vector<Value>(r.begin(), r.begin() + qsizetype(n)); });
+        const int n = int(g.keys_.size());
+        db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
+            g.k_.clear();
+            for (int c = 0; c + 1 < n; ++c) {
+                if (r.isNull(c))
+                    g.k_ += '\1';
+                else
+                    g.appendText(r.utf8(c));
+            }
+            g.appendNumber(r.integer(n - 1));
+            const int64_t sl = r.money(n).raw();
+            Group& x = g.group([&] {
+                std::vector<Value> key;
+                key.reserve(size_t(n));
+                for (int c = 0; c < n; ++c) key.push_back(r.value(c));
+                return key;
+            });
             x.sl += sl;
-            x.je += sl * r[n + 1].toMoney() * r[n + 2].toMoney();
-            x.cb += r[n + 3].toMoney() * sl;
-        }
+            x.je += mulRaw(mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
+            x.cb += mulRaw(r.money(n + 3).raw(), sl);
+        });
         return g;
+    }
+    // Visits the groups in their keys' order: f(key, sl, je, cb, first),
+    // `first` the first key as the groups compare it (its UTF-8, latin
+    // capitals made small; empty when it is null too).
+    template <typename F>
+    void inOrder(F&& f) const
+    {
+        std::vector<const Group*> order;
+        order.reserve(groups_.size());
+        for (const Group& g : groups_) order.push_back(&g);
+        std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->sortKey < b->sortKey; });
+        for (const Group* g : order) f(g->key, Money::fromRaw(g->sl), Money::fromRaw(g->je), Money::fromRaw(g->cb), first(*g));
+    }
+    size_t size() const { return groups_.size(); }
+    // The first keys of the groups that are texts, as inOrder gives them.
+    std::vector<std::string_view> firstTexts() const
+    {
+        std::vector<std::string_view> out;
+        out.reserve(groups_.size());
+        for (const Group& g : groups_)
+            if (g.sortKey[0] == '\3') out.push_back(first(g));
+        return out;
+    }
+    // Latin capitals made small in `t`, as the groups compare keys.
+    static void fold(std::string& out, QByteArrayView t)
+    {
+        out.assign(t.data(), size_t(t.size()));
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
     }
     // The keys' columns, then sl je cb, in the keys' order.
     ResultSet rows() const
     {
-        std::vector<size_t> order(groups_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return groups_[a].sortKey < groups_[b].sortKey; });
         std::vector<Column> cols;
         for (const QString& k : keys_) cols.push_back(Column::of(k.toLatin1().constData()));
         for (const char* c : {"sl", "je", "cb"}) cols.push_back(Column::of(c, true));
         ResultSet out(std::move(cols));
-        out.reserve(order.size());
-        for (size_t i : order) {
-            std::vector<Value> row = groups_[i].key;
-            row.push_back(groups_[i].sl);
-            row.push_back(groups_[i].je);
-            row.push_back(groups_[i].cb);
-            out.addRow(std::move(row));
-        }
+        out.reserve(groups_.size());
+        inOrder([&out](const std::vector<Value>& key, Money sl, Money je, Money cb, std::string_view) {
+            std::vector<Value>& row = out.newRow();
+            row.insert(row.end(), key.begin(), key.end());
+            row.push_back(sl);
+            row.push_back(je);
+            row.push_back(cb);
+        });
         return out;
     }
 
 private:
     struct Group {
-        QString sortKey;
+        std::string sortKey;
         std::vector<Value> key;
-        Money sl, je, cb;
+        int64_t sl = 0, je = 0, cb = 0;
     };
-    // The key's part of the group's text, which also sorts the groups:
-    // 1 null, 2 and a fixed-width number, 3 and the folded text ended by 0.
+    static std::string_view first(const Group& g)
+    {
+        const std::string_view k(g.sortKey);
+        if (k.empty() || k[0] != '\3') return {};
+        return k.substr(1, k.find('\0', 1) - 1);
+    }
+    // The key's part of the group's bytes, which also order the groups:
+    // 1 null, 2 and a number's eight bytes, highest first, the sign bit
+    // flipped, 3 and the text's UTF-8, latin capitals made small, ended by 0.
+    void appendNumber(int64_t v)
+    {
+        const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
+        k_ += '\2';
+        for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
+    }
+    void appendText(QByteArrayView t)
+    {
+        k_ += '\3';
+        const size_t from = k_.size();
+        k_.append(t.data(), size_t(t.size()));
+        for (size_t i = from; i < k_.size(); ++i)
+            if (const char c = k_[i]; c >= 'A' && c <= 'Z') k_[i] = char(c + 32);
+        k_ += '\0';
+    }
     void append(const Value& v)
     {
         switch (v.type()) {
-        case Value::Type::Null: k_ += QChar(1); break;
+        case Value::Type::Null: k_ += '\1'; break;
         case Value::Type::Int:
         case Value::Type::Money:
-        case Value::Type::Real:
-        {
-            // Four 16-bit characters, highest first, the sign bit flipped.
-            const quint64 n = quint64(v.toInt()) ^ (quint64(1) << 63);
-            k_ += QChar(2);
-            for (int shift = 48; shift >= 0; shift -= 16) k_ += QChar(char16_t((n >> shift) & 0xFFFF));
-            break;
-        }
-        default: {
-            k_ += QChar(3);
-            const qsizetype from = k_.size();
-            k_ += v.toString();
-            for (qsizetype i = from; i < k_.size(); ++i)
-                if (const char16_t c = k_[i].unicode(); c >= 'A' && c <= 'Z') k_[i] = QChar(c + 32);
-            k_ += QChar(0);
-            break;
-        }
+        case Value::Type::Real: appendNumber(v.toInt()); break;
+        default: appendText(v.toString().toUtf8()); break;
         }
     }
     template <typename MakeKey>
     Group& group(MakeKey&& makeKey)
     {
-        const auto it = at_.constFind(k_);
-        if (it != at_.constEnd()) return groups_[size_t(it.value())];
-        at_.insert(QString(k_.constData(), k_.size()), int(groups_.size()));
-        groups_.push_back({QString(k_.constData(), k_.size()), makeKey(), {}, {}, {}});
+        const size_t n = size_t(at_.insert(k_));
+        if (n < groups_.size()) return groups_[n];
+        groups_.push_back({k_, makeKey()});
         return groups_.back();
     }
-    void sum(const std::vector<Value>& key, Money sl, Money je, Money cb)
-    {
-        Group& g = group([&] { return key; });
-        g.sl += sl;
-        g.je += je;
-        g.cb += cb;
-    }
     QStringList keys_;
-    QString k_;
-    QHash<QString, int> at_;
+    std::string k_;
+    BytesIndex at_;
     std::vector<Group> groups_;
 };
 
 // The sale and return lines (c) and `joins`, for the line lists: amount
 // and profit, both units, the serial and colour. The goods' names and the
-// two products are left empty here and filled by withGoods.
+// two products are left empty here and filled by lineList.
 QString saleLines(const QString& joins)
 {
     return S("select c.Auto_ID, c.id, c.Zt, c.Ztsm, c.P_ID, null as P_Name, null as P_Unit, c.T_P_Unit, c.dzl, c.Dj as dj, c.Sl as sl,"
@@ -171,44 +269,131 @@ void lineCategories(BoundQuery& q, const QStringList& ids)
     q.sql(S(" and c.P_ID in (select P_ID from PartBasic where P_Specifications in (") + q.bindList(ids) + S("))"));
 }
 
-// a × b as mmul gives it: null when either is null.
-Value product(const Value& a, const Value& b)
+// The rows of saleLines (`q`, with no order) with their goods' name and
+// unit, zje = dj × sl × dzl and lr = (dj × dzl − cb) × sl, newest first
+// (by Date_Time, then Auto_ID, both descending); lines whose goods do not
+// exist are left out. A year holds a hundred thousand lines and more: they
+// are read one at a time and each row is made once, in its final form; the
+// goods are read once and shared, where a look-up of the goods for every
+// line would cost more than the lines themselves; and the rows are put in
+// order here, where they mostly come in a few runs of date order (one per
+// movement kind), rather than sorted by the engine as wide rows.
+ResultSet lineList(DbConnection& db, const BoundQuery& q)
 {
-    if (a.isNull() || b.isNull()) return {};
-    return Value(a.toMoney() * b.toMoney());
-}
-
-// The rows of saleLines with their goods' name and unit, zje = dj × sl ×
-// dzl and lr = (dj × dzl − cb) × sl; lines whose goods do not exist are
-// left out. A year holds a hundred thousand lines and more: the goods are
-// read once and shared, where a look-up of the goods for every line would
-// cost more than the lines themselves, and each row is completed where it
-// stands.
-ResultSet withGoods(DbConnection& db, ResultSet lines)
-{
-    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12 };
-    if (lines.isEmpty()) return lines;
-    const ResultSet goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
-    const KeyIndex at(goods);
-    std::vector<Column> cols = lines.columns();
-    cols[Name] = goods.column(1);
-    cols[Unit] = goods.column(2);
-    cols[Zje] = Column::of("zje", true);
-    ResultSet out(std::move(cols));
-    out.reserve(size_t(lines.rowCount()));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        std::vector<Value>& r = lines.row(i);
-        const int g = at.find(r[Id]);
-        if (g < 0) continue;
-        r[Name] = goods.at(g, 1);
-        r[Unit] = goods.at(g, 2);
-        const Value cost = r[Lr];
-        r[Zje] = product(product(r[Dj], r[Sl]), r[Dzl]);
-        const Value net = product(r[Dj], r[Dzl]);
-        r[Lr] = net.isNull() || cost.isNull() ? Value() : product(Value(net.toMoney() - cost.toMoney()), r[Sl]);
-        out.addRow(std::move(r));
+    enum { Id = 4, Name = 5, Unit = 6, Dzl = 8, Dj = 9, Sl = 10, Zje = 11, Lr = 12, When = 13, Count = 21 };
+    // The text columns of saleLines, made as a select makes them.
+    static constexpr bool kText[Count] = {false, true, false, true, true, false, false, true, false, false, false,
+                                          false, false, true, true, true, true, true, true, true, true};
+    // The columns as the statement gives them (no rows: they stand so).
+    ResultSet shape = db.select(q.text() + S(" limit 0"), q.params());
+    // The goods by their folded number (unique without regard to case, so
+    // that it finds them as the tables compare keys).
+    ResultSet goods;
+    BytesIndex goodsIds;
+    std::vector<int> goodsRows;
+    std::string folded;
+    // A line's texts: the same as the line before's (the lines of one
+    // document) or else made as a select makes them.
+    TextCells texts(Count);
+    struct Last {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Last> last(Count);
+    auto text = [&](int c, QByteArrayView t) -> QString {
+        Last& l = last[size_t(c)];
+        if (QByteArrayView(l.bytes) != t) {
+            l.bytes.assign(t.data(), size_t(t.size()));
+            l.text = texts.text(c, t.data(), t.size());
+        }
+        return l.text;
+    };
+    std::optional<ResultSet> out;
+    // The order's keys of the rows: the date's bytes in `dates`, Auto_ID.
+    struct Key {
+        size_t at, size;
+        int64_t id;
+        bool null;
+    };
+    std::vector<Key> keys;
+    std::string dates;
+    auto money = [](const RowCursor& r, int c) { return r.isNull(c) ? std::optional<int64_t>() : std::optional<int64_t>(r.money(c).raw()); };
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
+        if (!out) {
+            goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
+            for (int i = 0; i < goods.rowCount(); ++i) {
+                if (goods.at(i, 0).isNull()) continue;
+                LineGroups::fold(folded, goods.at(i, 0).toString().toUtf8());
+                if (size_t(goodsIds.insert(folded)) == goodsRows.size()) goodsRows.push_back(i);
+            }
+            std::vector<Column> cols = shape.columns();
+            cols[Name] = goods.column(1);
+            cols[Unit] = goods.column(2);
+            cols[Zje] = Column::of("zje", true);
+            out.emplace(std::move(cols));
+        }
+        if (r.isNull(Id)) return;
+        const QByteArrayView id = r.utf8(Id);
+        LineGroups::fold(folded, id);
+        const int n = goodsIds.find(folded);
+        if (n < 0) return;
+        const int g = goodsRows[size_t(n)];
+        const QByteArrayView when = r.utf8(When);
+        keys.push_back({dates.size(), size_t(when.size()), r.integer(0), r.isNull(When)});
+        dates.append(when.data(), size_t(when.size()));
+        std::vector<Value>& row = out->newRow();
+        for (int c = 0; c < Count; ++c) {
+            if (kText[c]) {
+                if (r.isNull(c))
+                    row.emplace_back();
+                else
+                    row.emplace_back(text(c, r.utf8(c)));
+            } else {
+                row.push_back(r.value(c));
+            }
+        }
+        row[Name] = goods.at(g, 1);
+        row[Unit] = goods.at(g, 2);
+        const auto dj = money(r, Dj), sl = money(r, Sl), dzl = money(r, Dzl), cost = money(r, Lr);
+        if (dj && sl && dzl) row[Zje] = Money::fromRaw(mulRaw(mulRaw(*dj, *sl), *dzl));
+        if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(mulRaw(mulRaw(*dj, *dzl) - *cost, *sl));
+        else row[Lr] = Value();
+    });
+    if (!out) return shape;
+    // Newest first as the engine orders text: null last, then by bytes.
+    const std::string_view all(dates);
+    auto before = [&](size_t a, size_t b) {
+        const Key &x = keys[a], &y = keys[b];
+        if (x.null != y.null) return y.null;
+        if (const int c = all.substr(x.at, x.size).compare(all.substr(y.at, y.size)); c != 0) return c > 0;
+        return x.id > y.id;
+    };
+    // Read oldest first in runs: taken backwards they are runs of the
+    // order, merged in pairs; rows in no such runs are sorted.
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < order.size() && runs.size() <= 16; ++i)
+        if (before(order[i], order[i - 1])) runs.push_back(i);
+    if (runs.size() > 16) {
+        std::sort(order.begin(), order.end(), before);
+    } else {
+        runs.push_back(order.size());
+        while (runs.size() > 2) {
+            std::vector<size_t> merged{0};
+            for (size_t k = 2; k < runs.size(); k += 2) {
+                std::inplace_merge(order.begin() + qsizetype(runs[k - 2]), order.begin() + qsizetype(runs[k - 1]),
+                                   order.begin() + qsizetype(runs[k]), before);
+                merged.push_back(runs[k]);
+            }
+            if (runs.size() % 2 == 0) merged.push_back(runs.back());
+            runs = std::move(merged);
+        }
     }
-    return out;
+    ResultSet sorted(out->columns());
+    sorted.reserve(order.size());
+    for (size_t i : order) sorted.addRow(std::move(out->row(int(i))));
+    return sorted;
 }
 
 // The columns a line adds to its group, after its keys.
@@ -274,11 +459,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         categories(q, S("p.P_Specifications"), f.categories);
         q.sql(S(")"));
     }
-    const ResultSet lines = q.select(db);
-
     if (view == ByCustomer || view == ByEmployee) {
         const LineGroups g =
-            LineGroups::of(lines, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
+            LineGroups::of(db, q, view == ByCustomer ? QStringList{S("khid"), S("khmc"), S("zt")} : QStringList{S("ygmc"), S("zt")});
         ResultSet rows = g.rows();
         if (view == ByEmployee) {
             nameEmpty(rows, S("ygmc"), S("无经办人"));
@@ -291,60 +474,105 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 
     // By goods and by category: the lines per goods (and unit) first.
     const LineGroups perGoods =
-        LineGroups::of(lines, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
-    const ResultSet groups = perGoods.rows();
-    // The goods that the goods conditions keep, and their categories.
+        LineGroups::of(db, q, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
+    // The goods that the goods conditions keep, and their categories: of
+    // the goods read, only those of the period's lines are made values.
+    // A goods number is unique without regard to case, so that the folded
+    // number finds the goods as the tables compare keys.
     BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
-    const ResultSet goods = groups.isEmpty() ? ResultSet() : gq.select(db);
-    const ResultSet classes = groups.isEmpty() ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
-    const KeyIndex goodsAt(goods);
+    struct Goods {
+        Value name, type;
+        int category = -1;  // in categoryRows
+    };
+    BytesIndex categoryIds;                     // the goods' category numbers as read
+    std::vector<std::vector<int>> categoryRows;  // the rows of each, in their order
+    std::vector<Goods> goods;
+    BytesIndex ids;                // the folded numbers of the lines' goods
+    std::vector<int> goodsOfId;    // their goods, -1 none
+    for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
+    goodsOfId.assign(ids.size(), -1);
+    const ResultSet classes = ids.size() == 0 ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     // A category number may stand on several rows: each makes its own row.
     QMultiHash<QString, int> classesAt;
     for (int i = classes.rowCount() - 1; i >= 0; --i)
         if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
-    auto eachClass = [&](int p, const auto& f) {
-        const Value& spec = goods.at(p, 3);
-        if (spec.isNull()) return;
-        const QString k = KeyRows::folded(spec.toString());
-        for (auto it = classesAt.constFind(k); it != classesAt.constEnd() && it.key() == k; ++it) f(it.value());
+    if (ids.size() > 0) {
+        std::string id;
+        db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
+            if (r.isNull(0)) return;
+            LineGroups::fold(id, r.utf8(0));
+            const int n = ids.find(id);
+            if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
+            goodsOfId[size_t(n)] = int(goods.size());
+            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2)});
+            if (r.isNull(3)) return;
+            const QByteArrayView spec = r.utf8(3);
+            g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
+            if (size_t(g.category) < categoryRows.size()) return;
+            std::vector<int>& rows = categoryRows.emplace_back();
+            const QString k = KeyRows::folded(QString::fromUtf8(spec));
+            for (auto c = classesAt.constFind(k); c != classesAt.constEnd() && c.key() == k; ++c) rows.push_back(c.value());
+        });
+    }
+    auto goodsOf = [&](const Value& key, std::string_view id) -> const Goods* {
+        const int n = key.isNull() ? -1 : ids.find(id);
+        return n < 0 || goodsOfId[size_t(n)] < 0 ? nullptr : &goods[size_t(goodsOfId[size_t(n)])];
     };
-    const int sums = view == ByGoods ? 3 : 2;
+    static const std::vector<int> kNoRows;
+    auto categoryOf = [&](const Goods& g) -> const std::vector<int>& { return g.category < 0 ? kNoRows : categoryRows[size_t(g.category)]; };
     if (view == ByCategory) {
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
-        for (int i = 0; i < groups.rowCount(); ++i) {
-            const auto& r = groups.row(i);
-            if (const int p = goodsAt.find(r[0]); p >= 0)
-                eachClass(p, [&](int k) { perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, r[2].toMoney(), r[3].toMoney(), r[4].toMoney()); });
-        }
+        perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
+            if (const Goods* p = goodsOf(r[0], id))
+                for (int k : categoryOf(*p)) perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb);
+        });
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
-    ResultSet rows({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("zt"),
-                    Column::of("sl", true), Column::of("je", true), Column::of("cb", true)});
-    rows.reserve(size_t(groups.rowCount()));
-    for (int i = 0; i < groups.rowCount(); ++i) {
-        const auto& r = groups.row(i);
-        if (const int p = goodsAt.find(r[0]); p >= 0)
-            eachClass(p, [&](int k) {
-                rows.addRow({r[0], goods.at(p, 1), r[1], goods.at(p, 2), classes.at(k, 1), r[2], r[size_t(sums)], r[size_t(sums + 1)],
-                             r[size_t(sums + 2)]});
-            });
+    // Merged as saleReturnMerge merges them (by the goods number as the
+    // first line wrote it, the texts of the first row), then the average
+    // price, in the summary order: the sums stay numbers until the end.
+    struct Row {
+        Value spmc, dw, gg, splx;
+        QString spid;
+        MergedSums sums;
+    };
+    std::vector<Row> merged;
+    QHash<QString, int> mergedAt;
+    perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
+        const Goods* p = goodsOf(r[0], id);
+        if (!p) return;
+        for (int k : categoryOf(*p)) {
+            const QString spid = r[0].toString();
+            auto at = mergedAt.constFind(spid);
+            if (at == mergedAt.constEnd()) {
+                at = mergedAt.insert(spid, int(merged.size()));
+                merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+            }
+            addToMerged(merged[size_t(at.value())].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
+        }
+    });
+    std::vector<size_t> order(merged.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return merged[b].sums[5] < merged[a].sums[5]; });
+    std::vector<Column> cols;
+    for (const char* c : {"spmc", "dw", "gg", "splx", "spid"}) cols.push_back(Column::of(c));
+    for (const char* c : {"xssl", "xsje", "thsl", "thje", "zsl", "zje", "cb", "lr", "dj"}) cols.push_back(Column::of(c, true));
+    ResultSet out(std::move(cols));
+    out.reserve(order.size());
+    for (size_t i : order) {
+        Row& m = merged[i];
+        std::vector<Value>& row = out.newRow();
+        row.push_back(std::move(m.spmc));
+        row.push_back(std::move(m.dw));
+        row.push_back(std::move(m.gg));
+        row.push_back(std::move(m.splx));
+        row.emplace_back(std::move(m.spid));
+        for (const Money& v : m.sums) row.emplace_back(v);
+        row.emplace_back(m.sums[4] == Money() ? Money() : m.sums[5] / m.sums[4]);
     }
-    ResultSet out = saleReturnMerge(rows, S("spid"), {S("spmc"), S("dw"), S("gg"), S("splx")});
-    // The average price is the net amount over the net quantity.
-    std::vector<Column> cols = out.columns();
-    cols.push_back(Column::of("dj", true));
-    ResultSet withPrice(cols);
-    const int zsl = out.indexOf(S("zsl")), zje = out.indexOf(S("zje"));
-    for (int i = 0; i < out.rowCount(); ++i) {
-        const Money n = out.at(i, zsl).toMoney(), amount = out.at(i, zje).toMoney();
-        std::vector<Value> row = std::move(out.row(i));
-        row.push_back(n == Money() ? Money() : amount / n);
-        withPrice.addRow(std::move(row));
-    }
-    defaultOrder(withPrice);
-    return withPrice;
+    return out;
 }
 
 ResultSet summaryLines(DbConnection& db, const ReportFilter& f, SummaryBy view, const QString& key)
@@ -425,8 +653,7 @@ ResultSet rankingByCustomer(DbConnection& db, const ReportFilter& f)
     // existing customers of the chosen types.
     BoundQuery q(S("select c.DW_ID, c.DW_Name, ") + kLineSums + S(" from StockChange c"));
     rankingLineFilters(q, f);
-    const ResultSet lines = q.select(db);
-    const ResultSet groups = LineGroups::of(lines, {S("khid"), S("khmc"), S("zt")}).rows();
+    const ResultSet groups = LineGroups::of(db, q, {S("khid"), S("khmc"), S("zt")}).rows();
     BoundQuery b(S("select C_id from CustomerBasic where 1=1"));
     categories(b, S("C_Type"), f.categories);
     const ResultSet customers = groups.isEmpty() ? ResultSet() : b.select(db);
@@ -453,8 +680,7 @@ ResultSet rankingLines(DbConnection& db, const ReportFilter& f)
     BoundQuery q(saleLines(S(" join CustomerBasic b on b.C_id = c.DW_ID")));
     rankingLineFilters(q, f);
     categories(q, S("b.C_Type"), f.categories);
-    q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return withGoods(db, q.select(db));
+    return lineList(db, q);
 }
 
 // ---------------------------------------------------------------------------
@@ -571,13 +797,31 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
     const QDate a = monthly ? QDate(from.year(), from.month(), 1) : from;
     const QDate b = monthly ? QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1) : to;
     const QString key = monthly ? S("substr(%1, 1, 7)") : S("substr(%1, 1, 10)");
-    BoundQuery lines(S("select %1 as rq, mvalue(sum(c.Sl)) as xssl, mvalue(sum(%2)) as xsje, mvalue(sum(%3)) as xscb"
-                       " from StockChange c where %4")
-                         .arg(key.arg(S("c.Date_Time")), kAmount, kCost, kSaleLines));
+    // The lines are added up per day (month) as they are read: sl, the
+    // amount and the cost as mergeSums gives them.
+    BoundQuery lines(S("select c.Date_Time, c.Sl, c.dzl, c.Dj, c.Cb from StockChange c where ") + kSaleLines);
     lines.period(S("c.Date_Time"), a, b);
     lines.equalsIfSet(S("c.U_Name"), operatorName);
-    lines.sql(S(" group by ") + key.arg(S("c.Date_Time")));
-    const ResultSet sold = lines.select(db);
+    struct Sold {
+        int64_t sl = 0, je = 0, cb = 0;
+    };
+    std::unordered_map<std::string, Sold> soldAt;
+    const qsizetype keyLength = monthly ? 7 : 10;
+    std::string day;
+    Sold* at = nullptr;
+    db.eachRow(lines.text(), lines.params(), [&](const RowCursor& r) {
+        if (r.isNull(0)) return;
+        const QByteArrayView when = r.utf8(0);
+        const QByteArrayView k = when.first(std::min(when.size(), keyLength));
+        if (!at || QByteArrayView(day) != k) {
+            day.assign(k.data(), size_t(k.size()));
+            at = &soldAt[day];
+        }
+        const int64_t sl = r.money(1).raw();
+        at->sl += sl;
+        at->je += mulRaw(mulRaw(sl, r.money(2).raw()), r.money(3).raw());
+        at->cb += mulRaw(r.money(4).raw(), sl);
+    });
     BoundQuery docs(S("select %1 as rq, mvalue(sum(YS_je)) as ysje, mvalue(sum(SS_je)) as ssje, mvalue(sum(YH_je)) as yhje,"
                       " mvalue(sum(coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(YFK_JE, 0))) as qkje,"
                       " mvalue(sum(YFK_JE)) as yfkje, mvalue(sum(FK_xj)) as xj, mvalue(sum(FK_czk)) as czk, mvalue(sum(FK_xyk)) as xyk,"
@@ -587,8 +831,7 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
     docs.equalsIfSet(S("U_Name"), operatorName);
     docs.sql(S(" group by ") + key.arg(S("Date_Time")));
     const ResultSet paid = docs.select(db);
-    QHash<QString, int> soldAt, paidAt;
-    for (int i = 0; i < sold.rowCount(); ++i) soldAt.insert(sold.at(i, 0).toString(), i);
+    QHash<QString, int> paidAt;
     for (int i = 0; i < paid.rowCount(); ++i) paidAt.insert(paid.at(i, 0).toString(), i);
 
     std::vector<Column> cols{Column::of("rq"), Column::of("xssl", true)};
@@ -602,11 +845,11 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
         const QString k = d.toString(format);
         std::vector<Value> row(15, Value(Money()));
         row[0] = Value(k);
-        if (const int s = soldAt.value(k, -1); s >= 0) {
-            row[1] = sold.at(s, 1).toMoney();
-            row[2] = sold.at(s, 2).toMoney();
-            row[3] = sold.at(s, 3).toMoney();
-            row[4] = sold.at(s, 2).toMoney() - sold.at(s, 3).toMoney();
+        if (const auto s = soldAt.find(k.toStdString()); s != soldAt.end()) {
+            row[1] = Money::fromRaw(s->second.sl);
+            row[2] = Money::fromRaw(s->second.je);
+            row[3] = Money::fromRaw(s->second.cb);
+            row[4] = Money::fromRaw(s->second.je - s->second.cb);
         }
         if (const int p = paidAt.value(k, -1); p >= 0)
             for (int c = 1; c <= 10; ++c) row[size_t(4 + c)] = paid.at(p, c).toMoney();
@@ -655,8 +898,7 @@ ResultSet staffLines(DbConnection& db, const ReportFilter& f)
 {
     BoundQuery q(saleLines(QString()));
     staffFilters(q, f);
-    q.sql(S(" order by c.Date_Time desc, c.Auto_ID desc"));
-    return withGoods(db, q.select(db));
+    return lineList(db, q);
 }
 
 ResultSet commissionLines(DbConnection& db, const QDate& from, const QDate& to, const QString& employee)

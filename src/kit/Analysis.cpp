@@ -16,34 +16,30 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
               je = groups.indexOf(QStringLiteral("je")), cb = groups.indexOf(QStringLiteral("cb")), lr = groups.indexOf(QStringLiteral("lr"));
     std::vector<int> copiedAt;
     for (const QString& c : copied) copiedAt.push_back(groups.indexOf(c));
-    const int n = int(copied.size());
+    // The sums are kept as numbers and made values once, at the end.
     QHash<QString, int> at;
+    at.reserve(groups.rowCount());
+    std::vector<int> first;
+    std::vector<MergedSums> sums;
     for (int i = 0; i < groups.rowCount(); ++i) {
-        const QString k = groups.at(i, keyAt).toString();
-        int r = at.value(k, -1);
-        if (r < 0) {
-            r = out.rowCount();
-            at.insert(k, r);
-            std::vector<Value> row;
-            for (int c : copiedAt) row.push_back(groups.at(i, c));
-            row.push_back(Value(k));
-            for (int f = 0; f < 8; ++f) row.push_back(Money());
-            out.addRow(std::move(row));
+        const std::vector<Value>& g = groups.row(i);
+        const QString k = g.at(size_t(keyAt)).toString();
+        auto it = at.constFind(k);
+        if (it == at.constEnd()) {
+            it = at.insert(k, int(first.size()));
+            first.push_back(i);
+            sums.emplace_back();
         }
-        auto& row = out.row(r);
-        auto add = [&](int field, Money v) { row[size_t(n + 1 + field)] = row[size_t(n + 1 + field)].toMoney() + v; };
-        const Money q = groups.at(i, sl).toMoney(), a = groups.at(i, je).toMoney();
-        if (groups.at(i, zt).toInt() == saleKind) {
-            add(0, q);
-            add(1, a);
-        } else {
-            add(2, -q);
-            add(3, -a);
-        }
-        add(4, q);
-        add(5, a);
-        add(6, groups.at(i, cb).toMoney());
-        add(7, lr >= 0 ? groups.at(i, lr).toMoney() : a - groups.at(i, cb).toMoney());
+        const Money q = g.at(size_t(sl)).toMoney(), a = g.at(size_t(je)).toMoney(), c = g.at(size_t(cb)).toMoney();
+        addToMerged(sums[size_t(it.value())], g.at(size_t(zt)).toInt() == saleKind, q, a, c, lr >= 0 ? g.at(size_t(lr)).toMoney() : a - c);
+    }
+    out.reserve(first.size());
+    for (size_t r = 0; r < first.size(); ++r) {
+        const std::vector<Value>& g = groups.row(first[r]);
+        std::vector<Value>& row = out.newRow();
+        for (int c : copiedAt) row.push_back(g.at(size_t(c)));
+        row.push_back(Value(g.at(size_t(keyAt)).toString()));
+        for (const Money& m : sums[r]) row.push_back(m);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 // The values of an analysis screen's filter bar. Empty texts set no
@@ -37,6 +38,24 @@ struct ChartPoint {
 // are net, cb and lr net of returns. Rows of any kind but `saleKind` are
 // the returns.
 ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QStringList& copied, int saleKind = 4);
+// The sums of one merged row, xssl xsje thsl thje zsl zje cb lr, as
+// saleReturnMerge adds a group to them: a sale's or a return's quantity,
+// amount, cost and profit (return figures negative as stored).
+using MergedSums = std::array<Money, 8>;
+inline void addToMerged(MergedSums& s, bool sale, Money sl, Money je, Money cb, Money lr)
+{
+    if (sale) {
+        s[0] += sl;
+        s[1] += je;
+    } else {
+        s[2] -= sl;
+        s[3] -= je;
+    }
+    s[4] += sl;
+    s[5] += je;
+    s[6] += cb;
+    s[7] += lr;
+}
 
 // The summary order: the rows by one money or quantity column, stably
 // (equal values keep the order they came in).

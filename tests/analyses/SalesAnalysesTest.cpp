@@ -8,6 +8,8 @@
 #include "analyses/SalesAnalyses.h"
 #include "money/Commission.h"
 
+#include <ranges>
+
 using namespace SalesAnalyses;
 
 namespace {
@@ -397,6 +399,90 @@ TEST_P(SalesAnalysesTest, GoodsMatchWithoutRegardToCapitalsAndLinesOfNoGoodsStay
     for (int i = 0; i < 2; ++i) EXPECT_EQ(l.at(i, "P_Name").toString(), name);
     EXPECT_EQ(l.at(0, "zje").toMoney(), m("100"));
     EXPECT_EQ(l.at(1, "lr").toMoney(), m("80"));
+}
+
+// The amounts added up away from the statement are those of the money
+// functions: each product rounded half away from zero to four decimals
+// (half of the last decimal, up for a sale, down for a return), a product
+// past 64 bits before its rounding, a null price, quantity or discount
+// (nothing added, a null product on the line), and goods only returned.
+TEST_P(SalesAnalysesTest, AmountsAreThoseOfTheMoneyFunctions)
+{
+    struct L {
+        const char* id;
+        int zt;
+        const char* goods;
+        const char* qty;  // nullptr: null
+        const char* price;
+        const char* dzl;
+        const char* cost;
+    };
+    const L ls[] = {{"CK1", 4, "P000001", "0.5", "0.5", "0.0001", "0.0001"}, {"XT1", 5, "P000001", "-0.5", "0.5", "0.0001", "0.0001"},
+                    {"CK2", 4, "P000001", "3", nullptr, "1", "60"},          {"CK3", 4, "P000001", nullptr, "100", "1", "60"},
+                    {"CK4", 4, "P000001", "2", "100", nullptr, nullptr},     {"CK5", 4, "P000002", "2000", "900000000", "1", "1"},
+                    {"XT2", 5, "P000003", "-2", "10", "1", "6"}};
+    auto v = [](const char* t) { return t ? Value(m(t)) : Value(); };
+    for (const L& l : ls)
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,dzl,Date_Time,W_Name,DW_Name,DW_ID,T_P_Unit,Personnel_Name)"
+                    " values(:v0,:v1,'',:v2,:v3,:v4,:v5,:v6,'2024-03-05 10:00:00','仓库1','客户1','00001','个','张三')",
+                    {u(l.id), l.zt, u(l.goods), v(l.price), v(l.qty), v(l.cost), v(l.dzl)});
+    auto sql = [&](const char* expr, const QString& goods, int zt) {
+        return db->scalar(QString::fromLatin1("select mvalue(coalesce(sum(%1), 0)) from StockChange where P_ID = :v0 and Zt = :v1").arg(expr),
+                          {goods, zt})
+            .toMoney();
+    };
+    const ResultSet g = summary(*db, march(), ByGoods);
+    ASSERT_EQ(g.rowCount(), 3);
+    for (int i = 0; i < g.rowCount(); ++i) {
+        const QString id = g.at(i, "spid").toString();
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(g.at(i, "xssl").toMoney(), sql("Sl", id, 4));
+        EXPECT_EQ(g.at(i, "xsje").toMoney(), sql("mmul(mmul(Sl, dzl), Dj)", id, 4));
+        EXPECT_EQ(g.at(i, "thje").toMoney(), -sql("mmul(mmul(Sl, dzl), Dj)", id, 5));
+        EXPECT_EQ(g.at(i, "cb").toMoney(), sql("mmul(Cb, Sl)", id, 4) + sql("mmul(Cb, Sl)", id, 5));
+    }
+    auto row = [&](const char* id) {
+        for (int i = 0; i < g.rowCount(); ++i)
+            if (g.at(i, "spid").toString() == QLatin1String(id)) return i;
+        return -1;
+    };
+    const int a = row("P000001"), b = row("P000002"), c = row("P000003");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(g.at(a, "xsje").toMoney(), m("0.0001"));
+    EXPECT_EQ(g.at(a, "thje").toMoney(), m("0.0001"));
+    EXPECT_EQ(g.at(a, "zje").toMoney(), Money());
+    EXPECT_EQ(g.at(b, "zje").toMoney(), m("1800000000000"));
+    EXPECT_EQ(g.at(c, "xssl").toMoney(), Money());
+    EXPECT_EQ(g.at(c, "thsl").toMoney(), m("2"));
+    EXPECT_EQ(g.at(c, "zje").toMoney(), m("-20"));
+    EXPECT_EQ(g.at(c, "lr").toMoney(), m("-8"));
+    // Every other view adds up the same lines.
+    for (SummaryBy view : {ByCategory, ByCustomer, ByEmployee}) {
+        Money zje;
+        for (const ResultSet s = summary(*db, march(), view); int i : std::views::iota(0, s.rowCount())) zje += s.at(i, "zje").toMoney();
+        EXPECT_EQ(zje, m("1800000000000") - m("20")) << view;
+    }
+    const ResultSet day = salesReport(*db, QDate(2024, 3, 5), QDate(2024, 3, 5), false, {});
+    ASSERT_EQ(day.rowCount(), 1);
+    EXPECT_EQ(day.at(0, "xsje").toMoney(), m("1800000000000") - m("20"));
+    EXPECT_EQ(day.at(0, "xscb").toMoney(), m("2000") + m("180") - m("12"));
+    // The lines: the products of the line, null where a factor is null.
+    const ResultSet lines = staffLines(*db, march());
+    ASSERT_EQ(lines.rowCount(), 7);
+    // Lines of one time come newest first by their number, sales and
+    // returns mixed.
+    QStringList ids;
+    for (int i = 0; i < lines.rowCount(); ++i) ids << lines.at(i, "id").toString();
+    EXPECT_EQ(ids, (QStringList{"XT2", "CK5", "CK4", "CK3", "CK2", "XT1", "CK1"}));
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        const QString id = lines.at(i, "id").toString();
+        SCOPED_TRACE(id.toStdString());
+        const ResultSet want = db->select("select mmul(mmul(Dj, Sl), dzl), mmul(mmul(Dj, dzl) - Cb, Sl) from StockChange where id = :v0", {id});
+        EXPECT_EQ(lines.at(i, "zje"), want.at(0, 0));
+        EXPECT_EQ(lines.at(i, "lr"), want.at(0, 1));
+    }
 }
 
 TEST_P(SalesAnalysesTest, NoAnalysisWritesAnything)
