@@ -417,7 +417,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Stock_list on Stock(P_ID, W_Name, Part_SL, Part_CB)",
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
-    "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
     // The transfer query and the damage and overage query: a few kinds over a period.
     "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
     // The sales analyses: the sale and return lines of a period with every
@@ -433,7 +432,6 @@ const char* const kIndexes[] = {
     " Settlement, (case when Zt >= 7 and Zt <= 14 then bz else '' end), Dj, Sl)",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
-    "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
     "create index if not exists ix_chbg_P_ID on chbg(P_ID)",
     "create index if not exists ix_ghsjb_djid on ghsjb(djid)",
     "create index if not exists ix_Quotations_id on Quotations(id)",
@@ -445,7 +443,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_TempSheet_Zt on TempSheet(Zt, Savezt)",
     "create index if not exists ix_PartBasic_P_Tm on PartBasic(P_Tm)",
     "create index if not exists ix_PartBasic_P_Specifications on PartBasic(P_Specifications)",
-    "create index if not exists ix_Part_Class_Child_Num on Part_Class(Child_Num)",
     "create index if not exists ix_Part_Class_Father_Num on Part_Class(Father_Num)",
     "create index if not exists ix_Part_Money_P_ID on Part_Money(P_ID)",
     "create index if not exists ix_Member_dzl_hylx on Member_dzl(hylx, P_ID)",
@@ -908,10 +905,19 @@ void runStep(Step& s, int v)
         // The business history reads the period's lines in the order it
         // groups them, through ix_StockChange_journal; ensureIndexes makes it.
         break;
+    case 66:
+        // Indexes another one already serves, each only a cost to every
+        // write: StockChange(Date_Time) is the start of ix_StockChange_journal
+        // (Date_Time, id, ...), which every period read now goes through;
+        // CfKb(P_ID_1) is the start of ix_CfKb_item (P_ID_1, ZT);
+        // ix_Part_Class_Child_Num repeats ix_Part_Class_child (Child_Num).
+        for (const char* ix : {"ix_StockChange_Date_Time", "ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
+        break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create
         // stored procedures, which are registered C++ functions here;
-        // 55, 58, 59, 61, 62 and 63 do nothing.
+        // 55, 58, 59, 61, 62, 63 and 65 do nothing.
         break;
     }
 }

@@ -316,12 +316,14 @@ TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
     for (const char* gone : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID"}) EXPECT_FALSE(has(gone)) << gone;
     // The renames' indexes (step 50) stay beside those of the postings and lookups.
     for (const char* kept : {"ix_StockChange_id", "ix_StockChange_batch", "ix_StockChange_instock", "ix_StockChange_ch",
-                             "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw",
+                             "ix_StockChange_goods_time", "ix_StockChange_user", "ix_StockChange_dw",
                              "ix_StockChange_Personnel_Name", "ix_StockChange_Personnel_Name_wx", "ix_StockChange_Settlement",
                              "ix_StockChange_Zt_Date_Time", "ix_StockChange_sale_lines", "ix_StockChange_last_sale",
                              "ix_StockChange_pos", "ix_StockChange_journal"})
         EXPECT_TRUE(has(kept)) << kept;
-    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 16);
+    // The date index went: the business history's index starts with the date.
+    EXPECT_FALSE(has("ix_StockChange_Date_Time"));
+    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 15);
     // The partial index is made again with the condition the lookups write
     // (the server keeps no index texts).
     if (!db->isServer()) {
@@ -329,6 +331,27 @@ TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
                         .toString()
                         .endsWith(StockBatches::inStockSql()));
     }
+}
+
+// Indexes whose lookups another index serves (it starts with the same
+// columns) go at the next login of a set that still has them.
+TEST_P(AccountSet, SetAtVersion64LosesTheIndexesAnotherServes)
+{
+    TestHome home;
+    auto db = openDb(home, "a.db");
+    Schema::createAccountSet(*db);
+    const char* const covered[] = {"ix_StockChange_Date_Time", "ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"};
+    const QSet<QString> current = indexSet(*db);
+    db->executeScript(S("create index ix_StockChange_Date_Time on StockChange(Date_Time);"
+                        "create index ix_CfKb_P_ID_1 on CfKb(P_ID_1);"
+                        "create index ix_Part_Class_Child_Num on Part_Class(Child_Num);"
+                        "delete from Data_ver where D_VER > 64;"));
+    Schema::upgrade(*db);
+    EXPECT_EQ(versions(*db), allSteps());
+    for (const char* ix : covered)
+        EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and name=:v0"), {S(ix)}).toInt(), 0) << ix;
+    // The indexes that serve those lookups stay.
+    EXPECT_EQ(indexSet(*db), current);
 }
 
 TEST_P(AccountSet, UpgradeConvertsOldData)
