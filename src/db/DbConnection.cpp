@@ -927,6 +927,57 @@ void DbConnection::countStatement(const QString& sql)
 
 void DbConnection::failAtStatement(int n) { failAt_ = n < 0 ? 0 : n; }
 
+namespace {
+
+// One SQLite cell as the Value a result set holds: a money column's stored
+// form becomes Money, texts are made by `text` (shared or plain).
+template <typename MakeText>
+Value cellValue(sqlite3_value* v, bool money, MakeText&& text)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const int64_t n = sqlite3_value_int64(v);
+        return money ? Value(Money::fromRaw(n)) : Value(n);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        return money ? Value(Money::fromRaw(int64_t(std::llround(d)))) : Value(d);
+    }
+    case SQLITE_TEXT: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(text(t, sqlite3_value_bytes(v)));
+    }
+    case SQLITE_BLOB: {
+        const auto* b = static_cast<const char*>(sqlite3_value_blob(v));
+        return Value(QByteArray(b, sqlite3_value_bytes(v)));
+    }
+    default: return Value();
+    }
+}
+
+QString plainText(const char* t, int n) { return QString::fromUtf8(t, n); }
+
+}  // namespace
+
+// The result columns of a statement that has been stepped once (the step
+// that compiles it anew after a schema change comes first).
+std::vector<Column> DbConnection::resultColumns(const Statement& s) const
+{
+    sqlite3_stmt* st = s.st;
+    const int ncol = sqlite3_column_count(st);
+    std::vector<Column> cols;
+    cols.reserve(size_t(ncol));
+    for (int c = 0; c < ncol; ++c) {
+        Column col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* dt = sqlite3_column_decltype(st, c);
+        if (dt) col.declType = QString::fromUtf8(dt).toUpper();
+        if (s.moneyColumn(c, ncol)) col.declType = QStringLiteral("MONEY");
+        cols.push_back(std::move(col));
+    }
+    return cols;
+}
+
 DbOutcome DbConnection::step(const Statement& s, const QString& sql)
 {
     sqlite3_stmt* st = s.st;
@@ -945,16 +996,7 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
         sqlite3_reset(st);
         return out;
     }
-    std::vector<Column> cols;
-    cols.reserve(size_t(ncol));
-    for (int c = 0; c < ncol; ++c) {
-        Column col;
-        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
-        const char* dt = sqlite3_column_decltype(st, c);
-        if (dt) col.declType = QString::fromUtf8(dt).toUpper();
-        if (s.moneyColumn(c, ncol)) col.declType = QStringLiteral("MONEY");
-        cols.push_back(std::move(col));
-    }
+    std::vector<Column> cols = resultColumns(s);
     std::vector<char> money(static_cast<size_t>(ncol), 0);
     for (int c = 0; c < ncol; ++c) money[size_t(c)] = cols[size_t(c)].isMoney();
     ResultSet rs(std::move(cols));
@@ -964,32 +1006,9 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
         for (int c = 0; c < ncol; ++c) {
             // One column call per cell; the connection is never shared
             // between threads (NOMUTEX), so the value is read directly.
-            sqlite3_value* v = sqlite3_column_value(st, c);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: {
-                const int64_t n = sqlite3_value_int64(v);
-                if (money[size_t(c)]) row.emplace_back(Money::fromRaw(n));
-                else row.emplace_back(n);
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_value_double(v);
-                if (money[size_t(c)]) row.emplace_back(Money::fromRaw(int64_t(std::llround(d))));
-                else row.emplace_back(d);
-                break;
-            }
-            case SQLITE_TEXT: {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                row.emplace_back(texts.text(c, t, sqlite3_value_bytes(v)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* b = static_cast<const char*>(sqlite3_value_blob(v));
-                row.emplace_back(QByteArray(b, sqlite3_value_bytes(v)));
-                break;
-            }
-            default: row.emplace_back(); break;
-            }
+            row.push_back(cellValue(sqlite3_column_value(st, c), money[size_t(c)], [&](const char* t, int n) {
+                return texts.text(c, t, n);
+            }));
         }
     }
     if (rc != SQLITE_DONE) {
@@ -1028,6 +1047,106 @@ DbOutcome DbConnection::run(const QString& sql, const Params& positional, const 
     bind(*st, positional, named);
     countStatement(sql);
     return step(*st, sql);
+}
+
+void DbConnection::eachRow(const QString& sql, const Params& params, const std::function<void(const RowCursor&)>& fn)
+{
+    RowCursor cur;
+    if (pg_ || sql.trimmed().startsWith(QLatin1String("exec"), Qt::CaseInsensitive)) {
+        // The server's rows (and a procedure's) arrive as one result.
+        const ResultSet rs = select(sql, params);
+        cur.ncol_ = rs.columnCount();
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            cur.row_ = &rs.row(r);
+            fn(cur);
+        }
+        return;
+    }
+    const std::shared_ptr<Statement> s = prepare(sql);
+    if (!s) return;
+    bind(*s, params, {});
+    countStatement(sql);
+    sqlite3_stmt* st = s->st;
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sql);
+    const int ncol = sqlite3_column_count(st);
+    const std::vector<Column> cols = resultColumns(*s);
+    std::vector<char> money(size_t(ncol), 0);
+    for (int c = 0; c < ncol; ++c) money[size_t(c)] = cols[size_t(c)].isMoney();
+    cur.st_ = st;
+    cur.money_ = &money;
+    cur.ncol_ = ncol;
+    cur.scratch_.resize(size_t(ncol));
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) fn(cur);
+    if (rc != SQLITE_DONE) fail(sql);
+}
+
+bool RowCursor::isNull(int c) const
+{
+    if (row_) return row_->at(size_t(c)).isNull();
+    return sqlite3_column_type(st_, c) == SQLITE_NULL;
+}
+
+int64_t RowCursor::integer(int c) const
+{
+    if (st_ && !(*money_)[size_t(c)] && sqlite3_column_type(st_, c) == SQLITE_INTEGER)
+        return sqlite3_column_int64(st_, c);
+    return value(c).toInt();
+}
+
+double RowCursor::real(int c) const
+{
+    if (st_ && !(*money_)[size_t(c)]) {
+        const int t = sqlite3_column_type(st_, c);
+        if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return sqlite3_column_double(st_, c);
+    }
+    return value(c).toDouble();
+}
+
+Money RowCursor::money(int c) const
+{
+    if (st_ && sqlite3_column_type(st_, c) == SQLITE_INTEGER) {
+        const int64_t n = sqlite3_column_int64(st_, c);
+        return (*money_)[size_t(c)] ? Money::fromRaw(n) : Money::fromUnits(n);
+    }
+    return value(c).toMoney();
+}
+
+QString RowCursor::text(int c) const
+{
+    if (st_ && sqlite3_column_type(st_, c) == SQLITE_TEXT) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+        return QString::fromUtf8(t, sqlite3_column_bytes(st_, c));
+    }
+    return value(c).toString();
+}
+
+QByteArrayView RowCursor::utf8(int c) const
+{
+    if (st_ && sqlite3_column_type(st_, c) == SQLITE_TEXT) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+        return QByteArrayView(t, sqlite3_column_bytes(st_, c));
+    }
+    if (scratch_.size() < size_t(ncol_)) scratch_.resize(size_t(ncol_));
+    QByteArray& b = scratch_[size_t(c)];
+    const Value v = value(c);
+    b = v.isNull() ? QByteArray() : v.toString().toUtf8();
+    return QByteArrayView(b);
+}
+
+Value RowCursor::value(int c) const
+{
+    if (row_) return row_->at(size_t(c));
+    if (c < 0 || c >= ncol_) throw std::out_of_range("列号超出范围");
+    return cellValue(sqlite3_column_value(st_, c), (*money_)[size_t(c)], plainText);
 }
 
 // SQLite's rowid of a table with an integer key is that key: on the server

@@ -31,6 +31,7 @@
 
 #include "core/Value.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -66,6 +67,33 @@ struct DbOutcome {
     int rowsAffected = 0;
 };
 
+// One row of a select as eachRow() steps over it, read in place. Each
+// reader gives what the same conversion of the Value that select() would
+// give for that cell gives (toInt(), toMoney(), toDouble(), toString()), so
+// that money columns are Money here as there; only the common cases skip
+// making that Value. Valid only during the call that received it.
+class RowCursor {
+public:
+    int columnCount() const { return ncol_; }
+    bool isNull(int c) const;
+    int64_t integer(int c) const;
+    double real(int c) const;
+    Money money(int c) const;
+    QString text(int c) const;
+    // The cell as text in UTF-8, without decoding it: for keys that are
+    // compared or looked up rather than shown. Valid until the next row.
+    QByteArrayView utf8(int c) const;
+    Value value(int c) const;
+
+private:
+    friend class DbConnection;
+    sqlite3_stmt* st_ = nullptr;              // SQLite: the stepping statement
+    const std::vector<char>* money_ = nullptr;  // SQLite: money columns
+    const std::vector<Value>* row_ = nullptr;   // the server: the row as read
+    int ncol_ = 0;
+    mutable std::vector<QByteArray> scratch_;  // utf8() of cells that are no text
+};
+
 class DbConnection {
 public:
     enum class Mode { OpenExisting, OpenOrCreate };
@@ -95,6 +123,12 @@ public:
     DbOutcome run(const QString& sql, const Params& positional = {}, const NamedParams& named = {});
     ResultSet select(const QString& sql, const Params& params = {}) { return run(sql, params).rows; }
     int execute(const QString& sql, const Params& params = {}) { return run(sql, params).rowsAffected; }
+    // A select whose rows are used once and not kept (sums, counts, a few
+    // columns copied out): `fn` sees each row in turn as it is stepped,
+    // with nothing stored or freed per cell on SQLite. When `fn` throws,
+    // the statement is reset and the exception goes on. `fn` may run other
+    // statements, but not this same text while its rows are stepped.
+    void eachRow(const QString& sql, const Params& params, const std::function<void(const RowCursor&)>& fn);
     // First column of the first row, or null.
     Value scalar(const QString& sql, const Params& params = {});
     // Several ';'-separated statements of the program's own (schema
@@ -188,6 +222,7 @@ private:
     QString rowidAsKey(const QString& sql) const;
     void rawExec(const char* sql) noexcept;
     DbOutcome step(const Statement& s, const QString& sql);
+    std::vector<Column> resultColumns(const Statement& s) const;
     struct ParsedCall;
     const ParsedCall& parsedCall(const QString& sql);
     DbOutcome runProcedure(const ExecCall& call, const QStringList& order, const Params& positional,

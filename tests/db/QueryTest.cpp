@@ -484,3 +484,57 @@ TEST_P(QueryTest, ASelectAfterItsTableWasMadeAgainNamesTheNewColumns)
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.at(0, "d").toString(), "z");
 }
+
+// A select read a row at a time gives, through each reader, what the same
+// conversion of select()'s cell gives: money columns and money expressions,
+// integers, reals, texts, nulls, and texts that are numbers.
+TEST_P(QueryTest, RowsReadInPlaceGiveWhatTheResultSetGives)
+{
+    db->execute("create table R(id integer, name text, je MONEY, sl real, code text)");
+    const std::vector<Params> rows = {
+        {1, QStringLiteral("甲"), Money::fromRaw(12345), 1.5, QStringLiteral("A1")},
+        {2, Value(), Value(), Value(), QStringLiteral("17")},
+        {3, QString(), Money::fromRaw(-5), 0.0, Value()},
+    };
+    for (const Params& p : rows) db->execute("insert into R(id,name,je,sl,code) values(:v0,:v1,:v2,:v3,:v4)", p);
+    const QString sql = "select id, name, je, sl, code, mvalue(je * 2) as d from R where id >= :v0 order by id";
+    const ResultSet rs = db->select(sql, {1});
+    int r = 0;
+    db->eachRow(sql, {1}, [&](const RowCursor& row) {
+        ASSERT_EQ(row.columnCount(), rs.columnCount());
+        for (int c = 0; c < row.columnCount(); ++c) {
+            const Value& v = rs.at(r, c);
+            EXPECT_EQ(row.value(c), v) << r << "," << c;
+            EXPECT_EQ(row.isNull(c), v.isNull()) << r << "," << c;
+            EXPECT_EQ(row.integer(c), v.toInt()) << r << "," << c;
+            EXPECT_EQ(row.real(c), v.toDouble()) << r << "," << c;
+            EXPECT_EQ(row.money(c), v.toMoney()) << r << "," << c;
+            EXPECT_EQ(row.text(c), v.toString()) << r << "," << c;
+            EXPECT_EQ(QString::fromUtf8(row.utf8(c)), v.toString()) << r << "," << c;
+        }
+        ++r;
+    });
+    EXPECT_EQ(r, 3);
+}
+
+// A reader that throws stops the rows; the same text then runs again from
+// its first row, other statements run inside the reader, and the test seam
+// counts the read as one statement.
+TEST_P(QueryTest, RowsReadInPlaceStopWhenTheReaderThrows)
+{
+    db->execute("create table S(id integer)");
+    for (int i = 1; i <= 5; ++i) db->execute("insert into S(id) values(:v0)", {i});
+    const QString sql = "select id from S order by id";
+    int seen = 0;
+    EXPECT_THROW(db->eachRow(sql, {}, [&](const RowCursor& row) {
+        if (++seen == 2) throw std::runtime_error("stop");
+        EXPECT_EQ(db->scalar("select count(*) from S where id <= :v0", {row.integer(0)}).toInt(), row.integer(0));
+    }), std::runtime_error);
+    EXPECT_EQ(seen, 2);
+    std::vector<int64_t> ids;
+    db->eachRow(sql, {}, [&](const RowCursor& row) { ids.push_back(row.integer(0)); });
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+    db->failAtStatement(1);
+    EXPECT_THROW(db->eachRow(sql, {}, [](const RowCursor&) {}), DbError);
+    EXPECT_THROW(db->eachRow("select nothing_here from S", {}, [](const RowCursor&) {}), DbError);
+}
