@@ -417,6 +417,10 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Stock_list on Stock(P_ID, W_Name, Part_SL, Part_CB)",
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
+    // Period reads of every kind (the movement summary, p_S_Stock3): the
+    // business history's index starts with the date too, but its entries
+    // are several times as wide, and a month read through it is slower.
+    "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
     // The transfer query and the damage and overage query: a few kinds over a period.
     "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
     // The sales analyses: the sale and return lines of a period with every
@@ -907,11 +911,9 @@ void runStep(Step& s, int v)
         break;
     case 66:
         // Indexes another one already serves, each only a cost to every
-        // write: StockChange(Date_Time) is the start of ix_StockChange_journal
-        // (Date_Time, id, ...), which every period read now goes through;
-        // CfKb(P_ID_1) is the start of ix_CfKb_item (P_ID_1, ZT);
+        // write: CfKb(P_ID_1) is the start of ix_CfKb_item (P_ID_1, ZT);
         // ix_Part_Class_Child_Num repeats ix_Part_Class_child (Child_Num).
-        for (const char* ix : {"ix_StockChange_Date_Time", "ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"})
+        for (const char* ix : {"ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"})
             s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
         break;
     default:

@@ -316,14 +316,12 @@ TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
     for (const char* gone : {"ix_StockChange_P_ID", "ix_StockChange_DW_ID"}) EXPECT_FALSE(has(gone)) << gone;
     // The renames' indexes (step 50) stay beside those of the postings and lookups.
     for (const char* kept : {"ix_StockChange_id", "ix_StockChange_batch", "ix_StockChange_instock", "ix_StockChange_ch",
-                             "ix_StockChange_goods_time", "ix_StockChange_user", "ix_StockChange_dw",
+                             "ix_StockChange_goods_time", "ix_StockChange_Date_Time", "ix_StockChange_user", "ix_StockChange_dw",
                              "ix_StockChange_Personnel_Name", "ix_StockChange_Personnel_Name_wx", "ix_StockChange_Settlement",
                              "ix_StockChange_Zt_Date_Time", "ix_StockChange_sale_lines", "ix_StockChange_last_sale",
                              "ix_StockChange_pos", "ix_StockChange_journal"})
         EXPECT_TRUE(has(kept)) << kept;
-    // The date index went: the business history's index starts with the date.
-    EXPECT_FALSE(has("ix_StockChange_Date_Time"));
-    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 15);
+    EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and tbl_name='StockChange'")).toInt(), 16);
     // The partial index is made again with the condition the lookups write
     // (the server keeps no index texts).
     if (!db->isServer()) {
@@ -340,10 +338,9 @@ TEST_P(AccountSet, SetAtVersion64LosesTheIndexesAnotherServes)
     TestHome home;
     auto db = openDb(home, "a.db");
     Schema::createAccountSet(*db);
-    const char* const covered[] = {"ix_StockChange_Date_Time", "ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"};
+    const char* const covered[] = {"ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"};
     const QSet<QString> current = indexSet(*db);
-    db->executeScript(S("create index ix_StockChange_Date_Time on StockChange(Date_Time);"
-                        "create index ix_CfKb_P_ID_1 on CfKb(P_ID_1);"
+    db->executeScript(S("create index ix_CfKb_P_ID_1 on CfKb(P_ID_1);"
                         "create index ix_Part_Class_Child_Num on Part_Class(Child_Num);"
                         "delete from Data_ver where D_VER > 64;"));
     Schema::upgrade(*db);
