@@ -158,10 +158,13 @@ DbOutcome p_SaveCK(DbConnection& db, const Params& a)
         QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
                        "Settlement,SS,sm,HK_Date_Time,YH,FK_xj,U_Name,XS_CB,Chain_ID,FK_czk,FK_xyk,FK_djq,YFK_JE)"
                        " values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,"
-                       "(select sum(mmul(Cb, Sl)) from StockChange where id = :v0),:v19,:v20,:v21,:v22,:v23)"),
+                       // The lines' number is a value of its own: the server, told the one
+                       // value is both a header's and a line's number, would take it as
+                       // plain text and read every line instead of the number's index.
+                       "(select sum(mmul(Cb, Sl)) from StockChange where id = :v19),:v20,:v21,:v22,:v23,:v24)"),
         {id, a.at(1), a.at(2), a.at(3), a.at(4), a.at(5), Value(ys), Value(ss), Value(yh), a.at(9), a.at(10),
          Value(integer(a, 11)), a.at(12), Value(money(a, 13)), a.at(14), a.at(15), Value(money(a, 16)), Value(money(a, 17)),
-         a.at(21), Value(text(a, 23)), Value(money(a, 18)), Value(money(a, 19)), Value(money(a, 20)), Value(yfk)});
+         a.at(21), id, Value(text(a, 23)), Value(money(a, 18)), Value(money(a, 19)), Value(money(a, 20)), Value(yfk)});
     const Money owed = ys - ss - yh - yfk;
     if (!owed.isZero())
         db.execute(QStringLiteral("update CustomerBasic set C_Money = coalesce(C_Money,0) + :v0 where C_id = :v1"),

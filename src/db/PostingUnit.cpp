@@ -30,6 +30,31 @@ qint32 fnv(const QByteArray& bytes)
 
 qint32 stockLockKey(const StockKey& k) { return fnv(folded(k.goods).toUtf8() + '\0' + folded(k.warehouse).toUtf8()); }
 
+// Keys a lock statement takes at most: a sheet of a few lines takes its
+// locks in one statement, a stocktaking of thousands in a few (the server
+// binds at most 65,535 values to a statement).
+constexpr size_t kKeysAStatement = 500;
+
+// The transaction locks of these keys of a class, taken one after the other
+// in the order given.
+void advisoryLocks(DbConnection& db, int lockClass, const std::vector<qint32>& keys)
+{
+    for (size_t from = 0; from < keys.size(); from += kKeysAStatement) {
+        const size_t count = std::min(kKeysAStatement, keys.size() - from);
+        QString rows;
+        Params params{Value(int64_t(lockClass))};
+        for (size_t i = 1; i <= count; ++i) {
+            const QString n = QString::number(i);
+            rows += (i > 1 ? QStringLiteral(", (") : QStringLiteral("(")) + n + QStringLiteral(", cast(:v") + n
+                    + QStringLiteral(" as integer))");
+            params.push_back(Value(int64_t(keys[from + i - 1])));
+        }
+        db.scalar(QStringLiteral("select count(*) from (select pg_advisory_xact_lock(cast(:v0 as integer), k) from (values ") + rows
+                      + QStringLiteral(") as t(n, k) order by n) x"),
+                  params);
+    }
+}
+
 }  // namespace
 
 QString busyText() { return QStringLiteral("其他收银台正在处理相同的商品或单据，请稍后再试。"); }
@@ -55,10 +80,26 @@ void lockStock(DbConnection& db, std::vector<StockKey> keys)
                                return folded(a.goods) == folded(b.goods) && folded(a.warehouse) == folded(b.warehouse);
                            }),
                keys.end());
-    for (const StockKey& k : keys) {
-        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(cast(:v0 as integer), cast(:v1 as integer))) x"),
-                  {Value(int64_t(kStockLockClass)), Value(int64_t(stockLockKey(k)))});
-        db.select(QStringLiteral("select id from Stock where P_ID = :v0 and W_Name = :v1") + lock, {k.goods, k.warehouse});
+    if (keys.empty()) return;
+    // First every key's transaction lock, one after the other in the keys'
+    // order, then the rows that exist, a statement for many keys each time.
+    // Whoever changes a stock row holds its key's lock first, so a row is
+    // never waited for by a unit that has not all its keys already.
+    std::vector<qint32> lockKeys;
+    for (const StockKey& k : keys) lockKeys.push_back(stockLockKey(k));
+    advisoryLocks(db, kStockLockClass, lockKeys);
+    for (size_t from = 0; from < keys.size(); from += kKeysAStatement) {
+        const size_t count = std::min(kKeysAStatement, keys.size() - from);
+        QString rows;
+        Params params;
+        for (size_t i = 0; i < count; ++i) {
+            const QString g = QString::number(2 * i), w = QString::number(2 * i + 1);
+            rows += (i ? QStringLiteral(" or (P_ID = :v") : QStringLiteral("(P_ID = :v")) + g + QStringLiteral(" and W_Name = :v") + w
+                    + QLatin1Char(')');
+            params.push_back(keys[from + i].goods);
+            params.push_back(keys[from + i].warehouse);
+        }
+        db.select(QStringLiteral("select id from Stock where ") + rows + QStringLiteral(" order by P_ID, W_Name") + lock, params);
     }
 }
 
@@ -79,10 +120,20 @@ void lockHeaders(DbConnection& db, Headers table, QStringList ids)
     ids.removeAll(QString());
     ids.sort(Qt::CaseInsensitive);
     ids.removeDuplicates();
-    const QString sql = (table == Headers::Sales ? QStringLiteral("select id from PJ_CK where id = :v0")
-                                                 : QStringLiteral("select id from PJ_RK where id = :v0"))
-                        + lock;
-    for (const QString& id : ids) db.select(sql, {id});
+    if (ids.isEmpty()) return;
+    // The server takes the rows in id order, many in a statement.
+    const QString head = QStringLiteral("select id from ")
+                         + (table == Headers::Sales ? QStringLiteral("PJ_CK") : QStringLiteral("PJ_RK")) + QStringLiteral(" where id in (");
+    for (qsizetype from = 0; from < ids.size(); from += qsizetype(kKeysAStatement)) {
+        const qsizetype count = std::min(qsizetype(kKeysAStatement), ids.size() - from);
+        QString in;
+        Params params;
+        for (qsizetype i = 0; i < count; ++i) {
+            in += (i ? QStringLiteral(", :v") : QStringLiteral(":v")) + QString::number(i);
+            params.push_back(ids[from + i]);
+        }
+        db.select(head + in + QStringLiteral(") order by id") + lock, params);
+    }
 }
 
 void lockAccounts(DbConnection& db, QStringList names)
@@ -92,9 +143,9 @@ void lockAccounts(DbConnection& db, QStringList names)
     names.removeAll(QString());
     names.sort();
     names.removeDuplicates();
-    for (const QString& n : names)
-        db.scalar(QStringLiteral("select 1 from (select pg_advisory_xact_lock(cast(:v0 as integer), cast(:v1 as integer))) x"),
-                  {Value(int64_t(kAccountLockClass)), Value(int64_t(fnv(n.toUtf8())))});
+    std::vector<qint32> keys;
+    for (const QString& n : names) keys.push_back(fnv(n.toUtf8()));
+    advisoryLocks(db, kAccountLockClass, keys);
 }
 
 void recheck(const Preparation& p, const Answers& a)

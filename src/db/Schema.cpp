@@ -417,6 +417,9 @@ const char* const kIndexes[] = {
     "create index if not exists ix_Stock_list on Stock(P_ID, W_Name, Part_SL, Part_CB)",
     "create index if not exists ix_StockChange_ch on StockChange(ch)",
     "create index if not exists ix_StockChange_id on StockChange(id)",
+    // Period reads of every kind (the movement summary, p_S_Stock3): the
+    // business history's index starts with the date too, but its entries
+    // are several times as wide, and a month read through it is slower.
     "create index if not exists ix_StockChange_Date_Time on StockChange(Date_Time)",
     // The transfer query and the damage and overage query: a few kinds over a period.
     "create index if not exists ix_StockChange_Zt_Date_Time on StockChange(Zt, Date_Time)",
@@ -437,7 +440,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_StockChange_goods_sales on StockChange(Zt, P_ID, Date_Time) where Zt = 4",
     "create index if not exists ix_CB_Change_P_ID on CB_Change(P_ID)",
     "create index if not exists ix_StockPD_pd_id on StockPD(pd_id)",
-    "create index if not exists ix_CfKb_P_ID_1 on CfKb(P_ID_1)",
     "create index if not exists ix_chbg_P_ID on chbg(P_ID)",
     "create index if not exists ix_ghsjb_djid on ghsjb(djid)",
     "create index if not exists ix_Quotations_id on Quotations(id)",
@@ -449,7 +451,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_TempSheet_Zt on TempSheet(Zt, Savezt)",
     "create index if not exists ix_PartBasic_P_Tm on PartBasic(P_Tm)",
     "create index if not exists ix_PartBasic_P_Specifications on PartBasic(P_Specifications)",
-    "create index if not exists ix_Part_Class_Child_Num on Part_Class(Child_Num)",
     "create index if not exists ix_Part_Class_Father_Num on Part_Class(Father_Num)",
     "create index if not exists ix_Part_Money_P_ID on Part_Money(P_ID)",
     "create index if not exists ix_Member_dzl_hylx on Member_dzl(hylx, P_ID)",
@@ -916,6 +917,13 @@ void runStep(Step& s, int v)
         // The goods sales analysis reads each goods' purchases and sales
         // through ix_StockChange_goods_purchases and ix_StockChange_goods_sales;
         // ensureIndexes makes them.
+        break;
+    case 66:
+        // Indexes another one already serves, each only a cost to every
+        // write: CfKb(P_ID_1) is the start of ix_CfKb_item (P_ID_1, ZT);
+        // ix_Part_Class_Child_Num repeats ix_Part_Class_child (Child_Num).
+        for (const char* ix : {"ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"})
+            s.run(QStringLiteral("drop index if exists %1").arg(QString::fromLatin1(ix)));
         break;
     default:
         // 3, 4, 23, 25, 32, 33, 35, 37, 39, 40, 41, 43 only (re)create

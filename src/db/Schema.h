@@ -11,7 +11,7 @@
 
 namespace Schema {
 
-constexpr int kDataVersion = 65;
+constexpr int kDataVersion = 66;
 
 // The registry Tovu_DBSetStandard: table DBSet. Idempotent.
 void createRegistry(DbConnection& db);

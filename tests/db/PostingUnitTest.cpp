@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -136,4 +137,72 @@ TEST_P(PostingUnitTest, ASecondCounterWaitsForAStockRowTheFirstIsMaking)
     second.join();
     EXPECT_TRUE(secondFoundTheRow);
     EXPECT_EQ(rows(), 1);
+}
+
+// On the server a unit takes the locks of all its keys in a few statements
+// (a statement for up to a few hundred keys, in the keys' order), and holds
+// every one of them, the last key's as the first's, until it ends.
+TEST_P(PostingUnitTest, ManyKeysAreTakenInFewStatementsAndHeldUntilTheUnitEnds)
+{
+    if (GetParam() != Engine::PostgreSQL) GTEST_SKIP() << "SQLite's writing transaction holds the whole database";
+    db->execute("create table PJ_CK(id text collate nocase primary key)");
+    db->execute("insert into PJ_CK(id) values('CK1'),('CK2'),('CK3')");
+    std::vector<Posting::StockKey> many;
+    for (int i = 1199; i >= 0; --i) {
+        const QString g = QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'));
+        many.push_back({g, "W1"});
+        if (i % 3 == 0) many.push_back({g.toLower(), "w1"});  // a repeat, as the codes compare
+        if (i % 3 == 0) db->execute("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('W1',:v0,0,0)", {g});
+    }
+    std::atomic<bool> firstHolds{false}, stockWaiterDone{false}, headerWaiterDone{false};
+    std::thread first([&] {
+        DbConnection c(base->path());
+        // Round trips of each lock call, its statements prepared already.
+        std::vector<int64_t> trips;
+        const auto takeAll = [&] {
+            trips.clear();
+            c.scalar("select 1");  // the unit is open on the server
+            int64_t before = PgEngine::roundTrips();
+            const auto counted = [&] {
+                trips.push_back(PgEngine::roundTrips() - before);
+                before = PgEngine::roundTrips();
+            };
+            Posting::lockStock(c, {{"G0003", "W1"}, {"G0001", "W1"}, {"G0002", "W1"}});
+            counted();
+            Posting::lockStock(c, many);
+            counted();
+            Posting::lockHeaders(c, Posting::Headers::Sales, {"CK3", "ck1", "CK2", "CK1"});
+            counted();
+        };
+        Posting::PostResult r;
+        Posting::run(c, r, takeAll);
+        Posting::run(c, r, [&] {
+            takeAll();
+            // The key locks and the rows; 1,200 keys three statements each;
+            // the headers.
+            EXPECT_EQ(trips, (std::vector<int64_t>{2, 6, 1}));
+            firstHolds = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(stockWaiterDone.load());
+            EXPECT_FALSE(headerWaiterDone.load());
+        });
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    });
+    while (!firstHolds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waiter = [&](std::atomic<bool>& done, const std::function<void(DbConnection&)>& take) {
+        return std::thread([&, take] {
+            DbConnection c(base->path());
+            Posting::PostResult r;
+            Posting::run(c, r, [&] { take(c); });
+            done = true;
+            EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        });
+    };
+    // The last of the 1,200 keys in order (its row not made yet) and the
+    // first header.
+    std::thread stock = waiter(stockWaiterDone, [](DbConnection& c) { Posting::lockStock(c, {{"g1199", "w1"}}); });
+    std::thread header = waiter(headerWaiterDone, [](DbConnection& c) { Posting::lockHeaders(c, Posting::Headers::Sales, {"ck1"}); });
+    first.join();
+    stock.join();
+    header.join();
 }

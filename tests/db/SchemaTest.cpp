@@ -332,6 +332,26 @@ TEST_P(AccountSet, SetAtVersion48LosesTheUnusedMovementIndexes)
     }
 }
 
+// Indexes whose lookups another index serves (it starts with the same
+// columns) go at the next login of a set that still has them.
+TEST_P(AccountSet, SetAtVersion64LosesTheIndexesAnotherServes)
+{
+    TestHome home;
+    auto db = openDb(home, "a.db");
+    Schema::createAccountSet(*db);
+    const char* const covered[] = {"ix_CfKb_P_ID_1", "ix_Part_Class_Child_Num"};
+    const QSet<QString> current = indexSet(*db);
+    db->executeScript(S("create index ix_CfKb_P_ID_1 on CfKb(P_ID_1);"
+                        "create index ix_Part_Class_Child_Num on Part_Class(Child_Num);"
+                        "delete from Data_ver where D_VER > 64;"));
+    Schema::upgrade(*db);
+    EXPECT_EQ(versions(*db), allSteps());
+    for (const char* ix : covered)
+        EXPECT_EQ(db->scalar(S("select count(*) from sqlite_master where type='index' and name=:v0"), {S(ix)}).toInt(), 0) << ix;
+    // The indexes that serve those lookups stay.
+    EXPECT_EQ(indexSet(*db), current);
+}
+
 TEST_P(AccountSet, UpgradeConvertsOldData)
 {
     TestHome home;
