@@ -124,7 +124,18 @@ QString Money::toString() const
     return s;
 }
 
-int64_t Money::mulRaw(int64_t a, int64_t b) { return roundDiv(__int128(a) * b, Scale); }
+int64_t Money::mulRaw(int64_t a, int64_t b)
+{
+    // Most products fit 64 bits, where dividing by the constant scale is a
+    // multiplication; a 128-bit division is many times slower.
+    int64_t p;
+    if (__builtin_mul_overflow(a, b, &p)) return roundDiv(__int128(a) * b, Scale);
+    int64_t q = p / Scale;
+    const int64_t r = p % Scale;  // the sign of p
+    if (r * 2 >= Scale) ++q;
+    else if (r * 2 <= -Scale) --q;
+    return q;
+}
 
 int64_t Money::divRaw(int64_t a, int64_t b)
 {
