@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace GoodsAnalyses {
 
@@ -28,19 +29,19 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     if (!f.categories.isEmpty()) goods.sql(S(" and p.P_Specifications in (") + goods.bindList(f.categories) + QLatin1Char(')'));
     goods.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     goods.sql(S(" order by p.P_ID"));
-    struct Goods {
-        Value cells[4];
-        bool sold = false;  // a line of the year, even when they net to nothing
-        Money sl[12], je[12];
-    };
-    std::vector<Goods> sums;
+    std::vector<std::array<Value, 4>> cells;
     KeyRows index;
     db.eachRow(goods.text(), goods.params(), [&](const RowCursor& c) {
-        Goods& g = sums.emplace_back();
-        for (int k = 0; k < 4; ++k) g.cells[k] = c.value(k);
-        index.add(g.cells[0].toString(), sums.size() - 1);
+        std::array<Value, 4>& g = cells.emplace_back();
+        for (int k = 0; k < 4; ++k) g[k] = c.value(k);
+        index.add(g[0].toString(), cells.size() - 1);
     });
-    ByteKeyRows keys(index, sums.size());
+    ByteKeyRows keys(index, cells.size());
+    // Per goods, a month's quantity beside its amount: a line adds to one
+    // place (over a year of lines that is most of the cost).
+    struct Month { Money sl, je; };
+    std::vector<std::array<Month, 12>> sums(cells.size());
+    std::vector<bool> sold(cells.size());  // a line of the year, even when they net to nothing
 
     // The year's sale and return lines, a month at a time in the order of
     // the index, summed here (grouping them in SQL sorts every one first).
@@ -54,11 +55,11 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
         db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
             const size_t g = keys.find(c.utf8(0));
             if (g >= sums.size()) return;
-            Goods& s = sums[g];
-            s.sold = true;
+            sold[g] = true;
+            Month& s = sums[g][size_t(m)];
             const Money sl = c.money(1);
-            s.sl[m] += sl;
-            s.je[m] += sl * c.money(2) * c.money(3);
+            s.sl += sl;
+            s.je += sl * c.money(2) * c.money(3);
         });
     }
 
@@ -68,20 +69,20 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     for (int m = 1; m <= 12; ++m) fields << QByteArray("sl") + QByteArray::number(m) << QByteArray("je") + QByteArray::number(m);
     for (const QByteArray& n : fields) cols.push_back(Column::of(n.constData(), true));
     ResultSet out(std::move(cols));
-    for (Goods& s : sums) {
-        if (!s.sold) continue;
+    for (size_t g = 0; g < sums.size(); ++g) {
+        if (!sold[g]) continue;
         std::vector<Value>& row = out.newRow();
-        for (Value& v : s.cells) row.push_back(std::move(v));
+        for (Value& v : cells[g]) row.push_back(std::move(v));
         Money sl, je;
-        for (int m = 0; m < 12; ++m) {
-            sl += s.sl[m];
-            je += s.je[m];
+        for (const Month& m : sums[g]) {
+            sl += m.sl;
+            je += m.je;
         }
         row.emplace_back(sl);
         row.emplace_back(je);
-        for (int m = 0; m < 12; ++m) {
-            row.emplace_back(s.sl[m]);
-            row.emplace_back(s.je[m]);
+        for (const Month& m : sums[g]) {
+            row.emplace_back(m.sl);
+            row.emplace_back(m.je);
         }
     }
     return out;
