@@ -115,6 +115,8 @@ void addLine(StockSummaryRow& row, GoodsSums& s, unsigned roles, int zt, Money s
     }
 }
 
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
 }  // namespace
 
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
@@ -172,14 +174,29 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
             addLine(out[g], sums[g], roles, int(c.integer(1)), c.money(2), c.money(3), c.money(4), c.money(5), c.integer(6) == 1);
         });
     };
-    // The lines dated from `from` up to before `before`; an empty bound is
-    // open.
+    const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };
+    // The lines dated from `from` up to before `before`, a month at a time
+    // (on the server a read arrives whole, so none holds more than a
+    // month of lines); an empty bound is the first or the last movement's
+    // day.
     const auto addLines = [&](const QString& from, const QString& before, unsigned roles, const QString& kinds = QString()) {
-        QString dates = QStringLiteral("1=1");
-        Params p;
-        if (!from.isEmpty()) dates += QStringLiteral(" and Date_Time >= :v%1").arg(p.size()), p.push_back(from);
-        if (!before.isEmpty()) dates += QStringLiteral(" and Date_Time < :v%1").arg(p.size()), p.push_back(before);
-        read(dates, p, roles, kinds);
+        const QDate first = day(from.isEmpty() ? db.scalar(QStringLiteral("select min(Date_Time) from StockChange")).toString() : from);
+        const QDate last = day(before.isEmpty() ? db.scalar(QStringLiteral("select max(Date_Time) from StockChange")).toString() : before);
+        if (!first.isValid() || !last.isValid()) {
+            // A bound that is no day: in one read, as the texts compare.
+            QString dates = QStringLiteral("1=1");
+            Params p;
+            if (!from.isEmpty()) dates += QStringLiteral(" and Date_Time >= :v%1").arg(p.size()), p.push_back(from);
+            if (!before.isEmpty()) dates += QStringLiteral(" and Date_Time < :v%1").arg(p.size()), p.push_back(before);
+            read(dates, p, roles, kinds);
+            return;
+        }
+        const QDate end = before.isEmpty() ? last.addDays(1) : last;
+        for (QDate d = first; d < end;) {
+            const QDate next = std::min(d.addMonths(1), end);
+            read(QStringLiteral("Date_Time >= :v0 and Date_Time < :v1"), {dayText(d), dayText(next)}, roles, kinds);
+            d = next;
+        }
     };
 
     const QString from = rq.dateFrom.left(10);
