@@ -25,8 +25,28 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     periodBench(state, db, QString::fromUtf8(label), from, to, [&] { return view(db, from, to); }, baseline);
 }
 
+// Our runs as the baseline's: the best of the benchmark's iterations (the
+// baseline is the best of three), with the mean printed beside it.
+double timedBest(benchmark::State& state, const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    double best = 1e18, sum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        t.start();
+        f();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        best = std::min(best, ms);
+        sum += ms;
+        ++n;
+    }
+    state.counters["ours_mean_ms"] = n ? sum / n : 0;
+    return n ? best : 0;
+}
+
 // Like run, with a baseline of several reads (or writes) given as a
-// function of the period (the day after `to` as its end), best of three.
+// function of the period (the day after `to` as its end), best of three
+// against our best of three.
 void runRaw(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const QDate&, const QDate&)>& view,
             const std::function<double(sqlite3*, const QString& from, const QString& end)>& baseline)
 {
@@ -35,7 +55,7 @@ void runRaw(benchmark::State& state, const char* label, const std::function<int(
     const QDate from = state.range(0) > 5000 ? QDate(2000, 1, 1) : to.addDays(1 - int(state.range(0)));
     state.SetLabel(QStringLiteral("%1, %2 days").arg(QString::fromUtf8(label)).arg(from.daysTo(to) + 1).toStdString());
     int rows = 0;
-    const double ours = RawBaseline::timedMean(state, [&] { rows = view(db, from, to); });
+    const double ours = timedBest(state, [&] { rows = view(db, from, to); });
     const double base = baseline(db.handle(), from.toString(QStringLiteral("yyyy-MM-dd")), to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     state.counters["rows"] = rows;
     RawBaseline::report(state, ours, base);
@@ -187,11 +207,16 @@ void BM_DistributionPivot(benchmark::State& s)
         [](DbConnection& db, const QDate&, const QDate&) { return StockViews::buildDistribution(db, QStringLiteral("01"), wares, QString()).rowCount(); },
         [](sqlite3* h, const QString&, const QString&) { return rawPivot(h, wares); });
 }
-void BM_SerialsInStock(benchmark::State& s)
+void BM_SerialsInStock(benchmark::State& state)
 {
-    whole(s, "串号库存情况",
-          [](DbConnection& db) { return StockViews::serialsInStock(db, QString(), QString(), QString(), QDate(2021, 12, 31)).rowCount(); },
-          kSerialReads);
+    DbConnection& db = history();
+    state.SetLabel("串号库存情况");
+    int rows = 0;
+    const double ours = timedBest(state, [&] { rows = StockViews::serialsInStock(db, QString(), QString(), QString(), QDate(2021, 12, 31)).rowCount(); });
+    state.counters["rows"] = rows;
+    RawBaseline::report(state, ours, RawBaseline::selects(db.handle(), kSerialReads));
+    // The list shows its texts: the baseline that also decodes them, beside.
+    state.counters["baseline_decoded_ms"] = RawBaseline::selects(db.handle(), kSerialReads, true);
 }
 void BM_PosDocuments(benchmark::State& s)
 {

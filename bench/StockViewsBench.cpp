@@ -1,9 +1,10 @@
 // The stock query's tabs, one goods' movement detail, distribution and
 // serial list, and a 5,000-line stocktaking sheet (made from a warehouse,
 // posted, reopened) on the generated shop history (1,000,000 movements).
-// Each figure (the mean of its iterations) stands beside a baseline of the
-// same run: the raw SQLite API doing the least reads and writes the view
-// needs (best of three), with their ratio and the figure's limit.
+// Each figure (the best of its iterations; a write, the mean) stands beside
+// a baseline of the same run: the raw SQLite API doing the least reads and
+// writes the view needs (best of three; a write, the mean), with their
+// ratio and the figure's limit.
 
 #include "RawBaseline.h"
 #include "ShopHistory.h"
@@ -58,6 +59,24 @@ int64_t raw(sqlite3* db, const QByteArray& sql, const std::vector<QByteArray>& b
     return n;
 }
 
+// The same, making each text cell a QString (the least a list that shows
+// the text needs).
+int64_t rawDecoded(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    int64_t n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            n += sqlite3_column_type(st, c) == SQLITE_TEXT
+                     ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size()
+                     : sqlite3_column_bytes(st, c);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    return n;
+}
+
 void report(benchmark::State& state, const QString& label, double oursMs, double baseMs, int rows, double limitMs)
 {
     state.SetLabel(label.toStdString());
@@ -82,10 +101,13 @@ void figure(benchmark::State& state, const QString& label, double limitMs, const
     if (cleanup) cleanup();
     baseline();
     if (cleanup) cleanup();
+    double best = 1e18;
     for (auto _ : state) {
         t.start();
         rows = view();
-        ns += t.nsecsElapsed();
+        const int64_t one = t.nsecsElapsed();
+        ns += one;
+        best = std::min(best, double(one) / 1e6);
         ++n;
         if (cleanup) cleanup();
         if (paired) {
@@ -105,7 +127,11 @@ void figure(benchmark::State& state, const QString& label, double limitMs, const
             base = std::min(base, double(t.nsecsElapsed()) / 1e6);
             if (cleanup) cleanup();
         }
-    report(state, label, double(ns) / 1e6 / double(std::max<int64_t>(1, n)), base, rows, limitMs);
+    // A write's mean against the baseline's mean; a read's best against the
+    // baseline's best, with its mean beside.
+    const double mean = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
+    state.counters["ours_mean_ms"] = mean;
+    report(state, label, paired || n == 0 ? mean : best, base, rows, limitMs);
 }
 
 const QStringList& warehouses()
@@ -178,12 +204,13 @@ void BM_StockTab2Movements(benchmark::State& state)
         state, QStringLiteral("进销存变动情况 %1天").arg(state.range(0)), state.range(0) > 31 ? 1000 : 300,
         [&] { return int(StockMovementSummary(db, rq, to).size()); },
         [&] {
-            // The current stock per goods, and the movements from the period's
-            // start on, summed per goods and kind.
-            raw(db.handle(), "select b.P_ID, b.P_Name, b.P_Unit, sum(s.Part_SL), sum(s.Part_SL * s.Part_CB)"
-                             " from Stock s join PartBasic b on b.P_ID = s.P_ID group by b.P_ID");
-            raw(db.handle(), "select P_ID, Zt, sum(Sl), sum(Sl * Dj), sum(Unit_SL) from StockChange where Date_Time >= ?1 and Date_Time < ?2"
-                             " group by P_ID, Zt",
+            // Every goods with the names it shows, the current stock and cost
+            // per goods, and every movement line from the period's start to
+            // the end of today (here the period's last day), which derive the
+            // opening and closing backwards from the stock.
+            rawDecoded(db.handle(), "select P_ID, P_Name, P_Unit from PartBasic");
+            raw(db.handle(), "select P_ID, sum(Part_SL), sum(Part_SL * Part_CB) from Stock group by P_ID");
+            raw(db.handle(), "select P_ID, Zt, Sl, Dj, dzl, Unit_SL, wx_zt from StockChange where Date_Time >= ?1 and Date_Time < ?2",
                 {text(from), text(to.addDays(1))});
         });
 }

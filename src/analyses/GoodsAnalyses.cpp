@@ -1,11 +1,13 @@
 #include "GoodsAnalyses.h"
 
 #include "db/BoundQuery.h"
+#include "db/ByteKeyRows.h"
 #include "db/StockSummary.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -45,37 +47,43 @@ private:
 
 ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
 {
-    // The goods the filter keeps, in code order; their lines are summed here
-    // a month at a time in the order of the date index (grouping the year's
-    // lines in SQL sorts every one of them first).
+    // The goods the filter keeps, in code order, as the rows show them.
     BoundQuery goods(S("select p.P_ID, p.P_Name, p.P_Unit, p.P_Type from PartBasic p where 1=1"));
     if (!f.categories.isEmpty()) goods.sql(S(" and p.P_Specifications in (") + goods.bindList(f.categories) + QLatin1Char(')'));
     goods.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     goods.sql(S(" order by p.P_ID"));
-    const ResultSet names = goods.select(db);
+    std::vector<std::array<Value, 4>> cells;
     KeyRows index;
-    for (int r = 0; r < names.rowCount(); ++r) index.add(names.at(r, 0).toString(), size_t(r));
+    db.eachRow(goods.text(), goods.params(), [&](const RowCursor& c) {
+        std::array<Value, 4>& g = cells.emplace_back();
+        for (int k = 0; k < 4; ++k) g[k] = c.value(k);
+        index.add(g[0].toString(), cells.size() - 1);
+    });
+    ByteKeyRows keys(index, cells.size());
+    // Per goods, a month's quantity beside its amount: a line adds to one
+    // place (over a year of lines that is most of the cost).
+    struct Month { Money sl, je; };
+    std::vector<std::array<Month, 12>> sums(cells.size());
+    std::vector<bool> sold(cells.size());  // a line of the year, even when they net to nothing
 
-    struct Months {
-        bool sold = false;  // a line of the year, even when they net to nothing
-        Money sl[12], je[12];
-    };
-    std::vector<Months> sums(size_t(names.rowCount()));
+    // The year's sale and return lines, a month at a time in the order of
+    // the index, summed here (grouping them in SQL sorts every one first).
+    // A null price or rate makes no amount, as a zero one.
     for (int m = 0; m < 12; ++m) {
         const QDate first(year, m + 1, 1);
-        BoundQuery q(S("select P_ID, Sl, mmul(mmul(Sl, Dj), dzl) from StockChange where Zt in (4, 5)"));
+        BoundQuery q(S("select P_ID, Sl, Dj, dzl from StockChange where Zt in (4, 5)"));
         q.period(S("Date_Time"), first, first.addMonths(1).addDays(-1));
         warehouse(q, S("W_Name"), f.warehouse);
         if (!f.partner.trimmed().isEmpty()) q.sql(S(" and DW_Name = ") + q.bind(Value(f.partner)));
-        const ResultSet lines = q.select(db);
-        for (int i = 0; i < lines.rowCount(); ++i) {
-            const size_t g = index.find(lines.at(i, 0).toString(), sums.size());
-            if (g >= sums.size()) continue;
-            Months& s = sums[g];
-            s.sold = true;
-            s.sl[m] += lines.at(i, 1).toMoney();
-            s.je[m] += lines.at(i, 2).toMoney();
-        }
+        db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+            const size_t g = keys.find(c.utf8(0));
+            if (g >= sums.size()) return;
+            sold[g] = true;
+            Month& s = sums[g][size_t(m)];
+            const Money sl = c.money(1);
+            s.sl += sl;
+            s.je += sl * c.money(2) * c.money(3);
+        });
     }
 
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("zsl", true),
@@ -85,21 +93,20 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     for (const QByteArray& n : fields) cols.push_back(Column::of(n.constData(), true));
     ResultSet out(std::move(cols));
     for (size_t g = 0; g < sums.size(); ++g) {
-        const Months& s = sums[g];
-        if (!s.sold) continue;
-        const int r = int(g);
-        std::vector<Value> row{names.at(r, 0), names.at(r, 1), names.at(r, 2), names.at(r, 3), Money(), Money()};
-        row.reserve(6 + 24);
+        if (!sold[g]) continue;
+        std::vector<Value>& row = out.newRow();
+        for (Value& v : cells[g]) row.push_back(std::move(v));
         Money sl, je;
-        for (int m = 0; m < 12; ++m) {
-            row.emplace_back(s.sl[m]);
-            row.emplace_back(s.je[m]);
-            sl += s.sl[m];
-            je += s.je[m];
+        for (const Month& m : sums[g]) {
+            sl += m.sl;
+            je += m.je;
         }
-        row[4] = sl;
-        row[5] = je;
-        out.addRow(std::move(row));
+        row.emplace_back(sl);
+        row.emplace_back(je);
+        for (const Month& m : sums[g]) {
+            row.emplace_back(m.sl);
+            row.emplace_back(m.je);
+        }
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "StockSummary.h"
 
+#include "ByteKeyRows.h"
 #include "ProcSupport.h"
 
 #include <QHash>
@@ -122,62 +123,62 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
 {
     std::vector<StockSummaryRow> out;
     KeyRows index;
-    const auto rowOf = [&](const QString& id) { return index.find(id, out.size()); };
 
     // 1. Goods rows.
     {
         Params p;
         QString sql = QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit from PartBasic b where 1=1");
         goodsFilter(sql, p, QStringLiteral("b.P_ID"), rq.filter);
-        const ResultSet rs = db.select(sql, p);
-        out.resize(size_t(rs.rowCount()));
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            StockSummaryRow& row = out[size_t(r)];
-            row.spid = rs.at(r, 0).toString();
-            row.spmc = rs.at(r, 1).toString();
-            row.dw = rs.at(r, 2).toString();
-            index.add(row.spid, size_t(r));
-        }
+        db.eachRow(sql, p, [&](const RowCursor& c) {
+            StockSummaryRow& row = out.emplace_back();
+            row.spid = c.text(0);
+            row.spmc = c.text(1);
+            row.dw = c.text(2);
+            index.add(row.spid, out.size() - 1);
+        });
     }
+    ByteKeyRows keys(index, out.size());
 
-    // 2. Current stock and average cost per goods.
-    struct Current { bool found = false; Money sl, cb; };
+    // 2. Current stock and average cost per goods, summed here from the
+    // stock rows (each product rounded, as mmul rounds it).
+    struct Current { bool found = false; Money sl, je; };
     std::vector<Current> current(out.size());
     {
         Params p;
-        QString sql = QStringLiteral("select P_ID, mvalue(sum(Part_SL)), mvalue(sum(mmul(Part_SL, Part_CB))) from Stock where coalesce(P_ID,'') <> ''");
+        QString sql = QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where coalesce(P_ID,'') <> ''");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID");
-        const ResultSet rs = db.select(sql, p);
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const Money sl = rs.at(r, 1).toMoney();
-            const Money je = rs.at(r, 2).toMoney();
-            const size_t g = rowOf(rs.at(r, 0).toString());
-            if (g < out.size()) current[g] = {true, sl, sl.isZero() ? Money() : je / sl};
-        }
+        db.eachRow(sql, p, [&](const RowCursor& c) {
+            const size_t g = keys.find(c.utf8(0));
+            if (g >= out.size()) return;
+            // A null quantity or cost adds nothing, as a zero one.
+            Current& cur = current[g];
+            cur.found = true;
+            const Money sl = c.money(1);
+            cur.sl += sl;
+            cur.je += sl * c.money(2);
+        });
     }
 
-    // 3. The movement lines, summed per goods row here. Grouping them in SQL
-    // would sort every line of the range first, which over a year is most of
-    // the time; read in the order of the date index a month at a time, they
-    // are summed as they come and no read holds more than a month of lines.
+    // 3. The movement lines, summed per goods row here as they are read in
+    // the order of the date index (grouping them in SQL would sort every
+    // line of the range first, which over a year is most of the time).
     std::vector<GoodsSums> sums(out.size());
     const auto read = [&](const QString& dates, Params p, unsigned roles, const QString& kinds) {
         QString sql = QStringLiteral("select P_ID, Zt, Sl, Dj, dzl, Unit_SL, wx_zt from StockChange where ") + dates + kinds;
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        const ResultSet rs = db.select(sql, p);
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const std::vector<Value>& v = rs.row(r);
-            const size_t g = rowOf(v[0].toString());
-            if (g >= out.size()) continue;
-            addLine(out[g], sums[g], roles, int(v[1].toInt()), v[2].toMoney(), v[3].toMoney(), v[4].toMoney(), v[5].toMoney(), v[6].toInt() == 1);
-        }
+        db.eachRow(sql, p, [&](const RowCursor& c) {
+            const size_t g = keys.find(c.utf8(0));
+            if (g >= out.size()) return;
+            addLine(out[g], sums[g], roles, int(c.integer(1)), c.money(2), c.money(3), c.money(4), c.money(5), c.integer(6) == 1);
+        });
     };
     const auto day = [](const QString& t) { return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")); };
-    // The lines dated from `from` up to before `before`; an empty bound is
-    // the first or the last movement's day.
+    // The lines dated from `from` up to before `before`, a month at a time
+    // (on the server a read arrives whole, so none holds more than a
+    // month of lines); an empty bound is the first or the last movement's
+    // day.
     const auto addLines = [&](const QString& from, const QString& before, unsigned roles, const QString& kinds = QString()) {
         const QDate first = day(from.isEmpty() ? db.scalar(QStringLiteral("select min(Date_Time) from StockChange")).toString() : from);
         const QDate last = day(before.isEmpty() ? db.scalar(QStringLiteral("select max(Date_Time) from StockChange")).toString() : before);
@@ -211,13 +212,12 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         sql += QStringLiteral(" group by P_ID");
-        const ResultSet rs = db.select(sql, p);
-        for (int r = 0; r < rs.rowCount(); ++r) {
-            const size_t g = rowOf(rs.at(r, 0).toString());
-            if (g >= out.size()) continue;
-            sums[g].later.in += rs.at(r, 1).toMoney();
-            sums[g].later.out += rs.at(r, 2).toMoney();
-        }
+        db.eachRow(sql, p, [&](const RowCursor& c) {
+            const size_t g = keys.find(c.utf8(0));
+            if (g >= out.size()) return;
+            sums[g].later.in += c.money(1);
+            sums[g].later.out += c.money(2);
+        });
     }
     // The period; from the totals, it is one of the ranges taken off them.
     if (from < after) addLines(from, after, Period | (fromTotals ? TakenOff : 0u));
@@ -238,9 +238,9 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         Money cost;
         const Current& c = current[g];
         if (c.found) {
+            cost = c.sl.isZero() ? Money() : c.je / c.sl;
             row.qmsl = c.sl - s.later.in + s.later.out - s.laterUncolumned.in + s.laterUncolumned.out;
-            row.qmje = c.cb * row.qmsl;
-            cost = c.cb;
+            row.qmje = cost * row.qmsl;
         }
         row.rkzsl = row.cgsl + row.xtsl + row.bysl + row.drsl + row.cfrksl + row.kbrksl;
         row.rkzje = row.cgje + row.xtje + row.byje + row.drje + row.cfrkje + row.kbrkje;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Money, ParseAndFormatRoundHalfAwayFromZero)
 {
     struct Case { const char* in; const char* two; const char* three; const char* exact; };
@@ -46,6 +48,30 @@ TEST(Money, ProductsAndQuotientsRoundAtEachStep)
     EXPECT_EQ((Money::parse("-1.00005") * Money(1)).toString(), "-1.0001");
     EXPECT_EQ((Money::parse("0.0001") * Money::parse("0.5")).toString(), "0.0001");  // 0.00005 away from zero
     EXPECT_THROW(Money(1) / Money(), std::domain_error);
+}
+
+// Products that fit 64 bits and those that do not round alike, half away
+// from zero on both sides of zero; a result past the range is refused.
+TEST(Money, WideAndNarrowProductsRoundAlike)
+{
+    const int64_t third = std::numeric_limits<int64_t>::max() / 3;  // 3074457345618258602
+    struct Case { int64_t a, b, raw; };
+    const Case cases[] = {
+        {5, 1000, 1},                                // 0.5 of the last place
+        {-5, 1000, -1},       {4999, 1, 0},          {-4999, 1, 0},
+        {15000, 1, 2},        {-15000, 1, -2},
+        {third, 2, 614891469123652},              // fits 64 bits
+        {third, -2, -614891469123652},
+        {third, 20000, 2 * third},                   // past 64 bits
+        {third, 5001, 1537536118543691127},
+        {1000000000000000001, 15000, 1500000000000000002},  // past 64 bits, a half
+        {-1000000000000000001, 15000, -1500000000000000002},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Money::mulRaw(c.a, c.b), c.raw) << c.a << " * " << c.b;
+        EXPECT_EQ(Money::mulRaw(c.b, c.a), c.raw) << c.b << " * " << c.a;
+    }
+    EXPECT_THROW(Money::mulRaw(third, 40000), std::overflow_error);
 }
 
 // The SQL functions give the same figures as Money, and a batch stored as

@@ -2,6 +2,7 @@
 #define QUTOVU_PROC_FIXTURE
 #include "Engines.h"
 
+#include "db/ByteKeyRows.h"
 #include "db/StockSummary.h"
 
 namespace {
@@ -183,4 +184,25 @@ TEST(KeyRowsTest, ACodeIsFoundInAnyLetterCaseAndAnUnknownOneIsMissing)
     EXPECT_EQ(mixed.find("AB-3", 9), 2u);
     EXPECT_EQ(mixed.find("ab-3", 9), 2u);
     EXPECT_EQ(upper.find("ab-3", 9), 9u);
+}
+
+// Found by their bytes as by their texts: past the first table's room (so it
+// grows), a code longer than a slot holds, another letter case, a code of no
+// row, each asked twice (the second time from what the first kept).
+TEST(KeyRowsTest, TheBytesOfAKeyFindTheRowItsTextFinds)
+{
+    KeyRows rows;
+    std::vector<QByteArray> keys;
+    for (int i = 0; i < 3000; ++i) keys.push_back("P" + QByteArray::number(i).rightJustified(6, '0'));
+    keys.push_back(QString::fromUtf8("配件-超过十九个字节的很长的编码").toUtf8());
+    keys.push_back("A-CODE-LONGER-THAN-A-SLOT-HOLDS");
+    for (size_t i = 0; i < keys.size(); ++i) rows.add(QString::fromUtf8(keys[i]), i);
+    ByteKeyRows bytes(rows, 99999);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(bytes.find(keys[i]), i) << keys[i].constData();
+        EXPECT_EQ(bytes.find("p000042"), 42u);
+        EXPECT_EQ(bytes.find("a-code-longer-than-a-slot-holds"), keys.size() - 1);
+        EXPECT_EQ(bytes.find("WX001"), 99999u);
+        EXPECT_EQ(bytes.find(""), 99999u);
+    }
 }
