@@ -23,25 +23,6 @@ void warehouse(BoundQuery& q, const QString& column, const QString& name)
     if (!name.isEmpty()) q.sql(S(" and %1 = %2").arg(column, q.bind(Value(name))));
 }
 
-// The rows of `keys` found by a line's code as its UTF-8 bytes: each spelling
-// is looked up once, as KeyRows finds keys, and then known by its bytes.
-class CodeRows {
-public:
-    CodeRows(const KeyRows& keys, size_t missing) : keys_(keys), missing_(missing) {}
-    size_t find(QByteArrayView code)
-    {
-        const auto known = seen_.constFind(QByteArray::fromRawData(code.data(), code.size()));
-        if (known != seen_.constEnd()) return *known;
-        const size_t row = keys_.find(QString::fromUtf8(code), missing_);
-        seen_.insert(code.toByteArray(), row);
-        return row;
-    }
-
-private:
-    const KeyRows& keys_;
-    size_t missing_;
-    QHash<QByteArray, size_t> seen_;
-};
 
 }  // namespace
 
@@ -143,7 +124,7 @@ ResultSet slowMovers(DbConnection& db, const QString& ware, const QString& text)
         Money in, out;
     };
     std::vector<Sums> sums(size_t(goods.rowCount()));
-    CodeRows codes(index, sums.size());
+    ByteKeyRows codes(index, sums.size());
     db.eachRow(moves.text(), moves.params(), [&](const RowCursor& line) {
         const size_t g = codes.find(line.utf8(0));
         if (g >= sums.size()) return;
@@ -309,7 +290,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         return int(spellings.size() - 1);
     };
     std::vector<Goods> goods(size_t(stock.rowCount()));
-    CodeRows codes(held, goods.size());
+    ByteKeyRows codes(held, goods.size());
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
     // The lines come goods by goods (the partial indexes' order), so that a
     // goods' state is at hand; any other order gives the same rows.

@@ -1,6 +1,8 @@
 #include "db/KeyRows.h"
 #include "SalesAnalyses.h"
 
+#include "core/ByteKeys.h"
+
 #include "db/BoundQuery.h"
 
 #include <QHash>
@@ -34,73 +36,7 @@ QString mergeSums()
 // A line's amount in the drill-downs: price × quantity × discount.
 const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 
-// Byte strings numbered 0, 1, 2 ... in the order first inserted, for keys
-// looked up once a line: open addressing over one block of bytes, where a
-// node per key costs an allocation and a cache miss at every look-up.
-class BytesIndex {
-public:
-    size_t size() const { return count_; }
-    // The number of `key`, or -1.
-    int find(std::string_view key) const
-    {
-        if (slots_.empty()) return -1;
-        const size_t h = hash(key);
-        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.number < 0) return -1;
-            if (s.hash == h && view(s) == key) return s.number;
-        }
-    }
-    // The number of `key`, given the next one when it is new.
-    int insert(std::string_view key)
-    {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        const size_t h = hash(key);
-        size_t i = h & mask_;
-        for (;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.number < 0) break;
-            if (s.hash == h && view(s) == key) return s.number;
-        }
-        slots_[i] = {h, bytes_.size(), key.size(), int(count_)};
-        bytes_.append(key);
-        return int(count_++);
-    }
 
-private:
-    struct Slot {
-        size_t hash = 0, at = 0, size = 0;
-        int number = -1;
-    };
-    static size_t hash(std::string_view k) { return qHashBits(k.data(), k.size()); }
-    std::string_view view(const Slot& s) const { return std::string_view(bytes_).substr(s.at, s.size); }
-    void grow()
-    {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
-        mask_ = slots_.size() - 1;
-        for (const Slot& s : old)
-            if (s.number >= 0) {
-                size_t i = s.hash & mask_;
-                while (slots_[i].number >= 0) i = (i + 1) & mask_;
-                slots_[i] = s;
-            }
-    }
-    std::vector<Slot> slots_;
-    size_t mask_ = 0, count_ = 0;
-    std::string bytes_;
-};
-
-// a × b of raw money as Money gives it (rounded half away from zero to
-// four decimals), in 64 bits where the product fits.
-int64_t mulRaw(int64_t a, int64_t b)
-{
-    int64_t p;
-    if (__builtin_mul_overflow(a, b, &p)) return Money::mulRaw(a, b);
-    const uint64_t n = p < 0 ? 0 - uint64_t(p) : uint64_t(p);
-    const uint64_t q = n / uint64_t(Money::Scale) + (n % uint64_t(Money::Scale) * 2 >= uint64_t(Money::Scale) ? 1 : 0);
-    return p < 0 ? -int64_t(q) : int64_t(q);
-}
 
 // Sale and return lines added up per key, kept here rather than in the
 // statement: an engine groups by sorting the period's lines on their text
@@ -146,8 +82,8 @@ public:
                 return key;
             });
             x.sl += sl;
-            x.je += mulRaw(mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
-            x.cb += mulRaw(r.money(n + 3).raw(), sl);
+            x.je += Money::mulRaw(Money::mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
+            x.cb += Money::mulRaw(r.money(n + 3).raw(), sl);
         });
         return g;
     }
@@ -248,7 +184,7 @@ private:
     }
     QStringList keys_;
     std::string k_;
-    BytesIndex at_;
+    ByteKeys at_;
     std::vector<Group> groups_;
 };
 
@@ -289,7 +225,7 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
     // The goods by their folded number (unique without regard to case, so
     // that it finds them as the tables compare keys).
     ResultSet goods;
-    BytesIndex goodsIds;
+    ByteKeys goodsIds;
     std::vector<int> goodsRows;
     std::string folded;
     // A line's texts: the same as the line before's (the lines of one
@@ -355,8 +291,8 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         row[Name] = goods.at(g, 1);
         row[Unit] = goods.at(g, 2);
         const auto dj = money(r, Dj), sl = money(r, Sl), dzl = money(r, Dzl), cost = money(r, Lr);
-        if (dj && sl && dzl) row[Zje] = Money::fromRaw(mulRaw(mulRaw(*dj, *sl), *dzl));
-        if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(mulRaw(mulRaw(*dj, *dzl) - *cost, *sl));
+        if (dj && sl && dzl) row[Zje] = Money::fromRaw(Money::mulRaw(Money::mulRaw(*dj, *sl), *dzl));
+        if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(Money::mulRaw(Money::mulRaw(*dj, *dzl) - *cost, *sl));
         else row[Lr] = Value();
     });
     if (!out) return shape;
@@ -486,10 +422,10 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         Value name, type;
         int category = -1;  // in categoryRows
     };
-    BytesIndex categoryIds;                     // the goods' category numbers as read
+    ByteKeys categoryIds;                     // the goods' category numbers as read
     std::vector<std::vector<int>> categoryRows;  // the rows of each, in their order
     std::vector<Goods> goods;
-    BytesIndex ids;                // the folded numbers of the lines' goods
+    ByteKeys ids;                // the folded numbers of the lines' goods
     std::vector<int> goodsOfId;    // their goods, -1 none
     for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
     goodsOfId.assign(ids.size(), -1);
@@ -819,8 +755,8 @@ ResultSet salesReport(DbConnection& db, const QDate& from, const QDate& to, bool
         }
         const int64_t sl = r.money(1).raw();
         at->sl += sl;
-        at->je += mulRaw(mulRaw(sl, r.money(2).raw()), r.money(3).raw());
-        at->cb += mulRaw(r.money(4).raw(), sl);
+        at->je += Money::mulRaw(Money::mulRaw(sl, r.money(2).raw()), r.money(3).raw());
+        at->cb += Money::mulRaw(r.money(4).raw(), sl);
     });
     BoundQuery docs(S("select %1 as rq, mvalue(sum(YS_je)) as ysje, mvalue(sum(SS_je)) as ssje, mvalue(sum(YH_je)) as yhje,"
                       " mvalue(sum(coalesce(YS_je, 0) - coalesce(SS_je, 0) - coalesce(YH_je, 0) - coalesce(YFK_JE, 0))) as qkje,"

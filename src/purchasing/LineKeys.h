@@ -4,9 +4,9 @@
 // each row in place: texts equal as the database compares the columns
 // (latin letters without regard to case) get one number, and the numbers
 // can be put in the order the database sorts the texts. A period's lines
-// repeat few texts, so a line costs one look-up of its own bytes in a small
-// open table.
+// repeat few texts, so a line costs one look-up of its own bytes.
 
+#include "core/ByteKeys.h"
 #include "core/Value.h"
 
 #include <QByteArray>
@@ -56,20 +56,6 @@ public:
     }
 
 private:
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t at = 0, size = 0;  // the spelling in `bytes_`
-        uint32_t key = 0;
-        bool used = false;
-    };
-
-    static uint64_t hashOf(QByteArrayView b)
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (const char c : b) h = (h ^ uint8_t(c)) * 1099511628211ull;
-        return h ^ (h >> 29);
-    }
-
     uint32_t nullKey()
     {
         if (nullKey_ < 0) {
@@ -82,15 +68,9 @@ private:
 
     uint32_t textKey(QByteArrayView bytes)
     {
-        if (slots_.empty()) slots_.resize(64);
-        const uint64_t h = hashOf(bytes);
-        size_t i = size_t(h) & (slots_.size() - 1);
-        while (slots_[i].used) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.size == uint32_t(bytes.size()) && std::memcmp(bytes_.data() + s.at, bytes.data(), size_t(bytes.size())) == 0)
-                return s.key;
-            i = (i + 1) & (slots_.size() - 1);
-        }
+        bool added = false;
+        const int n = spellings_.insert(bytes, &added);
+        if (!added) return keyOf_[size_t(n)];
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
         QByteArray f(bytes.data(), bytes.size());
@@ -102,28 +82,12 @@ private:
             foldedTexts_.push_back(f);
             texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
         }
-        Slot& s = slots_[i];
-        s = Slot{h, uint32_t(bytes_.size()), uint32_t(bytes.size()), k, true};
-        bytes_.append(bytes.data(), bytes.size());
-        if (++spellings_ * 2 > slots_.size()) grow();
+        keyOf_.push_back(k);
         return k;
     }
 
-    void grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& s : old) {
-            if (!s.used) continue;
-            size_t i = size_t(s.hash) & (slots_.size() - 1);
-            while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = s;
-        }
-    }
-
-    std::vector<Slot> slots_;   // each spelling read
-    std::string bytes_;         // the spellings' bytes, one after the other
-    size_t spellings_ = 0;
+    ByteKeys spellings_;            // each spelling read
+    std::vector<uint32_t> keyOf_;   // by spelling
     QHash<QByteArray, uint32_t> folded_;
     std::vector<QByteArray> foldedTexts_;  // by key
     std::vector<Value> texts_;             // by key

@@ -1,0 +1,101 @@
+#pragma once
+// Byte strings numbered 0, 1, 2 ... in the order they were first inserted:
+// the texts of a column read in place (codes, units, names), looked up once
+// a line over hundreds of thousands of lines. Open addressing in one flat
+// table, where a node per key would cost an allocation and a cache miss at
+// every look-up; a short key sits in its slot, so one probe reads one slot.
+
+#include <QByteArrayView>
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class ByteKeys {
+public:
+    size_t size() const { return count_; }
+
+    // The number of `key`, or -1.
+    int find(QByteArrayView key) const
+    {
+        if (slots_.empty()) return -1;
+        const uint32_t h = hashOf(key);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) return -1;
+            if (s.hash == h && equals(s, key)) return s.number;
+        }
+    }
+
+    // The number of `key`, given the next one when it is new (`added` then
+    // set to true).
+    int insert(QByteArrayView key, bool* added = nullptr)
+    {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const uint32_t h = hashOf(key);
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.number < 0) break;
+            if (s.hash == h && equals(s, key)) {
+                if (added) *added = false;
+                return s.number;
+            }
+        }
+        Slot& s = slots_[i];
+        s.hash = h;
+        s.number = int32_t(count_);
+        s.size = uint32_t(key.size());
+        if (key.size() <= qsizetype(kInline)) {
+            if (!key.isEmpty()) std::memcpy(s.bytes, key.data(), size_t(key.size()));
+        } else {
+            const uint32_t at = uint32_t(long_.size());
+            std::memcpy(s.bytes, &at, sizeof at);
+            long_.append(key.data(), size_t(key.size()));
+        }
+        if (added) *added = true;
+        return int(count_++);
+    }
+
+private:
+    static constexpr size_t kInline = 20;
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t number = -1;  // -1: empty
+        uint32_t size = 0;
+        char bytes[kInline];  // the key, or where it starts in long_
+    };
+
+    static uint32_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
+    bool equals(const Slot& s, QByteArrayView key) const
+    {
+        if (s.size != uint32_t(key.size())) return false;
+        if (s.size == 0) return true;
+        const char* p = s.bytes;
+        if (s.size > kInline) {
+            uint32_t at = 0;
+            std::memcpy(&at, s.bytes, sizeof at);
+            p = long_.data() + at;
+        }
+        return std::memcmp(p, key.data(), s.size) == 0;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.number >= 0) {
+                size_t i = s.hash & mask_;
+                while (slots_[i].number >= 0) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+
+    std::vector<Slot> slots_;  // a power of two, at most half used
+    size_t mask_ = 0, count_ = 0;
+    std::string long_;         // the keys longer than a slot holds
+};
