@@ -4,6 +4,7 @@
 // damage/overage queries over one month and one year beside the raw SQLite
 // API reading and grouping the same movements.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "db/StockBatches.h"
 #include "inventory/StockPosting.h"
@@ -90,39 +91,31 @@ void BM_StockQuery(benchmark::State& state)
     int rows = 0;
     QElapsedTimer t;
     int64_t ns = 0, n = 0;
+    double bestMs = 1e18;
     for (auto _ : state) {
         t.start();
         rows = damage ? StockQueries::damagesAndOverages(db, f, StockQueries::DamageType::All).rowCount()
                       : StockQueries::transfers(db, f).rowCount();
-        ns += t.nsecsElapsed();
+        const int64_t one = t.nsecsElapsed();
+        ns += one;
         ++n;
+        bestMs = std::min(bestMs, double(one) / 1e6);
     }
-    const double oursMs = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
-    // Baseline: the same movements read and grouped through the raw API.
-    const QByteArray sql = damage ? QByteArray("select id, Zt, Ztsm, Date_Time, W_Name, Personnel_Name, sum(abs(Sl)), sum(abs(Sl)*Dj)"
-                                               " from StockChange where Zt in (9,10) and Date_Time >= ?1 and Date_Time < ?2"
-                                               " group by id, Zt, Ztsm, Date_Time, W_Name, Personnel_Name")
-                                  : QByteArray("select id, Ztsm, Date_Time, W_Name, Personnel_Name, sum(abs(Sl)), sum(abs(Sl)*Dj)"
-                                               " from StockChange where Zt in (7,8) and Date_Time >= ?1 and Date_Time < ?2"
-                                               " group by id, Ztsm, Date_Time, W_Name, Personnel_Name");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr);
-    const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8(), b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    t.start();
-    const int reps = 3;
-    for (int i = 0; i < reps; ++i) {
-        sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        sqlite3_reset(st);
-    }
-    const double baseMs = double(t.nsecsElapsed()) / 1e6 / reps;
-    sqlite3_finalize(st);
+    const double meanMs = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
+    // Baseline: the same movements grouped, in the list's order, through
+    // the raw API, every column read and its texts decoded as the list
+    // shows them; the best of three against our best.
+    const char* sql = damage ? "select id, Zt, Ztsm, sum(abs(Sl)), sum(abs(Sl)*Dj), Date_Time, W_Name, Personnel_Name"
+                               " from StockChange where Zt in (9,10) and Date_Time >= ?1 and Date_Time < ?2"
+                               " group by id, Zt, Ztsm, Date_Time, W_Name, Personnel_Name order by Date_Time, id, Ztsm"
+                             : "select id, Date_Time, Ztsm, W_Name, Personnel_Name, sum(abs(Sl)), sum(abs(Sl)*Dj)"
+                               " from StockChange where Zt in (7,8) and Date_Time >= ?1 and Date_Time < ?2"
+                               " group by id, Ztsm, Date_Time, W_Name, Personnel_Name order by Date_Time, id, Ztsm";
+    const QStringList period{f.from.toString(QStringLiteral("yyyy-MM-dd")), f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    const double baseMs = RawBaseline::selects(db.handle(), {{sql, period}}, true);
     state.counters["rows"] = rows;
-    state.counters["ours_ms"] = oursMs;
-    state.counters["baseline_ms"] = baseMs;
-    state.counters["ratio"] = baseMs > 0 ? oursMs / baseMs : 0;
+    state.counters["ours_mean_ms"] = meanMs;
+    RawBaseline::report(state, bestMs, baseMs);
 }
 BENCHMARK(BM_StockQuery)->Args({0, 31})->Args({0, 365})->Args({1, 31})->Args({1, 365})->Unit(benchmark::kMillisecond)->Iterations(3);
 
