@@ -12,6 +12,7 @@
 //   insert ... select.
 
 #include "PostingBaseline.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "../tests/support/XlsxWriter.h"
 #include "db/StockBatches.h"
@@ -112,6 +113,11 @@ void BM_Exchange10Lines(benchmark::State& state)
     report(state, ours / round, baseline / round);
 }
 
+// arg 0: the last full month (0) or the last year (1); arg 1: the page
+// (goods, goods categories, customers, customer types, employees). The
+// baseline is the cheaper of two raw reads that give every column the page
+// shows, texts decoded: the period's lines with the names read once beside
+// them, or the page's grouping made in one select.
 void BM_RankingPages(benchmark::State& state)
 {
     DbConnection& db = history();
@@ -125,28 +131,62 @@ void BM_RankingPages(benchmark::State& state)
     SalesRanking::CustomerFilter c;
     c.from = from;
     c.to = to;
-    double slowest = 0, baseline = 0;
-    int rows = 0;
+    const int page = int(state.range(1));
+    double best = 1e18, sum = 0;
+    int rows = 0, n = 0;
     for (auto _ : state) {
-        slowest = std::max({ms([&] { rows = SalesRanking::goods(db, g).rowCount(); }), ms([&] { SalesRanking::goodsCategories(db, g); }),
-                            ms([&] { SalesRanking::customers(db, c); }), ms([&] { SalesRanking::customerTypes(db, c); }),
-                            ms([&] { SalesRanking::employees(db, from, to, QString()); })});
-        baseline = ms([&] {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db.handle(),
-                               "select P_ID, sum(Sl), sum(Sl * Dj / 10000 * dzl / 10000), sum(Cb * Sl / 10000) from StockChange"
-                               " where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5) group by P_ID",
-                               -1, &st, nullptr);
-            const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-            const QByteArray b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-            sqlite3_bind_text(st, 1, a.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, b.constData(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
-            sqlite3_finalize(st);
+        const double one = ms([&] {
+            switch (page) {
+            case 0: rows = SalesRanking::goods(db, g).rowCount(); break;
+            case 1: rows = SalesRanking::goodsCategories(db, g).rowCount(); break;
+            case 2: rows = SalesRanking::customers(db, c).rowCount(); break;
+            case 3: rows = SalesRanking::customerTypes(db, c).rowCount(); break;
+            default: rows = SalesRanking::employees(db, from, to, QString()).rowCount(); break;
+            }
         });
+        best = std::min(best, one);
+        sum += one;
+        ++n;
     }
+    const QStringList period{from.toString(QStringLiteral("yyyy-MM-dd")), to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    const char* const lines[] = {
+        "select P_ID, T_P_Unit, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)",
+        "select P_ID, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)",
+        "select DW_ID, DW_Name, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)",
+        "select DW_ID, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)",
+        "select id, Personnel_Name, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"};
+    const std::vector<RawBaseline::Select> names[] = {
+        {{"select P_ID, P_Name, P_Type, P_Specifications from PartBasic", {}}, {"select Child_Num, NoteName from Part_Class", {}}},
+        {{"select P_ID, P_Specifications from PartBasic", {}}, {"select Child_Num, NoteName from Part_Class", {}}},
+        {{"select C_id from CustomerBasic", {}}},
+        {{"select C_id, C_Type from CustomerBasic", {}}, {"select Child_Num, NoteName from Customer_Type", {}}},
+        {}};
+    const char* const sums = "sum(s.Sl), sum(s.Sl * s.Dj / 10000 * s.dzl / 10000), sum(s.Cb * s.Sl / 10000),"
+                             " sum((s.Dj * s.dzl / 10000 - s.Cb) * s.Sl / 10000)";
+    const char* const period2 = " s.Date_Time >= ?1 and s.Date_Time < ?2 and (s.Zt = 4 or s.Zt = 5)";
+    const QByteArray grouped[] = {
+        QByteArray("select s.P_ID, b.P_Name, s.T_P_Unit, b.P_Type, c.NoteName, ") + sums
+            + " from StockChange s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications where"
+            + period2 + " group by s.P_ID, b.P_Name, b.P_Type, c.NoteName, s.T_P_Unit",
+        QByteArray("select b.P_Specifications, c.NoteName, ") + sums
+            + " from StockChange s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications where"
+            + period2 + " group by b.P_Specifications, c.NoteName",
+        QByteArray("select s.DW_ID, s.DW_Name, ") + sums + " from StockChange s join CustomerBasic k on k.C_id = s.DW_ID where" + period2
+            + " group by s.DW_ID, s.DW_Name",
+        QByteArray("select k.C_Type, t.NoteName, ") + sums
+            + " from StockChange s join CustomerBasic k on k.C_id = s.DW_ID join Customer_Type t on t.Child_Num = k.C_Type where" + period2
+            + " group by k.C_Type, t.NoteName",
+        QByteArray("select s.Personnel_Name, ") + sums + " from StockChange s where" + period2
+            + " and substr(s.id, 1, 2) <> 'LS' group by s.Personnel_Name order by 2 desc"};
+    std::vector<RawBaseline::Select> byLines = names[page];
+    byLines.insert(byLines.begin(), {lines[page], period});
+    const double linesMs = RawBaseline::selects(db.handle(), byLines, true);
+    const double groupedMs = RawBaseline::selects(db.handle(), {{grouped[page].constData(), period}}, true);
     state.counters["rows"] = rows;
-    report(state, slowest, baseline);
+    state.counters["ours_mean_ms"] = n ? sum / n : 0;
+    state.counters["lines_baseline_ms"] = linesMs;
+    state.counters["grouped_baseline_ms"] = groupedMs;
+    report(state, best, std::min(linesMs, groupedMs));
 }
 
 void BM_GoodsImport2000(benchmark::State& state)
@@ -235,6 +275,6 @@ void BM_PriceSheetBuild(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Exchange10Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RankingPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RankingPages)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsImport2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PriceSheetBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
