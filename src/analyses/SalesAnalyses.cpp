@@ -510,18 +510,29 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         MergedSums sums;
     };
     std::vector<Row> merged;
-    QHash<QString, int> mergedAt;
+    // The row of a folded number's first spelling; other spellings (rare)
+    // are found by their text.
+    std::vector<int> mergedOfId(ids.size(), -1);
+    QHash<QString, int> otherSpellings;
     perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
         const Goods* p = goodsOf(r[0], id);
         if (!p) return;
         for (int k : categoryOf(*p)) {
             const QString spid = r[0].toString();
-            auto at = mergedAt.constFind(spid);
-            if (at == mergedAt.constEnd()) {
-                at = mergedAt.insert(spid, int(merged.size()));
+            int& first = mergedOfId[size_t(ids.find(id))];
+            int at = first;
+            if (at < 0) {
+                at = first = int(merged.size());
                 merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+            } else if (merged[size_t(at)].spid != spid) {
+                auto other = otherSpellings.constFind(spid);
+                if (other == otherSpellings.constEnd()) {
+                    other = otherSpellings.insert(spid, int(merged.size()));
+                    merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+                }
+                at = other.value();
             }
-            addToMerged(merged[size_t(at.value())].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
+            addToMerged(merged[size_t(at)].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
         }
     });
     std::vector<size_t> order(merged.size());
