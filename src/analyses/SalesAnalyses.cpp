@@ -431,7 +431,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     // the goods read, only those of the period's lines are made values.
     // A goods number is unique without regard to case, so that the folded
     // number finds the goods as the tables compare keys.
-    BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
+    // (The category view shows no goods' texts.)
+    BoundQuery gq(view == ByGoods ? S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1")
+                                  : S("select p.P_ID, null, null, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
     struct Goods {
@@ -458,7 +460,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
-            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2)});
+            Goods& g = view == ByGoods ? goods.emplace_back(Goods{r.value(1), r.value(2)}) : goods.emplace_back();
             if (r.isNull(3)) return;
             const QByteArrayView spec = r.utf8(3);
             g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
