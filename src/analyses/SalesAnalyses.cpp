@@ -222,11 +222,12 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
                                           false, false, true, true, true, true, true, true, true, true};
     // The columns as the statement gives them (no rows: they stand so).
     ResultSet shape = db.select(q.text() + S(" limit 0"), q.params());
-    // The goods by their folded number (unique without regard to case, so
-    // that it finds them as the tables compare keys).
-    ResultSet goods;
+    // The lines' goods by their folded number (unique without regard to
+    // case, so that it finds them as the tables compare keys): each row
+    // keeps its goods' number, and only these goods are made values, once
+    // the lines are read.
     ByteKeys goodsIds;
-    std::vector<int> goodsRows;
+    std::vector<int> goodsOfRow;
     std::string folded;
     // A line's texts: the same as the line before's (the lines of one
     // document) or else made as a select makes them.
@@ -256,30 +257,24 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
     auto money = [](const RowCursor& r, int c) { return r.isNull(c) ? std::optional<int64_t>() : std::optional<int64_t>(r.money(c).raw()); };
     db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
         if (!out) {
-            goods = db.select(S("select P_ID, P_Name, P_Unit from PartBasic"));
-            for (int i = 0; i < goods.rowCount(); ++i) {
-                if (goods.at(i, 0).isNull()) continue;
-                LineGroups::fold(folded, goods.at(i, 0).toString().toUtf8());
-                if (size_t(goodsIds.insert(folded)) == goodsRows.size()) goodsRows.push_back(i);
-            }
             std::vector<Column> cols = shape.columns();
-            cols[Name] = goods.column(1);
-            cols[Unit] = goods.column(2);
+            const ResultSet goods = db.select(S("select P_Name, P_Unit from PartBasic limit 0"));
+            cols[Name] = goods.column(0);
+            cols[Unit] = goods.column(1);
             cols[Zje] = Column::of("zje", true);
             out.emplace(std::move(cols));
         }
         if (r.isNull(Id)) return;
-        const QByteArrayView id = r.utf8(Id);
-        LineGroups::fold(folded, id);
-        const int n = goodsIds.find(folded);
-        if (n < 0) return;
-        const int g = goodsRows[size_t(n)];
+        LineGroups::fold(folded, r.utf8(Id));
+        goodsOfRow.push_back(goodsIds.insert(folded));
         const QByteArrayView when = r.utf8(When);
         keys.push_back({dates.size(), size_t(when.size()), r.integer(0), r.isNull(When)});
         dates.append(when.data(), size_t(when.size()));
         std::vector<Value>& row = out->newRow();
         for (int c = 0; c < Count; ++c) {
-            if (kText[c]) {
+            if (c == Name || c == Unit || c == Zje || c == Lr) {
+                row.emplace_back();  // filled below and once the goods are read
+            } else if (kText[c]) {
                 if (r.isNull(c))
                     row.emplace_back();
                 else
@@ -288,14 +283,27 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
                 row.push_back(r.value(c));
             }
         }
-        row[Name] = goods.at(g, 1);
-        row[Unit] = goods.at(g, 2);
         const auto dj = money(r, Dj), sl = money(r, Sl), dzl = money(r, Dzl), cost = money(r, Lr);
         if (dj && sl && dzl) row[Zje] = Money::fromRaw(Money::mulRaw(Money::mulRaw(*dj, *sl), *dzl));
         if (dj && dzl && cost && sl) row[Lr] = Money::fromRaw(Money::mulRaw(Money::mulRaw(*dj, *dzl) - *cost, *sl));
         else row[Lr] = Value();
     });
     if (!out) return shape;
+    // The goods' name and unit, as a select gives them, the first goods
+    // of a folded number standing for it; -1 when there is none.
+    struct Named {
+        Value name, unit;
+    };
+    std::vector<Named> named;
+    std::vector<int> namedOf(goodsIds.size(), -1);
+    db.eachRow(S("select P_ID, P_Name, P_Unit from PartBasic"), {}, [&](const RowCursor& r) {
+        if (r.isNull(0)) return;
+        LineGroups::fold(folded, r.utf8(0));
+        const int n = goodsIds.find(folded);
+        if (n < 0 || namedOf[size_t(n)] >= 0) return;
+        namedOf[size_t(n)] = int(named.size());
+        named.push_back({r.value(1), r.value(2)});
+    });
     // Newest first as the engine orders text: null last, then by bytes.
     const std::string_view all(dates);
     auto before = [&](size_t a, size_t b) {
@@ -328,7 +336,15 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
     }
     ResultSet sorted(out->columns());
     sorted.reserve(order.size());
-    for (size_t i : order) sorted.addRow(std::move(out->row(int(i))));
+    for (size_t i : order) {
+        // Lines whose goods do not exist are left out.
+        const int g = namedOf[size_t(goodsOfRow[i])];
+        if (g < 0) continue;
+        std::vector<Value>& row = out->row(int(i));
+        row[Name] = named[size_t(g)].name;
+        row[Unit] = named[size_t(g)].unit;
+        sorted.addRow(std::move(row));
+    }
     return sorted;
 }
 
@@ -415,7 +431,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     // the goods read, only those of the period's lines are made values.
     // A goods number is unique without regard to case, so that the folded
     // number finds the goods as the tables compare keys.
-    BoundQuery gq(S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1"));
+    // (The category view shows no goods' texts.)
+    BoundQuery gq(view == ByGoods ? S("select p.P_ID, p.P_Name, p.P_Type, p.P_Specifications from PartBasic p where 1=1")
+                                  : S("select p.P_ID, null, null, p.P_Specifications from PartBasic p where 1=1"));
     gq.contains({S("p.P_ID"), S("p.P_Name"), S("p.P_NameShort"), S("p.P_Tm")}, f.text);
     categories(gq, S("p.P_Specifications"), f.categories);
     struct Goods {
@@ -442,7 +460,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
-            Goods& g = goods.emplace_back(Goods{r.value(1), r.value(2)});
+            Goods& g = view == ByGoods ? goods.emplace_back(Goods{r.value(1), r.value(2)}) : goods.emplace_back();
             if (r.isNull(3)) return;
             const QByteArrayView spec = r.utf8(3);
             g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
@@ -459,11 +477,30 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     static const std::vector<int> kNoRows;
     auto categoryOf = [&](const Goods& g) -> const std::vector<int>& { return g.category < 0 ? kNoRows : categoryRows[size_t(g.category)]; };
     if (view == ByCategory) {
-        LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
+        // The goods' sums per category (as read) and kind first, in the
+        // order the goods reach them: a category then adds up its rows.
+        struct Cell {
+            Value zt;
+            int category;
+            int64_t sl = 0, je = 0, cb = 0;
+        };
+        std::vector<Cell> cells;
+        std::unordered_map<int64_t, size_t> cellAt;
         perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
-            if (const Goods* p = goodsOf(r[0], id))
-                for (int k : categoryOf(*p)) perCategory.add({classes.at(k, 1), r[1], classes.at(k, 0)}, sl, je, cb);
+            const Goods* p = goodsOf(r[0], id);
+            if (!p || p->category < 0) return;
+            const int64_t k = (int64_t(p->category) << 32) ^ uint32_t(r[1].toInt());
+            auto [at, added] = cellAt.try_emplace(k, cells.size());
+            if (added) cells.push_back({r[1], p->category});
+            Cell& c = cells[at->second];
+            c.sl += sl.raw();
+            c.je += je.raw();
+            c.cb += cb.raw();
         });
+        LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
+        for (const Cell& c : cells)
+            for (int k : categoryRows[size_t(c.category)])
+                perCategory.add({classes.at(k, 1), c.zt, classes.at(k, 0)}, Money::fromRaw(c.sl), Money::fromRaw(c.je), Money::fromRaw(c.cb));
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
     // Merged as saleReturnMerge merges them (by the goods number as the
@@ -475,18 +512,29 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         MergedSums sums;
     };
     std::vector<Row> merged;
-    QHash<QString, int> mergedAt;
+    // The row of a folded number's first spelling; other spellings (rare)
+    // are found by their text.
+    std::vector<int> mergedOfId(ids.size(), -1);
+    QHash<QString, int> otherSpellings;
     perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
         const Goods* p = goodsOf(r[0], id);
         if (!p) return;
         for (int k : categoryOf(*p)) {
             const QString spid = r[0].toString();
-            auto at = mergedAt.constFind(spid);
-            if (at == mergedAt.constEnd()) {
-                at = mergedAt.insert(spid, int(merged.size()));
+            int& first = mergedOfId[size_t(ids.find(id))];
+            int at = first;
+            if (at < 0) {
+                at = first = int(merged.size());
                 merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+            } else if (merged[size_t(at)].spid != spid) {
+                auto other = otherSpellings.constFind(spid);
+                if (other == otherSpellings.constEnd()) {
+                    other = otherSpellings.insert(spid, int(merged.size()));
+                    merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+                }
+                at = other.value();
             }
-            addToMerged(merged[size_t(at.value())].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
+            addToMerged(merged[size_t(at)].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
         }
     });
     std::vector<size_t> order(merged.size());

@@ -8,6 +8,7 @@
 #include "analyses/SalesAnalyses.h"
 #include "money/Commission.h"
 
+#include <map>
 #include <ranges>
 
 using namespace SalesAnalyses;
@@ -399,6 +400,24 @@ TEST_P(SalesAnalysesTest, GoodsMatchWithoutRegardToCapitalsAndLinesOfNoGoodsStay
     for (int i = 0; i < 2; ++i) EXPECT_EQ(l.at(i, "P_Name").toString(), name);
     EXPECT_EQ(l.at(0, "zje").toMoney(), m("100"));
     EXPECT_EQ(l.at(1, "lr").toMoney(), m("80"));
+}
+
+// A goods' sales and returns written in other letter case are separate
+// groups; the summary by goods merges them by the number as each wrote it.
+TEST_P(SalesAnalysesTest, GoodsSpeltTwoWaysMergeByEachSpelling)
+{
+    lines({{"CK1", 4, "P000001", "2", "100", "2024-03-05 10:00:00"},
+           {"XT1", 5, "p000001", "-1", "100", "2024-03-06 10:00:00"},
+           {"CK2", 4, "p000001", "3", "100", "2024-03-07 10:00:00"},
+           {"CK3", 4, "P000002", "1", "10", "2024-03-07 10:00:00"}});
+    // By unit and kind: the sale group is spelt "P000001", the return's "p000001".
+    const ResultSet g = summary(*db, march(), ByGoods);
+    ASSERT_EQ(g.rowCount(), 3);
+    std::map<QString, std::pair<Money, Money>> byId;
+    for (int i = 0; i < g.rowCount(); ++i) byId[g.at(i, "spid").toString()] = {g.at(i, "xssl").toMoney(), g.at(i, "thsl").toMoney()};
+    EXPECT_EQ(byId[u("P000001")], std::make_pair(m("5"), Money()));
+    EXPECT_EQ(byId[u("p000001")], std::make_pair(Money(), m("1")));
+    EXPECT_EQ(byId[u("P000002")], std::make_pair(m("1"), Money()));
 }
 
 // The amounts added up away from the statement are those of the money
