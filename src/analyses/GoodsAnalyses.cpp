@@ -290,7 +290,6 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     struct Bought {
         int supplier;  // in `suppliers`
         int spelling;  // in `spellings`
-        int arrival;   // its place among the goods' purchases as they came
         qint64 key;
         qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
@@ -302,6 +301,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         Stamp lastTime;
         qint64 latestSale = -1;  // of the sales seen
         size_t settled = 0;      // the first purchases, by time, each with the first sale after it
+        std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
     };
     struct Spelling {
@@ -374,7 +374,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                      : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
-            g.bought.push_back({supplier, spelling, int(g.bought.size()), key, id, std::numeric_limits<qint64>::max(), {}});
+            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
             b = g.bought.end() - 1;
         } else {
             slot = {at, size_t(b - g.bought.begin())};
@@ -388,7 +388,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     // Each goods' purchases by time, so that sales in time order settle
     // them from the first on.
     for (Goods& g : goods)
-        std::sort(g.bought.begin(), g.bought.end(), [](const Bought& a, const Bought& b) { return a.key < b.key; });
+        if (g.bought.size() > 1) {
+            g.byTime.resize(g.bought.size());
+            for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
+            std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+        }
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
@@ -404,8 +408,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             // No sale seen before is later: the purchases not yet followed
             // by one, up to this sale's time, are followed by this one.
             g.latestSale = key;
-            for (; g.settled < g.bought.size() && g.bought[g.settled].key <= key; ++g.settled)
-                g.bought[g.settled].nextSale = std::min(g.bought[g.settled].nextSale, key);
+            for (; g.settled < g.bought.size(); ++g.settled) {
+                Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
+                if (b.key > key) break;
+                b.nextSale = std::min(b.nextSale, key);
+            }
         } else {
             for (Bought& b : g.bought)
                 if (key >= b.key && key < b.nextSale) b.nextSale = key;
@@ -431,18 +438,15 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     out.reserve(listedCount);
     const Value never{QString()};
     TextCells times(1);  // the purchase times, equal ones shared
-    std::vector<Bought> ranked;  // a goods' purchases in supplier order
     for (size_t r = 0; r < stock.size(); ++r) {
         Goods& g = goods[r];
         if (g.bought.empty()) continue;
-        // Back in the order they came in, which is mostly the suppliers'
-        // order already (the index's), else sorted so.
-        ranked.resize(g.bought.size());
-        for (Bought& b : g.bought) ranked[size_t(b.arrival)] = std::move(b);
+        // In the order they came in, which is mostly the suppliers' order
+        // already (the index's), else sorted so.
         const auto bySupplier = [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; };
-        if (!std::is_sorted(ranked.begin(), ranked.end(), bySupplier)) std::sort(ranked.begin(), ranked.end(), bySupplier);
+        if (!std::is_sorted(g.bought.begin(), g.bought.end(), bySupplier)) std::sort(g.bought.begin(), g.bought.end(), bySupplier);
         const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
-        for (const Bought& b : ranked) {
+        for (const Bought& b : g.bought) {
             if (!b.listed) continue;
             std::vector<Value>& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
