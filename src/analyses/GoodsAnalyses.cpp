@@ -3,6 +3,7 @@
 #include "db/BoundQuery.h"
 #include "db/ByteKeyRows.h"
 #include "db/StockSummary.h"
+#include "core/ByteKeys.h"
 
 #include <QHash>
 
@@ -165,15 +166,17 @@ int nocaseCompare(const QString& a, const QString& b)
         if (const ushort x = unit(a[i]), y = unit(b[i]); x != y) return x < y ? -1 : 1;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-// A day and a second of the day.
+// A day (its number, when it is a valid date) and a second of the day.
 struct Moment {
-    QDate day;
+    qint64 day = 0;
+    bool valid = false;
     int second = 0;
 };
-// Whether `later` is after `from` plus `days` days.
+// Whether `later` is after `from` plus `days` days (the days between an
+// invalid date and another count as none, as QDate::daysTo counts them).
 bool afterDays(const Moment& later, const Moment& from, int days)
 {
-    const qint64 gap = from.day.daysTo(later.day);
+    const qint64 gap = later.valid && from.valid ? later.day - from.day : 0;
     return gap > days || (gap == days && later.second > from.second);
 }
 
@@ -182,6 +185,20 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 // before the times of that day.
 qint64 timeKey(QByteArrayView t)
 {
+    // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
+    // separators, nineteen characters.
+    if (t.size() == 19) {
+        const auto* p = reinterpret_cast<const uchar*>(t.data());
+        const auto digit = [p](int i) { return unsigned(p[i]) - '0'; };
+        const auto separator = [p](int i) { return p[i] < 0x80 && unsigned(p[i]) - '0' > 9; };
+        const unsigned y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+        unsigned bad = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) bad |= digit(i) > 9;
+        if (!bad && separator(4) && separator(7) && separator(10) && separator(13) && separator(16)) {
+            const auto two = [&](int i) { return qint64(digit(i) * 10 + digit(i + 1)); };
+            return ((((qint64(y) * 100 + two(5)) * 100 + two(8)) * 100 + two(11)) * 100 + two(14)) * 100 * 32 + two(17) * 32 + 19;
+        }
+    }
     qint64 k = 0;
     int digits = 0;
     qsizetype length = 0;  // in UTF-16 units, as the text's
@@ -200,7 +217,17 @@ Moment moment(qint64 key)
     qint64 k = key / 32;
     const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
     k /= 1000000;
-    return {QDate(int(k / 10000), int(k / 100 % 100), int(k % 100)), hour * 3600 + minute * 60 + second};
+    const int y = int(k / 10000), m = int(k / 100 % 100), d = int(k % 100);
+    Moment out{0, QDate::isValid(y, m, d), hour * 3600 + minute * 60 + second};
+    if (out.valid) {
+        // The day's number in the proleptic Gregorian calendar (years 1 to
+        // 9999 here, so no year 0 to skip).
+        const int yy = m <= 2 ? y - 1 : y;
+        const int era = yy / 400, yoe = yy - era * 400;
+        const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        out.day = qint64(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    }
+    return out;
 }
 
 // A line's date-time text, kept without an allocation of its own at the
@@ -246,11 +273,16 @@ void keep(QByteArray& to, QByteArrayView from)
 ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 {
     // The goods held, in code order; only their lines are kept.
-    const ResultSet stock = db.select(
-        S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
-          " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"));
+    // Read a row at a time: the cells are kept, not a result set of them.
+    std::vector<std::array<Value, 6>> stock;
     KeyRows held;
-    for (int r = 0; r < stock.rowCount(); ++r) held.add(stock.at(r, 0).toString(), size_t(r));
+    db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+                 " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
+               {}, [&](const RowCursor& c) {
+        std::array<Value, 6>& g = stock.emplace_back();
+        for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
+        held.add(g[0].toString(), stock.size() - 1);
+    });
 
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first
@@ -262,12 +294,14 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
         Stamp time;
+        bool listed = false;
     };
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
         Stamp lastTime;
         qint64 latestSale = -1;  // of the sales seen
         size_t settled = 0;      // the first purchases, by time, each with the first sale after it
+        std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
     };
     struct Spelling {
@@ -277,7 +311,8 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     QHash<QString, int> supplierOf;  // NOCASE key: index
     QStringList suppliers;
     std::vector<Spelling> spellings;
-    QHash<QByteArray, int> spellingOf;  // the name's bytes: index
+    ByteKeys spellingBytes;         // a name's bytes, numbered
+    std::vector<int> spellingOf;    // by that number: index in `spellings`
     int nullSpelling = -1;
     const auto spell = [&](const Value& name) {
         const QString folded = KeyRows::folded(name.toString());
@@ -289,7 +324,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         spellings.push_back({name, *known});
         return int(spellings.size() - 1);
     };
-    std::vector<Goods> goods(size_t(stock.rowCount()));
+    std::vector<Goods> goods(stock.size());
     ByteKeyRows codes(held, goods.size());
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
     // The lines come goods by goods (the partial indexes' order), so that a
@@ -306,6 +341,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     };
     bool lastNull = false;
     int spelling = -1;
+    std::vector<std::pair<size_t, size_t>> slotOf;  // by supplier: the goods and place of its last purchase line
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
                [&](const RowCursor& line) {
@@ -317,11 +353,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             if (isNull) {
                 if (nullSpelling < 0) nullSpelling = spell(Value());
                 spelling = nullSpelling;
-            } else if (const auto known = spellingOf.constFind(QByteArray::fromRawData(name.data(), name.size())); known != spellingOf.constEnd()) {
-                spelling = *known;
             } else {
-                spelling = spell(Value(QString::fromUtf8(name)));
-                spellingOf.insert(name.toByteArray(), spelling);
+                bool added = false;
+                const int n = spellingBytes.insert(name, &added);
+                if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
+                spelling = spellingOf[size_t(n)];
             }
             keep(lastName, name);
             lastNull = isNull;
@@ -329,14 +365,20 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);
         const qint64 key = timeKey(time), id = line.integer(3);
-        auto b = g.bought.empty() || g.bought.back().supplier == supplier
-                     ? g.bought.end() - (g.bought.empty() ? 0 : 1)
+        // The goods' purchase of this supplier: where it was last put, if
+        // that is still it, else searched (lines out of goods order).
+        if (size_t(supplier) >= slotOf.size()) slotOf.resize(size_t(supplier) + 1, {goods.size(), 0});
+        auto& slot = slotOf[size_t(supplier)];
+        auto b = slot.first == at && slot.second < g.bought.size() && g.bought[slot.second].supplier == supplier
+                     ? g.bought.begin() + qsizetype(slot.second)
                      : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
+            slot = {at, g.bought.size()};
             g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
             b = g.bought.end() - 1;
-        } else if (b->key > key || (b->key == key && b->line < id)) {
-            return;
+        } else {
+            slot = {at, size_t(b - g.bought.begin())};
+            if (b->key > key || (b->key == key && b->line < id)) return;
         }
         b->key = key;
         b->line = id;
@@ -346,7 +388,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     // Each goods' purchases by time, so that sales in time order settle
     // them from the first on.
     for (Goods& g : goods)
-        std::sort(g.bought.begin(), g.bought.end(), [](const Bought& a, const Bought& b) { return a.key < b.key; });
+        if (g.bought.size() > 1) {
+            g.byTime.resize(g.bought.size());
+            for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
+            std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+        }
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
@@ -362,8 +408,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             // No sale seen before is later: the purchases not yet followed
             // by one, up to this sale's time, are followed by this one.
             g.latestSale = key;
-            for (; g.settled < g.bought.size() && g.bought[g.settled].key <= key; ++g.settled)
-                g.bought[g.settled].nextSale = std::min(g.bought[g.settled].nextSale, key);
+            for (; g.settled < g.bought.size(); ++g.settled) {
+                Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
+                if (b.key > key) break;
+                b.nextSale = std::min(b.nextSale, key);
+            }
         } else {
             for (Bought& b : g.bought)
                 if (key >= b.key && key < b.nextSale) b.nextSale = key;
@@ -377,23 +426,34 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
+    // Which purchases are listed, counted first so that the rows are made
+    // in room of their number.
+    size_t listedCount = 0;
+    for (Goods& g : goods)
+        for (Bought& b : g.bought) {
+            b.listed = b.nextSale == std::numeric_limits<qint64>::max();
+            if (!b.listed && mode == Unsold::WithinDays) b.listed = afterDays(moment(b.nextSale), moment(b.key), days);
+            listedCount += b.listed;
+        }
+    out.reserve(listedCount);
     const Value never{QString()};
     TextCells times(1);  // the purchase times, equal ones shared
-    for (int r = 0; r < stock.rowCount(); ++r) {
-        Goods& g = goods[size_t(r)];
+    for (size_t r = 0; r < stock.size(); ++r) {
+        Goods& g = goods[r];
         if (g.bought.empty()) continue;
-        std::sort(g.bought.begin(), g.bought.end(), [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; });
+        // In the order they came in, which is mostly the suppliers' order
+        // already (the index's), else sorted so.
+        const auto bySupplier = [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; };
+        if (!std::is_sorted(g.bought.begin(), g.bought.end(), bySupplier)) std::sort(g.bought.begin(), g.bought.end(), bySupplier);
         const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
         for (const Bought& b : g.bought) {
-            bool listed = b.nextSale == std::numeric_limits<qint64>::max();
-            if (!listed && mode == Unsold::WithinDays) listed = afterDays(moment(b.nextSale), moment(b.key), days);
-            if (!listed) continue;
+            if (!b.listed) continue;
             std::vector<Value>& row = out.newRow();
-            for (int c : {0, 1, 3, 2, 5}) row.push_back(stock.at(r, c));
+            for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
             row.push_back(b.time.value(times, aside));
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
-            row.push_back(stock.at(r, 4));
+            row.push_back(stock[r][4]);
         }
     }
     return out;

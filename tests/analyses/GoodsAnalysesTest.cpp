@@ -233,6 +233,39 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseJudgesEachPurchaseByTheFirstSaleAft
     EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::WithinDays, 10).rowCount(), 0);
 }
 
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseCountsDaysAcrossMonthsYearsAndLeapDays)
+{
+    lines({// Leap February: two days to the first of March, an hour short of them.
+           {"RK1", 2, "P000001", "5", "5", "2024-02-28 10:00:00", "供货商1"},
+           {"CK1", 4, "P000001", "1", "9", "2024-03-01 09:00:00"},
+           // Common February: one day and an hour.
+           {"RK2", 2, "P000002", "5", "5", "2023-02-28 10:00:00", "供货商1"},
+           {"CK2", 4, "P000002", "1", "9", "2023-03-01 11:00:00"},
+           // Across the new year: one day and half an hour.
+           {"RK3", 2, "P000003", "5", "5", "2020-12-31 23:00:00", "供货商1"},
+           {"CK3", 4, "P000003", "1", "9", "2021-01-01 23:30:00"},
+           // 2100 is no leap year: an hour short of one day.
+           {"RK4", 2, "P000004", "5", "5", "2100-02-28 10:00:00", "供货商1"},
+           {"CK4", 4, "P000004", "1", "9", "2100-03-01 09:00:00"},
+           // 2000 is: an hour short of two days.
+           {"RK5", 2, "P000005", "5", "5", "2000-02-28 10:00:00", "供货商1"},
+           {"CK5", 4, "P000005", "1", "9", "2000-03-01 09:00:00"},
+           // Three days and a second over the leap day.
+           {"RK6", 2, "P000006", "5", "5", "2024-02-27 10:00:00", "供货商1"},
+           {"CK6", 4, "P000006", "1", "9", "2024-03-01 10:00:01"}});
+    for (const char* g : {"P000001", "P000002", "P000003", "P000004", "P000005", "P000006"}) stock(g, "1");
+    const auto listed = [](const ResultSet& rs) {
+        QStringList out;
+        for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, "p_id").toString();
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(listed(unsoldAfterPurchase(*db, Unsold::WithinDays, 0)), u("P000001 P000002 P000003 P000004 P000005 P000006"));
+    EXPECT_EQ(listed(unsoldAfterPurchase(*db, Unsold::WithinDays, 1)), u("P000001 P000002 P000003 P000005 P000006"));
+    EXPECT_EQ(listed(unsoldAfterPurchase(*db, Unsold::WithinDays, 2)), u("P000006"));
+    EXPECT_EQ(listed(unsoldAfterPurchase(*db, Unsold::WithinDays, 3)), u("P000006"));
+    EXPECT_EQ(listed(unsoldAfterPurchase(*db, Unsold::WithinDays, 4)), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GoodsAnalysesTest, QUTOVU_ENGINES);
 
 }  // namespace
