@@ -111,7 +111,7 @@ void BM_ProcedureCall(benchmark::State& state)
 
 
 // Reading a long select whose rows are added up and not kept: the raw API
-// (a column's type, text and length per text cell), rows read in place
+// (one column call per cell), rows read in place
 // (eachRow) and rows stored as a result set (select), in the same run.
 void BM_ReadRowsInPlace(benchmark::State& state)
 {
@@ -137,8 +137,13 @@ void BM_ReadRowsInPlace(benchmark::State& state)
         sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr);
         int64_t a = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 2; ++c)
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT) a += sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c);
+            for (int c = 0; c < 2; ++c) {
+                sqlite3_value* v = sqlite3_column_value(st, c);
+                if (sqlite3_value_type(v) == SQLITE_TEXT) {
+                    const unsigned char* t = sqlite3_value_text(v);
+                    a += sqlite3_value_bytes(v) + *t;
+                }
+            }
             a += sqlite3_column_int64(st, 2) + sqlite3_column_int64(st, 3);
         }
         sqlite3_finalize(st);

@@ -1089,51 +1089,62 @@ void DbConnection::eachRow(const QString& sql, const Params& params, const std::
     if (rc != SQLITE_DONE) fail(sql);
 }
 
+// One column call per reader: the connection is never shared between
+// threads (NOMUTEX), so the statement's value is read directly, as step()
+// reads it.
 bool RowCursor::isNull(int c) const
 {
     if (row_) return row_->at(size_t(c)).isNull();
-    return sqlite3_column_type(st_, c) == SQLITE_NULL;
+    return sqlite3_value_type(sqlite3_column_value(st_, c)) == SQLITE_NULL;
 }
 
 int64_t RowCursor::integer(int c) const
 {
-    if (st_ && !(*money_)[size_t(c)] && sqlite3_column_type(st_, c) == SQLITE_INTEGER)
-        return sqlite3_column_int64(st_, c);
+    if (st_ && !(*money_)[size_t(c)]) {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+    }
     return value(c).toInt();
 }
 
 double RowCursor::real(int c) const
 {
     if (st_ && !(*money_)[size_t(c)]) {
-        const int t = sqlite3_column_type(st_, c);
-        if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return sqlite3_column_double(st_, c);
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        const int t = sqlite3_value_type(v);
+        if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) return sqlite3_value_double(v);
     }
     return value(c).toDouble();
 }
 
 Money RowCursor::money(int c) const
 {
-    if (st_ && sqlite3_column_type(st_, c) == SQLITE_INTEGER) {
-        const int64_t n = sqlite3_column_int64(st_, c);
-        return (*money_)[size_t(c)] ? Money::fromRaw(n) : Money::fromUnits(n);
+    if (st_) {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            const int64_t n = sqlite3_value_int64(v);
+            return (*money_)[size_t(c)] ? Money::fromRaw(n) : Money::fromUnits(n);
+        }
     }
     return value(c).toMoney();
 }
 
 QString RowCursor::text(int c) const
 {
-    if (st_ && sqlite3_column_type(st_, c) == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-        return QString::fromUtf8(t, sqlite3_column_bytes(st_, c));
+    if (st_) {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        if (sqlite3_value_type(v) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
     return value(c).toString();
 }
 
 QByteArrayView RowCursor::utf8(int c) const
 {
-    if (st_ && sqlite3_column_type(st_, c) == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-        return QByteArrayView(t, sqlite3_column_bytes(st_, c));
+    if (st_) {
+        sqlite3_value* v = sqlite3_column_value(st_, c);
+        if (sqlite3_value_type(v) == SQLITE_TEXT)
+            return QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
     if (scratch_.size() < size_t(ncol_)) scratch_.resize(size_t(ncol_));
     QByteArray& b = scratch_[size_t(c)];
