@@ -112,9 +112,8 @@ public:
     // Latin capitals made small in `t`, as the groups compare keys.
     static void fold(std::string& out, QByteArrayView t)
     {
-        out.assign(t.data(), size_t(t.size()));
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        out.clear();
+        appendNocase(out, t);
     }
     // The keys' columns, then sl je cb, in the keys' order.
     ResultSet rows() const
@@ -158,10 +157,7 @@ private:
     void appendText(QByteArrayView t)
     {
         k_ += '\3';
-        const size_t from = k_.size();
-        k_.append(t.data(), size_t(t.size()));
-        for (size_t i = from; i < k_.size(); ++i)
-            if (const char c = k_[i]; c >= 'A' && c <= 'Z') k_[i] = char(c + 32);
+        appendNocase(k_, t);
         k_ += '\0';
     }
     void append(const Value& v)

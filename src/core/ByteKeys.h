@@ -14,6 +14,18 @@
 #include <string>
 #include <vector>
 
+// `t` appended to `out` (a std::string or a QByteArray) with its latin
+// capitals made small, as SQLite's NOCASE compares texts; other bytes as
+// they are.
+template <typename Bytes>
+void appendNocase(Bytes& out, QByteArrayView t)
+{
+    const size_t from = size_t(out.size());
+    out.append(t.data(), decltype(out.size())(t.size()));
+    for (size_t i = from; i < size_t(out.size()); ++i)
+        if (const char c = out[i]; c >= 'A' && c <= 'Z') out[i] = char(c + ('a' - 'A'));
+}
+
 class ByteKeys {
 public:
     size_t size() const { return count_; }

@@ -73,9 +73,8 @@ private:
         if (!added) return keyOf_[size_t(n)];
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
-        QByteArray f(bytes.data(), bytes.size());
-        for (char& c : f)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        QByteArray f;
+        appendNocase(f, bytes);
         uint32_t k = folded_.value(f, uint32_t(texts_.size()));
         if (k == texts_.size()) {
             folded_.insert(f, k);

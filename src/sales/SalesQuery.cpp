@@ -1,8 +1,8 @@
 #include "SalesQuery.h"
 
-#include "db/ProcSupport.h"
-
+#include "core/ByteKeys.h"
 #include "db/KeyRows.h"
+#include "db/ProcSupport.h"
 
 #include <QHash>
 #include <algorithm>
@@ -106,12 +106,9 @@ private:
 // one: each ends in a byte below every byte of a text.
 void appendKey(QByteArray& key, bool null, QByteArrayView utf8)
 {
-    const qsizetype at = key.size();
-    key.resize(at + utf8.size() + 2);
-    char* out = key.data() + at;
-    *out++ = null ? '\0' : '\1';
-    for (const char c : utf8) *out++ = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-    *out = '\0';
+    key += null ? '\0' : '\1';
+    appendNocase(key, utf8);
+    key += '\0';
 }
 
 // Row numbers by key, looked up without making a key of each line's bytes.
