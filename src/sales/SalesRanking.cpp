@@ -233,6 +233,7 @@ ByteKeys firstKeys(const LineGroups& lines, std::vector<int>& numberOf)
 
 // The rows of `sql` whose folded key (column 0) `keys` holds, by its
 // number there, each as the values of its other columns, in the order read.
+// A null key matches nothing, as in a join.
 using Records = std::vector<std::vector<std::vector<Value>>>;
 Records byKey(DbConnection& db, const QString& sql, const Params& params, const ByteKeys& keys)
 {
@@ -241,6 +242,7 @@ Records byKey(DbConnection& db, const QString& sql, const Params& params, const 
     db.eachRow(sql, params, [&](const RowCursor& r) {
         k.clear();
         appendKey(k, r, 0);
+        if (k[0] == '\1') return;
         f.clear();
         appendNocase(f, k);
         const int n = keys.find(f);
@@ -266,7 +268,7 @@ struct Sorted {
 // The nodes of a tree table (goods categories, customer types) by their
 // folded code, in table order: for each code its node names told apart as
 // the column compares them, each shown as its first node and counted as
-// often as it stands (a line joined with each).
+// often as it stands (a line joined with each). A null code joins nothing.
 struct Node {
     Value name;
     std::string folded;
@@ -279,6 +281,7 @@ std::vector<std::vector<Node>> nodesByCode(DbConnection& db, const QString& tabl
     db.eachRow(S("select Child_Num, NoteName from ") + table + S(" order by ") + order, {}, [&](const RowCursor& r) {
         k.clear();
         appendKey(k, r, 0);
+        if (k[0] == '\1') return;
         f.clear();
         appendNocase(f, k);
         const size_t n = size_t(codes.insert(f));

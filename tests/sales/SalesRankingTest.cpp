@@ -143,6 +143,12 @@ TEST_P(SalesRankingTest, LinesAddUpAsTheTablesCompareKeysAndAsTheMoneyFunctionsR
     db->execute("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) values ('0', 'T2', '甲类', 0, 0), ('0', 'T2', '乙类', 0, 0)");
     db->execute("update PartBasic set P_Specifications = 't2' where P_ID = 'P000002'");
     db->execute("update PartBasic set P_Specifications = '00000001' where P_ID = 'P000001'");
+    // Goods without a category code are left out, though a category row
+    // has no code either.
+    ASSERT_EQ(db->scalar("select count(*) from PartBasic where P_ID = 'P000003'").toInt(), 1);
+    db->execute("update PartBasic set P_Specifications = null where P_ID = 'P000003'");
+    db->execute("insert into Part_Class (Father_Num, Child_Num, NoteName, Folder, FileType) values ('0', null, '无代码', 0, 0)");
+    addLine(4, "P000003", "PCS", Money(5), Money(1), Money(1), Money(1));
 
     auto f = all();
     f.from = f.to = QDate(2024, 3, 6);
@@ -187,7 +193,7 @@ TEST_P(SalesRankingTest, LinesAddUpAsTheTablesCompareKeysAndAsTheMoneyFunctionsR
     const ResultSet k = SalesRanking::customers(*db, c);
     ASSERT_EQ(k.rowCount(), 2);
     EXPECT_EQ(k.at(0, "DW_Name").toString(), "客户1");
-    EXPECT_EQ(k.at(0, "xssl").toMoney(), Money(9));  // 1 + 1 + 7 (goods not on file count here)
+    EXPECT_EQ(k.at(0, "xssl").toMoney(), Money(14));  // 1 + 1 + 7 + 5 (every goods counts here)
     EXPECT_EQ(k.at(1, "DW_Name").toString(), "客户1改名");
     EXPECT_TRUE(k.at(1, "xsje").isNull());
     c.text = "13900000";
@@ -197,8 +203,8 @@ TEST_P(SalesRankingTest, LinesAddUpAsTheTablesCompareKeysAndAsTheMoneyFunctionsR
     c.text.clear();
     const ResultSet t = SalesRanking::customerTypes(*db, c);
     ASSERT_EQ(t.rowCount(), 1);
-    EXPECT_EQ(t.at(0, "xssl").toMoney(), Money(8));
-    EXPECT_EQ(t.at(0, "xsje").toMoney(), Money(7) + Money::fromRaw(2));
+    EXPECT_EQ(t.at(0, "xssl").toMoney(), Money(13));
+    EXPECT_EQ(t.at(0, "xsje").toMoney(), Money(12) + Money::fromRaw(2));
     c.types = {t.at(0, "C_Type").toString()};
     EXPECT_EQ(SalesRanking::customerTypes(*db, c).rowCount(), 1);
     c.types = {"没有的类型"};
