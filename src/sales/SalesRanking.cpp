@@ -220,17 +220,6 @@ struct LineGroups {
 // The first part of a folded key.
 std::string_view firstPart(std::string_view k) { return k.substr(0, k[0] == '\1' ? 1 : k.find('\0') + 1); }
 
-// The groups' folded first keys, numbered; `numberOf` the number of each
-// group's.
-ByteKeys firstKeys(const LineGroups& lines, std::vector<int>& numberOf)
-{
-    ByteKeys out;
-    numberOf.clear();
-    numberOf.reserve(lines.groups.size());
-    for (const LineGroups::Group& g : lines.groups) numberOf.push_back(out.insert(firstPart(g.folded)));
-    return out;
-}
-
 // The rows of `sql` whose folded key (column 0) `keys` holds, by its
 // number there, each as the values of its other columns, in the order read.
 // A null key matches nothing, as in a join.
@@ -251,6 +240,17 @@ Records byKey(DbConnection& db, const QString& sql, const Params& params, const 
         for (int c = 1; c < r.columnCount(); ++c) row.push_back(r.value(c));
     });
     return out;
+}
+
+// Each group's record: the rows of `sql` with `w` whose key is the
+// group's first key; `recordOf` the number of each group's in the result.
+Records recordsOf(DbConnection& db, const LineGroups& lines, const QString& sql, const Where& w, std::vector<int>& recordOf)
+{
+    ByteKeys keys;
+    recordOf.clear();
+    recordOf.reserve(lines.groups.size());
+    for (const LineGroups::Group& g : lines.groups) recordOf.push_back(keys.insert(firstPart(g.folded)));
+    return byKey(db, sql + w.text(), w.values, keys);
 }
 
 // A page's rows put in the order of their folded keys.
@@ -309,8 +309,7 @@ ResultSet byNode(DbConnection& db, ResultSet page, const LineGroups& lines, cons
                  const QString& order)
 {
     std::vector<int> recordOf;
-    const ByteKeys keys = firstKeys(lines, recordOf);
-    const Records found = byKey(db, records + w.text(), w.values, keys);
+    const Records found = recordsOf(db, lines, records, w, recordOf);
     ByteKeys codes;
     const auto nodes = nodesByCode(db, table, order, codes);
     ByteKeys seen;
@@ -367,9 +366,7 @@ ResultSet goods(DbConnection& db, const GoodsFilter& f)
     if (lines.groups.empty()) return page;
     // Each group's goods (unique by its folded code).
     std::vector<int> goodsOf;
-    ByteKeys codes = firstKeys(lines, goodsOf);
-    const Where gw = goodsWhere(f);
-    const Records goods = byKey(db, S("select b.P_ID, b.P_Name, b.P_Type, b.P_Specifications from PartBasic b") + gw.text(), gw.values, codes);
+    const Records goods = recordsOf(db, lines, S("select b.P_ID, b.P_Name, b.P_Type, b.P_Specifications from PartBasic b"), goodsWhere(f), goodsOf);
     ByteKeys classCodes;
     const auto classes = nodesByCode(db, S("Part_Class"), S("ID"), classCodes);
     Sorted sorted;
@@ -421,9 +418,7 @@ ResultSet customers(DbConnection& db, const CustomerFilter& f)
     if (lines.groups.empty()) return page;
     // The lines of existing customers (of the chosen types) count.
     std::vector<int> customerOf;
-    ByteKeys ids = firstKeys(lines, customerOf);
-    const Where tw = typesWhere(f);
-    const Records known = byKey(db, S("select C_id from CustomerBasic") + tw.text(), tw.values, ids);
+    const Records known = recordsOf(db, lines, S("select C_id from CustomerBasic"), typesWhere(f), customerOf);
     Sorted sorted;
     for (size_t g = 0; g < lines.groups.size(); ++g) {
         if (known[size_t(customerOf[g])].empty()) continue;
