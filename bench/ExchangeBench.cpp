@@ -4,8 +4,8 @@
 // SQLite API doing the least work the job needs, and the ratio:
 // - a 10-line serial exchange (5 back, 5 out) through the posting service,
 //   beside the raw 10-line serial sale of PostingBaseline;
-// - every ranking page over the last full month (arg 0) and year (arg 1),
-//   the slowest page beside one raw grouped sum over the same period;
+// - each ranking page over the last full month and the last year, beside
+//   the cheaper of two raw reads that give what the page shows;
 // - 2,000 goods imported from an .xls (arg 0) and an .xlsx (arg 1) file,
 //   beside 2,000 raw inserts of one transaction each;
 // - the price sheet's work table for all goods, beside one raw create and
