@@ -218,7 +218,12 @@ Moment moment(qint64 key)
     const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
     k /= 1000000;
     const int y = int(k / 10000), m = int(k / 100 % 100), d = int(k % 100);
-    Moment out{0, QDate::isValid(y, m, d), hour * 3600 + minute * 60 + second};
+    // A real day of the proleptic Gregorian calendar, as QDate::isValid
+    // judges one (there is no year 0).
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    const bool valid = y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= kLength[m - 1] + (m == 2 && leap);
+    Moment out{0, valid, hour * 3600 + minute * 60 + second};
     if (out.valid) {
         // The day's number in the proleptic Gregorian calendar (years 1 to
         // 9999 here, so no year 0 to skip).
@@ -260,6 +265,13 @@ private:
     bool null_ = true;
     int longer_ = -1;
 };
+
+// Whether two cells hold the same bytes (inline: most lines repeat the
+// previous line's goods and supplier).
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
 
 // Sets a view's bytes into `to`, reusing its room.
 void keep(QByteArray& to, QByteArrayView from)
@@ -333,7 +345,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     size_t at = goods.size();
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
-        if (at == goods.size() + 1 || code != QByteArrayView(lastCode)) {
+        if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
             at = codes.find(code);
             keep(lastCode, code);
         }
@@ -349,7 +361,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         Goods& g = goods[at];
         const QByteArrayView name = line.utf8(1);
         const bool isNull = name.isEmpty() && line.isNull(1);
-        if (spelling < 0 || isNull != lastNull || name != QByteArrayView(lastName)) {
+        if (spelling < 0 || isNull != lastNull || !sameBytes(name, lastName)) {
             if (isNull) {
                 if (nullSpelling < 0) nullSpelling = spell(Value());
                 spelling = nullSpelling;
@@ -374,6 +386,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                      : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
+            if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
             g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
             b = g.bought.end() - 1;
         } else {
@@ -455,6 +468,10 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
         }
+        // Done with: its room goes to the next goods' rows (fresh memory
+        // would cost a page fault a few rows).
+        std::vector<Bought>().swap(g.bought);
+        std::vector<int>().swap(g.byTime);
     }
     return out;
 }
