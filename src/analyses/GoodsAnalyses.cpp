@@ -188,15 +188,32 @@ qint64 timeKey(QByteArrayView t)
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
+        // Eight characters at a time: the digits' places checked and read
+        // in one word each (little-endian or not, as the bytes are loaded).
         const auto* p = reinterpret_cast<const uchar*>(t.data());
-        const auto digit = [p](int i) { return unsigned(p[i]) - '0'; };
+        const auto word = [p](int at, int n) {
+            quint64 w = 0;
+            for (int i = n; i-- > 0;) w = w << 8 | p[at + i];
+            return w;
+        };
+        const auto digits = [](quint64 w, quint64 places) {
+            const quint64 high = 0xF0F0F0F0F0F0F0F0ULL & places, low = 0x0F0F0F0F0F0F0F0FULL & places;
+            return (w & high) == (0x3030303030303030ULL & places) && (((w & low) + (0x0606060606060606ULL & places)) & high) == 0;
+        };
+        // Their values, and each beside the next as a two-digit number.
+        const auto pairs = [](quint64 w, quint64 places) {
+            const quint64 d = (w & places) - (0x3030303030303030ULL & places);
+            return d * 10 + (d >> 8);
+        };
         const auto separator = [p](int i) { return p[i] < 0x80 && unsigned(p[i]) - '0' > 9; };
-        const unsigned y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-        unsigned bad = 0;
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) bad |= digit(i) > 9;
-        if (!bad && separator(4) && separator(7) && separator(10) && separator(13) && separator(16)) {
-            const auto two = [&](int i) { return qint64(digit(i) * 10 + digit(i + 1)); };
-            return ((((qint64(y) * 100 + two(5)) * 100 + two(8)) * 100 + two(11)) * 100 + two(14)) * 100 * 32 + two(17) * 32 + 19;
+        constexpr quint64 kFirst = 0x00FFFF00FFFFFFFFULL, kSecond = 0xFFFF00FFFF00FFFFULL, kLast = 0xFFFF00ULL;
+        const quint64 a = word(0, 8), b = word(8, 8), c = word(16, 3);
+        if (digits(a, kFirst) && digits(b, kSecond) && digits(c, kLast) && separator(4) && separator(7) && separator(10) && separator(13)
+            && separator(16)) {
+            const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
+            const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
+            const qint64 year = at(x, 0) * 100 + at(x, 2);
+            return (((((year * 100 + at(x, 5)) * 100 + at(y, 0)) * 100 + at(y, 3)) * 100 + at(y, 6)) * 100 + at(z, 1)) * 32 + 19;
         }
     }
     qint64 k = 0;
@@ -306,7 +323,6 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
         Stamp time;
-        bool listed = false;
     };
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
@@ -315,6 +331,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         size_t settled = 0;      // the first purchases, by time, each with the first sale after it
         std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
+        bool scattered = false;      // its purchase lines came in more than one run
     };
     struct Spelling {
         Value name;
@@ -357,8 +374,10 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
                [&](const RowCursor& line) {
+        const size_t before = at;
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
+        if (at != before && !g.bought.empty()) g.scattered = true;
         const QByteArrayView name = line.utf8(1);
         const bool isNull = name.isEmpty() && line.isNull(1);
         if (spelling < 0 || isNull != lastNull || !sameBytes(name, lastName)) {
@@ -378,12 +397,14 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         const QByteArrayView time = line.utf8(2);
         const qint64 key = timeKey(time), id = line.integer(3);
         // The goods' purchase of this supplier: where it was last put, if
-        // that is still it, else searched (lines out of goods order).
+        // that is still it; none while the goods' lines come in one run
+        // (its suppliers so far were all put there); else searched.
         if (size_t(supplier) >= slotOf.size()) slotOf.resize(size_t(supplier) + 1, {goods.size(), 0});
         auto& slot = slotOf[size_t(supplier)];
         auto b = slot.first == at && slot.second < g.bought.size() && g.bought[slot.second].supplier == supplier
                      ? g.bought.begin() + qsizetype(slot.second)
-                     : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+                     : !g.scattered ? g.bought.end()
+                                    : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
             if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
@@ -439,16 +460,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
-    // Which purchases are listed, counted first so that the rows are made
-    // in room of their number.
-    size_t listedCount = 0;
-    for (Goods& g : goods)
-        for (Bought& b : g.bought) {
-            b.listed = b.nextSale == std::numeric_limits<qint64>::max();
-            if (!b.listed && mode == Unsold::WithinDays) b.listed = afterDays(moment(b.nextSale), moment(b.key), days);
-            listedCount += b.listed;
-        }
-    out.reserve(listedCount);
+    // Room for a row a purchase, the most there can be: room not filled is
+    // never touched.
+    size_t purchases = 0;
+    for (const Goods& g : goods) purchases += g.bought.size();
+    out.reserve(purchases);
     const Value never{QString()};
     TextCells times(1);  // the purchase times, equal ones shared
     for (size_t r = 0; r < stock.size(); ++r) {
@@ -458,9 +474,17 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         // already (the index's), else sorted so.
         const auto bySupplier = [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; };
         if (!std::is_sorted(g.bought.begin(), g.bought.end(), bySupplier)) std::sort(g.bought.begin(), g.bought.end(), bySupplier);
-        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
+        Value lastSale;
+        bool first = true;
         for (const Bought& b : g.bought) {
-            if (!b.listed) continue;
+            // Never followed by a sale, or (in the first mode) only after
+            // more than the days.
+            const bool unsold = b.nextSale == std::numeric_limits<qint64>::max();
+            if (!unsold && (mode != Unsold::WithinDays || !afterDays(moment(b.nextSale), moment(b.key), days))) continue;
+            if (first) {
+                lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
+                first = false;
+            }
             std::vector<Value>& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
             row.push_back(b.time.value(times, aside));
