@@ -419,14 +419,14 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         b->spelling = spelling;
         b->time.set(time, time.isEmpty() && line.isNull(2), aside);
     });
-    // Each goods' purchases by time, so that sales in time order settle
-    // them from the first on.
-    for (Goods& g : goods)
-        if (g.bought.size() > 1) {
-            g.byTime.resize(g.bought.size());
-            for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
-            std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
-        }
+    // A goods' purchases by time, so that sales in time order settle them
+    // from the first on: put so at its first sale, which then finds them
+    // in the cache (all goods' purchases are more than it holds).
+    const auto inTimeOrder = [](Goods& g) {
+        g.byTime.resize(g.bought.size());
+        for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
+        std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+    };
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
@@ -442,6 +442,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             // No sale seen before is later: the purchases not yet followed
             // by one, up to this sale's time, are followed by this one.
             g.latestSale = key;
+            if (g.byTime.empty() && g.bought.size() > 1 && g.settled < g.bought.size()) inTimeOrder(g);
             for (; g.settled < g.bought.size(); ++g.settled) {
                 Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
                 if (b.key > key) break;
