@@ -188,8 +188,9 @@ qint64 timeKey(QByteArrayView t)
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
-        // Eight characters at a time: the digits' places checked and read
-        // in one word each (little-endian or not, as the bytes are loaded).
+        // Eight characters at a time, the first in a word's lowest byte
+        // whatever the machine's byte order: the digits' places checked and
+        // read in one go.
         const auto* p = reinterpret_cast<const uchar*>(t.data());
         const auto word = [p](int at, int n) {
             quint64 w = 0;
@@ -493,8 +494,9 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
         }
-        // Done with: its room goes to the next goods' rows (fresh memory
-        // would cost a page fault a few rows).
+        // The goods' purchases are done with: their room goes to the next
+        // goods' rows, which would otherwise take fresh memory (a page fault
+        // every few rows).
         std::vector<Bought>().swap(g.bought);
         std::vector<int>().swap(g.byTime);
     }
