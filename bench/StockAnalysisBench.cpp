@@ -91,10 +91,11 @@ const std::vector<RawBaseline::Select> kSlowMoverReads{
      {}}};
 // Every purchase line with its supplier and time and every sale line's
 // time, goods by goods through their partial covering indexes, and the
-// goods held with their stock.
+// goods held with their stock (their texts decoded: the rows show them).
 const std::vector<RawBaseline::Select> kPurchaseAndSaleReads{
     {"select P_ID, DW_Name, Date_Time from StockChange indexed by ix_StockChange_goods_purchases where Zt = 2", {}},
-    {"select P_ID, Date_Time from StockChange indexed by ix_StockChange_goods_sales where Zt = 4", {}},
+    {"select P_ID, Date_Time from StockChange indexed by ix_StockChange_goods_sales where Zt = 4", {}}};
+const std::vector<RawBaseline::Select> kGoodsHeldRead{
     {"select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, sum(s.Part_SL) from Stock s join PartBasic b on b.P_ID = s.P_ID group by s.P_ID", {}}};
 // Every column the list shows of the serial lines in stock, through the
 // partial in-stock index.
@@ -144,9 +145,15 @@ void BM_SlowMovers(benchmark::State& s)
 }
 void BM_UnsoldAfterPurchase(benchmark::State& s)
 {
-    whole(s, "商品销售分析",
-          [](DbConnection& db) { return GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount(); },
-          kPurchaseAndSaleReads, true);
+    DbConnection& db = history();
+    s.SetLabel("商品销售分析");
+    int rows = 0;
+    const double ours = timedBest(s, [&] { rows = GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount(); });
+    s.counters["rows"] = rows;
+    const double lines = RawBaseline::selects(db.handle(), kPurchaseAndSaleReads);
+    RawBaseline::report(s, ours, lines + RawBaseline::selects(db.handle(), kGoodsHeldRead, true));
+    // The former baseline, which read the goods' texts without decoding them.
+    s.counters["baseline_undecoded_ms"] = lines + RawBaseline::selects(db.handle(), kGoodsHeldRead);
 }
 // The pivot's least work: the same work table dropped, made and filled by
 // one statement that joins each warehouse's stock row to every goods, then

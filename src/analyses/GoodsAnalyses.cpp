@@ -188,15 +188,33 @@ qint64 timeKey(QByteArrayView t)
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
+        // Eight characters at a time, the first in a word's lowest byte
+        // whatever the machine's byte order: the digits' places checked and
+        // read in one go.
         const auto* p = reinterpret_cast<const uchar*>(t.data());
-        const auto digit = [p](int i) { return unsigned(p[i]) - '0'; };
+        const auto word = [p](int at, int n) {
+            quint64 w = 0;
+            for (int i = n; i-- > 0;) w = w << 8 | p[at + i];
+            return w;
+        };
+        const auto digits = [](quint64 w, quint64 places) {
+            const quint64 high = 0xF0F0F0F0F0F0F0F0ULL & places, low = 0x0F0F0F0F0F0F0F0FULL & places;
+            return (w & high) == (0x3030303030303030ULL & places) && (((w & low) + (0x0606060606060606ULL & places)) & high) == 0;
+        };
+        // Their values, and each beside the next as a two-digit number.
+        const auto pairs = [](quint64 w, quint64 places) {
+            const quint64 d = (w & places) - (0x3030303030303030ULL & places);
+            return d * 10 + (d >> 8);
+        };
         const auto separator = [p](int i) { return p[i] < 0x80 && unsigned(p[i]) - '0' > 9; };
-        const unsigned y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-        unsigned bad = 0;
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) bad |= digit(i) > 9;
-        if (!bad && separator(4) && separator(7) && separator(10) && separator(13) && separator(16)) {
-            const auto two = [&](int i) { return qint64(digit(i) * 10 + digit(i + 1)); };
-            return ((((qint64(y) * 100 + two(5)) * 100 + two(8)) * 100 + two(11)) * 100 + two(14)) * 100 * 32 + two(17) * 32 + 19;
+        constexpr quint64 kFirst = 0x00FFFF00FFFFFFFFULL, kSecond = 0xFFFF00FFFF00FFFFULL, kLast = 0xFFFF00ULL;
+        const quint64 a = word(0, 8), b = word(8, 8), c = word(16, 3);
+        if (digits(a, kFirst) && digits(b, kSecond) && digits(c, kLast) && separator(4) && separator(7) && separator(10) && separator(13)
+            && separator(16)) {
+            const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
+            const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
+            const qint64 year = at(x, 0) * 100 + at(x, 2);
+            return (((((year * 100 + at(x, 5)) * 100 + at(y, 0)) * 100 + at(y, 3)) * 100 + at(y, 6)) * 100 + at(z, 1)) * 32 + 19;
         }
     }
     qint64 k = 0;
@@ -218,7 +236,12 @@ Moment moment(qint64 key)
     const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
     k /= 1000000;
     const int y = int(k / 10000), m = int(k / 100 % 100), d = int(k % 100);
-    Moment out{0, QDate::isValid(y, m, d), hour * 3600 + minute * 60 + second};
+    // A real day of the proleptic Gregorian calendar, as QDate::isValid
+    // judges one (there is no year 0).
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    const bool valid = y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= kLength[m - 1] + (m == 2 && leap);
+    Moment out{0, valid, hour * 3600 + minute * 60 + second};
     if (out.valid) {
         // The day's number in the proleptic Gregorian calendar (years 1 to
         // 9999 here, so no year 0 to skip).
@@ -261,6 +284,13 @@ private:
     int longer_ = -1;
 };
 
+// Whether two cells hold the same bytes (inline: most lines repeat the
+// previous line's goods and supplier).
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 // Sets a view's bytes into `to`, reusing its room.
 void keep(QByteArray& to, QByteArrayView from)
 {
@@ -294,7 +324,6 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
         Stamp time;
-        bool listed = false;
     };
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
@@ -303,6 +332,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         size_t settled = 0;      // the first purchases, by time, each with the first sale after it
         std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
+        bool scattered = false;      // its purchase lines came in more than one run
     };
     struct Spelling {
         Value name;
@@ -333,7 +363,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     size_t at = goods.size();
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
-        if (at == goods.size() + 1 || code != QByteArrayView(lastCode)) {
+        if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
             at = codes.find(code);
             keep(lastCode, code);
         }
@@ -345,11 +375,13 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
                [&](const RowCursor& line) {
+        const size_t before = at;
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
+        if (at != before && !g.bought.empty()) g.scattered = true;
         const QByteArrayView name = line.utf8(1);
         const bool isNull = name.isEmpty() && line.isNull(1);
-        if (spelling < 0 || isNull != lastNull || name != QByteArrayView(lastName)) {
+        if (spelling < 0 || isNull != lastNull || !sameBytes(name, lastName)) {
             if (isNull) {
                 if (nullSpelling < 0) nullSpelling = spell(Value());
                 spelling = nullSpelling;
@@ -366,14 +398,17 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         const QByteArrayView time = line.utf8(2);
         const qint64 key = timeKey(time), id = line.integer(3);
         // The goods' purchase of this supplier: where it was last put, if
-        // that is still it, else searched (lines out of goods order).
+        // that is still it; none while the goods' lines come in one run
+        // (its suppliers so far were all put there); else searched.
         if (size_t(supplier) >= slotOf.size()) slotOf.resize(size_t(supplier) + 1, {goods.size(), 0});
         auto& slot = slotOf[size_t(supplier)];
         auto b = slot.first == at && slot.second < g.bought.size() && g.bought[slot.second].supplier == supplier
                      ? g.bought.begin() + qsizetype(slot.second)
-                     : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
+                     : !g.scattered ? g.bought.end()
+                                    : std::find_if(g.bought.begin(), g.bought.end(), [&](const Bought& x) { return x.supplier == supplier; });
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
+            if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
             g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
             b = g.bought.end() - 1;
         } else {
@@ -385,14 +420,14 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         b->spelling = spelling;
         b->time.set(time, time.isEmpty() && line.isNull(2), aside);
     });
-    // Each goods' purchases by time, so that sales in time order settle
-    // them from the first on.
-    for (Goods& g : goods)
-        if (g.bought.size() > 1) {
-            g.byTime.resize(g.bought.size());
-            for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
-            std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
-        }
+    // A goods' purchases by time, so that sales in time order settle them
+    // from the first on: put so at its first sale, which then finds them
+    // in the cache (all goods' purchases are more than it holds).
+    const auto inTimeOrder = [](Goods& g) {
+        g.byTime.resize(g.bought.size());
+        for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
+        std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+    };
     at = goods.size() + 1;
     db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
@@ -408,6 +443,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             // No sale seen before is later: the purchases not yet followed
             // by one, up to this sale's time, are followed by this one.
             g.latestSale = key;
+            if (g.byTime.empty() && g.bought.size() > 1 && g.settled < g.bought.size()) inTimeOrder(g);
             for (; g.settled < g.bought.size(); ++g.settled) {
                 Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
                 if (b.key > key) break;
@@ -426,16 +462,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
 
     ResultSet out({Column::of("p_id"), Column::of("p_name"), Column::of("dw"), Column::of("gg"), Column::of("kcsl", true), Column::of("jhrq"),
                    Column::of("xsrq"), Column::of("dwname"), Column::of("bz")});
-    // Which purchases are listed, counted first so that the rows are made
-    // in room of their number.
-    size_t listedCount = 0;
-    for (Goods& g : goods)
-        for (Bought& b : g.bought) {
-            b.listed = b.nextSale == std::numeric_limits<qint64>::max();
-            if (!b.listed && mode == Unsold::WithinDays) b.listed = afterDays(moment(b.nextSale), moment(b.key), days);
-            listedCount += b.listed;
-        }
-    out.reserve(listedCount);
+    // Room for a row a purchase, the most there can be: room not filled is
+    // never touched.
+    size_t purchases = 0;
+    for (const Goods& g : goods) purchases += g.bought.size();
+    out.reserve(purchases);
     const Value never{QString()};
     TextCells times(1);  // the purchase times, equal ones shared
     for (size_t r = 0; r < stock.size(); ++r) {
@@ -445,9 +476,17 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         // already (the index's), else sorted so.
         const auto bySupplier = [&](const Bought& a, const Bought& b) { return rank[size_t(a.supplier)] < rank[size_t(b.supplier)]; };
         if (!std::is_sorted(g.bought.begin(), g.bought.end(), bySupplier)) std::sort(g.bought.begin(), g.bought.end(), bySupplier);
-        const Value lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
+        Value lastSale;
+        bool first = true;
         for (const Bought& b : g.bought) {
-            if (!b.listed) continue;
+            // Never followed by a sale, or (in the first mode) only after
+            // more than the days.
+            const bool unsold = b.nextSale == std::numeric_limits<qint64>::max();
+            if (!unsold && (mode != Unsold::WithinDays || !afterDays(moment(b.nextSale), moment(b.key), days))) continue;
+            if (first) {
+                lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
+                first = false;
+            }
             std::vector<Value>& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
             row.push_back(b.time.value(times, aside));
@@ -455,6 +494,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
         }
+        // The goods' purchases are done with: their room goes to the next
+        // goods' rows, which would otherwise take fresh memory (a page fault
+        // every few rows).
+        std::vector<Bought>().swap(g.bought);
+        std::vector<int>().swap(g.byTime);
     }
     return out;
 }

@@ -252,8 +252,12 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseCountsDaysAcrossMonthsYearsAndLeapD
            {"CK5", 4, "P000005", "1", "9", "2000-03-01 09:00:00"},
            // Three days and a second over the leap day.
            {"RK6", 2, "P000006", "5", "5", "2024-02-27 10:00:00", "供货商1"},
-           {"CK6", 4, "P000006", "1", "9", "2024-03-01 10:00:01"}});
-    for (const char* g : {"P000001", "P000002", "P000003", "P000004", "P000005", "P000006"}) stock(g, "1");
+           {"CK6", 4, "P000006", "1", "9", "2024-03-01 10:00:01"},
+           // No such day in a common year: no days apart, the sale an hour
+           // earlier in its day, so within any N.
+           {"RK7", 2, "P000007", "5", "5", "2023-02-29 10:00:00", "供货商1"},
+           {"CK7", 4, "P000007", "1", "9", "2023-03-05 09:00:00"}});
+    for (const char* g : {"P000001", "P000002", "P000003", "P000004", "P000005", "P000006", "P000007"}) stock(g, "1");
     const auto listed = [](const ResultSet& rs) {
         QStringList out;
         for (int r = 0; r < rs.rowCount(); ++r) out << rs.at(r, "p_id").toString();
