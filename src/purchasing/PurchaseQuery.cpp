@@ -1,5 +1,7 @@
 #include "PurchaseQuery.h"
 
+#include "core/ByteKeys.h"
+
 #include <QHash>
 #include <algorithm>
 #include <map>
@@ -63,6 +65,31 @@ namespace {
 
 // The goods table joins the lines only when a filter reads it.
 bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categories.isEmpty(); }
+
+// A line left out of the flow.
+constexpr int64_t kGone = INT64_MIN;
+
+// The places of `ids` (line numbers, unique) from the largest down. The
+// period's lines come oldest first in one run per kind, so the runs are
+// merged backwards; lines in no such runs are sorted.
+std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
+{
+    const size_t n = ids.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;
+    const auto later = [&](size_t a, size_t b) { return ids[a] > ids[b]; };
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < n && runs.size() <= 8; ++i)
+        if (later(order[i], order[i - 1])) runs.push_back(i);
+    if (runs.size() > 8) {
+        std::sort(order.begin(), order.end(), later);
+        return order;
+    }
+    runs.push_back(n);
+    for (size_t k = 2; k < runs.size(); ++k)
+        std::inplace_merge(order.begin(), order.begin() + qsizetype(runs[k - 1]), order.begin() + qsizetype(runs[k]), later);
+    return order;
+}
 
 // The goods with their type and category name, codes compared as the
 // database compares them.
@@ -129,6 +156,7 @@ ResultSet summary(DbConnection& db, const Filter& f)
 
 ResultSet flow(DbConnection& db, const Filter& f)
 {
+    enum { Code = 3, Name = 4, Dj = 6, Sl = 7, Zje = 8, AutoId = 17 };
     const bool joined = byGoods(f);
     // zje is read as the price and worked out below.
     BoundQuery q(QStringLiteral("select c.id, c.Zt, c.Ztsm, c.P_ID, ") + (joined ? QStringLiteral("p.P_Name") : QStringLiteral("'' as P_Name"))
@@ -138,36 +166,79 @@ ResultSet flow(DbConnection& db, const Filter& f)
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("c.ch"), QStringLiteral("p.P_Tm")});
-    ResultSet rs = q.select(db);
-    // Newest line first, sorted here: the server's sort of a year's wide
-    // rows costs more than the read.
-    {
-        const int n = rs.rowCount();
-        std::vector<std::pair<int64_t, int>> order(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) order[size_t(r)] = {-rs.at(r, 17).toInt(), r};
-        std::sort(order.begin(), order.end());
-        std::vector<std::vector<Value>> rows(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) rows[size_t(r)] = std::move(rs.row(order[size_t(r)].second));
-        for (int r = 0; r < n; ++r) rs.row(r) = std::move(rows[size_t(r)]);
-    }
-    // The line total and the goods' name are filled in here, the total
-    // rounded as in SQL: a year's lines run to six figures.
-    const PurchaseAnalyses::GoodsTable goods(joined || rs.isEmpty() ? ResultSet() : db.select(QStringLiteral("select P_ID, P_Name from PartBasic")));
-    std::vector<int> gone;  // lines of goods that no longer exist
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        std::vector<Value>& row = rs.row(r);
-        if (!joined) {
-            const int g = goods.find(row[3]);
-            if (g < 0) {
-                gone.push_back(r);
-                continue;
+    // The columns as the statement names and types them (no rows: they
+    // stand so).
+    ResultSet out(db.select(q.text() + QStringLiteral(" limit 0"), q.params()).columns());
+    const int ncol = out.columnCount();
+    std::vector<char> textColumn(size_t(ncol), 0);
+    for (int c = 0; c < ncol; ++c)
+        textColumn[size_t(c)] = !out.column(c).isMoney() && out.column(c).declType != QLatin1String("INTEGER");
+    // Each row made once as it is read, its texts shared within a column.
+    // Without a goods filter the names come from one read of the goods
+    // afterwards: each line keeps its goods' folded code's number.
+    // A document's lines follow one another and repeat its texts, so a
+    // text the same as the line before's is that line's string.
+    TextCells texts(ncol);
+    struct Last {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Last> last(static_cast<size_t>(ncol));
+    std::vector<std::vector<Value>> rows;
+    std::vector<int64_t> ids;
+    ByteKeys goodsIds;
+    std::vector<int> goodsOf;
+    std::string folded;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& line) {
+        std::vector<Value>& row = rows.emplace_back();
+        row.reserve(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
+            if (!t.isEmpty() || (textColumn[size_t(c)] && !line.isNull(c))) {
+                Last& l = last[size_t(c)];
+                if (QByteArrayView(l.bytes) != t || l.bytes.empty()) {
+                    l.bytes.assign(t.data(), size_t(t.size()));
+                    l.text = texts.text(c, t.data(), t.size());
+                }
+                row.emplace_back(l.text);
+            } else {
+                row.push_back(line.value(c));
             }
-            row[4] = Value(goods.rows.at(g, 1).toString());
         }
-        row[8] = Value(row[6].toMoney() * row[7].toMoney());
+        // The total rounded as in SQL; a null reads as zero.
+        row[Zje] = Value(line.money(Dj) * line.money(Sl));
+        ids.push_back(line.integer(AutoId));
+        if (!joined) {
+            folded.clear();
+            appendNocase(folded, line.utf8(Code));
+            goodsOf.push_back(goodsIds.insert(folded));
+        }
+    });
+    // The goods' names by folded code (codes are unique so compared, so a
+    // line finds its goods as the tables compare keys); lines of goods no
+    // longer on file are left out.
+    std::vector<Value> names;
+    if (!joined && !rows.empty()) {
+        names.resize(goodsIds.size());
+        std::vector<char> found(goodsIds.size(), 0);
+        db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& g) {
+            folded.clear();
+            appendNocase(folded, g.utf8(0));
+            const int n = goodsIds.find(folded);
+            if (n < 0 || found[size_t(n)]) return;
+            found[size_t(n)] = 1;
+            names[size_t(n)] = Value(g.text(1));
+        });
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (!found[size_t(goodsOf[r])]) ids[r] = kGone;
     }
-    for (auto r = gone.rbegin(); r != gone.rend(); ++r) rs.removeRow(*r);
-    return rs;
+    out.reserve(rows.size());
+    for (const size_t r : newestFirst(ids)) {
+        if (ids[r] == kGone) continue;
+        if (!joined) rows[r][Name] = names[size_t(goodsOf[r])];
+        out.addRow(std::move(rows[r]));
+    }
+    return out;
 }
 
 ResultSet byCategory(DbConnection& db, const Filter& f)

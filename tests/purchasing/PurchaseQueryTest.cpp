@@ -276,3 +276,33 @@ TEST_P(PurchaseQueryTest, ThePeriodTakesWholeDaysLikeTheDateText)
     f.from = f.to = QDate(2024, 3, 31);
     EXPECT_EQ(documents(*db, f).at(0, "id").toString(), "RK2");
 }
+
+// The flow lists the last line entered first, whatever the dates and kinds
+// the lines carry: a few out of date order, and many.
+TEST_P(PurchaseQueryTest, FlowListsTheLastLineEnteredFirstWhateverItsDate)
+{
+    for (const int sheets : {3, 12}) {
+        db->execute("delete from StockChange");
+        db->execute("delete from PJ_RK");
+        QStringList entered;
+        for (int i = 0; i < sheets; ++i) {
+            // Each sheet dated before the one entered before it; every third a return.
+            Head h;
+            h.date = QDate(2024, 3, 28 - 2 * i);
+            const bool receipt = i % 3 != 2;
+            const QString id = QStringLiteral("%1%2").arg(receipt ? "RK" : "CT").arg(i);
+            post(receipt, id, {{"P000001", "1", "5"}, {"P000002", "1", "6"}}, h);
+            entered << id << id;
+        }
+        std::reverse(entered.begin(), entered.end());
+        for (const bool filtered : {false, true}) {
+            Filter f = march();
+            if (filtered) f.text = QStringLiteral("P00000");
+            const ResultSet fl = flow(*db, f);
+            QStringList listed;
+            for (int r = 0; r < fl.rowCount(); ++r) listed << fl.at(r, "id").toString();
+            EXPECT_EQ(listed, entered) << sheets << filtered;
+            for (int r = 1; r < fl.rowCount(); ++r) EXPECT_GT(fl.at(r - 1, "Auto_ID").toInt(), fl.at(r, "Auto_ID").toInt());
+        }
+    }
+}
