@@ -91,12 +91,43 @@ std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
     return order;
 }
 
-// The goods with their type and category name, codes compared as the
-// database compares them.
-PurchaseAnalyses::GoodsTable goodsWithCategories(DbConnection& db)
+// The texts of the goods that `codes` name, as the tables compare codes
+// (codes are unique so compared): for each key of `codes`, its row in
+// `texts` (the columns after P_ID of `select P_ID, <columns> from PartBasic
+// p left join Part_Class k ...`, each as text) or -1 when no goods has it.
+// Only these goods' texts are made.
+struct CodeTexts {
+    std::vector<int> rowOf;
+    std::vector<std::vector<Value>> texts;
+};
+CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, const QString& columns)
 {
-    return PurchaseAnalyses::GoodsTable(db.select(QStringLiteral(
-        "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications")));
+    CodeTexts out;
+    out.rowOf.assign(codes.size(), -1);
+    if (codes.size() == 0) return out;
+    // Each key's folded code (a null code reads as an empty text).
+    ByteKeys wanted;
+    std::vector<int> wantedOf(codes.size());
+    std::string folded;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        folded.clear();
+        appendNocase(folded, codes.text(uint32_t(k)).toString().toUtf8());
+        wantedOf[k] = wanted.insert(folded);
+    }
+    std::vector<int> rowOfWanted(wanted.size(), -1);
+    db.eachRow(QStringLiteral("select p.P_ID, ") + columns
+                   + QStringLiteral(" from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"),
+               {}, [&](const RowCursor& g) {
+                   folded.clear();
+                   appendNocase(folded, g.utf8(0));
+                   const int n = wanted.find(folded);
+                   if (n < 0 || rowOfWanted[size_t(n)] >= 0) return;  // the first goods of a code stands for it
+                   rowOfWanted[size_t(n)] = int(out.texts.size());
+                   std::vector<Value>& row = out.texts.emplace_back();
+                   for (int c = 1; c < g.columnCount(); ++c) row.emplace_back(g.text(c));
+               });
+    for (size_t k = 0; k < codes.size(); ++k) out.rowOf[k] = rowOfWanted[size_t(wantedOf[k])];
+    return out;
 }
 
 }  // namespace
@@ -118,16 +149,35 @@ ResultSet summary(DbConnection& db, const Filter& f)
     LineKeys codes, units;
     std::vector<Group> groups;
     QHash<uint64_t, uint32_t> at;
+    // A line's code and unit as spelt, looked up once a line: each pair of
+    // spellings is given its group the first time it is read.
+    ByteKeys spellings;
+    std::vector<uint32_t> groupOf;  // by spelling
+    std::string spelling;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
-        const uint64_t key = (uint64_t(g) << 32) | u;
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, uint32_t(groups.size()));
-            groups.push_back(Group{g, u, {}, {}, {}, {}});
+        const QByteArrayView code = c.utf8(0), unit = c.utf8(1);
+        const bool noCode = code.isEmpty() && c.isNull(0), noUnit = unit.isEmpty() && c.isNull(1);
+        const uint32_t codeSize = uint32_t(code.size());
+        spelling.clear();
+        spelling += char(noCode);
+        spelling.append(reinterpret_cast<const char*>(&codeSize), sizeof codeSize);
+        spelling.append(code.data(), size_t(code.size()));
+        spelling += char(noUnit);
+        spelling.append(unit.data(), size_t(unit.size()));
+        bool added = false;
+        const int n = spellings.insert(spelling, &added);
+        if (added) {
+            const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
+            const uint64_t key = (uint64_t(g) << 32) | u;
+            auto it = at.constFind(key);
+            if (it == at.constEnd()) {
+                it = at.insert(key, uint32_t(groups.size()));
+                groups.push_back(Group{g, u, {}, {}, {}, {}});
+            }
+            groupOf.push_back(*it);
         }
         // A null reads as zero and adds nothing, as sum() leaves it out.
-        Group& s = groups[*it];
+        Group& s = groups[groupOf[size_t(n)]];
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.n += abs;
@@ -139,17 +189,16 @@ ResultSet summary(DbConnection& db, const Filter& f)
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
     });
-    const PurchaseAnalyses::GoodsTable goods = groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
+    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("p.P_Name, p.P_Type, k.NoteName"));
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
     for (const Group& s : groups) {
-        const int g = goods.find(codes.text(s.goods));
+        const int g = goods.rowOf[s.goods];
         if (g < 0) continue;  // lines of goods that no longer exist
         const Money average = s.n == Money() ? Money() : s.amount / s.n;
-        const std::vector<Value>& t = goods.rows.row(g);
-        out.addRow({codes.text(s.goods), Value(t[1].toString()), units.text(s.unit), Value(t[2].toString()), Value(t[3].toString()), s.rksl,
-                    average, s.zje});
+        const std::vector<Value>& t = goods.texts[size_t(g)];
+        out.addRow({codes.text(s.goods), t[0], units.text(s.unit), t[1], t[2], s.rksl, average, s.zje});
     }
     return out;
 }
@@ -249,16 +298,16 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
                  + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
     const PurchaseAnalyses::KindSums sums(db, q, 1);
-    const PurchaseAnalyses::GoodsTable goods = sums.groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
+    const CodeTexts goods = codeTexts(db, sums.texts[0], QStringLiteral("k.NoteName"));
     // Per category name (it holds 50 characters) and kind, in name order.
     struct Totals {
         Money sl, je;
     };
     std::map<std::pair<QString, int>, Totals> groups;
     for (const PurchaseAnalyses::KindSums::Group& s : sums.groups) {
-        const int g = goods.find(sums.texts[0].text(s.key[0]));
+        const int g = goods.rowOf[s.key[0]];
         if (g < 0) continue;
-        Totals& t = groups[{goods.rows.at(g, 3).toString().left(50), int(s.kind)}];
+        Totals& t = groups[{goods.texts[size_t(g)][0].toString().left(50), int(s.kind)}];
         t.sl += s.sl;
         t.je += s.je;
     }
