@@ -219,9 +219,14 @@ ResultSet flow(DbConnection& db, const Filter& f)
     // stand so).
     ResultSet out(db.select(q.text() + QStringLiteral(" limit 0"), q.params()).columns());
     const int ncol = out.columnCount();
+    // The columns that hold only texts (or nulls): those of text affinity,
+    // and the name, a text whichever way it is read.
     std::vector<char> textColumn(size_t(ncol), 0);
-    for (int c = 0; c < ncol; ++c)
-        textColumn[size_t(c)] = !out.column(c).isMoney() && out.column(c).declType != QLatin1String("INTEGER");
+    for (int c = 0; c < ncol; ++c) {
+        const QString& type = out.column(c).declType;
+        textColumn[size_t(c)] = c == Name || type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                                || type.contains(QLatin1String("TEXT"));
+    }
     // Each row made once as it is read, its texts shared within a column.
     // Without a goods filter the names come from one read of the goods
     // afterwards: each line keeps its goods' folded code's number.

@@ -302,7 +302,18 @@ TEST_P(PurchaseQueryTest, FlowListsTheLastLineEnteredFirstWhateverItsDate)
             QStringList listed;
             for (int r = 0; r < fl.rowCount(); ++r) listed << fl.at(r, "id").toString();
             EXPECT_EQ(listed, entered) << sheets << filtered;
-            for (int r = 1; r < fl.rowCount(); ++r) EXPECT_GT(fl.at(r - 1, "Auto_ID").toInt(), fl.at(r, "Auto_ID").toInt());
+            // Every cell as the lines joined with their goods read in SQL.
+            const ResultSet expected = db->select(
+                "select c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj, c.Sl as sl, mmul(c.Dj, c.Sl) as zje, c.Date_Time, c.U_Name,"
+                " c.W_Name, c.DW_Name, c.Personnel_Name, c.ch, c.ys, c.pz, c.Auto_ID from StockChange c join PartBasic p on p.P_ID = c.P_ID"
+                " where c.Zt in (2, 3) order by c.Auto_ID desc");
+            ASSERT_EQ(fl.rowCount(), expected.rowCount());
+            ASSERT_EQ(fl.columnCount(), expected.columnCount());
+            for (int r = 0; r < fl.rowCount(); ++r)
+                for (int c = 0; c < fl.columnCount(); ++c) {
+                    EXPECT_EQ(fl.at(r, c).type(), expected.at(r, c).type()) << r << ' ' << c;
+                    EXPECT_EQ(fl.at(r, c).toString(), expected.at(r, c).toString()) << r << ' ' << c;
+                }
         }
     }
 }
