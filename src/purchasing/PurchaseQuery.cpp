@@ -130,6 +130,41 @@ CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, const QString& colu
     return out;
 }
 
+// Lines added up per spelling of their key cells as they are read: a line
+// costs one look-up of its key's bytes and one add to that spelling's sums.
+// The spellings (a period's lines spell each key one way or two) are put
+// into the groups they stand for afterwards; the sums are whole numbers, so
+// adding them up in two steps gives the same totals.
+template <typename Sums>
+class SpelledSums {
+public:
+    // Starts the next line's key.
+    void start() { key_.clear(); }
+    // Adds a text cell to the key: whether it is null, its size and bytes.
+    void text(QByteArrayView bytes, bool null)
+    {
+        const uint32_t size = uint32_t(bytes.size());
+        key_ += char(null);
+        key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key_.append(bytes.data(), size_t(bytes.size()));
+    }
+    void number(int64_t n) { key_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    // The sums of the key made, `added` set when it is read first.
+    Sums& sums(bool& added)
+    {
+        const int n = spellings_.insert(key_, &added);
+        if (added) sums_.emplace_back();
+        return sums_[size_t(n)];
+    }
+    // The sums by spelling, in the order the spellings were first read.
+    const std::vector<Sums>& all() const { return sums_; }
+
+private:
+    ByteKeys spellings_;
+    std::vector<Sums> sums_;
+    std::string key_;
+};
+
 }  // namespace
 
 ResultSet summary(DbConnection& db, const Filter& f)
@@ -142,42 +177,37 @@ ResultSet summary(DbConnection& db, const Filter& f)
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("p.P_Tm")});
+    struct Sums {
+        Money rksl, n, amount, zje;
+    };
     struct Group {
         uint32_t goods, unit;
-        Money rksl, n, amount, zje;
+        Sums sums;
     };
     LineKeys codes, units;
     std::vector<Group> groups;
     QHash<uint64_t, uint32_t> at;
-    // A line's code and unit as spelt, looked up once a line: each pair of
-    // spellings is given its group the first time it is read.
-    ByteKeys spellings;
+    SpelledSums<Sums> lines;
     std::vector<uint32_t> groupOf;  // by spelling
-    std::string spelling;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const QByteArrayView code = c.utf8(0), unit = c.utf8(1);
         const bool noCode = code.isEmpty() && c.isNull(0), noUnit = unit.isEmpty() && c.isNull(1);
-        const uint32_t codeSize = uint32_t(code.size());
-        spelling.clear();
-        spelling += char(noCode);
-        spelling.append(reinterpret_cast<const char*>(&codeSize), sizeof codeSize);
-        spelling.append(code.data(), size_t(code.size()));
-        spelling += char(noUnit);
-        spelling.append(unit.data(), size_t(unit.size()));
+        lines.start();
+        lines.text(code, noCode);
+        lines.text(unit, noUnit);
         bool added = false;
-        const int n = spellings.insert(spelling, &added);
+        Sums& s = lines.sums(added);
         if (added) {
             const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
             const uint64_t key = (uint64_t(g) << 32) | u;
             auto it = at.constFind(key);
             if (it == at.constEnd()) {
                 it = at.insert(key, uint32_t(groups.size()));
-                groups.push_back(Group{g, u, {}, {}, {}, {}});
+                groups.push_back(Group{g, u, {}});
             }
             groupOf.push_back(*it);
         }
         // A null reads as zero and adds nothing, as sum() leaves it out.
-        Group& s = groups[groupOf[size_t(n)]];
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.n += abs;
@@ -185,6 +215,14 @@ ResultSet summary(DbConnection& db, const Filter& f)
         s.amount += dj * abs;
         s.zje += dj * sl;
     });
+    for (size_t n = 0; n < groupOf.size(); ++n) {
+        Sums& g = groups[groupOf[n]].sums;
+        const Sums& s = lines.all()[n];
+        g.rksl += s.rksl;
+        g.n += s.n;
+        g.amount += s.amount;
+        g.zje += s.zje;
+    }
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
@@ -193,12 +231,13 @@ ResultSet summary(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
-    for (const Group& s : groups) {
-        const int g = goods.rowOf[s.goods];
+    for (const Group& group : groups) {
+        const int g = goods.rowOf[group.goods];
         if (g < 0) continue;  // lines of goods that no longer exist
+        const Sums& s = group.sums;
         const Money average = s.n == Money() ? Money() : s.amount / s.n;
         const std::vector<Value>& t = goods.texts[size_t(g)];
-        out.addRow({codes.text(s.goods), t[0], units.text(s.unit), t[1], t[2], s.rksl, average, s.zje});
+        out.addRow({codes.text(group.goods), t[0], units.text(group.unit), t[1], t[2], s.rksl, average, s.zje});
     }
     return out;
 }
@@ -297,24 +336,46 @@ ResultSet flow(DbConnection& db, const Filter& f)
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
 {
-    // Sums per goods and kind, added up as the lines are read; the goods'
-    // categories are joined afterwards.
+    // Sums per goods as spelt and kind, added up as the lines are read; the
+    // goods' categories are joined afterwards.
     BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
                  + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
-    const PurchaseAnalyses::KindSums sums(db, q, 1);
-    const CodeTexts goods = codeTexts(db, sums.texts[0], QStringLiteral("k.NoteName"));
-    // Per category name (it holds 50 characters) and kind, in name order.
+    // The quantity without sign, and that quantity x discount x price (nulls
+    // read as zero and add nothing, as sum() leaves them out).
     struct Totals {
         Money sl, je;
     };
+    LineKeys codes;
+    SpelledSums<Totals> lines;
+    std::vector<uint32_t> codeOf;  // by spelling
+    std::vector<int> kindOf;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const QByteArrayView code = c.utf8(0);
+        const bool noCode = code.isEmpty() && c.isNull(0);
+        const int64_t kind = c.integer(1);
+        lines.start();
+        lines.text(code, noCode);
+        lines.number(kind);
+        bool added = false;
+        Totals& t = lines.sums(added);
+        if (added) {
+            codeOf.push_back(codes.key(code, noCode));
+            kindOf.push_back(int(kind));
+        }
+        const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
+        t.sl += abs;
+        t.je += abs * c.money(4) * c.money(3);
+    });
+    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("k.NoteName"));
+    // Per category name (it holds 50 characters) and kind, in name order.
     std::map<std::pair<QString, int>, Totals> groups;
-    for (const PurchaseAnalyses::KindSums::Group& s : sums.groups) {
-        const int g = goods.rowOf[s.key[0]];
+    for (size_t n = 0; n < codeOf.size(); ++n) {
+        const int g = goods.rowOf[codeOf[n]];
         if (g < 0) continue;
-        Totals& t = groups[{goods.texts[size_t(g)][0].toString().left(50), int(s.kind)}];
-        t.sl += s.sl;
-        t.je += s.je;
+        Totals& t = groups[{goods.texts[size_t(g)][0].toString().left(50), kindOf[n]}];
+        t.sl += lines.all()[n].sl;
+        t.je += lines.all()[n].je;
     }
 
     // The table keeps its rows in the order their categories first arrive.
