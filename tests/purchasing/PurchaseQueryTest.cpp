@@ -317,3 +317,25 @@ TEST_P(PurchaseQueryTest, FlowListsTheLastLineEnteredFirstWhateverItsDate)
         }
     }
 }
+
+// A line with no unit and one with an empty unit are two rows of the
+// summary, each with its own sums, whichever is read first.
+TEST_P(PurchaseQueryTest, SummaryKeepsANullUnitApartFromAnEmptyOne)
+{
+    for (const bool nullFirst : {true, false}) {
+        db->execute("delete from StockChange");
+        const char* units[] = {nullFirst ? nullptr : "", nullFirst ? "" : nullptr};
+        for (int i = 0; i < 2; ++i)
+            db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl)"
+                        " values(:v0,2,'采购进货','P000001',:v1,:v2,'2024-03-05 10:00:00','供货商1','00001',:v3,:v4)",
+                        {QStringLiteral("RK%1").arg(i), m("10"), m(i == 0 ? "1" : "2"), units[i] ? Value(QString::fromLatin1(units[i])) : Value(),
+                         Money(1)});
+        const ResultSet sum = summary(*db, march());
+        ASSERT_EQ(sum.rowCount(), 2) << nullFirst;
+        // The null unit sorts first.
+        EXPECT_TRUE(sum.at(0, "T_P_Unit").isNull()) << nullFirst;
+        EXPECT_EQ(sum.at(0, "rksl").toMoney(), m(nullFirst ? "1" : "2")) << nullFirst;
+        EXPECT_FALSE(sum.at(1, "T_P_Unit").isNull()) << nullFirst;
+        EXPECT_EQ(sum.at(1, "rksl").toMoney(), m(nullFirst ? "2" : "1")) << nullFirst;
+    }
+}
