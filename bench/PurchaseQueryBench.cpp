@@ -12,21 +12,23 @@ namespace {
 DbConnection& history() { return ShopHistory::workingCopy(QStringLiteral("purchasequery")); }
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
-         const char* baseline)
+         const char* baseline, bool decode = false)
 {
     DbConnection& db = history();
     PurchaseQuery::Filter f;
     f.from = QDate(2021, 6, 1);
     f.to = f.from.addDays(int(state.range(0)) - 1);
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline, decode);
 }
 
 // Each baseline reads what its view shows or adds up (a filter's column
 // only where the view shows it), and the goods (and categories) whose texts
-// it shows.
+// it shows. The lists that show every line (the documents and the flow)
+// decode their texts as they have to; the documents come in the list's
+// order, newest first.
 const char* const kHeads =
     "select id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, U_Name, YF_je, SF_je, YH_je, YFK_JE, Personnel_Name, Settlement, bz,"
-    " dj_zt from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2)";
+    " dj_zt from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2) order by Date_Time desc, id desc";
 // The summary: quantities and amounts per goods and unit, with the goods'
 // name, type and category.
 const char* const kSums =
@@ -44,7 +46,7 @@ const char* const kFlow =
 
 void BM_PurchaseQueryDocuments(benchmark::State& s)
 {
-    run(s, "进退货单查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::documents(db, f).rowCount(); }, kHeads);
+    run(s, "进退货单查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::documents(db, f).rowCount(); }, kHeads, true);
 }
 void BM_PurchaseQuerySummary(benchmark::State& s)
 {
@@ -52,7 +54,7 @@ void BM_PurchaseQuerySummary(benchmark::State& s)
 }
 void BM_PurchaseQueryFlow(benchmark::State& s)
 {
-    run(s, "进退货流水查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::flow(db, f).rowCount(); }, kFlow);
+    run(s, "进退货流水查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::flow(db, f).rowCount(); }, kFlow, true);
 }
 void BM_PurchaseQueryByCategory(benchmark::State& s)
 {

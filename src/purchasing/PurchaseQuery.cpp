@@ -1,5 +1,7 @@
 #include "PurchaseQuery.h"
 
+#include "core/ByteKeys.h"
+
 #include <QHash>
 #include <algorithm>
 #include <map>
@@ -64,13 +66,104 @@ namespace {
 // The goods table joins the lines only when a filter reads it.
 bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categories.isEmpty(); }
 
-// The goods with their type and category name, codes compared as the
-// database compares them.
-PurchaseAnalyses::GoodsTable goodsWithCategories(DbConnection& db)
+// A line left out of the flow.
+constexpr int64_t kGone = INT64_MIN;
+
+// The places of `ids` (line numbers, unique) from the largest down. The
+// period's lines come oldest first in one run per kind, so the runs are
+// merged backwards; lines in no such runs are sorted.
+std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
 {
-    return PurchaseAnalyses::GoodsTable(db.select(QStringLiteral(
-        "select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications")));
+    const size_t n = ids.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;
+    const auto later = [&](size_t a, size_t b) { return ids[a] > ids[b]; };
+    std::vector<size_t> runs{0};
+    for (size_t i = 1; i < n && runs.size() <= 8; ++i)
+        if (later(order[i], order[i - 1])) runs.push_back(i);
+    if (runs.size() > 8) {
+        std::sort(order.begin(), order.end(), later);
+        return order;
+    }
+    runs.push_back(n);
+    for (size_t k = 2; k < runs.size(); ++k)
+        std::inplace_merge(order.begin(), order.begin() + qsizetype(runs[k - 1]), order.begin() + qsizetype(runs[k]), later);
+    return order;
 }
+
+// The texts of the goods that `codes` name, as the tables compare codes
+// (codes are unique so compared): for each key of `codes`, its row in
+// `texts` (the columns after P_ID of `select P_ID, <columns> from PartBasic
+// p left join Part_Class k ...`, each as text) or -1 when no goods has it.
+// Only these goods' texts are made.
+struct CodeTexts {
+    std::vector<int> rowOf;
+    std::vector<std::vector<Value>> texts;
+};
+CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, const QString& columns)
+{
+    CodeTexts out;
+    out.rowOf.assign(codes.size(), -1);
+    if (codes.size() == 0) return out;
+    // Each key's folded code (a null code reads as an empty text).
+    ByteKeys wanted;
+    std::vector<int> wantedOf(codes.size());
+    std::string folded;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        folded.clear();
+        appendNocase(folded, codes.text(uint32_t(k)).toString().toUtf8());
+        wantedOf[k] = wanted.insert(folded);
+    }
+    std::vector<int> rowOfWanted(wanted.size(), -1);
+    db.eachRow(QStringLiteral("select p.P_ID, ") + columns
+                   + QStringLiteral(" from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"),
+               {}, [&](const RowCursor& g) {
+                   folded.clear();
+                   appendNocase(folded, g.utf8(0));
+                   const int n = wanted.find(folded);
+                   if (n < 0 || rowOfWanted[size_t(n)] >= 0) return;  // the first goods of a code stands for it
+                   rowOfWanted[size_t(n)] = int(out.texts.size());
+                   std::vector<Value>& row = out.texts.emplace_back();
+                   for (int c = 1; c < g.columnCount(); ++c) row.emplace_back(g.text(c));
+               });
+    for (size_t k = 0; k < codes.size(); ++k) out.rowOf[k] = rowOfWanted[size_t(wantedOf[k])];
+    return out;
+}
+
+// Lines added up per spelling of their key cells as they are read: a line
+// costs one look-up of its key's bytes and one add to that spelling's sums.
+// The spellings (a period's lines spell each key one way or two) are put
+// into the groups they stand for afterwards; the sums are whole numbers, so
+// adding them up in two steps gives the same totals.
+template <typename Sums>
+class SpelledSums {
+public:
+    // Starts the next line's key.
+    void start() { key_.clear(); }
+    // Adds a text cell to the key: whether it is null, its size and bytes.
+    void text(QByteArrayView bytes, bool null)
+    {
+        const uint32_t size = uint32_t(bytes.size());
+        key_ += char(null);
+        key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key_.append(bytes.data(), size_t(bytes.size()));
+    }
+    void number(int64_t n) { key_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+    // The sums of the key made, `added` set when it is read first.
+    Sums& sums(bool& added)
+    {
+        const int n = spellings_.insert(key_, &added);
+        if (added) sums_.emplace_back();
+        return sums_[size_t(n)];
+    }
+    // The sums by spelling, in the order the spellings were first read.
+    const std::vector<Sums>& all() const { return sums_; }
+
+private:
+    ByteKeys spellings_;
+    std::vector<Sums> sums_;
+    std::string key_;
+};
 
 }  // namespace
 
@@ -84,23 +177,37 @@ ResultSet summary(DbConnection& db, const Filter& f)
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("p.P_Tm")});
+    struct Sums {
+        Money rksl, n, amount, zje;
+    };
     struct Group {
         uint32_t goods, unit;
-        Money rksl, n, amount, zje;
+        Sums sums;
     };
     LineKeys codes, units;
     std::vector<Group> groups;
     QHash<uint64_t, uint32_t> at;
+    SpelledSums<Sums> lines;
+    std::vector<uint32_t> groupOf;  // by spelling
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
-        const uint64_t key = (uint64_t(g) << 32) | u;
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, uint32_t(groups.size()));
-            groups.push_back(Group{g, u, {}, {}, {}, {}});
+        const QByteArrayView code = c.utf8(0), unit = c.utf8(1);
+        const bool noCode = code.isEmpty() && c.isNull(0), noUnit = unit.isEmpty() && c.isNull(1);
+        lines.start();
+        lines.text(code, noCode);
+        lines.text(unit, noUnit);
+        bool added = false;
+        Sums& s = lines.sums(added);
+        if (added) {
+            const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
+            const uint64_t key = (uint64_t(g) << 32) | u;
+            auto it = at.constFind(key);
+            if (it == at.constEnd()) {
+                it = at.insert(key, uint32_t(groups.size()));
+                groups.push_back(Group{g, u, {}});
+            }
+            groupOf.push_back(*it);
         }
         // A null reads as zero and adds nothing, as sum() leaves it out.
-        Group& s = groups[*it];
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.n += abs;
@@ -108,27 +215,36 @@ ResultSet summary(DbConnection& db, const Filter& f)
         s.amount += dj * abs;
         s.zje += dj * sl;
     });
+    for (size_t n = 0; n < groupOf.size(); ++n) {
+        Sums& g = groups[groupOf[n]].sums;
+        const Sums& s = lines.all()[n];
+        g.rksl += s.rksl;
+        g.n += s.n;
+        g.amount += s.amount;
+        g.zje += s.zje;
+    }
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
     });
-    const PurchaseAnalyses::GoodsTable goods = groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
+    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("p.P_Name, p.P_Type, k.NoteName"));
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
-    for (const Group& s : groups) {
-        const int g = goods.find(codes.text(s.goods));
+    for (const Group& group : groups) {
+        const int g = goods.rowOf[group.goods];
         if (g < 0) continue;  // lines of goods that no longer exist
+        const Sums& s = group.sums;
         const Money average = s.n == Money() ? Money() : s.amount / s.n;
-        const std::vector<Value>& t = goods.rows.row(g);
-        out.addRow({codes.text(s.goods), Value(t[1].toString()), units.text(s.unit), Value(t[2].toString()), Value(t[3].toString()), s.rksl,
-                    average, s.zje});
+        const std::vector<Value>& t = goods.texts[size_t(g)];
+        out.addRow({codes.text(group.goods), t[0], units.text(group.unit), t[1], t[2], s.rksl, average, s.zje});
     }
     return out;
 }
 
 ResultSet flow(DbConnection& db, const Filter& f)
 {
+    enum { Code = 3, Name = 4, Dj = 6, Sl = 7, Zje = 8, AutoId = 17 };
     const bool joined = byGoods(f);
     // zje is read as the price and worked out below.
     BoundQuery q(QStringLiteral("select c.id, c.Zt, c.Ztsm, c.P_ID, ") + (joined ? QStringLiteral("p.P_Name") : QStringLiteral("'' as P_Name"))
@@ -138,58 +254,128 @@ ResultSet flow(DbConnection& db, const Filter& f)
     lineFilters(q, f,
                 {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("c.id"),
                  QStringLiteral("c.ch"), QStringLiteral("p.P_Tm")});
-    ResultSet rs = q.select(db);
-    // Newest line first, sorted here: the server's sort of a year's wide
-    // rows costs more than the read.
-    {
-        const int n = rs.rowCount();
-        std::vector<std::pair<int64_t, int>> order(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) order[size_t(r)] = {-rs.at(r, 17).toInt(), r};
-        std::sort(order.begin(), order.end());
-        std::vector<std::vector<Value>> rows(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) rows[size_t(r)] = std::move(rs.row(order[size_t(r)].second));
-        for (int r = 0; r < n; ++r) rs.row(r) = std::move(rows[size_t(r)]);
+    // The columns as the statement names and types them (no rows: they
+    // stand so).
+    ResultSet out(db.select(q.text() + QStringLiteral(" limit 0"), q.params()).columns());
+    const int ncol = out.columnCount();
+    // The columns that hold only texts (or nulls): those of text affinity,
+    // and the name, a text whichever way it is read.
+    std::vector<char> textColumn(size_t(ncol), 0);
+    for (int c = 0; c < ncol; ++c) {
+        const QString& type = out.column(c).declType;
+        textColumn[size_t(c)] = c == Name || type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                                || type.contains(QLatin1String("TEXT"));
     }
-    // The line total and the goods' name are filled in here, the total
-    // rounded as in SQL: a year's lines run to six figures.
-    const PurchaseAnalyses::GoodsTable goods(joined || rs.isEmpty() ? ResultSet() : db.select(QStringLiteral("select P_ID, P_Name from PartBasic")));
-    std::vector<int> gone;  // lines of goods that no longer exist
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        std::vector<Value>& row = rs.row(r);
-        if (!joined) {
-            const int g = goods.find(row[3]);
-            if (g < 0) {
-                gone.push_back(r);
-                continue;
+    // Each row made once as it is read, its texts shared within a column.
+    // Without a goods filter the names come from one read of the goods
+    // afterwards: each line keeps its goods' folded code's number.
+    // A document's lines follow one another and repeat its texts, so a
+    // text the same as the line before's is that line's string.
+    TextCells texts(ncol);
+    struct Last {
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Last> last(static_cast<size_t>(ncol));
+    std::vector<std::vector<Value>> rows;
+    std::vector<int64_t> ids;
+    ByteKeys goodsIds;
+    std::vector<int> goodsOf;
+    std::string folded;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& line) {
+        std::vector<Value>& row = rows.emplace_back();
+        row.reserve(size_t(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
+            if (!t.isEmpty() || (textColumn[size_t(c)] && !line.isNull(c))) {
+                Last& l = last[size_t(c)];
+                if (QByteArrayView(l.bytes) != t || l.bytes.empty()) {
+                    l.bytes.assign(t.data(), size_t(t.size()));
+                    l.text = texts.text(c, t.data(), t.size());
+                }
+                row.emplace_back(l.text);
+            } else {
+                row.push_back(line.value(c));
             }
-            row[4] = Value(goods.rows.at(g, 1).toString());
         }
-        row[8] = Value(row[6].toMoney() * row[7].toMoney());
+        // The total rounded as in SQL; a null reads as zero.
+        row[Zje] = Value(line.money(Dj) * line.money(Sl));
+        ids.push_back(line.integer(AutoId));
+        if (!joined) {
+            folded.clear();
+            appendNocase(folded, line.utf8(Code));
+            goodsOf.push_back(goodsIds.insert(folded));
+        }
+    });
+    // The goods' names by folded code (codes are unique so compared, so a
+    // line finds its goods as the tables compare keys); lines of goods no
+    // longer on file are left out.
+    std::vector<Value> names;
+    if (!joined && !rows.empty()) {
+        names.resize(goodsIds.size());
+        std::vector<char> found(goodsIds.size(), 0);
+        db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& g) {
+            folded.clear();
+            appendNocase(folded, g.utf8(0));
+            const int n = goodsIds.find(folded);
+            if (n < 0 || found[size_t(n)]) return;
+            found[size_t(n)] = 1;
+            names[size_t(n)] = Value(g.text(1));
+        });
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (!found[size_t(goodsOf[r])]) ids[r] = kGone;
     }
-    for (auto r = gone.rbegin(); r != gone.rend(); ++r) rs.removeRow(*r);
-    return rs;
+    out.reserve(rows.size());
+    for (const size_t r : newestFirst(ids)) {
+        if (ids[r] == kGone) continue;
+        if (!joined) rows[r][Name] = names[size_t(goodsOf[r])];
+        out.addRow(std::move(rows[r]));
+    }
+    return out;
 }
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
 {
-    // Sums per goods and kind, added up as the lines are read; the goods'
-    // categories are joined afterwards.
+    // Sums per goods as spelt and kind, added up as the lines are read; the
+    // goods' categories are joined afterwards.
     BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
                  + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
-    const PurchaseAnalyses::KindSums sums(db, q, 1);
-    const PurchaseAnalyses::GoodsTable goods = sums.groups.empty() ? PurchaseAnalyses::GoodsTable(ResultSet()) : goodsWithCategories(db);
-    // Per category name (it holds 50 characters) and kind, in name order.
+    // The quantity without sign, and that quantity x discount x price (nulls
+    // read as zero and add nothing, as sum() leaves them out).
     struct Totals {
         Money sl, je;
     };
+    LineKeys codes;
+    SpelledSums<Totals> lines;
+    std::vector<uint32_t> codeOf;  // by spelling
+    std::vector<int> kindOf;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const QByteArrayView code = c.utf8(0);
+        const bool noCode = code.isEmpty() && c.isNull(0);
+        const int64_t kind = c.integer(1);
+        lines.start();
+        lines.text(code, noCode);
+        lines.number(kind);
+        bool added = false;
+        Totals& t = lines.sums(added);
+        if (added) {
+            codeOf.push_back(codes.key(code, noCode));
+            kindOf.push_back(int(kind));
+        }
+        const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
+        t.sl += abs;
+        t.je += abs * c.money(4) * c.money(3);
+    });
+    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("k.NoteName"));
+    // Per category name (it holds 50 characters) and kind, in name order.
     std::map<std::pair<QString, int>, Totals> groups;
-    for (const PurchaseAnalyses::KindSums::Group& s : sums.groups) {
-        const int g = goods.find(sums.texts[0].text(s.key[0]));
+    for (size_t n = 0; n < codeOf.size(); ++n) {
+        const int g = goods.rowOf[codeOf[n]];
         if (g < 0) continue;
-        Totals& t = groups[{goods.rows.at(g, 3).toString().left(50), int(s.kind)}];
-        t.sl += s.sl;
-        t.je += s.je;
+        Totals& t = groups[{goods.texts[size_t(g)][0].toString().left(50), kindOf[n]}];
+        t.sl += lines.all()[n].sl;
+        t.je += lines.all()[n].je;
     }
 
     // The table keeps its rows in the order their categories first arrive.

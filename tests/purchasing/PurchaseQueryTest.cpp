@@ -276,3 +276,66 @@ TEST_P(PurchaseQueryTest, ThePeriodTakesWholeDaysLikeTheDateText)
     f.from = f.to = QDate(2024, 3, 31);
     EXPECT_EQ(documents(*db, f).at(0, "id").toString(), "RK2");
 }
+
+// The flow lists the last line entered first, whatever the dates and kinds
+// the lines carry: a few out of date order, and many.
+TEST_P(PurchaseQueryTest, FlowListsTheLastLineEnteredFirstWhateverItsDate)
+{
+    for (const int sheets : {3, 12}) {
+        db->execute("delete from StockChange");
+        db->execute("delete from PJ_RK");
+        QStringList entered;
+        for (int i = 0; i < sheets; ++i) {
+            // Each sheet dated before the one entered before it; every third a return.
+            Head h;
+            h.date = QDate(2024, 3, 28 - 2 * i);
+            const bool receipt = i % 3 != 2;
+            const QString id = QStringLiteral("%1%2").arg(receipt ? "RK" : "CT").arg(i);
+            post(receipt, id, {{"P000001", "1", "5"}, {"P000002", "1", "6"}}, h);
+            entered << id << id;
+        }
+        std::reverse(entered.begin(), entered.end());
+        for (const bool filtered : {false, true}) {
+            Filter f = march();
+            if (filtered) f.text = QStringLiteral("P00000");
+            const ResultSet fl = flow(*db, f);
+            QStringList listed;
+            for (int r = 0; r < fl.rowCount(); ++r) listed << fl.at(r, "id").toString();
+            EXPECT_EQ(listed, entered) << sheets << filtered;
+            // Every cell as the lines joined with their goods read in SQL.
+            const ResultSet expected = db->select(
+                "select c.id, c.Zt, c.Ztsm, c.P_ID, p.P_Name, c.T_P_Unit, c.Dj, c.Sl as sl, mmul(c.Dj, c.Sl) as zje, c.Date_Time, c.U_Name,"
+                " c.W_Name, c.DW_Name, c.Personnel_Name, c.ch, c.ys, c.pz, c.Auto_ID from StockChange c join PartBasic p on p.P_ID = c.P_ID"
+                " where c.Zt in (2, 3) order by c.Auto_ID desc");
+            ASSERT_EQ(fl.rowCount(), expected.rowCount());
+            ASSERT_EQ(fl.columnCount(), expected.columnCount());
+            for (int r = 0; r < fl.rowCount(); ++r)
+                for (int c = 0; c < fl.columnCount(); ++c) {
+                    EXPECT_EQ(fl.at(r, c).type(), expected.at(r, c).type()) << r << ' ' << c;
+                    EXPECT_EQ(fl.at(r, c).toString(), expected.at(r, c).toString()) << r << ' ' << c;
+                }
+        }
+    }
+}
+
+// A line with no unit and one with an empty unit are two rows of the
+// summary, each with its own sums, whichever is read first.
+TEST_P(PurchaseQueryTest, SummaryKeepsANullUnitApartFromAnEmptyOne)
+{
+    for (const bool nullFirst : {true, false}) {
+        db->execute("delete from StockChange");
+        const char* units[] = {nullFirst ? nullptr : "", nullFirst ? "" : nullptr};
+        for (int i = 0; i < 2; ++i)
+            db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl)"
+                        " values(:v0,2,'采购进货','P000001',:v1,:v2,'2024-03-05 10:00:00','供货商1','00001',:v3,:v4)",
+                        {QStringLiteral("RK%1").arg(i), m("10"), m(i == 0 ? "1" : "2"), units[i] ? Value(QString::fromLatin1(units[i])) : Value(),
+                         Money(1)});
+        const ResultSet sum = summary(*db, march());
+        ASSERT_EQ(sum.rowCount(), 2) << nullFirst;
+        // The null unit sorts first.
+        EXPECT_TRUE(sum.at(0, "T_P_Unit").isNull()) << nullFirst;
+        EXPECT_EQ(sum.at(0, "rksl").toMoney(), m(nullFirst ? "1" : "2")) << nullFirst;
+        EXPECT_FALSE(sum.at(1, "T_P_Unit").isNull()) << nullFirst;
+        EXPECT_EQ(sum.at(1, "rksl").toMoney(), m(nullFirst ? "2" : "1")) << nullFirst;
+    }
+}
