@@ -208,10 +208,11 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     const bool fromTotals = later && way == LaterMovements::FromTotals;
     if (fromTotals) {
         Params p;
-        QString sql = QStringLiteral("select P_ID, mvalue(sum(rsl)), mvalue(sum(csl)) from StockChange_Total where 1=1");
+        // Summed here row by row: grouping them in SQL reads every row
+        // through the key's index in goods order, a table look-up each.
+        QString sql = QStringLiteral("select P_ID, rsl, csl from StockChange_Total where 1=1");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
             const size_t g = keys.find(c.utf8(0));
             if (g >= out.size()) return;
