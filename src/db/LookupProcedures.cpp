@@ -3,9 +3,9 @@
 // marker. Every typed text is a bound value; "contains" searches it
 // literally.
 
+#include "NocaseCodes.h"
 #include "ProcSupport.h"
 #include "StockBatches.h"
-#include "core/ByteKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,13 +176,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         Money sl, je;
     };
     std::vector<Sum> sums;
-    ByteKeys codes;
-    QByteArray folded;
-    const auto code = [&](QByteArrayView c) -> QByteArrayView {
-        folded.clear();
-        appendNocase(folded, c);
-        return folded;
-    };
+    NocaseCodes codes;
     {
         Params p;
         QString sql = QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where P_ID is not null");
@@ -193,7 +187,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(Part_SL,0) <> 0");
         db.eachRow(sql, p, [&](const RowCursor& c) {
             bool added = false;
-            const size_t g = size_t(codes.insert(code(c.utf8(0)), &added));
+            const size_t g = size_t(codes.insert(c.utf8(0), &added));
             if (added) sums.emplace_back();
             if (c.isNull(1)) return;
             Sum& s = sums[g];
@@ -227,7 +221,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         return Value(texts.text(col, t.data(), t.size()));
     };
     db.eachRow(sql, p, [&](const RowCursor& c) {
-        const int g = codes.find(code(c.utf8(0)));
+        const int g = codes.find(c.utf8(0));
         if (g < 0 || size_t(g) >= sums.size()) return;
         const Sum& s = sums[size_t(g)];
         const Money zsl = s.sl, zje = s.je;
