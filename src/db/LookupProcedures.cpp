@@ -179,12 +179,18 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     NocaseCodes codes;
     {
         Params p;
-        QString sql = QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where P_ID is not null");
+        // On the server, where a read arrives whole, the server sums them
+        // per goods first and sends a row per goods.
+        const bool grouped = db.isServer();
+        QString sql = grouped ? QStringLiteral("select P_ID, mvalue(sum(Part_SL)), mvalue(sum(mmul(Part_SL, Part_CB))) from Stock"
+                                               " where P_ID is not null")
+                              : QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where P_ID is not null");
         if (!text(a, 1).isEmpty()) {
             sql += QStringLiteral(" and W_Name = :v%1").arg(p.size());
             p.push_back(a.at(1));
         }
         if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(Part_SL,0) <> 0");
+        if (grouped) sql += QStringLiteral(" group by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
             bool added = false;
             const size_t g = size_t(codes.insert(c.utf8(0), &added));
@@ -194,7 +200,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
             const Money sl = c.money(1);
             s.anySl = true;
             s.sl += sl;
-            if (!c.isNull(2)) s.je += sl * c.money(2);
+            if (!c.isNull(2)) s.je += grouped ? c.money(2) : sl * c.money(2);
         });
     }
 
