@@ -420,7 +420,7 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
     const QString endToday = last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     const std::vector<RawBaseline::Select> common{
         {"select P_ID, P_Name, P_Unit from PartBasic", {}},
-        {"select P_ID, sum(Part_SL), sum(Part_SL * Part_CB) from Stock group by P_ID", {}}};
+        {"select P_ID, Part_SL, Part_CB from Stock", {}}};
     const char* const lines = "select P_ID, Zt, Sl, Dj, dzl, Unit_SL, wx_zt from StockChange where Date_Time >= ?1 and Date_Time < ?2";
     std::vector<RawBaseline::Select> replay = common, totals = common;
     replay.push_back({lines, {from, endToday}});
