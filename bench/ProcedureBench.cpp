@@ -10,6 +10,7 @@
 // The histories are cached under /tmp (see ShopHistory::cachedHistory).
 
 #include "PostingBaseline.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
@@ -338,16 +339,66 @@ void BM_SerialSearch(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// Our best and mean over the benchmark's iterations of `f`, in ms; the
+// mean goes beside the figure.
+template <typename F>
+double bestOf(benchmark::State& state, F&& f)
+{
+    double best = 1e18, total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, ms);
+        total += ms;
+        ++n;
+    }
+    state.counters["ours_mean_ms"] = n ? total / double(n) : 0;
+    return n ? best : 0;
+}
+
+// Beside ours, the least raw reads that give every column of the list:
+// the stock summed per goods through the covering index, and the goods
+// with the texts they show (decoded) and the unit and price the
+// computed columns need.
 void BM_StockListAllGoods(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
     int rows = 0;
-    for (auto _ : state) rows = db.select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""}).rowCount();
+    const double ours = bestOf(state, [&] {
+        rows = db.select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""}).rowCount();
+    });
+    // Summed by SQL and joined, or the stock rows and the goods read apart
+    // (to be summed and matched by the reader): whichever is less.
+    const double joined = RawBaseline::selects(
+        db.handle(),
+        {{"select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+          " b.P_Brand, t.zsl, t.zje from (select P_ID, sum(Part_SL) as zsl, sum(Part_SL * Part_CB) as zje from Stock group by P_ID) t"
+          " join PartBasic b on b.P_ID = t.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications order by t.P_ID",
+          {}}},
+        true);
+    const double apart = RawBaseline::selects(
+        db.handle(),
+        {{"select P_ID, Part_SL, Part_CB from Stock", {}},
+         {"select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+          " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications order by b.P_ID",
+          {}}},
+        true);
+    RawBaseline::report(state, ours, std::min(joined, apart));
+    state.counters["baseline_joined_ms"] = joined;
+    state.counters["baseline_apart_ms"] = apart;
     state.counters["rows"] = rows;
 }
 
 // One month's summary: arg 0 the first full month of the history (the
 // longest way back from the current stock), arg 1 the last full month.
+// Beside ours, the least raw reads that derive it: every goods with the
+// texts it shows, the current stock and cost per goods, and the
+// movements the closing is derived from, whichever way reads less: every
+// line from the period's start to today replayed, or the running totals
+// per goods less the lines outside the later range (before the period,
+// in it, and the kinds without a column of their own after it).
 void BM_MovementSummaryOneMonth(benchmark::State& state)
 {
     DbConnection& db = workingCopy(1000000);
@@ -363,7 +414,28 @@ void BM_MovementSummaryOneMonth(benchmark::State& state)
     const TStockBD rq{first.toString(QStringLiteral("yyyy-MM-dd")), first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")),
                       "", ""};
     size_t rows = 0;
-    for (auto _ : state) rows = StockMovementSummary(db, rq, last).size();
+    const double ours = bestOf(state, [&] { rows = StockMovementSummary(db, rq, last).size(); });
+
+    const QString from = rq.dateFrom, after = first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString endToday = last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const std::vector<RawBaseline::Select> common{
+        {"select P_ID, P_Name, P_Unit from PartBasic", {}},
+        {"select P_ID, Part_SL, Part_CB from Stock", {}}};
+    const char* const lines = "select P_ID, Zt, Sl, Dj, dzl, Unit_SL, wx_zt from StockChange where Date_Time >= ?1 and Date_Time < ?2";
+    std::vector<RawBaseline::Select> replay = common, totals = common;
+    replay.push_back({lines, {from, endToday}});
+    totals.push_back({"select P_ID, rsl, csl from StockChange_Total", {}});
+    totals.push_back({"select P_ID, Zt, Sl from StockChange where Date_Time < ?1 or Date_Time is null"
+                      " or Date_Time >= ?2",
+                      {from, endToday}});
+    totals.push_back({lines, {from, after}});
+    totals.push_back({"select P_ID, Zt, Unit_SL, wx_zt from StockChange where Zt in (6, 15, 16) and Date_Time >= ?1 and Date_Time < ?2",
+                      {after, endToday}});
+    const double replayMs = RawBaseline::selects(db.handle(), replay, true);
+    const double totalsMs = RawBaseline::selects(db.handle(), totals, true);
+    RawBaseline::report(state, ours, std::min(replayMs, totalsMs));
+    state.counters["baseline_replay_ms"] = replayMs;
+    state.counters["baseline_totals_ms"] = totalsMs;
     state.counters["rows"] = double(rows);
     state.SetLabel(rq.dateFrom.left(7).toStdString());
 }

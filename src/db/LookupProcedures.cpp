@@ -3,6 +3,7 @@
 // marker. Every typed text is a bound value; "contains" searches it
 // literally.
 
+#include "NocaseCodes.h"
 #include "ProcSupport.h"
 #include "StockBatches.h"
 
@@ -163,31 +164,53 @@ QString unitText(Money total, Money connec, const QString& unit, const QString& 
 DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
 {
     // Part_SL, W_Name, P_ID, SelectID, Chain_ID
-    Params p;
-    // The stock rows are summed by goods on their own, through the covering
-    // index Stock(P_ID, W_Name, Part_SL, Part_CB) in goods order, and the
-    // goods (their texts, the filters on them and the retail price, applied
-    // once to the goods' total quantity) joined afterwards: joining the
-    // goods to every stock row read them once per row, and grouping by
-    // every shown text column as well made the server sort the whole stock
-    // on a dozen case-free texts.
-    QString sql = QStringLiteral(
-        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, mvalue(t.zsl) as zsl, mvalue(t.zje) as zje,"
-        " b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice, mvalue(mmul(b.P_RetailPrice, t.zsl)) as xsze,"
-        " b.P_Brand"
-        " from (select s.P_ID as P_ID, sum(s.Part_SL) as zsl, sum(mmul(s.Part_SL, s.Part_CB)) as zje"
-        " from Stock s where 1=1");
-    if (!text(a, 1).isEmpty()) {
-        sql += QStringLiteral(" and s.W_Name = :v%1").arg(p.size());
-        p.push_back(a.at(1));
+    // The stock rows are summed per goods here, through the covering index
+    // Stock(P_ID, W_Name, Part_SL, Part_CB), each product rounded as mmul
+    // rounds it, and the goods (their texts, the filters on them and the
+    // retail price, applied once to the goods' total quantity) read
+    // afterwards in code order, only those with a stock row made into
+    // rows. A code is matched with latin letters folded, as the tables
+    // compare codes.
+    struct Sum {
+        bool anySl = false;  // a null adds nothing; the quantity of none but nulls is null
+        Money sl, je;
+    };
+    std::vector<Sum> sums;
+    NocaseCodes codes;
+    {
+        Params p;
+        // On the server, where a read arrives whole, the server sums them
+        // per goods first and sends a row per goods.
+        const bool grouped = db.isServer();
+        QString sql = grouped ? QStringLiteral("select P_ID, mvalue(sum(Part_SL)), mvalue(sum(mmul(Part_SL, Part_CB))) from Stock"
+                                               " where P_ID is not null")
+                              : QStringLiteral("select P_ID, Part_SL, Part_CB from Stock where P_ID is not null");
+        if (!text(a, 1).isEmpty()) {
+            sql += QStringLiteral(" and W_Name = :v%1").arg(p.size());
+            p.push_back(a.at(1));
+        }
+        if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(Part_SL,0) <> 0");
+        if (grouped) sql += QStringLiteral(" group by P_ID");
+        db.eachRow(sql, p, [&](const RowCursor& c) {
+            bool added = false;
+            const size_t g = size_t(codes.insert(c.utf8(0), &added));
+            if (added) sums.emplace_back();
+            if (c.isNull(1)) return;
+            Sum& s = sums[g];
+            const Money sl = c.money(1);
+            s.anySl = true;
+            s.sl += sl;
+            if (!c.isNull(2)) s.je += grouped ? c.money(2) : sl * c.money(2);
+        });
     }
-    if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(s.Part_SL,0) <> 0");
-    sql += QStringLiteral(" group by s.P_ID) t join PartBasic b on b.P_ID = t.P_ID"
-                          " left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
+
+    Params p;
+    QString sql = QStringLiteral(
+        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+        " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
-    sql += QStringLiteral(" order by t.P_ID");
-    const ResultSet rs = db.select(sql, p);
+    sql += QStringLiteral(" order by b.P_ID");
     const auto M = QStringLiteral("MONEY");
     const auto T = QStringLiteral("TEXT");
     ResultSet out({{QStringLiteral("P_ID"), T}, {QStringLiteral("P_Name"), T}, {QStringLiteral("P_Unit"), T},
@@ -195,16 +218,38 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
                    {QStringLiteral("zje"), M}, {QStringLiteral("P_A_Unit"), T}, {QStringLiteral("Unit_Connec_BZ"), T},
                    {QStringLiteral("cb"), M}, {QStringLiteral("Unit_SL"), T}, {QStringLiteral("P_RetailPrice"), M},
                    {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
-    out.reserve(size_t(rs.rowCount()));
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const Money zsl = rs.at(r, 5).toMoney();
-        const Money zje = rs.at(r, 6).toMoney();
+    out.reserve(sums.size());
+    TextCells texts(10);
+    // The goods' texts (every one a text column): equal ones shared.
+    const auto shown = [&](const RowCursor& c, int col) {
+        if (c.isNull(col)) return Value();
+        const QByteArrayView t = c.utf8(col);
+        return Value(texts.text(col, t.data(), t.size()));
+    };
+    db.eachRow(sql, p, [&](const RowCursor& c) {
+        const int g = codes.find(c.utf8(0));
+        if (g < 0 || size_t(g) >= sums.size()) return;
+        const Sum& s = sums[size_t(g)];
+        const Money zsl = s.sl, zje = s.je;
         const Money cb = zsl.isZero() ? Money() : zje / zsl;
-        out.addRow({rs.at(r, 0), rs.at(r, 1), rs.at(r, 2), rs.at(r, 3), rs.at(r, 4), Value(zsl), Value(zje), rs.at(r, 7),
-                    rs.at(r, 8), Value(cb),
-                    Value(unitText(zsl, rs.at(r, 9).toMoney(), rs.at(r, 2).toString(), rs.at(r, 7).toString())),
-                    rs.at(r, 10), rs.at(r, 11), rs.at(r, 12)});
-    }
+        const Value unit = shown(c, 2), auxUnit = shown(c, 5);
+        const Value price = c.value(8);
+        std::vector<Value>& row = out.newRow();
+        row.push_back(c.value(0));
+        row.push_back(c.value(1));
+        row.push_back(unit);
+        row.push_back(shown(c, 3));
+        row.push_back(shown(c, 4));
+        row.push_back(Value(zsl));
+        row.push_back(Value(zje));
+        row.push_back(auxUnit);
+        row.push_back(shown(c, 6));
+        row.push_back(Value(cb));
+        row.push_back(Value(unitText(zsl, c.money(7), unit.toString(), auxUnit.toString())));
+        row.push_back(price);
+        row.push_back(price.isNull() || !s.anySl ? Value() : Value(price.toMoney() * zsl));
+        row.push_back(shown(c, 9));
+    });
     return rowsOutcome(std::move(out));
 }
 

@@ -1,6 +1,6 @@
 #include "StockSummary.h"
 
-#include "ByteKeyRows.h"
+#include "NocaseCodes.h"
 #include "ProcSupport.h"
 
 #include <QHash>
@@ -122,22 +122,35 @@ QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStockBD& rq, const QDate& today, LaterMovements way)
 {
     std::vector<StockSummaryRow> out;
-    KeyRows index;
+    // A goods' row by its code's number; a line's code is found as the
+    // tables compare codes (the first goods of a code wins).
+    NocaseCodes codes;
+    std::vector<size_t> rowOf;
+    const auto goodsRow = [&](QByteArrayView code) {
+        const int n = codes.find(code);
+        return n < 0 ? out.size() : rowOf[size_t(n)];
+    };
 
     // 1. Goods rows.
     {
         Params p;
         QString sql = QStringLiteral("select b.P_ID, b.P_Name, b.P_Unit from PartBasic b where 1=1");
         goodsFilter(sql, p, QStringLiteral("b.P_ID"), rq.filter);
+        TextCells units(1);
+        out.reserve(4096);
         db.eachRow(sql, p, [&](const RowCursor& c) {
             StockSummaryRow& row = out.emplace_back();
             row.spid = c.text(0);
             row.spmc = c.text(1);
-            row.dw = c.text(2);
-            index.add(row.spid, out.size() - 1);
+            if (!c.isNull(2)) {
+                const QByteArrayView u = c.utf8(2);
+                row.dw = units.text(0, u.data(), u.size());
+            }
+            bool added = false;
+            codes.insert(c.utf8(0), &added);
+            if (added) rowOf.push_back(out.size() - 1);
         });
     }
-    ByteKeyRows keys(index, out.size());
 
     // 2. Current stock and average cost per goods, summed here from the
     // stock rows (each product rounded, as mmul rounds it).
@@ -149,7 +162,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         db.eachRow(sql, p, [&](const RowCursor& c) {
-            const size_t g = keys.find(c.utf8(0));
+            const size_t g = goodsRow(c.utf8(0));
             if (g >= out.size()) return;
             // A null quantity or cost adds nothing, as a zero one.
             Current& cur = current[g];
@@ -169,7 +182,7 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
         db.eachRow(sql, p, [&](const RowCursor& c) {
-            const size_t g = keys.find(c.utf8(0));
+            const size_t g = goodsRow(c.utf8(0));
             if (g >= out.size()) return;
             addLine(out[g], sums[g], roles, int(c.integer(1)), c.money(2), c.money(3), c.money(4), c.money(5), c.integer(6) == 1);
         });
@@ -208,12 +221,13 @@ std::vector<StockSummaryRow> StockMovementSummary(DbConnection& db, const TStock
     const bool fromTotals = later && way == LaterMovements::FromTotals;
     if (fromTotals) {
         Params p;
-        QString sql = QStringLiteral("select P_ID, mvalue(sum(rsl)), mvalue(sum(csl)) from StockChange_Total where 1=1");
+        // Summed here row by row: grouping them in SQL reads every row
+        // through the key's index in goods order, a table look-up each.
+        QString sql = QStringLiteral("select P_ID, rsl, csl from StockChange_Total where 1=1");
         wareFilter(sql, p, QStringLiteral("W_Name"), rq.warehouse);
         goodsFilter(sql, p, QStringLiteral("P_ID"), rq.filter);
-        sql += QStringLiteral(" group by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
-            const size_t g = keys.find(c.utf8(0));
+            const size_t g = goodsRow(c.utf8(0));
             if (g >= out.size()) return;
             sums[g].later.in += c.money(1);
             sums[g].later.out += c.money(2);

@@ -132,6 +132,42 @@ TEST_P(ProceduresTest, StockListPricesTheGoodsTotalOnce)
     EXPECT_EQ(one.at(0, "zje").toMoney(), Money::parse("0.75"));
 }
 
+// A stock row counts with the goods whose code it spells in other latin
+// letter case; a null quantity or cost adds nothing, and a goods with only
+// null quantities has no retail value; a row of an unknown code is no row
+// of the list, which goes in code order.
+TEST_P(ProceduresTest, StockListSumsRowsByCodeAsTheTablesCompareIt)
+{
+    db->execute("update PartBasic set P_RetailPrice = :v0 where P_ID in ('P000001', 'P000002')", {Money(10)});
+    db->execute("update PartBasic set P_RetailPrice = null where P_ID = 'P000003'");
+    const char* ins = "insert into Stock(W_Name, P_ID, Part_SL, Part_CB) values(:v0, :v1, :v2, :v3)";
+    db->execute(ins, {"仓库2", "P000003", Money(4), Money(2)});
+    db->execute(ins, {"仓库1", "P000001", Money(2), Money(3)});
+    db->execute(ins, {"仓库2", "p000001", Money(1), Value()});
+    db->execute(ins, {"仓库3", "P000001", Value(), Money(5)});
+    db->execute(ins, {"仓库1", "P000002", Value(), Money(5)});
+    db->execute(ins, {"仓库1", "NOSUCH", Money(7), Money(1)});
+    const ResultSet rs = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""});
+    ASSERT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.at(0, "P_ID").toString(), "P000001");
+    EXPECT_EQ(rs.at(0, "zsl").toMoney(), Money(3));
+    EXPECT_EQ(rs.at(0, "zje").toMoney(), Money(6));
+    EXPECT_EQ(rs.at(0, "cb").toMoney(), Money(2));
+    EXPECT_EQ(rs.at(0, "xsze").toMoney(), Money(30));
+    EXPECT_EQ(rs.at(1, "P_ID").toString(), "P000002");
+    EXPECT_TRUE(rs.at(1, "zsl").type() == Value::Type::Money && rs.at(1, "zsl").toMoney().isZero());
+    EXPECT_TRUE(rs.at(1, "xsze").isNull());
+    EXPECT_EQ(rs.at(1, "P_RetailPrice").toMoney(), Money(10));
+    EXPECT_EQ(rs.at(2, "P_ID").toString(), "P000003");
+    EXPECT_EQ(rs.at(2, "zje").toMoney(), Money(8));
+    EXPECT_TRUE(rs.at(2, "P_RetailPrice").isNull());
+    EXPECT_TRUE(rs.at(2, "xsze").isNull());
+    const ResultSet moved = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {1, "仓库2", "", "", ""});
+    ASSERT_EQ(moved.rowCount(), 2);
+    EXPECT_EQ(moved.at(0, "zsl").toMoney(), Money(1));  // the other spelling's row alone
+    EXPECT_EQ(moved.at(0, "zje").toMoney(), Money(0));
+}
+
 TEST_P(ProceduresTest, SheetChecksAndSerialSearch)
 {
     purchase("RK1", {line("P000000", "1", "1500", "86AB%12"), line("P000000", "1", "1500", "86AB912"), line("P000001", "2", "4")});

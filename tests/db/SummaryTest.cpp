@@ -155,12 +155,14 @@ TEST_P(SummaryTest, LoansRepairPartsAndLentGoodsReturnedMoveOpeningAndClosing)
     const QDate today(2024, 4, 15);
     ASSERT_EQ(stockOf("P000001"), Money(7));
 
-    const auto& march = row(StockMovementSummary(*db, {"2024-03-01", "2024-03-31", "", ""}, today), "P000001");
+    const auto marchRows = StockMovementSummary(*db, {"2024-03-01", "2024-03-31", "", ""}, today);
+    const auto& march = row(marchRows, "P000001");
     EXPECT_EQ(march.qmsl, Money(6));   // today's 7 less the return after the period
     EXPECT_EQ(march.qcsl, Money(10));  // the loan and the repair part went out in the period
     EXPECT_EQ(march.rkzsl, Money(0));
     EXPECT_EQ(march.ckzsl, Money(0));  // no column: the row does not sum across
-    const auto& april = row(StockMovementSummary(*db, {"2024-04-01", "2024-04-15", "", ""}, today), "P000001");
+    const auto aprilRows = StockMovementSummary(*db, {"2024-04-01", "2024-04-15", "", ""}, today);
+    const auto& april = row(aprilRows, "P000001");
     EXPECT_EQ(april.qcsl, Money(6));
     EXPECT_EQ(april.qmsl, Money(7));
     // Either way of summing the later movements gives the same.
