@@ -40,8 +40,45 @@ ReportFilter periodOf(int64_t days)
 }
 
 // A figure's baseline: the statements that read what the view shows, each
-// stepped through with every column read, the period bound as ?1, ?2.
-using Reads = std::vector<const char*>;
+// stepped through with every column read, the period bound as ?1, ?2. A
+// line list shows each row it reads: the texts of its `decoded` columns
+// are also made QStrings, as the list needs them (the summaries show one
+// row per group, so their reads decode nothing).
+struct Read {
+    Read(const char* text, std::vector<int> shown = {}) : sql(text), decoded(std::move(shown)) {}
+    const char* sql;
+    std::vector<int> decoded;
+};
+using Reads = std::vector<Read>;
+
+// `read` stepped through with the texts of its decoded columns made
+// QStrings; the best of three, in ms.
+double decodedRead(sqlite3* h, const Read& read, const QByteArray& from, const QByteArray& to)
+{
+    double best = 1e18;
+    for (int r = 0; r < 3; ++r) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, read.sql, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        std::vector<char> decode(size_t(sqlite3_column_count(st)), 0);
+        for (int c : read.decoded) decode[size_t(c)] = 1;
+        int64_t n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < int(decode.size()); ++c) {
+                if (decode[size_t(c)] && sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+                else
+                    n += sqlite3_column_bytes(st, c);
+            }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(n);
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,
          const Reads& baseline)
@@ -56,25 +93,32 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
         const int rows = view(db, f);
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         return rows;
-    }, baseline.front());
+    }, baseline.front().sql);
     // The view's other reads, each at its best of three, added to the first.
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    double base = state.counters["baseline_ms"];
+    double plain = state.counters["baseline_ms"];
+    double base = baseline.front().decoded.empty() ? plain : decodedRead(db.handle(), baseline.front(), a, b);
     for (size_t i = 1; i < baseline.size(); ++i) {
         double best = 1e18;
         for (int r = 0; r < 3; ++r) {
             QElapsedTimer t;
             t.start();
-            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i], a, b));
+            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i].sql, a, b));
             best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         }
-        base += best;
+        plain += best;
+        base += baseline[i].decoded.empty() ? best : decodedRead(db.handle(), baseline[i], a, b);
     }
     state.counters["baseline_ms"] = base;
     state.counters["ours_best_ms"] = best;
     state.counters["ratio_mean"] = state.counters["ours_ms"] / base;
     state.counters["ratio"] = best / base;
+    if (plain != base) {
+        // The same reads with no text decoded, as the figure stood before.
+        state.counters["undecoded_baseline_ms"] = plain;
+        state.counters["ratio_undecoded"] = best / plain;
+    }
 }
 
 // The period's sale and return lines through their covering index (its
@@ -97,11 +141,14 @@ const Reads kRanking{SALE_LINES("DW_ID, DW_Name, id, " LINE_SUMS, ""), "select C
 const Reads kReport{SALE_LINES("Date_Time, Sl, Dj, dzl, Cb", ""),
                     "select Date_Time, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk, FK_xyk, FK_djq, FK_JF from PJ_CK"
                     " where dj_zt in (1, 2) and Date_Time >= ?1 and Date_Time < ?2"};
-// The employee lines: 21 columns, newest first, with the goods' names.
-const Reads kStaffLines{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
-                                   " Personnel_Name, bz, ys, ch",
-                                   " order by Date_Time desc, Auto_ID desc"),
-                        "select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"};
+// The employee lines: 21 columns, newest first, with the goods' names;
+// each line's texts are shown (the goods' names are counted undecoded, as
+// the goods are read once, not once a line).
+const Reads kStaffLines{{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
+                                    " Personnel_Name, bz, ys, ch",
+                                    " order by Date_Time desc, Auto_ID desc"),
+                          {1, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17}},
+                        {"select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"}};
 // The commissions: the documents, the lines' per-goods commissions, the
 // employees and their tiers.
 const Reads kCommissions{
