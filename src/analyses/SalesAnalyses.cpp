@@ -88,7 +88,7 @@ public:
                     g.appendText(r.utf8(c));
             }
             const int64_t zt = r.integer(n - 1);
-            g.appendNumber(zt);
+            g.appendLast(zt);
             const int64_t sl = r.money(n).raw();
             Group& x = g.group(zt, [&](std::vector<Value>& out) {
                 for (int c = 0; c < n; ++c) out.push_back(r.value(c));
@@ -188,6 +188,21 @@ private:
     {
         const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
         k_ += '\2';
+        for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
+    }
+    // The last key's number in fewer bytes, in the same order: a kind
+    // (0 to 253) in one byte, numbers below in nine bytes starting 0,
+    // numbers above in nine starting 255. Every group of() makes ends so,
+    // so that a short key fits a slot of the byte-key table.
+    void appendLast(int64_t v)
+    {
+        k_ += '\2';
+        if (v >= 0 && v < 254) {
+            k_ += char(v + 1);
+            return;
+        }
+        k_ += char(v < 0 ? 0 : 255);
+        const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
         for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
     }
     void appendText(QByteArrayView t)
@@ -570,7 +585,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     perGoods.inOrder([&](const LineGroups::Sums& g) {
         const int n = goodsOf(g);
         if (n < 0) return;
-        const Goods& p = goods[size_t(goodsOfId[size_t(n)])];
+        Goods& p = goods[size_t(goodsOfId[size_t(n)])];
         const std::vector<int>& rows = categoryOf(p);
         if (rows.empty()) return;
         const QString spid = g.key[0].toString();
@@ -578,28 +593,32 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             int& first = mergedOfId[size_t(n)];
             int at = first;
             if (at < 0) {
+                // The goods' texts go to its first row; a second spelling
+                // takes them from that row.
                 at = first = int(merged.size());
-                merged.push_back({p.name, g.key[1], p.type, classes.at(k, 1), spid, {}});
+                merged.push_back({std::move(p.name), g.key[1], std::move(p.type), classes.at(k, 1), spid, {}});
             } else if (merged[size_t(at)].spid != spid) {
                 auto other = otherSpellings.constFind(spid);
                 if (other == otherSpellings.constEnd()) {
                     other = otherSpellings.insert(spid, int(merged.size()));
-                    merged.push_back({p.name, g.key[1], p.type, classes.at(k, 1), spid, {}});
+                    Value name = merged[size_t(first)].spmc, type = merged[size_t(first)].gg;
+                    merged.push_back({std::move(name), g.key[1], std::move(type), classes.at(k, 1), spid, {}});
                 }
                 at = other.value();
             }
             addToMerged(merged[size_t(at)].sums, g.last == MoveSale, g.sl, g.je, g.cb, g.je - g.cb);
         }
     });
-    std::vector<size_t> order(merged.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return merged[b].sums[5] < merged[a].sums[5]; });
+    // Largest net amount first, equal amounts in the order they came.
+    std::vector<std::pair<int64_t, size_t>> order(merged.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = {merged[i].sums[5].raw(), i};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first != b.first ? b.first < a.first : a.second < b.second; });
     std::vector<Column> cols;
     for (const char* c : {"spmc", "dw", "gg", "splx", "spid"}) cols.push_back(Column::of(c));
     for (const char* c : {"xssl", "xsje", "thsl", "thje", "zsl", "zje", "cb", "lr", "dj"}) cols.push_back(Column::of(c, true));
     ResultSet out(std::move(cols));
     out.reserve(order.size());
-    for (size_t i : order) {
+    for (const auto& [zje, i] : order) {
         Row& m = merged[i];
         std::vector<Value>& row = out.newRow();
         row.push_back(std::move(m.spmc));
