@@ -6,6 +6,7 @@
 // mean of ours is kept beside it (ratio_mean).
 
 #include "PeriodBench.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "analyses/SalesAnalyses.h"
 #include "money/Commission.h"
@@ -41,43 +42,20 @@ ReportFilter periodOf(int64_t days)
 
 // A figure's baseline: the statements that read what the view shows, each
 // stepped through with every column read, the period bound as ?1, ?2. A
-// line list shows each row it reads: the texts of its `decoded` columns
-// are also made QStrings, as the list needs them (the summaries show one
-// row per group, so their reads decode nothing).
+// line list shows each row it reads: a `decoded` read also makes its texts
+// QStrings, as the list needs them (the summaries show one row per group,
+// so their reads decode nothing).
 struct Read {
-    Read(const char* text, std::vector<int> shown = {}) : sql(text), decoded(std::move(shown)) {}
+    Read(const char* text, bool shown = false) : sql(text), decoded(shown) {}
     const char* sql;
-    std::vector<int> decoded;
+    bool decoded;
 };
 using Reads = std::vector<Read>;
 
-// `read` stepped through with the texts of its decoded columns made
-// QStrings; the best of three, in ms.
+// `read` with its texts decoded, the best of three, in ms.
 double decodedRead(sqlite3* h, const Read& read, const QByteArray& from, const QByteArray& to)
 {
-    double best = 1e18;
-    for (int r = 0; r < 3; ++r) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, read.sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-        std::vector<char> decode(size_t(sqlite3_column_count(st)), 0);
-        for (int c : read.decoded) decode[size_t(c)] = 1;
-        int64_t n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < int(decode.size()); ++c) {
-                if (decode[size_t(c)] && sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-                else
-                    n += sqlite3_column_bytes(st, c);
-            }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(n);
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return RawBaseline::selects(h, {{read.sql, {QString::fromUtf8(from), QString::fromUtf8(to)}}}, true);
 }
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,
@@ -98,7 +76,7 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     double plain = state.counters["baseline_ms"];
-    double base = baseline.front().decoded.empty() ? plain : decodedRead(db.handle(), baseline.front(), a, b);
+    double base = !baseline.front().decoded ? plain : decodedRead(db.handle(), baseline.front(), a, b);
     for (size_t i = 1; i < baseline.size(); ++i) {
         double best = 1e18;
         for (int r = 0; r < 3; ++r) {
@@ -108,7 +86,7 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
             best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         }
         plain += best;
-        base += baseline[i].decoded.empty() ? best : decodedRead(db.handle(), baseline[i], a, b);
+        base += !baseline[i].decoded ? best : decodedRead(db.handle(), baseline[i], a, b);
     }
     state.counters["baseline_ms"] = base;
     state.counters["ours_best_ms"] = best;
@@ -147,7 +125,7 @@ const Reads kReport{SALE_LINES("Date_Time, Sl, Dj, dzl, Cb", ""),
 const Reads kStaffLines{{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
                                     " Personnel_Name, bz, ys, ch",
                                     " order by Date_Time desc, Auto_ID desc"),
-                          {1, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17}},
+                          true},
                         {"select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"}};
 // The commissions: the documents, the lines' per-goods commissions, the
 // employees and their tiers.
