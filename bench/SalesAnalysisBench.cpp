@@ -6,6 +6,7 @@
 // mean of ours is kept beside it (ratio_mean).
 
 #include "PeriodBench.h"
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "analyses/SalesAnalyses.h"
 #include "money/Commission.h"
@@ -40,8 +41,22 @@ ReportFilter periodOf(int64_t days)
 }
 
 // A figure's baseline: the statements that read what the view shows, each
-// stepped through with every column read, the period bound as ?1, ?2.
-using Reads = std::vector<const char*>;
+// stepped through with every column read, the period bound as ?1, ?2. A
+// line list shows each row it reads: a `decoded` read also makes its texts
+// QStrings, as the list needs them (the summaries show one row per group,
+// so their reads decode nothing).
+struct Read {
+    Read(const char* text, bool shown = false) : sql(text), decoded(shown) {}
+    const char* sql;
+    bool decoded;
+};
+using Reads = std::vector<Read>;
+
+// `read` with its texts decoded, the best of three, in ms.
+double decodedRead(sqlite3* h, const Read& read, const QByteArray& from, const QByteArray& to)
+{
+    return RawBaseline::selects(h, {{read.sql, {QString::fromUtf8(from), QString::fromUtf8(to)}}}, true);
+}
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,
          const Reads& baseline)
@@ -56,25 +71,32 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
         const int rows = view(db, f);
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         return rows;
-    }, baseline.front());
+    }, baseline.front().sql);
     // The view's other reads, each at its best of three, added to the first.
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    double base = state.counters["baseline_ms"];
+    double plain = state.counters["baseline_ms"];
+    double base = !baseline.front().decoded ? plain : decodedRead(db.handle(), baseline.front(), a, b);
     for (size_t i = 1; i < baseline.size(); ++i) {
         double best = 1e18;
         for (int r = 0; r < 3; ++r) {
             QElapsedTimer t;
             t.start();
-            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i], a, b));
+            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i].sql, a, b));
             best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         }
-        base += best;
+        plain += best;
+        base += !baseline[i].decoded ? best : decodedRead(db.handle(), baseline[i], a, b);
     }
     state.counters["baseline_ms"] = base;
     state.counters["ours_best_ms"] = best;
     state.counters["ratio_mean"] = state.counters["ours_ms"] / base;
     state.counters["ratio"] = best / base;
+    if (plain != base) {
+        // The same reads with no text decoded, as the figure stood before.
+        state.counters["undecoded_baseline_ms"] = plain;
+        state.counters["ratio_undecoded"] = best / plain;
+    }
 }
 
 // The period's sale and return lines through their covering index (its
@@ -97,11 +119,14 @@ const Reads kRanking{SALE_LINES("DW_ID, DW_Name, id, " LINE_SUMS, ""), "select C
 const Reads kReport{SALE_LINES("Date_Time, Sl, Dj, dzl, Cb", ""),
                     "select Date_Time, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk, FK_xyk, FK_djq, FK_JF from PJ_CK"
                     " where dj_zt in (1, 2) and Date_Time >= ?1 and Date_Time < ?2"};
-// The employee lines: 21 columns, newest first, with the goods' names.
-const Reads kStaffLines{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
-                                   " Personnel_Name, bz, ys, ch",
-                                   " order by Date_Time desc, Auto_ID desc"),
-                        "select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"};
+// The employee lines: 21 columns, newest first, with the goods' names;
+// each line's texts are shown (the goods' names are counted undecoded, as
+// the goods are read once, not once a line).
+const Reads kStaffLines{{SALE_LINES("Auto_ID, id, Zt, Ztsm, P_ID, T_P_Unit, dzl, Dj, Sl, Cb, Date_Time, U_Name, W_Name, DW_Name,"
+                                    " Personnel_Name, bz, ys, ch",
+                                    " order by Date_Time desc, Auto_ID desc"),
+                          true},
+                        {"select P_ID, P_Name, P_Unit from PartBasic where ?1 <= ?2"}};
 // The commissions: the documents, the lines' per-goods commissions, the
 // employees and their tiers.
 const Reads kCommissions{

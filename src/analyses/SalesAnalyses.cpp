@@ -47,13 +47,27 @@ const QString kLineAmount = S("mmul(mmul(c.Dj, c.Sl), c.dzl) as zje");
 // texts, latin letters without regard to case.
 class LineGroups {
 public:
-    explicit LineGroups(QStringList keys) : keys_(std::move(keys)) {}
+    // `keepKeys` false: the groups keep only their keys' bytes, for a view
+    // that shows none of the keys' values.
+    explicit LineGroups(QStringList keys, bool keepKeys = true) : keys_(std::move(keys)), keep_(keepKeys) {}
+
+    // A group as the visits give it: its keys' values (null when they are
+    // not kept), the first key as the groups compare it (its UTF-8, latin
+    // capitals made small; `firstIsText` false when it is null), the last
+    // key's number as of() reads it, and the sums.
+    struct Sums {
+        const Value* key;
+        std::string_view first;
+        bool firstIsText;
+        int64_t last;
+        Money sl, je, cb;
+    };
 
     void add(const std::vector<Value>& key, Money sl, Money je, Money cb)
     {
         k_.clear();
         for (const Value& v : key) append(v);
-        Group& g = group([&] { return key; });
+        Group& g = group(0, [&](std::vector<Value>& out) { out.insert(out.end(), key.begin(), key.end()); });
         g.sl += sl.raw();
         g.je += je.raw();
         g.cb += cb.raw();
@@ -61,9 +75,9 @@ public:
     // The rows of `q`, selecting the keys' texts and zt (the last key),
     // then sl dzl dj cb, added up as they are read, the groups named
     // `keys`.
-    static LineGroups of(DbConnection& db, const BoundQuery& q, QStringList keys)
+    static LineGroups of(DbConnection& db, const BoundQuery& q, QStringList keys, bool keepKeys = true)
     {
-        LineGroups g(std::move(keys));
+        LineGroups g(std::move(keys), keepKeys);
         const int n = int(g.keys_.size());
         db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
             g.k_.clear();
@@ -73,13 +87,11 @@ public:
                 else
                     g.appendText(r.utf8(c));
             }
-            g.appendNumber(r.integer(n - 1));
+            const int64_t zt = r.integer(n - 1);
+            g.appendLast(zt);
             const int64_t sl = r.money(n).raw();
-            Group& x = g.group([&] {
-                std::vector<Value> key;
-                key.reserve(size_t(n));
-                for (int c = 0; c < n; ++c) key.push_back(r.value(c));
-                return key;
+            Group& x = g.group(zt, [&](std::vector<Value>& out) {
+                for (int c = 0; c < n; ++c) out.push_back(r.value(c));
             });
             x.sl += sl;
             x.je += Money::mulRaw(Money::mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
@@ -87,26 +99,39 @@ public:
         });
         return g;
     }
-    // Visits the groups in their keys' order: f(key, sl, je, cb, first),
-    // `first` the first key as the groups compare it (its UTF-8, latin
-    // capitals made small; empty when it is null too).
+    // Visits the groups in their keys' order: f(Sums).
     template <typename F>
     void inOrder(F&& f) const
     {
-        std::vector<const Group*> order;
+        // Ordered by the keys' first eight bytes as a number, the rest of
+        // the bytes only where those are equal: as the bytes compare.
+        struct At {
+            uint64_t prefix;
+            uint32_t group;
+        };
+        std::vector<At> order;
         order.reserve(groups_.size());
-        for (const Group& g : groups_) order.push_back(&g);
-        std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->sortKey < b->sortKey; });
-        for (const Group* g : order) f(g->key, Money::fromRaw(g->sl), Money::fromRaw(g->je), Money::fromRaw(g->cb), first(*g));
+        for (size_t i = 0; i < groups_.size(); ++i) order.push_back({groups_[i].prefix, uint32_t(i)});
+        std::sort(order.begin(), order.end(), [this](const At& a, const At& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            return bytesOf(groups_[a.group]) < bytesOf(groups_[b.group]);
+        });
+        for (const At& a : order) f(sums(a.group));
+    }
+    // Visits the groups in the order they were first reached: f(Sums).
+    template <typename F>
+    void each(F&& f) const
+    {
+        for (size_t i = 0; i < groups_.size(); ++i) f(sums(i));
     }
     size_t size() const { return groups_.size(); }
-    // The first keys of the groups that are texts, as inOrder gives them.
+    // The first keys of the groups that are texts.
     std::vector<std::string_view> firstTexts() const
     {
         std::vector<std::string_view> out;
         out.reserve(groups_.size());
         for (const Group& g : groups_)
-            if (g.sortKey[0] == '\3') out.push_back(first(g));
+            if (bytes_[g.at] == '\3') out.push_back(first(g));
         return out;
     }
     // Latin capitals made small in `t`, as the groups compare keys.
@@ -123,27 +148,38 @@ public:
         for (const char* c : {"sl", "je", "cb"}) cols.push_back(Column::of(c, true));
         ResultSet out(std::move(cols));
         out.reserve(groups_.size());
-        inOrder([&out](const std::vector<Value>& key, Money sl, Money je, Money cb, std::string_view) {
+        const size_t n = size_t(keys_.size());
+        inOrder([&out, n](const Sums& g) {
             std::vector<Value>& row = out.newRow();
-            row.insert(row.end(), key.begin(), key.end());
-            row.push_back(sl);
-            row.push_back(je);
-            row.push_back(cb);
+            row.insert(row.end(), g.key, g.key + n);
+            row.push_back(g.sl);
+            row.push_back(g.je);
+            row.push_back(g.cb);
         });
         return out;
     }
 
 private:
+    // A group's key bytes lie in bytes_ (at, size); its keys' values, when
+    // kept, in values_ (one per key, in the groups' order).
     struct Group {
-        std::string sortKey;
-        std::vector<Value> key;
+        uint64_t prefix;  // the first eight bytes, highest first, 0 past the end
+        uint32_t at, size;
+        int64_t last;
         int64_t sl = 0, je = 0, cb = 0;
     };
-    static std::string_view first(const Group& g)
+    std::string_view bytesOf(const Group& g) const { return std::string_view(bytes_).substr(g.at, g.size); }
+    std::string_view first(const Group& g) const
     {
-        const std::string_view k(g.sortKey);
+        const std::string_view k = bytesOf(g);
         if (k.empty() || k[0] != '\3') return {};
         return k.substr(1, k.find('\0', 1) - 1);
+    }
+    Sums sums(size_t i) const
+    {
+        const Group& g = groups_[i];
+        return {keep_ ? &values_[i * size_t(keys_.size())] : nullptr, first(g), bytes_[g.at] == '\3', g.last,
+                Money::fromRaw(g.sl), Money::fromRaw(g.je), Money::fromRaw(g.cb)};
     }
     // The key's part of the group's bytes, which also order the groups:
     // 1 null, 2 and a number's eight bytes, highest first, the sign bit
@@ -152,6 +188,21 @@ private:
     {
         const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
         k_ += '\2';
+        for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
+    }
+    // The last key's number in fewer bytes, in the same order: a kind
+    // (0 to 253) in one byte, numbers below in nine bytes starting 0,
+    // numbers above in nine starting 255. Every group of() makes ends so,
+    // so that a short key fits a slot of the byte-key table.
+    void appendLast(int64_t v)
+    {
+        k_ += '\2';
+        if (v >= 0 && v < 254) {
+            k_ += char(v + 1);
+            return;
+        }
+        k_ += char(v < 0 ? 0 : 255);
+        const uint64_t n = uint64_t(v) ^ (uint64_t(1) << 63);
         for (int shift = 56; shift >= 0; shift -= 8) k_ += char((n >> shift) & 0xFF);
     }
     void appendText(QByteArrayView t)
@@ -170,18 +221,28 @@ private:
         default: appendText(v.toString().toUtf8()); break;
         }
     }
+    // The group of the key in k_, made with its keys' values by `makeKey`
+    // (appending them) when it is new.
     template <typename MakeKey>
-    Group& group(MakeKey&& makeKey)
+    Group& group(int64_t last, MakeKey&& makeKey)
     {
-        const size_t n = size_t(at_.insert(k_));
-        if (n < groups_.size()) return groups_[n];
-        groups_.push_back({k_, makeKey()});
+        bool added = false;
+        const size_t n = size_t(at_.insert(k_, &added));
+        if (!added) return groups_[n];
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < k_.size() ? uint8_t(k_[i]) : 0);
+        groups_.push_back({prefix, uint32_t(bytes_.size()), uint32_t(k_.size()), last});
+        bytes_ += k_;
+        if (keep_) makeKey(values_);
         return groups_.back();
     }
     QStringList keys_;
+    bool keep_;
     std::string k_;
     ByteKeys at_;
     std::vector<Group> groups_;
+    std::string bytes_;
+    std::vector<Value> values_;
 };
 
 // The sale and return lines (c) and `joins`, for the line lists: amount
@@ -421,8 +482,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     }
 
     // By goods and by category: the lines per goods (and unit) first.
-    const LineGroups perGoods =
-        LineGroups::of(db, q, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")});
+    // (The category view shows none of the lines' keys.)
+    const LineGroups perGoods = LineGroups::of(
+        db, q, view == ByGoods ? QStringList{S("P_ID"), S("T_P_Unit"), S("zt")} : QStringList{S("P_ID"), S("zt")}, view == ByGoods);
     // The goods that the goods conditions keep, and their categories: of
     // the goods read, only those of the period's lines are made values.
     // A goods number is unique without regard to case, so that the folded
@@ -441,6 +503,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     std::vector<Goods> goods;
     ByteKeys ids;                // the folded numbers of the lines' goods
     std::vector<int> goodsOfId;    // their goods, -1 none
+    ids.reserve(perGoods.size());
     for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
     goodsOfId.assign(ids.size(), -1);
     const ResultSet classes = ids.size() == 0 ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
@@ -466,37 +529,43 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             for (auto c = classesAt.constFind(k); c != classesAt.constEnd() && c.key() == k; ++c) rows.push_back(c.value());
         });
     }
-    auto goodsOf = [&](const Value& key, std::string_view id) -> const Goods* {
-        const int n = key.isNull() ? -1 : ids.find(id);
-        return n < 0 || goodsOfId[size_t(n)] < 0 ? nullptr : &goods[size_t(goodsOfId[size_t(n)])];
+    // The number of a group's goods in ids, -1 when the goods is not kept.
+    auto goodsOf = [&](const LineGroups::Sums& g) -> int {
+        const int n = g.firstIsText ? ids.find(g.first) : -1;
+        return n < 0 || goodsOfId[size_t(n)] < 0 ? -1 : n;
     };
     static const std::vector<int> kNoRows;
     auto categoryOf = [&](const Goods& g) -> const std::vector<int>& { return g.category < 0 ? kNoRows : categoryRows[size_t(g.category)]; };
     if (view == ByCategory) {
-        // The goods' sums per category (as read) and kind first, in the
-        // order the goods reach them: a category then adds up its rows.
+        // The goods' sums per category (as read) and kind first: a
+        // category then adds up its rows. The cells' order changes nothing,
+        // as every category of one folded number adds up the same rows in
+        // the same order, so the goods are taken as they were first read.
         struct Cell {
-            Value zt;
+            int64_t zt;
             int category;
             int64_t sl = 0, je = 0, cb = 0;
         };
         std::vector<Cell> cells;
         std::unordered_map<int64_t, size_t> cellAt;
-        perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
-            const Goods* p = goodsOf(r[0], id);
-            if (!p || p->category < 0) return;
-            const int64_t k = (int64_t(p->category) << 32) ^ uint32_t(r[1].toInt());
+        perGoods.each([&](const LineGroups::Sums& g) {
+            const int n = goodsOf(g);
+            if (n < 0) return;
+            const Goods& p = goods[size_t(goodsOfId[size_t(n)])];
+            if (p.category < 0) return;
+            const int64_t k = (int64_t(p.category) << 32) ^ uint32_t(g.last);
             auto [at, added] = cellAt.try_emplace(k, cells.size());
-            if (added) cells.push_back({r[1], p->category});
+            if (added) cells.push_back({g.last, p.category});
             Cell& c = cells[at->second];
-            c.sl += sl.raw();
-            c.je += je.raw();
-            c.cb += cb.raw();
+            c.sl += g.sl.raw();
+            c.je += g.je.raw();
+            c.cb += g.cb.raw();
         });
         LineGroups perCategory({S("splx"), S("zt"), S("lxid")});
         for (const Cell& c : cells)
             for (int k : categoryRows[size_t(c.category)])
-                perCategory.add({classes.at(k, 1), c.zt, classes.at(k, 0)}, Money::fromRaw(c.sl), Money::fromRaw(c.je), Money::fromRaw(c.cb));
+                perCategory.add({classes.at(k, 1), Value(c.zt), classes.at(k, 0)}, Money::fromRaw(c.sl), Money::fromRaw(c.je),
+                                Money::fromRaw(c.cb));
         return merged(perCategory.rows(), S("lxid"), {S("splx")});
     }
     // Merged as saleReturnMerge merges them (by the goods number as the
@@ -508,40 +577,48 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         MergedSums sums;
     };
     std::vector<Row> merged;
+    merged.reserve(perGoods.size());
     // The row of a folded number's first spelling; other spellings (rare)
     // are found by their text.
     std::vector<int> mergedOfId(ids.size(), -1);
     QHash<QString, int> otherSpellings;
-    perGoods.inOrder([&](const std::vector<Value>& r, Money sl, Money je, Money cb, std::string_view id) {
-        const Goods* p = goodsOf(r[0], id);
-        if (!p) return;
-        for (int k : categoryOf(*p)) {
-            const QString spid = r[0].toString();
-            int& first = mergedOfId[size_t(ids.find(id))];
+    perGoods.inOrder([&](const LineGroups::Sums& g) {
+        const int n = goodsOf(g);
+        if (n < 0) return;
+        Goods& p = goods[size_t(goodsOfId[size_t(n)])];
+        const std::vector<int>& rows = categoryOf(p);
+        if (rows.empty()) return;
+        const QString spid = g.key[0].toString();
+        for (int k : rows) {
+            int& first = mergedOfId[size_t(n)];
             int at = first;
             if (at < 0) {
+                // The goods' texts go to its first row; a second spelling
+                // takes them from that row.
                 at = first = int(merged.size());
-                merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+                merged.push_back({std::move(p.name), g.key[1], std::move(p.type), classes.at(k, 1), spid, {}});
             } else if (merged[size_t(at)].spid != spid) {
                 auto other = otherSpellings.constFind(spid);
                 if (other == otherSpellings.constEnd()) {
                     other = otherSpellings.insert(spid, int(merged.size()));
-                    merged.push_back({p->name, r[1], p->type, classes.at(k, 1), spid, {}});
+                    Value name = merged[size_t(first)].spmc, type = merged[size_t(first)].gg;
+                    merged.push_back({std::move(name), g.key[1], std::move(type), classes.at(k, 1), spid, {}});
                 }
                 at = other.value();
             }
-            addToMerged(merged[size_t(at)].sums, r[2].toInt() == MoveSale, sl, je, cb, je - cb);
+            addToMerged(merged[size_t(at)].sums, g.last == MoveSale, g.sl, g.je, g.cb, g.je - g.cb);
         }
     });
-    std::vector<size_t> order(merged.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return merged[b].sums[5] < merged[a].sums[5]; });
+    // Largest net amount first, equal amounts in the order they came.
+    std::vector<std::pair<int64_t, size_t>> order(merged.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = {merged[i].sums[5].raw(), i};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first != b.first ? b.first < a.first : a.second < b.second; });
     std::vector<Column> cols;
     for (const char* c : {"spmc", "dw", "gg", "splx", "spid"}) cols.push_back(Column::of(c));
     for (const char* c : {"xssl", "xsje", "thsl", "thje", "zsl", "zje", "cb", "lr", "dj"}) cols.push_back(Column::of(c, true));
     ResultSet out(std::move(cols));
     out.reserve(order.size());
-    for (size_t i : order) {
+    for (const auto& [zje, i] : order) {
         Row& m = merged[i];
         std::vector<Value>& row = out.newRow();
         row.push_back(std::move(m.spmc));

@@ -29,6 +29,13 @@ void appendNocase(Bytes& out, QByteArrayView t)
 class ByteKeys {
 public:
     size_t size() const { return count_; }
+    // Room for `n` keys in all, so that inserting them moves none.
+    void reserve(size_t n)
+    {
+        size_t want = 64;
+        while (want < n * 2) want *= 2;
+        if (want > slots_.size()) rehash(want);
+    }
 
     // The number of `key`, or -1.
     int find(QByteArrayView key) const
@@ -94,10 +101,11 @@ private:
         }
         return std::memcmp(p, key.data(), s.size) == 0;
     }
-    void grow()
+    void grow() { rehash(std::max<size_t>(64, slots_.size() * 2)); }
+    void rehash(size_t size)
     {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+        slots_.assign(size, Slot());
         mask_ = slots_.size() - 1;
         for (const Slot& s : old)
             if (s.number >= 0) {
