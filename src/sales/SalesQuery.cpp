@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Sales {
@@ -155,6 +156,78 @@ private:
     std::vector<std::vector<int>> rowsOfChild_;
     std::vector<Value> names_;
     const std::vector<int> none_;
+};
+
+// The goods' names by code, found as KeyRows finds a code (as stored
+// first, then latin letters without regard to case; the first goods of a
+// spelling stands), kept as bytes and each decoded the first time a line
+// shows it: a month's lines show a fraction of the goods.
+class GoodsNames {
+public:
+    explicit GoodsNames(DbConnection& db)
+    {
+        db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& row) {
+            const QByteArrayView code = row.isNull(0) ? QByteArrayView() : row.utf8(0);
+            bool added = false;
+            exact_.insert(code, &added);
+            if (!added) return;
+            Name n;
+            n.code = {uint32_t(bytes_.size()), uint32_t(code.size())};
+            bytes_.append(code.data(), size_t(code.size()));
+            if (!row.isNull(1)) {
+                const QByteArrayView t = row.utf8(1);
+                n.name = {uint32_t(bytes_.size()), uint32_t(t.size())};
+                bytes_.append(t.data(), size_t(t.size()));
+            }
+            names_.push_back(n);
+        });
+    }
+    // The name of the goods of `code` (a null when it has none), or
+    // `missing` when no goods has the code.
+    const Value& of(QByteArrayView code, const Value& missing)
+    {
+        int g = exact_.find(code);
+        if (g < 0) {
+            if (!foldedMade_) {
+                // Made the first time a line spells a code otherwise.
+                for (size_t i = 0; i < names_.size(); ++i) {
+                    key_.clear();
+                    appendNocase(key_, bytesOf(names_[i].code));
+                    bool added = false;
+                    folded_.insert(key_, &added);
+                    if (added) foldedName_.push_back(int(i));
+                }
+                foldedMade_ = true;
+            }
+            key_.clear();
+            appendNocase(key_, code);
+            const int f = folded_.find(key_);
+            if (f < 0) return missing;
+            g = foldedName_[size_t(f)];
+        }
+        Name& n = names_[size_t(g)];
+        if (!n.decoded) {
+            if (n.name.size != uint32_t(-1)) n.value = Value(QString::fromUtf8(bytesOf(n.name)));
+            n.decoded = true;
+        }
+        return n.value;
+    }
+
+private:
+    struct Span {
+        uint32_t at = 0, size = uint32_t(-1);  // -1: null
+    };
+    struct Name {
+        Span code, name;
+        bool decoded = false;
+        Value value;
+    };
+    QByteArrayView bytesOf(Span s) const { return QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)); }
+    ByteKeys exact_, folded_;  // the codes as stored; folded
+    std::vector<Name> names_;  // by exact number
+    std::vector<int> foldedName_;
+    bool foldedMade_ = false;
+    std::string bytes_, key_;
 };
 
 // A text as NOCASE keys and orders it: latin capitals made small in its
@@ -378,15 +451,20 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     for (int c = 0; c < ncol; ++c) textColumn[size_t(c)] = !cols[size_t(c)].isMoney() && cols[size_t(c)].declType != QLatin1String("INTEGER");
     ResultSet out(std::move(cols));
     // Each line's goods name by its code, as the tables compare codes.
-    ResultSet goods;
-    KeyRows names;
-    if (!byGoods) {
-        goods = db.select(QStringLiteral("select P_ID, P_Name from PartBasic"));
-        names.reserve(goods.rowCount());
-        for (int r = 0; r < goods.rowCount(); ++r) names.add(goods.at(r, 0).toString(), size_t(r));
-    }
+    std::optional<GoodsNames> names;
+    if (!byGoods) names.emplace(db);
     const Value noName{QString()};
     TextCells texts(ncol);
+    // Each text column's cell of the line before: the lines of a document
+    // repeat its number, time, customer and warehouse, and then cost a
+    // comparison of bytes.
+    struct Last {
+        std::string bytes;
+        Value text;
+        bool set = false;
+    };
+    std::vector<Last> last(static_cast<size_t>(ncol));
+    Value name;  // the goods name of the last line's code
     // Read in the period's index order and put newest first here: sorting
     // the keys alone costs less than sorting the lines in SQL.
     std::vector<std::vector<Value>> rows;
@@ -395,13 +473,28 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
         order.emplace_back(line.integer(0), rows.size());
         std::vector<Value>& row = rows.emplace_back();
         row.reserve(size_t(ncol) + 2);
+        bool sameCode = false;
         for (int c = 0; c < ncol; ++c) {
-            const QByteArrayView t = textColumn[size_t(c)] && !line.isNull(c) ? line.utf8(c) : QByteArrayView();
-            row.push_back(t.data() ? Value(texts.text(c, t.data(), t.size())) : line.value(c));
-        }
-        if (!byGoods) {
-            const size_t g = names.find(row[5].toString(), size_t(-1));
-            row[6] = g == size_t(-1) ? noName : goods.at(int(g), 1);
+            if (c == 6 && !byGoods) {
+                if (!sameCode) name = line.isNull(5) ? noName : names->of(line.utf8(5), noName);
+                row.push_back(name);
+                continue;
+            }
+            if (!textColumn[size_t(c)] || line.isNull(c)) {
+                row.push_back(line.value(c));
+                if (c == 5) last[5].set = false;
+                continue;
+            }
+            const QByteArrayView t = line.utf8(c);
+            Last& l = last[size_t(c)];
+            const bool same = l.set && QByteArrayView(l.bytes) == t;
+            if (!same) {
+                l.bytes.assign(t.data(), size_t(t.size()));
+                l.text = Value(texts.text(c, t.data(), t.size()));
+                l.set = true;
+            }
+            if (c == 5) sameCode = same;
+            row.push_back(l.text);
         }
         const Money dj = row[8].toMoney(), dzl = row[9].toMoney(), sl = row[10].toMoney(), cb = row[11].toMoney();
         row.push_back(Value(dj * sl * dzl));
