@@ -182,12 +182,17 @@ public:
             names_.push_back(n);
         });
     }
-    // The name of the goods of `code` (a null when it has none), or
-    // `missing` when no goods has the code.
-    const Value& of(QByteArrayView code, const Value& missing)
+    struct Found {
+        const Value* code;  // the goods' own spelling, when the line's is the same; else null
+        const Value* name;  // a null when the goods has none
+    };
+    // The goods of `code`; `missing` as its name when no goods has it.
+    // Each goods' code and name are decoded once, for every line of it.
+    Found find(QByteArrayView code, const Value& missing)
     {
         int g = exact_.find(code);
-        if (g < 0) {
+        const bool exact = g >= 0;
+        if (!exact) {
             if (!foldedMade_) {
                 // Made the first time a line spells a code otherwise.
                 for (size_t i = 0; i < names_.size(); ++i) {
@@ -202,15 +207,16 @@ public:
             key_.clear();
             appendNocase(key_, code);
             const int f = folded_.find(key_);
-            if (f < 0) return missing;
+            if (f < 0) return {nullptr, &missing};
             g = foldedName_[size_t(f)];
         }
         Name& n = names_[size_t(g)];
         if (!n.decoded) {
+            n.codeValue = Value(QString::fromUtf8(bytesOf(n.code)));
             if (n.name.size != uint32_t(-1)) n.value = Value(QString::fromUtf8(bytesOf(n.name)));
             n.decoded = true;
         }
-        return n.value;
+        return {exact ? &n.codeValue : nullptr, &n.value};
     }
 
 private:
@@ -220,7 +226,7 @@ private:
     struct Name {
         Span code, name;
         bool decoded = false;
-        Value value;
+        Value codeValue, value;
     };
     QByteArrayView bytesOf(Span s) const { return QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)); }
     ByteKeys exact_, folded_;  // the codes as stored; folded
@@ -253,8 +259,9 @@ public:
     {
         bool same = valid_;
         for (size_t c = 0; c < bytes_.size(); ++c) {
-            const bool null = line.isNull(int(c));
-            const QByteArrayView t = null ? QByteArrayView() : line.utf8(int(c));
+            QByteArrayView t = line.utf8(int(c));
+            const bool null = t.isEmpty() && line.isNull(int(c));
+            if (null) t = QByteArrayView();
             if (same && null == bool(null_[c]) && QByteArrayView(bytes_[c]) == t) continue;
             same = false;
             null_[c] = null;
@@ -473,34 +480,52 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
         order.emplace_back(line.integer(0), rows.size());
         std::vector<Value>& row = rows.emplace_back();
         row.reserve(size_t(ncol) + 2);
-        bool sameCode = false;
         for (int c = 0; c < ncol; ++c) {
             if (c == 6 && !byGoods) {
-                if (!sameCode) name = line.isNull(5) ? noName : names->of(line.utf8(5), noName);
                 row.push_back(name);
                 continue;
             }
-            if (!textColumn[size_t(c)] || line.isNull(c)) {
+            // A text's bytes first: only an empty one may be a null.
+            const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
+            if (!textColumn[size_t(c)] || (t.isEmpty() && line.isNull(c))) {
                 row.push_back(line.value(c));
-                if (c == 5) last[5].set = false;
+                if (c == 5) {
+                    last[5].set = false;
+                    name = noName;
+                }
                 continue;
             }
-            const QByteArrayView t = line.utf8(c);
             Last& l = last[size_t(c)];
-            const bool same = l.set && QByteArrayView(l.bytes) == t;
-            if (!same) {
+            if (!l.set || QByteArrayView(l.bytes) != t) {
                 l.bytes.assign(t.data(), size_t(t.size()));
-                l.text = Value(texts.text(c, t.data(), t.size()));
                 l.set = true;
+                if (c == 5 && !byGoods) {
+                    // The code as the goods spell it shares their text.
+                    const GoodsNames::Found g = names->find(t, noName);
+                    l.text = g.code ? *g.code : Value(texts.text(c, t.data(), t.size()));
+                    name = *g.name;
+                } else {
+                    l.text = Value(texts.text(c, t.data(), t.size()));
+                }
             }
-            if (c == 5) sameCode = same;
             row.push_back(l.text);
         }
         const Money dj = row[8].toMoney(), dzl = row[9].toMoney(), sl = row[10].toMoney(), cb = row[11].toMoney();
         row.push_back(Value(dj * sl * dzl));
         row.push_back(Value((dj * dzl - cb) * sl));
     });
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // The index gives each kind's lines in time order, which is most often
+    // their number order too: newest first is then the kinds' runs turned
+    // round and merged, with no sort.
+    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::reverse(order.begin(), order.end());
+    const auto run = std::is_sorted_until(order.begin(), order.end(), newer);
+    if (run != order.end()) {
+        if (std::is_sorted(run, order.end(), newer))
+            std::inplace_merge(order.begin(), run, order.end(), newer);
+        else
+            std::sort(order.begin(), order.end(), newer);
+    }
     out.reserve(rows.size());
     for (const auto& [id, r] : order) out.addRow(std::move(rows[r]));
     return out;

@@ -164,3 +164,20 @@ TEST_P(SalesQueryTest, TheGoodsMeetTheirCategoriesAsTheTablesJoinThem)
     for (const auto& c : Sales::salesByCategory(*db, day())) cats << c.splx + "=" + c.zje.toString();
     EXPECT_EQ(cats, QStringList({"=-1", "accessories=-20", "Cases=20", "Covers=20", "Phones=1280.9999"}));
 }
+
+// Newest first by number, whatever the lines' times: a line written last
+// with an earlier time still comes first.
+TEST_P(SalesQueryTest, TheFlowPutsTheLinesNewestFirstByNumber)
+{
+    line(4, "B2", "pc", "1", "20", "1", "10", "2024-05-06 08:00:00");
+    line(5, "c3", "pc", "-1", "0.3333", "1", "0.1", "2024-05-06 07:00:00");
+    for (const bool byGoods : {false, true}) {
+        Sales::SalesFilter f = day();
+        if (byGoods) f.categories = {"91", "92"};
+        const ResultSet all = Sales::salesFlow(*db, f);
+        ASSERT_GE(all.rowCount(), 2);
+        for (int r = 1; r < all.rowCount(); ++r) EXPECT_GT(all.at(r - 1, "Auto_ID").toInt(), all.at(r, "Auto_ID").toInt()) << r;
+        EXPECT_EQ(all.at(0, "Zt").toInt(), 5);
+        EXPECT_EQ(all.at(1, "P_ID").toString(), "B2");
+    }
+}
