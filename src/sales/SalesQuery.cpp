@@ -286,8 +286,9 @@ struct Cell {
 };
 Cell cellAt(const RowCursor& row, int c)
 {
-    if (row.isNull(c)) return {true, 0};
-    return {false, row.money(c).raw()};
+    // A null reads as zero: only a zero is asked whether it is one.
+    const int64_t raw = row.money(c).raw();
+    return {raw == 0 && row.isNull(c), raw};
 }
 Cell operator*(Cell a, Cell b)
 {

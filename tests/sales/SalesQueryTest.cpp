@@ -181,3 +181,26 @@ TEST_P(SalesQueryTest, TheFlowPutsTheLinesNewestFirstByNumber)
         EXPECT_EQ(all.at(1, "P_ID").toString(), "B2");
     }
 }
+
+// A sum is null only when each of its terms is: a zero quantity counts,
+// a missing one does not.
+TEST_P(SalesQueryTest, TheSummaryTellsZeroFromMissing)
+{
+    for (const char* values : {"0, 5, 1, null", "null, 3, 1, 2"})
+        db->execute(QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,T_P_Unit,Sl,Dj,dzl,Cb,Date_Time,W_Name,DW_Name,Chain_ID,ch)"
+                                   " values('CK9',4,'','B2','box',%1,'2024-05-06 11:00:00','W1','C1','','')")
+                        .arg(QString::fromLatin1(values)));
+    const ResultSet s = Sales::salesSummary(*db, day());
+    int found = 0;
+    for (int r = 0; r < s.rowCount(); ++r) {
+        if (s.at(r, "T_P_Unit").toString() != "box" || s.at(r, "P_ID").toString() != "B2") continue;
+        ++found;
+        EXPECT_FALSE(s.at(r, "xssl").isNull());
+        EXPECT_EQ(s.at(r, "xssl").toMoney(), Money());
+        EXPECT_TRUE(s.at(r, "xscb").isNull());
+        EXPECT_EQ(s.at(r, "xsje").toMoney(), Money());
+        EXPECT_FALSE(s.at(r, "xsje").isNull());
+        EXPECT_TRUE(s.at(r, "lr").isNull());
+    }
+    EXPECT_EQ(found, 1);
+}
