@@ -66,6 +66,14 @@ std::string foldedCode(QByteArrayView utf8)
     return k;
 }
 
+// A text cell's bytes in `t`; false for a null. The bytes are read first:
+// only an empty text may be a null.
+bool textAt(const RowCursor& row, int c, QByteArrayView& t)
+{
+    t = row.utf8(c);
+    return !(t.isEmpty() && row.isNull(c));
+}
+
 // The goods with their category rows, as "PartBasic b left join
 // Part_Class c on c.Child_Num = b.P_Specifications" gives them, found by
 // code as the tables compare codes. The twenty-odd categories are read
@@ -100,23 +108,23 @@ public:
             sql += QLatin1Char(')');
         }
         db.eachRow(sql, p, [&](const RowCursor& row) {
-            if (row.isNull(0)) return;
+            QByteArrayView t;
+            if (!textAt(row, 0, t)) return;
             key.clear();
-            appendNocase(key, row.utf8(0));
+            appendNocase(key, t);
             bool added = false;
             goods_.insert(key, &added);
             if (!added) return;  // the first goods of a code stands
             int child = -1;
-            if (!row.isNull(1)) {
+            if (textAt(row, 1, t)) {
                 key.clear();
-                appendNocase(key, row.utf8(1));
+                appendNocase(key, t);
                 child = children_.find(key);
             }
             Goods g{child, {}};
             if (withNames)
                 for (int c = 0; c < 2; ++c) {
-                    if (row.isNull(2 + c)) continue;
-                    const QByteArrayView t = row.utf8(2 + c);
+                    if (!textAt(row, 2 + c, t)) continue;
                     g.text[c] = {uint32_t(bytes_.size()), uint32_t(t.size())};
                     bytes_.append(t.data(), size_t(t.size()));
                 }
@@ -167,15 +175,15 @@ public:
     explicit GoodsNames(DbConnection& db)
     {
         db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& row) {
-            const QByteArrayView code = row.isNull(0) ? QByteArrayView() : row.utf8(0);
+            QByteArrayView code, t;
+            if (!textAt(row, 0, code)) code = QByteArrayView();
             bool added = false;
             exact_.insert(code, &added);
             if (!added) return;
             Name n;
             n.code = {uint32_t(bytes_.size()), uint32_t(code.size())};
             bytes_.append(code.data(), size_t(code.size()));
-            if (!row.isNull(1)) {
-                const QByteArrayView t = row.utf8(1);
+            if (textAt(row, 1, t)) {
                 n.name = {uint32_t(bytes_.size()), uint32_t(t.size())};
                 bytes_.append(t.data(), size_t(t.size()));
             }
@@ -259,8 +267,8 @@ public:
     {
         bool same = valid_;
         for (size_t c = 0; c < bytes_.size(); ++c) {
-            QByteArrayView t = line.utf8(int(c));
-            const bool null = t.isEmpty() && line.isNull(int(c));
+            QByteArrayView t;
+            const bool null = !textAt(line, int(c), t);
             if (null) t = QByteArrayView();
             if (same && null == bool(null_[c]) && QByteArrayView(bytes_[c]) == t) continue;
             same = false;
@@ -486,9 +494,8 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
                 row.push_back(name);
                 continue;
             }
-            // A text's bytes first: only an empty one may be a null.
-            const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
-            if (!textColumn[size_t(c)] || (t.isEmpty() && line.isNull(c))) {
+            QByteArrayView t;
+            if (!textColumn[size_t(c)] || !textAt(line, c, t)) {
                 row.push_back(line.value(c));
                 if (c == 5) {
                     last[5].set = false;
