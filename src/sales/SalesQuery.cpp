@@ -1,7 +1,6 @@
 #include "SalesQuery.h"
 
 #include "core/ByteKeys.h"
-#include "db/KeyRows.h"
 #include "db/ProcSupport.h"
 
 #include <QHash>
@@ -76,20 +75,24 @@ bool textAt(const RowCursor& row, int c, QByteArrayView& t)
 
 // The goods with their category rows, as "PartBasic b left join
 // Part_Class c on c.Child_Num = b.P_Specifications" gives them, found by
-// code as the tables compare codes. The twenty-odd categories are read
-// once and joined here: seeking them for each of the goods cost more than
-// reading the goods. A goods' name and type stay bytes until shown.
+// code as the tables compare codes. The categories are few: read once
+// and joined here, where seeking them for each of the goods cost more
+// than reading the goods. A goods' name and type stay bytes until shown.
+// Only the goods of `wanted` (folded codes, the lines' goods) are kept, by
+// their number there.
 class GoodsTexts {
 public:
-    GoodsTexts(DbConnection& db, bool withNames, const QStringList& codes)
+    GoodsTexts(DbConnection& db, bool withNames, const QStringList& codes, const ByteKeys& wanted)
+        : of_(wanted.size(), -1)
     {
         if (codes.isEmpty()) return;  // nothing to look up ("in ()" is no SQL on the server)
         std::string key;
         // In the order the join meets them: a goods' categories by id.
         db.eachRow(QStringLiteral("select Child_Num, NoteName from Part_Class order by ID"), {}, [&](const RowCursor& row) {
-            if (row.isNull(0)) return;  // joins no goods
+            QByteArrayView t;
+            if (!textAt(row, 0, t)) return;  // joins no goods
             key.clear();
-            appendNocase(key, row.utf8(0));
+            appendNocase(key, t);
             bool added = false;
             const int k = children_.insert(key, &added);
             if (added) rowsOfChild_.emplace_back();
@@ -112,9 +115,9 @@ public:
             if (!textAt(row, 0, t)) return;
             key.clear();
             appendNocase(key, t);
-            bool added = false;
-            goods_.insert(key, &added);
-            if (!added) return;  // the first goods of a code stands
+            const int n = wanted.find(key);
+            if (n < 0 || of_[size_t(n)] >= 0) return;  // no line's, or the first goods of a code stands
+            of_[size_t(n)] = int(all_.size());
             int child = -1;
             if (textAt(row, 1, t)) {
                 key.clear();
@@ -131,8 +134,8 @@ public:
             all_.push_back(g);
         });
     }
-    // The number of the goods whose code folds to `folded`, or -1.
-    int find(QByteArrayView folded) const { return goods_.find(folded); }
+    // The goods of the code numbered `n` in `wanted`, or -1.
+    int goodsOf(int n) const { return of_[size_t(n)]; }
     // The category rows of goods `g`: the names of Part_Class's rows that
     // join it; none when none does (the join's row then has no name).
     const std::vector<int>& categoriesOf(int g) const
@@ -158,7 +161,8 @@ private:
         int child;  // the number of its category's code, or -1
         Span text[2];
     };
-    ByteKeys goods_, children_;  // folded codes
+    std::vector<int> of_;  // by wanted number
+    ByteKeys children_;    // folded codes
     std::vector<Goods> all_;
     std::string bytes_;
     std::vector<std::vector<int>> rowsOfChild_;
@@ -166,8 +170,8 @@ private:
     const std::vector<int> none_;
 };
 
-// The goods' names by code, found as KeyRows finds a code (as stored
-// first, then latin letters without regard to case; the first goods of a
+// The goods' names by code, found as the tables' key lookups find a code
+// (as stored first, then latin letters without regard to case; the first goods of a
 // spelling stands), kept as bytes and each decoded the first time a line
 // shows it: a month's lines show a fraction of the goods.
 class GoodsNames {
@@ -369,10 +373,11 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
         std::string key;    // of the code, then of the unit
         size_t codeEnd;     // where the unit's key starts
         Value code, unit;   // as the group's first line spells them
+        int codeNumber;     // in codes, -1 for no code
         MoneySum sl, cb, je, lr;
     };
     std::vector<Group> groups;
-    ByteKeys at;
+    ByteKeys at, codeKeys;  // the groups' keys; their codes folded
     std::string key;
     LastKey last(2);
     int slot = -1;
@@ -384,7 +389,10 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
             appendKey(key, last.isNull(1), last.cell(1));
             bool added = false;
             slot = at.insert(key, &added);
-            if (added) groups.push_back({key, codeEnd, line.value(0), line.value(1), {}, {}, {}, {}});
+            if (added) {
+                const int code = last.isNull(0) ? -1 : codeKeys.insert(QByteArrayView(key.data() + 1, qsizetype(codeEnd) - 2));
+                groups.push_back({key, codeEnd, line.value(0), line.value(1), code, {}, {}, {}, {}});
+            }
         }
         Group& g = groups[size_t(slot)];
         const Cell sl = cellAt(line, 2), dj = cellAt(line, 3), dzl = cellAt(line, 4), cb = cellAt(line, 5);
@@ -403,7 +411,7 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
     QStringList codes;
     for (size_t i = 0; i < order.size(); ++i)
         if (!order[i]->code.isNull() && (i == 0 || foldedOf(order[i]) != foldedOf(order[i - 1]))) codes << order[i]->code.toString();
-    const GoodsTexts goods(db, true, codes);
+    const GoodsTexts goods(db, true, codes, codeKeys);
     std::vector<Column> cols;
     for (const auto& [name, type] : {std::pair{"P_ID", "VARCHAR(50)"}, {"P_Name", "VARCHAR(200)"}, {"T_P_Unit", "VARCHAR(50)"},
                                      {"P_Type", "VARCHAR(50)"}, {"NoteName", "VARCHAR(50)"}, {"xssl", "MONEY"}, {"xscb", "MONEY"},
@@ -420,7 +428,7 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
     for (const Group* o : order) {
         const Group& g = *o;
         if (g.code.isNull()) continue;
-        const int n = goods.find(foldedOf(o));
+        const int n = goods.goodsOf(g.codeNumber);
         if (n < 0) continue;
         if (n != shown) {
             shown = n;
@@ -481,7 +489,7 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     };
     std::vector<Last> last(static_cast<size_t>(ncol));
     Value name;  // the goods name of the last line's code
-    // Read in the period's index order and put newest first here: sorting
+    // Read in the period's index order and put newest first here: ordering
     // the keys alone costs less than sorting the lines in SQL.
     std::vector<std::vector<Value>> rows;
     std::vector<std::pair<int64_t, size_t>> order;
@@ -553,6 +561,7 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
     };
     struct Goods {
         std::string key;  // the code folded
+        int number;       // in at
         QString code;     // as its first line spells it
         Sums sale, back;  // kind 4, kind 5
     };
@@ -567,7 +576,7 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
             const std::string key = foldedCode(last.cell(0));
             bool added = false;
             slot = at.insert(key, &added);
-            if (added) goods.push_back({key, line.text(0), {}, {}});
+            if (added) goods.push_back({key, slot, line.text(0), {}, {}});
         }
         if (slot < 0) return;
         Sums& s = line.integer(1) == 4 ? goods[size_t(slot)].sale : goods[size_t(slot)].back;
@@ -579,7 +588,7 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
     QStringList codes;
     codes.reserve(qsizetype(goods.size()));
     for (const Goods& g : goods) codes << g.code;
-    const GoodsTexts texts(db, false, codes);
+    const GoodsTexts texts(db, false, codes, at);
     struct Category {
         QByteArray key;
         Value name;  // as the first goods in code order names it
@@ -591,7 +600,7 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
     const Value noCategory;
     std::sort(goods.begin(), goods.end(), [](const Goods& a, const Goods& b) { return a.key < b.key; });
     for (const Goods& g : goods) {
-        const int n = texts.find(QByteArrayView(g.key));
+        const int n = texts.goodsOf(g.number);
         if (n < 0) continue;
         const std::vector<int>& of = texts.categoriesOf(n);
         for (size_t i = 0; i < std::max<size_t>(of.size(), 1); ++i) {
