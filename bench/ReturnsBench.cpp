@@ -66,13 +66,20 @@ double rawView(sqlite3* h, int view, const QString& from, const QString& to, boo
                                    + kWhere
                                    + " group by s.P_ID, s.T_P_Unit) g join PartBasic b on b.P_ID = g.P_ID"
                                      " left join Part_Class c on c.Child_Num = b.P_Specifications order by g.P_ID, g.T_P_Unit";
-        return std::min(RawBaseline::selects(h,
-                                             {{lines.constData(), period},
-                                              {"select b.P_ID, b.P_Name, b.P_Type, c.NoteName from PartBasic b"
-                                               " left join Part_Class c on c.Child_Num = b.P_Specifications",
-                                               {}}},
-                                             decode),
-                        RawBaseline::selects(h, {{grouped.constData(), period}}, decode));
+        // The categories are few: the goods and the categories read apart
+        // give the same columns without a seek per goods.
+        return std::min({RawBaseline::selects(h,
+                                              {{lines.constData(), period},
+                                               {"select b.P_ID, b.P_Name, b.P_Type, c.NoteName from PartBasic b"
+                                                " left join Part_Class c on c.Child_Num = b.P_Specifications",
+                                                {}}},
+                                              decode),
+                         RawBaseline::selects(h,
+                                              {{lines.constData(), period},
+                                               {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", {}},
+                                               {"select Child_Num, NoteName from Part_Class order by ID", {}}},
+                                              decode),
+                         RawBaseline::selects(h, {{grouped.constData(), period}}, decode)});
     }
     case 2: {
         // The lines' 19 columns with the goods' names, newest first; the
@@ -94,12 +101,17 @@ double rawView(sqlite3* h, int view, const QString& from, const QString& to, boo
                                    + kWhere
                                    + " group by s.P_ID, s.Zt) g join PartBasic b on b.P_ID = g.P_ID"
                                      " left join Part_Class c on c.Child_Num = b.P_Specifications group by c.NoteName, g.Zt";
-        return std::min(RawBaseline::selects(h,
-                                             {{lines.constData(), period},
-                                              {"select b.P_ID, c.NoteName from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications",
-                                               {}}},
-                                             decode),
-                        RawBaseline::selects(h, {{grouped.constData(), period}}, decode));
+        return std::min({RawBaseline::selects(h,
+                                              {{lines.constData(), period},
+                                               {"select b.P_ID, c.NoteName from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications",
+                                                {}}},
+                                              decode),
+                         RawBaseline::selects(h,
+                                              {{lines.constData(), period},
+                                               {"select P_ID, P_Specifications from PartBasic", {}},
+                                               {"select Child_Num, NoteName from Part_Class order by ID", {}}},
+                                              decode),
+                         RawBaseline::selects(h, {{grouped.constData(), period}}, decode)});
     }
     }
 }

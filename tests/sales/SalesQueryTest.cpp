@@ -127,3 +127,80 @@ TEST_P(SalesQueryTest, TheFlowNamesEachLinesGoodsInEveryLetterCase)
     ASSERT_EQ(some.rowCount(), 3);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(some.at(r, "P_Name").toString(), "机甲") << r;
 }
+
+// The goods' category rows are joined as the goods table joins the
+// categories: a category code in other letter case, two category rows of
+// one code, a goods without a category and one whose category is gone.
+TEST_P(SalesQueryTest, TheGoodsMeetTheirCategoriesAsTheTablesJoinThem)
+{
+    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'K7', 'Cases')");
+    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'k7', 'Covers')");
+    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('D4','膜','T','pc','k7',0)");
+    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('E5','线',null,'pc',null,0)");
+    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('F6','座','T','pc','99',0)");
+    line(4, "d4", "pc", "2", "10", "1", "4");
+    line(4, "E5", "pc", "1", "7", "1", "3");
+    line(5, "f6", "pc", "-1", "8", "1", "5");
+    const ResultSet joined = db->select(
+        "select b.P_ID, c.NoteName from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications"
+        " where b.P_ID in ('D4','E5','F6') order by b.P_ID, c.ID");
+    QStringList want;
+    for (int r = 0; r < joined.rowCount(); ++r)
+        want << joined.at(r, 0).toString() + "=" + (joined.at(r, 1).isNull() ? QStringLiteral("null") : joined.at(r, 1).toString());
+    EXPECT_EQ(want, QStringList({"D4=Cases", "D4=Covers", "E5=null", "F6=null"}));
+    const ResultSet s = Sales::salesSummary(*db, day());
+    QStringList got;
+    for (int r = 0; r < s.rowCount(); ++r) {
+        const QString code = s.at(r, "P_ID").toString();
+        if (code.compare("d4", Qt::CaseInsensitive) && code.compare("e5", Qt::CaseInsensitive) && code.compare("f6", Qt::CaseInsensitive))
+            continue;
+        got << code.toUpper() + "=" + (s.at(r, "NoteName").isNull() ? QStringLiteral("null") : s.at(r, "NoteName").toString());
+        EXPECT_EQ(s.at(r, "P_Type").isNull(), code == "E5") << r;
+    }
+    EXPECT_EQ(got, want);
+    // Each category row counts its goods; the goods without one count
+    // under no name.
+    QStringList cats;
+    for (const auto& c : Sales::salesByCategory(*db, day())) cats << c.splx + "=" + c.zje.toString();
+    EXPECT_EQ(cats, QStringList({"=-1", "accessories=-20", "Cases=20", "Covers=20", "Phones=1280.9999"}));
+}
+
+// Newest first by number, whatever the lines' times: a line written last
+// with an earlier time still comes first.
+TEST_P(SalesQueryTest, TheFlowPutsTheLinesNewestFirstByNumber)
+{
+    line(4, "B2", "pc", "1", "20", "1", "10", "2024-05-06 08:00:00");
+    line(5, "c3", "pc", "-1", "0.3333", "1", "0.1", "2024-05-06 07:00:00");
+    for (const bool byGoods : {false, true}) {
+        Sales::SalesFilter f = day();
+        if (byGoods) f.categories = {"91", "92"};
+        const ResultSet all = Sales::salesFlow(*db, f);
+        ASSERT_GE(all.rowCount(), 2);
+        for (int r = 1; r < all.rowCount(); ++r) EXPECT_GT(all.at(r - 1, "Auto_ID").toInt(), all.at(r, "Auto_ID").toInt()) << r;
+        EXPECT_EQ(all.at(0, "Zt").toInt(), 5);
+        EXPECT_EQ(all.at(1, "P_ID").toString(), "B2");
+    }
+}
+
+// A sum is null only when each of its terms is: a zero quantity counts,
+// a missing one does not.
+TEST_P(SalesQueryTest, TheSummaryTellsZeroFromMissing)
+{
+    for (const char* values : {"0, 5, 1, null", "null, 3, 1, 2"})
+        db->execute(QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,T_P_Unit,Sl,Dj,dzl,Cb,Date_Time,W_Name,DW_Name,Chain_ID,ch)"
+                                   " values('CK9',4,'','B2','box',%1,'2024-05-06 11:00:00','W1','C1','','')")
+                        .arg(QString::fromLatin1(values)));
+    const ResultSet s = Sales::salesSummary(*db, day());
+    int found = 0;
+    for (int r = 0; r < s.rowCount(); ++r) {
+        if (s.at(r, "T_P_Unit").toString() != "box" || s.at(r, "P_ID").toString() != "B2") continue;
+        ++found;
+        EXPECT_FALSE(s.at(r, "xssl").isNull());
+        EXPECT_EQ(s.at(r, "xssl").toMoney(), Money());
+        EXPECT_TRUE(s.at(r, "xscb").isNull());
+        EXPECT_EQ(s.at(r, "xsje").toMoney(), Money());
+        EXPECT_FALSE(s.at(r, "xsje").isNull());
+        EXPECT_TRUE(s.at(r, "lr").isNull());
+    }
+    EXPECT_EQ(found, 1);
+}
