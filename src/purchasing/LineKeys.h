@@ -38,6 +38,17 @@ public:
         return key(row.utf8(column), [&] { return row.isNull(column); });
     }
 
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // The key of a text read before (not null), or kNone.
+    uint32_t find(QByteArrayView bytes) const
+    {
+        const int n = spellings_.find(bytes);
+        if (n >= 0) return keyOf_[size_t(n)];
+        QByteArray f;
+        appendNocase(f, bytes);
+        return folded_.value(f, kNone);
+    }
+
     size_t size() const { return texts_.size(); }
     // The first spelling read of a key (null for the null key).
     const Value& text(uint32_t k) const { return texts_[k]; }
@@ -68,6 +79,17 @@ private:
 
     uint32_t textKey(QByteArrayView bytes)
     {
+        // Lines often come grouped: the previous line's text costs no look-up.
+        if (lastKey_ != kNone && size_t(bytes.size()) == last_.size()
+            && (last_.empty() || std::memcmp(bytes.data(), last_.data(), last_.size()) == 0))
+            return lastKey_;
+        if (bytes.isEmpty()) last_.clear();
+        else last_.assign(bytes.data(), size_t(bytes.size()));
+        return lastKey_ = spellingKey(bytes);
+    }
+
+    uint32_t spellingKey(QByteArrayView bytes)
+    {
         bool added = false;
         const int n = spellings_.insert(bytes, &added);
         if (!added) return keyOf_[size_t(n)];
@@ -91,4 +113,6 @@ private:
     std::vector<QByteArray> foldedTexts_;  // by key
     std::vector<Value> texts_;             // by key
     int64_t nullKey_ = -1;
+    std::string last_;  // the text last looked up, and its key
+    uint32_t lastKey_ = kNone;
 };

@@ -159,6 +159,33 @@ struct LineSums {
     }
 };
 
+// The goods of the codes read, found by each goods' code in one read of the
+// goods in place (`q`, the code its first column): the cells of the other
+// columns, by code key. A code of goods not on file (or that `q` leaves
+// out) has none, as a join leaves its lines out.
+class SeenGoods {
+public:
+    SeenGoods(DbConnection& db, const BoundQuery& q, const LineKeys& codes) : rowOf_(codes.size(), -1)
+    {
+        db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+            const uint32_t k = codes.find(c.utf8(0));
+            if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
+            rowOf_[k] = int(cells_.size());
+            std::vector<Value>& row = cells_.emplace_back();
+            row.reserve(size_t(c.columnCount() - 1));
+            for (int i = 1; i < c.columnCount(); ++i) row.push_back(c.value(i));
+        });
+    }
+    const std::vector<Value>* of(uint32_t code) const
+    {
+        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code])] : nullptr;
+    }
+
+private:
+    std::vector<int> rowOf_;
+    std::vector<std::vector<Value>> cells_;
+};
+
 }  // namespace
 
 GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic"))) {}
@@ -193,70 +220,84 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     // The period's lines are added up here per goods, kind and unit as they
     // are read (a grouped read sorts a year's lines on their texts); the
     // goods with their category, filtered, come from one read of the goods.
-    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
-                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
     BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Zt, c.Sl, c.Dj from StockChange c where 1=1"));
     rowFilters(q, f);
+    // A goods' groups (a unit and kind each; most goods have one or two)
+    // are chained from the goods.
     struct Group {
-        uint32_t goods, unit;
+        uint32_t unit, next;
         bool returned;
         Money rksl, thsl, amount;
     };
     LineKeys codes, units;
     std::vector<Group> groups;
-    QHash<uint64_t, uint32_t> at;
+    std::vector<uint32_t> firstOf;  // by code key
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
         const bool returned = c.integer(2) == 3;
-        const uint64_t key = (uint64_t(g) << 33) | (uint64_t(u) << 1) | (returned ? 1 : 0);
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, uint32_t(groups.size()));
-            groups.push_back(Group{g, u, returned, {}, {}, {}});
+        if (g >= firstOf.size()) firstOf.resize(g + 1, LineKeys::kNone);
+        uint32_t i = firstOf[g], prev = LineKeys::kNone;
+        while (i != LineKeys::kNone && (groups[i].unit != u || groups[i].returned != returned)) i = groups[prev = i].next;
+        if (i == LineKeys::kNone) {
+            i = uint32_t(groups.size());
+            groups.push_back(Group{u, LineKeys::kNone, returned, {}, {}, {}});
+            (prev == LineKeys::kNone ? firstOf[g] : groups[prev].next) = i;
         }
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[*it];
+        Group& s = groups[i];
         const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.thsl += abs;
         s.amount += c.money(4) * abs;
     });
-    const GoodsTable goods(gq.select(db));
-    // Purchases before returns, units in order: the first group of a goods
-    // gives its unit and its average price.
+    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
+                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const SeenGoods goods(db, gq, codes);
+    // Per goods shown: purchases before returns, units in order, the first
+    // group gives the goods' unit and its average price.
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(codeRank[a.goods], a.returned, unitRank[a.unit]) < std::tuple(codeRank[b.goods], b.returned, unitRank[b.unit]);
+    const auto before = [&](const Group& a, const Group& b) {
+        return std::pair(a.returned, unitRank[a.unit]) < std::pair(b.returned, unitRank[b.unit]);
+    };
+    struct Row {
+        uint32_t code, unit;
+        Money jhsl, thsl, zsl, dj, zje;
+    };
+    std::vector<Row> rows;
+    for (uint32_t g = 0; g < firstOf.size(); ++g) {
+        if (firstOf[g] == LineKeys::kNone || !goods.of(g)) continue;
+        uint32_t first = firstOf[g];
+        for (uint32_t i = groups[first].next; i != LineKeys::kNone; i = groups[i].next)
+            if (before(groups[i], groups[first])) first = i;
+        const Group& head = groups[first];
+        Row r{g, head.unit, {}, {}, {}, head.thsl == Money() ? Money() : head.amount / head.thsl, {}};
+        for (uint32_t i = firstOf[g]; i != LineKeys::kNone; i = groups[i].next) {
+            const Group& s = groups[i];
+            if (!s.returned) {
+                r.jhsl += s.rksl;
+                r.zsl += s.rksl;
+            } else {
+                r.thsl += s.thsl;
+                r.zsl -= s.thsl;
+            }
+        }
+        r.zje = r.dj * r.zsl;
+        rows.push_back(r);
+    }
+    // Largest amount first, goods in code order among equal amounts.
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        return a.zje != b.zje ? a.zje > b.zje : codeRank[a.code] < codeRank[b.code];
     });
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
-    std::vector<int> rowOf(codes.size(), -2);  // -1: goods not shown
-    for (const Group& s : groups) {
-        int& r = rowOf[s.goods];
-        if (r == -2) {
-            const int k = goods.find(codes.text(s.goods));
-            if (k < 0) {
-                r = -1;
-                continue;
-            }
-            r = out.rowCount();
-            const Money dj = s.thsl == Money() ? Money() : s.amount / s.thsl;
-            out.addRow({codes.text(s.goods), goods.rows.at(k, 1), units.text(s.unit), goods.rows.at(k, 2), goods.rows.at(k, 3), Money(),
-                        Money(), Money(), dj, Money()});
-        }
-        if (r < 0) continue;
-        auto& row = out.row(r);
-        if (!s.returned) {
-            row[5] = row[5].toMoney() + s.rksl;
-            row[7] = row[7].toMoney() + s.rksl;
-        } else {
-            row[6] = row[6].toMoney() + s.thsl;
-            row[7] = row[7].toMoney() - s.thsl;
-        }
-        row[9] = row[8].toMoney() * row[7].toMoney();
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        const std::vector<Value>& g = *goods.of(r.code);
+        std::vector<Value>& row = out.newRow();
+        for (const Value& v : {codes.text(r.code), g[0], units.text(r.unit), g[1], g[2]}) row.push_back(v);
+        for (const Money m : {r.jhsl, r.thsl, r.zsl, r.dj, r.zje}) row.emplace_back(m);
     }
-    sortByAmount(out, 9);
     return out;
 }
 
