@@ -303,17 +303,25 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    // The groups of a first key are chained from it: a first key has few.
+    std::vector<uint32_t> firstOf;
+    std::vector<uint32_t> next;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        GroupKey key{{0, 0, 0}, c.integer(keys)};
-        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].keyOf(c, i);
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{{key.k[0], key.k[1], key.k[2]}, key.kind, {}, {}});
+        Group key{{0, 0, 0}, c.integer(keys), {}, {}};
+        for (int i = 0; i < keys; ++i) key.key[i] = texts[i].keyOf(c, i);
+        if (key.key[0] >= firstOf.size()) firstOf.resize(key.key[0] + 1, LineKeys::kNone);
+        uint32_t at = firstOf[key.key[0]], prev = LineKeys::kNone;
+        while (at != LineKeys::kNone
+               && (groups[at].key[1] != key.key[1] || groups[at].key[2] != key.key[2] || groups[at].kind != key.kind))
+            at = next[prev = at];
+        if (at == LineKeys::kNone) {
+            at = uint32_t(groups.size());
+            groups.push_back(key);
+            next.push_back(LineKeys::kNone);
+            (prev == LineKeys::kNone ? firstOf[key.key[0]] : next[prev]) = at;
         }
         // Nulls read as zero add nothing (see LineSums).
-        Group& g = groups[it->second];
+        Group& g = groups[at];
         const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
         g.je += abs * c.money(keys + 3) * c.money(keys + 2);
@@ -330,17 +338,22 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
                                  " where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const GoodsTable goods(gq.select(db));
+    const SeenGoods goods(db, gq, sums.texts[0]);
     // Per category name, kind and category, in category order.
     LineKeys names, ids;
+    std::vector<std::pair<uint32_t, uint32_t>> categoryOf(sums.texts[0].size(), {LineKeys::kNone, LineKeys::kNone});
     std::vector<NamedGroup> groups;
     std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
     for (const KindSums::Group& s : sums.groups) {
-        const int k = goods.find(sums.texts[0].text(s.key[0]));
-        if (k < 0) continue;
-        const Value& name = goods.rows.at(k, 1);
-        const Value& id = goods.rows.at(k, 2);
-        const uint32_t n = names.key(name.toString().toUtf8(), name.isNull()), i = ids.key(id.toString().toUtf8(), id.isNull());
+        const std::vector<Value>* g = goods.of(s.key[0]);
+        if (!g) continue;
+        auto& [n, i] = categoryOf[s.key[0]];
+        if (n == LineKeys::kNone) {
+            const Value& name = (*g)[0];
+            const Value& id = (*g)[1];
+            n = names.key(name.toString().toUtf8(), name.isNull());
+            i = ids.key(id.toString().toUtf8(), id.isNull());
+        }
         const auto key = std::tuple(n, s.kind, i);
         const auto [it, added] = at.emplace(key, groups.size());
         if (added) groups.push_back(NamedGroup{n, i, s.kind, {}, {}});
@@ -356,25 +369,38 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     // read; lines of goods not on file (or filtered out) are left out.
     BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const GoodsTable goods(gq.select(db));
+    LineKeys shown;  // the goods' codes
+    db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.key(c.utf8(0), false); });
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
     LineKeys names, ids, codes;
     std::vector<int8_t> onFile;  // by code key
     std::vector<NamedGroup> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    // A supplier's groups are chained from its id; a line of the group of
+    // the line before it finds it at once.
+    std::vector<uint32_t> firstOf, next;
+    uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = codes.keyOf(c, 2);
-        if (code == onFile.size()) onFile.push_back(goods.find(codes.text(code)) >= 0 ? 1 : 0);
+        if (code == onFile.size()) onFile.push_back(shown.find(c.utf8(2)) != LineKeys::kNone ? 1 : 0);
         if (!onFile[code]) return;
-        const GroupKey key{{names.keyOf(c, 0), ids.keyOf(c, 1), 0}, c.integer(3)};
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(NamedGroup{key.k[0], key.k[1], key.kind, {}, {}});
+        const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
+        const int64_t kind = c.integer(3);
+        const auto same = [&](uint32_t at) { return groups[at].name == name && groups[at].id == id && groups[at].kind == kind; };
+        if (last == LineKeys::kNone || !same(last)) {
+            if (id >= firstOf.size()) firstOf.resize(id + 1, LineKeys::kNone);
+            uint32_t at = firstOf[id], prev = LineKeys::kNone;
+            while (at != LineKeys::kNone && !same(at)) at = next[prev = at];
+            if (at == LineKeys::kNone) {
+                at = uint32_t(groups.size());
+                groups.push_back(NamedGroup{name, id, kind, {}, {}});
+                next.push_back(LineKeys::kNone);
+                (prev == LineKeys::kNone ? firstOf[id] : next[prev]) = at;
+            }
+            last = at;
         }
         // Nulls read as zero add nothing (see LineSums).
-        NamedGroup& g = groups[it->second];
+        NamedGroup& g = groups[last];
         const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
         g.je += abs * c.money(6) * c.money(5);
