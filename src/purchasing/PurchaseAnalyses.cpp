@@ -478,25 +478,33 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.sql(QStringLiteral(")"));
     }
     // Added up per goods and month (the date's first seven characters) as
-    // the lines are read, in goods and month order.
+    // the lines are read, in goods and month order. A goods' months are
+    // chained from it; a line of the previous line's group finds it at once.
     struct Group {
         uint32_t goods, month;
         Money sl, je;
     };
     LineKeys codes, months;
     std::vector<Group> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    std::vector<uint32_t> firstOf, next;
+    uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const QByteArrayView date = c.utf8(1);
-        const GroupKey key{{codes.keyOf(c, 0), months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); }), 0},
-                           0};
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{key.k[0], key.k[1], {}, {}});
+        const uint32_t g = codes.keyOf(c, 0), mth = months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); });
+        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth) {
+            if (g >= firstOf.size()) firstOf.resize(g + 1, LineKeys::kNone);
+            uint32_t at = firstOf[g], prev = LineKeys::kNone;
+            while (at != LineKeys::kNone && groups[at].month != mth) at = next[prev = at];
+            if (at == LineKeys::kNone) {
+                at = uint32_t(groups.size());
+                groups.push_back(Group{g, mth, {}, {}});
+                next.push_back(LineKeys::kNone);
+                (prev == LineKeys::kNone ? firstOf[g] : next[prev]) = at;
+            }
+            last = at;
         }
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[it->second];
+        Group& s = groups[last];
         const Money sl = c.money(2);
         s.sl += sl;
         s.je += sl * c.money(3) * c.money(4);
@@ -505,7 +513,9 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
     });
-    const GoodsTable goods(db);
+    std::vector<int> monthOf(months.size());
+    for (uint32_t k = 0; k < months.size(); ++k) monthOf[k] = months.text(k).toString().mid(5, 2).toInt();
+    const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
     for (int mth = 1; mth <= 12; ++mth) {
@@ -514,30 +524,27 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    std::vector<int> rowOf(codes.size(), -2);  // -1: goods no longer on file
-    for (const Group& s : groups) {
-        int& r = rowOf[s.goods];
-        if (r == -1) continue;
-        const QString id = codes.text(s.goods).toString();
-        if (r < 0) {
-            const int k = goods.find(codes.text(s.goods));
-            if (k < 0) {
-                r = -1;
-                continue;
-            }
-            r = out.rowCount();
-            std::vector<Value>& row = out.newRow();
-            for (const Value& v : {Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)}) row.push_back(v);
-            row.resize(30, Value(Money()));
+    // Each goods on file a row, its months side by side.
+    for (size_t i = 0, end = 0; i < groups.size(); i = end) {
+        const uint32_t g = groups[i].goods;
+        while (end < groups.size() && groups[end].goods == g) ++end;
+        const std::vector<Value>* cells = goods.of(g);
+        if (!cells) continue;  // goods no longer on file
+        std::vector<Value>& row = out.newRow();
+        row.push_back(Value(codes.text(g).toString()));
+        for (const Value& v : *cells) row.push_back(v);
+        row.resize(30, Value(Money()));
+        Money zsl, zje;
+        for (size_t k = i; k < end; ++k) {
+            const int mth = monthOf[groups[k].month];
+            if (mth < 1 || mth > 12) continue;
+            row[size_t(4 + 2 * mth)] = groups[k].sl;
+            row[size_t(5 + 2 * mth)] = groups[k].je;
+            zsl += groups[k].sl;
+            zje += groups[k].je;
         }
-        const int mth = months.text(s.month).toString().mid(5, 2).toInt();
-        if (mth < 1 || mth > 12) continue;
-        auto& row = out.row(r);
-        const Money sl = s.sl, je = s.je;
-        row[size_t(4 + 2 * mth)] = sl;
-        row[size_t(5 + 2 * mth)] = je;
-        row[4] = row[4].toMoney() + sl;
-        row[5] = row[5].toMoney() + je;
+        row[4] = zsl;
+        row[5] = zje;
     }
     return out;
 }
