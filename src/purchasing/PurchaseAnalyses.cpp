@@ -630,96 +630,85 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    const GoodsTable goods(db);
-
-    // Each line's group as three numbers (supplier id, goods bought,
-    // supplier name); goods no longer on file are left out, as a join
-    // leaves them out. A group shows the texts as they were first read.
+    // Each line's group as three numbers (supplier id, goods code, supplier
+    // name); a group shows the texts as they were first read. Codes equal
+    // without case are one goods, as the goods' codes are unique so.
     struct Group {
-        uint32_t id, goods, name, code;
+        uint32_t id, code, name;
         LineSums sums;
     };
     LineKeys ids, names, codes;
-    std::vector<int> rowOfCode;   // goods row by code key; -1 not on file
-    std::vector<int> boughtOfRow(size_t(goods.rows.rowCount()), -1);
-    std::vector<int> goodsRow;    // row in `goods`, by goods bought
     std::vector<Group> groups;  // a line each, until they are merged below
-    const auto goodsOf = [&](uint32_t code) {
-        if (code == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(code)));
-        return rowOfCode[code];
-    };
     db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
-        const uint32_t code = codes.keyOf(c, 2);
-        const int g = goodsOf(code);
-        if (g < 0) return;
-        int& b = boughtOfRow[size_t(g)];
-        if (b < 0) {
-            b = int(goodsRow.size());
-            goodsRow.push_back(g);
-        }
-        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), uint32_t(b), names.keyOf(c, 1), code, {}});
+        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), codes.keyOf(c, 2), names.keyOf(c, 1), {}});
         line.sums.add(c, 3);
     });
-    // Into the list's order: supplier id, goods, supplier name.
-    LineKeys boughtCodes;
-    for (const int g : goodsRow) {
-        const QByteArray code = goods.rows.at(g, 0).toString().toUtf8();
-        boughtCodes.key(code, false);
-    }
-    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = boughtCodes.ranks();
-    std::vector<uint32_t> goodsRank(goodsRow.size());
-    for (size_t b = 0; b < goodsRow.size(); ++b)
-        goodsRank[b] = codeRank[boughtCodes.key(goods.rows.at(goodsRow[b], 0).toString().toUtf8(), false)];
-    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(idRank[a.id], goodsRank[a.goods], nameRank[a.name]) < std::tuple(idRank[b.id], goodsRank[b.goods], nameRank[b.name]);
-    });
-    // Each group's lines side by side, merged into its first.
-    size_t merged = 0;
-    for (size_t i = 0; i < groups.size(); ++merged) {
-        Group& first = groups[merged] = groups[i];
-        for (++i; i < groups.size() && groups[i].id == first.id && groups[i].goods == first.goods && groups[i].name == first.name; ++i) {
-            first.sums.sl += groups[i].sums.sl;
-            first.sums.je += groups[i].sums.je;
-        }
-    }
-    groups.resize(merged);
+    const uint32_t bought = uint32_t(codes.size());  // the codes below were bought
 
     // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
-    std::vector<LineSums> sold(goodsRow.size());
-    std::vector<Money> cost(goodsRow.size()), inStock(goodsRow.size()), stockValue(goodsRow.size());
+    std::vector<LineSums> sold(bought);
+    std::vector<Money> cost(bought), inStock(bought), stockValue(bought);
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        const int g = goodsOf(codes.keyOf(c, 0));
-        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
-        if (k < 0) return;
-        sold[size_t(k)].add(c, 1);
-        cost[size_t(k)] += c.money(1) * c.money(4);
+        const uint32_t k = codes.keyOf(c, 0);
+        if (k >= bought) return;
+        sold[k].add(c, 1);
+        cost[k] += c.money(1) * c.money(4);
     });
-    const ResultSet stock = db.select(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
-                                                     " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje"
-                                                     " from Stock s group by s.P_ID"));
-    for (int i = 0; i < stock.rowCount(); ++i) {
-        const int g = goods.find(stock.at(i, 0));
-        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
-        if (k < 0) continue;
-        inStock[size_t(k)] += stock.at(i, 1).toMoney();
-        stockValue[size_t(k)] += stock.at(i, 2).toMoney();
+    // The stock rows' quantities and values (each row's product rounded as
+    // the database's mmul rounds it; a null adds nothing).
+    db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s"), {}, [&](const RowCursor& c) {
+        const uint32_t k = codes.keyOf(c, 0);
+        if (k >= bought) return;
+        const Money sl = c.money(1);
+        inStock[k] += sl;
+        stockValue[k] += sl * c.money(2);
+    });
+    // Goods no longer on file are left out, as a join leaves them out.
+    const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
+
+    // Into the list's order: supplier id, goods, supplier name; each
+    // group's lines side by side, merged into its first.
+    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = codes.ranks();
+    std::vector<std::pair<uint64_t, uint32_t>> order;  // the group's place, then its line
+    order.reserve(groups.size());
+    const bool packed = std::max({ids.size(), names.size(), codes.size()}) < (size_t(1) << 21);
+    for (uint32_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (!goods.of(g.code)) continue;
+        order.emplace_back(packed ? uint64_t(idRank[g.id]) << 42 | uint64_t(codeRank[g.code]) << 21 | nameRank[g.name] : 0, i);
     }
+    if (packed)
+        std::sort(order.begin(), order.end());
+    else
+        std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+            const Group &a = groups[x.second], &b = groups[y.second];
+            return std::tuple(idRank[a.id], codeRank[a.code], nameRank[a.name]) < std::tuple(idRank[b.id], codeRank[b.code], nameRank[b.name]);
+        });
 
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    out.reserve(groups.size());
-    for (const Group& grp : groups) {
-        const size_t k = grp.goods;
-        const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
+    for (size_t i = 0; i < order.size();) {
+        const Group& first = groups[order[i].second];
+        LineSums sums = first.sums;
+        for (++i; i < order.size(); ++i) {
+            const Group& g = groups[order[i].second];
+            if (g.id != first.id || g.code != first.code || g.name != first.name) break;
+            sums.sl += g.sums.sl;
+            sums.je += g.sums.je;
+        }
+        const uint32_t k = first.code;
+        const std::vector<Value>& g = *goods.of(k);
         const Money xszje = sold[k].je, xscb = cost[k];
         std::vector<Value>& r = out.newRow();
-        for (const Value& v : {ids.text(grp.id), names.text(grp.name), codes.text(grp.code)}) r.push_back(v);
-        for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
-        for (const Money m : {grp.sums.sl, grp.sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
+        r.push_back(ids.text(first.id));
+        r.push_back(names.text(first.name));
+        r.push_back(codes.text(k));
+        for (const Value& v : g) r.push_back(v);
+        for (const Money m : {sums.sl, sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;
 }
