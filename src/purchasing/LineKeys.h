@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -44,9 +43,10 @@ public:
     {
         const int n = spellings_.find(bytes);
         if (n >= 0) return keyOf_[size_t(n)];
-        QByteArray f;
-        appendNocase(f, bytes);
-        return folded_.value(f, kNone);
+        scratch_.clear();
+        appendNocase(scratch_, bytes);
+        const int k = folded_.find(scratch_);
+        return k < 0 ? kNone : keyOfFolded_[size_t(k)];
     }
 
     size_t size() const { return texts_.size(); }
@@ -97,19 +97,23 @@ private:
         // to it without regard to case.
         QByteArray f;
         appendNocase(f, bytes);
-        uint32_t k = folded_.value(f, uint32_t(texts_.size()));
-        if (k == texts_.size()) {
-            folded_.insert(f, k);
+        bool newText = false;
+        const int t = folded_.insert(f, &newText);
+        if (newText) {
+            keyOfFolded_.push_back(uint32_t(texts_.size()));
             foldedTexts_.push_back(f);
             texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
         }
+        const uint32_t k = keyOfFolded_[size_t(t)];
         keyOf_.push_back(k);
         return k;
     }
 
     ByteKeys spellings_;            // each spelling read
     std::vector<uint32_t> keyOf_;   // by spelling
-    QHash<QByteArray, uint32_t> folded_;
+    ByteKeys folded_;                     // each text as the database compares it
+    std::vector<uint32_t> keyOfFolded_;   // by folded text
+    mutable std::string scratch_;
     std::vector<QByteArray> foldedTexts_;  // by key
     std::vector<Value> texts_;             // by key
     int64_t nullKey_ = -1;

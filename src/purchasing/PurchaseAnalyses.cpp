@@ -369,8 +369,15 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     // read; lines of goods not on file (or filtered out) are left out.
     BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    LineKeys shown;  // the goods' codes
-    db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.key(c.utf8(0), false); });
+    // The goods' codes as the database compares them.
+    ByteKeys shown;
+    std::string folded;
+    const auto fold = [&](QByteArrayView code) -> const std::string& {
+        folded.clear();
+        appendNocase(folded, code);
+        return folded;
+    };
+    db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.insert(fold(c.utf8(0))); });
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
     LineKeys names, ids, codes;
@@ -382,7 +389,7 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = codes.keyOf(c, 2);
-        if (code == onFile.size()) onFile.push_back(shown.find(c.utf8(2)) != LineKeys::kNone ? 1 : 0);
+        if (code == onFile.size()) onFile.push_back(shown.find(fold(c.utf8(2))) >= 0 ? 1 : 0);
         if (!onFile[code]) return;
         const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
         const int64_t kind = c.integer(3);
