@@ -188,7 +188,7 @@ private:
 
 }  // namespace
 
-GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic"))) {}
+GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name from PartBasic"))) {}
 
 GoodsTable::GoodsTable(ResultSet goods) : rows(std::move(goods))
 {
@@ -665,9 +665,17 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         cost[k] += c.money(1) * c.money(4);
     });
     // The stock rows' quantities and values (each row's product rounded as
-    // the database's mmul rounds it; a null adds nothing).
-    db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s"), {}, [&](const RowCursor& c) {
-        const uint32_t k = codes.keyOf(c, 0);
+    // the database's mmul rounds it; a null adds nothing), a goods' rows
+    // side by side in the code order of the stock list's covering index.
+    std::string last;
+    uint32_t lastKey = LineKeys::kNone;
+    db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s order by s.P_ID"), {}, [&](const RowCursor& c) {
+        const QByteArrayView code = c.utf8(0);
+        if (lastKey == LineKeys::kNone || QByteArrayView(last) != code) {
+            last.assign(code.begin(), code.end());
+            lastKey = codes.find(code);
+        }
+        const uint32_t k = lastKey;
         if (k >= bought) return;
         const Money sl = c.money(1);
         inStock[k] += sl;
