@@ -120,3 +120,33 @@ private:
     std::string last_;  // the text last looked up, and its key
     uint32_t lastKey_ = kNone;
 };
+
+// Groups of lines numbered 0, 1, 2 ... as they are made, chained from a
+// key (a goods, a supplier): a key has few groups, so a line finds its own
+// by walking its key's chain.
+class KeyChains {
+public:
+    static constexpr uint32_t kNone = LineKeys::kNone;
+    // The group of `key` for which `same(group)` holds; when none does,
+    // `make()` appends a new group (numbered as the groups made so far).
+    template <typename Same, typename Make>
+    uint32_t find(uint32_t key, Same&& same, Make&& make)
+    {
+        if (key >= first_.size()) first_.resize(size_t(key) + 1, kNone);
+        uint32_t at = first_[key], prev = kNone;
+        while (at != kNone && !same(at)) at = next_[prev = at];
+        if (at != kNone) return at;
+        at = uint32_t(next_.size());
+        make();
+        next_.push_back(kNone);
+        (prev == kNone ? first_[key] : next_[prev]) = at;
+        return at;
+    }
+    // The groups of `key` in the order they were made, kNone after the last.
+    uint32_t first(uint32_t key) const { return key < first_.size() ? first_[key] : kNone; }
+    uint32_t next(uint32_t group) const { return next_[group]; }
+    size_t keys() const { return first_.size(); }
+
+private:
+    std::vector<uint32_t> first_, next_;
+};

@@ -9,7 +9,6 @@
 #include <optional>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 
 namespace PurchaseAnalyses {
 
@@ -131,20 +130,6 @@ private:
     bool all_;
 };
 
-// A group of lines: up to three keys and a kind.
-struct GroupKey {
-    uint32_t k[3];
-    int64_t kind;
-    bool operator==(const GroupKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
-    struct Hash {
-        size_t operator()(const GroupKey& k) const
-        {
-            return size_t((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full)
-                          ^ (uint64_t(k.k[2]) * 0x165667B19E3779F9ull) ^ uint64_t(k.kind));
-        }
-    };
-};
-
 // The amounts a line adds: its quantity and its quantity x price x discount.
 // A null reads as zero and so adds nothing, as sum() leaves nulls out (every
 // sum here is shown as an amount, zero where the database gives null).
@@ -225,24 +210,19 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     // A goods' groups (a unit and kind each; most goods have one or two)
     // are chained from the goods.
     struct Group {
-        uint32_t unit, next;
+        uint32_t unit;
         bool returned;
         Money rksl, thsl, amount;
     };
     LineKeys codes, units;
     std::vector<Group> groups;
-    std::vector<uint32_t> firstOf;  // by code key
+    KeyChains chains;  // by code key
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
         const bool returned = c.integer(2) == 3;
-        if (g >= firstOf.size()) firstOf.resize(g + 1, LineKeys::kNone);
-        uint32_t i = firstOf[g], prev = LineKeys::kNone;
-        while (i != LineKeys::kNone && (groups[i].unit != u || groups[i].returned != returned)) i = groups[prev = i].next;
-        if (i == LineKeys::kNone) {
-            i = uint32_t(groups.size());
-            groups.push_back(Group{u, LineKeys::kNone, returned, {}, {}, {}});
-            (prev == LineKeys::kNone ? firstOf[g] : groups[prev].next) = i;
-        }
+        const uint32_t i = chains.find(
+            g, [&](uint32_t at) { return groups[at].unit == u && groups[at].returned == returned; },
+            [&] { groups.push_back(Group{u, returned, {}, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
         Group& s = groups[i];
         const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
@@ -265,14 +245,14 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         Money jhsl, thsl, zsl, dj, zje;
     };
     std::vector<Row> rows;
-    for (uint32_t g = 0; g < firstOf.size(); ++g) {
-        if (firstOf[g] == LineKeys::kNone || !goods.of(g)) continue;
-        uint32_t first = firstOf[g];
-        for (uint32_t i = groups[first].next; i != LineKeys::kNone; i = groups[i].next)
+    for (uint32_t g = 0; g < chains.keys(); ++g) {
+        if (chains.first(g) == KeyChains::kNone || !goods.of(g)) continue;
+        uint32_t first = chains.first(g);
+        for (uint32_t i = chains.next(first); i != KeyChains::kNone; i = chains.next(i))
             if (before(groups[i], groups[first])) first = i;
         const Group& head = groups[first];
         Row r{g, head.unit, {}, {}, {}, head.thsl == Money() ? Money() : head.amount / head.thsl, {}};
-        for (uint32_t i = firstOf[g]; i != LineKeys::kNone; i = groups[i].next) {
+        for (uint32_t i = chains.first(g); i != KeyChains::kNone; i = chains.next(i)) {
             const Group& s = groups[i];
             if (!s.returned) {
                 r.jhsl += s.rksl;
@@ -304,22 +284,14 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
     // The groups of a first key are chained from it: a first key has few.
-    std::vector<uint32_t> firstOf;
-    std::vector<uint32_t> next;
+    KeyChains chains;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         Group key{{0, 0, 0}, c.integer(keys), {}, {}};
         for (int i = 0; i < keys; ++i) key.key[i] = texts[i].keyOf(c, i);
-        if (key.key[0] >= firstOf.size()) firstOf.resize(key.key[0] + 1, LineKeys::kNone);
-        uint32_t at = firstOf[key.key[0]], prev = LineKeys::kNone;
-        while (at != LineKeys::kNone
-               && (groups[at].key[1] != key.key[1] || groups[at].key[2] != key.key[2] || groups[at].kind != key.kind))
-            at = next[prev = at];
-        if (at == LineKeys::kNone) {
-            at = uint32_t(groups.size());
-            groups.push_back(key);
-            next.push_back(LineKeys::kNone);
-            (prev == LineKeys::kNone ? firstOf[key.key[0]] : next[prev]) = at;
-        }
+        const uint32_t at = chains.find(
+            key.key[0],
+            [&](uint32_t g) { return groups[g].key[1] == key.key[1] && groups[g].key[2] == key.key[2] && groups[g].kind == key.kind; },
+            [&] { groups.push_back(key); });
         // Nulls read as zero add nothing (see LineSums).
         Group& g = groups[at];
         const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
@@ -385,7 +357,7 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     std::vector<NamedGroup> groups;
     // A supplier's groups are chained from its id; a line of the group of
     // the line before it finds it at once.
-    std::vector<uint32_t> firstOf, next;
+    KeyChains chains;
     uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = codes.keyOf(c, 2);
@@ -394,18 +366,8 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
         const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
         const int64_t kind = c.integer(3);
         const auto same = [&](uint32_t at) { return groups[at].name == name && groups[at].id == id && groups[at].kind == kind; };
-        if (last == LineKeys::kNone || !same(last)) {
-            if (id >= firstOf.size()) firstOf.resize(id + 1, LineKeys::kNone);
-            uint32_t at = firstOf[id], prev = LineKeys::kNone;
-            while (at != LineKeys::kNone && !same(at)) at = next[prev = at];
-            if (at == LineKeys::kNone) {
-                at = uint32_t(groups.size());
-                groups.push_back(NamedGroup{name, id, kind, {}, {}});
-                next.push_back(LineKeys::kNone);
-                (prev == LineKeys::kNone ? firstOf[id] : next[prev]) = at;
-            }
-            last = at;
-        }
+        if (last == LineKeys::kNone || !same(last))
+            last = chains.find(id, same, [&] { groups.push_back(NamedGroup{name, id, kind, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
         NamedGroup& g = groups[last];
         const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
@@ -493,23 +455,13 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     };
     LineKeys codes, months;
     std::vector<Group> groups;
-    std::vector<uint32_t> firstOf, next;
+    KeyChains chains;  // by code key
     uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const QByteArrayView date = c.utf8(1);
         const uint32_t g = codes.keyOf(c, 0), mth = months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); });
-        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth) {
-            if (g >= firstOf.size()) firstOf.resize(g + 1, LineKeys::kNone);
-            uint32_t at = firstOf[g], prev = LineKeys::kNone;
-            while (at != LineKeys::kNone && groups[at].month != mth) at = next[prev = at];
-            if (at == LineKeys::kNone) {
-                at = uint32_t(groups.size());
-                groups.push_back(Group{g, mth, {}, {}});
-                next.push_back(LineKeys::kNone);
-                (prev == LineKeys::kNone ? firstOf[g] : next[prev]) = at;
-            }
-            last = at;
-        }
+        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth)
+            last = chains.find(g, [&](uint32_t at) { return groups[at].month == mth; }, [&] { groups.push_back(Group{g, mth, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
         Group& s = groups[last];
         const Money sl = c.money(2);

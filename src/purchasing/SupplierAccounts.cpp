@@ -42,18 +42,12 @@ ResultSet summary(DbConnection& db, const Filter& f)
     };
     LineKeys ids, names;
     std::vector<Group> groups;
-    std::vector<uint32_t> firstOf, next;  // a supplier id's groups chained from it
+    KeyChains chains;  // a supplier id's groups chained from it
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t id = ids.keyOf(c, 0), name = names.keyOf(c, 1);
-        if (id >= firstOf.size()) firstOf.resize(id + 1, LineKeys::kNone);
-        uint32_t at = firstOf[id], prev = LineKeys::kNone;
-        while (at != LineKeys::kNone && groups[at].name != name) at = next[prev = at];
-        if (at == LineKeys::kNone) {
-            at = uint32_t(groups.size());
-            groups.push_back(Group{id, name, c.value(0), c.value(1), {}, {}, {}, {}, {}, {}, {}});
-            next.push_back(LineKeys::kNone);
-            (prev == LineKeys::kNone ? firstOf[id] : next[prev]) = at;
-        }
+        const uint32_t at = chains.find(
+            id, [&](uint32_t g) { return groups[g].name == name; },
+            [&] { groups.push_back(Group{id, name, c.value(0), c.value(1), {}, {}, {}, {}, {}, {}, {}}); });
         // A null reads as zero, as coalesce(…, 0) makes it.
         Group& g = groups[at];
         const Money yf = c.money(2), sf = c.money(3), yh = c.money(4), yfk = c.money(5), rest = yf - sf - yh - yfk;
