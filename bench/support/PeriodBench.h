@@ -14,8 +14,10 @@
 #include <functional>
 #include <sqlite3.h>
 
-// Reads every column of every row of `sql` with the period bound as ?1, ?2.
-inline int64_t rawPeriodRead(sqlite3* db, const QByteArray& sql, const QByteArray& from, const QByteArray& to)
+// Reads every column of every row of `sql` with the period bound as ?1, ?2;
+// with `decode`, each text cell is also made a QString, as a list that
+// shows the texts has to.
+inline int64_t rawPeriodRead(sqlite3* db, const QByteArray& sql, const QByteArray& from, const QByteArray& to, bool decode = false)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -23,7 +25,12 @@ inline int64_t rawPeriodRead(sqlite3* db, const QByteArray& sql, const QByteArra
     sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
     int64_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c);
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT)
+                n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+            else
+                n += sqlite3_column_bytes(st, c);
+        }
     sqlite3_finalize(st);
     return n;
 }
@@ -64,11 +71,11 @@ inline void periodBench(benchmark::State& state, DbConnection& db, const QString
     state.counters["ratio"] = base > 0 ? ours / base : 0;
 }
 
-// The same with the baseline one select whose every cell is read as bytes.
+// The same with the baseline one select read by rawPeriodRead.
 inline void periodBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
-                        const std::function<int()>& view, const char* baseline)
+                        const std::function<int()>& view, const char* baseline, bool decode = false)
 {
     const QByteArray sql(baseline);
     periodBench(state, db, label, from, to, view,
-                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, sql, a, b); });
+                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, sql, a, b, decode); });
 }
