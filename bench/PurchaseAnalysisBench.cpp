@@ -20,70 +20,119 @@ PurchaseAnalyses::Filter periodOf(int64_t days)
     return f;
 }
 
+// A baseline: selects read in turn, each with the columns whose texts are
+// decoded (the view shows that text for every line it reads); the other
+// texts are read as bytes, numbers as numbers.
+struct Read {
+    const char* sql;
+    uint64_t decoded = 0;  // bit c: column c
+};
+using Reads = std::vector<Read>;
+constexpr uint64_t kEveryText = ~uint64_t(0);
+constexpr uint64_t columns(std::initializer_list<int> cs)
+{
+    uint64_t m = 0;
+    for (const int c : cs) m |= uint64_t(1) << c;
+    return m;
+}
+
+int64_t rawReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to)
+{
+    int64_t sink = 0;
+    for (const Read& r : reads) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, r.sql, -1, &st, nullptr);
+        if (sqlite3_bind_parameter_count(st) >= 2) {
+            sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_STATIC);
+        }
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: sink += int64_t(sqlite3_column_double(st, c)); break;
+                case SQLITE_TEXT:
+                    if (r.decoded >> c & 1)
+                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+                    else
+                        sink += sqlite3_column_bytes(st, c);
+                    break;
+                default: break;
+                }
+            }
+        sqlite3_finalize(st);
+    }
+    return sink;
+}
+
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
-         const char* baseline)
+         const Reads& baseline)
 {
     DbConnection& db = history();
     const auto f = periodOf(state.range(0));
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline);
+    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
+                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, baseline, a, b); });
 }
 
 // Each baseline reads what its view shows or adds up (a filter's column
 // only where the view shows it), and the goods (and categories) whose texts
-// it shows.
+// it shows. A summary shows the texts of its groups, not of every line, so
+// its lines' texts are read as bytes.
 #define PERIOD_LINES " from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
 // By goods: quantities and average prices per goods, unit and kind, with
 // the goods' name, type and category name.
-const char* const kGoodsLines =
-    "select P_ID, T_P_Unit, Zt, Sl, Dj" PERIOD_LINES
-    " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName, null from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications";
+const Reads kGoodsLines{{"select P_ID, T_P_Unit, Zt, Sl, Dj" PERIOD_LINES},
+                        {"select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications",
+                         columns({1, 2, 3})}};
 // By category: discounted amounts per goods and kind, with the goods'
 // category and its name.
-const char* const kCategoryLines =
-    "select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES
-    " union all select p.P_ID, k.Child_Num, k.NoteName, null, null from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications";
+const Reads kCategoryLines{
+    {"select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES},
+    {"select p.P_ID, k.Child_Num, k.NoteName from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications", columns({1, 2})}};
 // By supplier: the same per supplier; lines of goods no longer on file are
 // left out, so the goods' codes are read too.
-const char* const kSupplierLines =
-    "select DW_ID, DW_Name, P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES " union all select P_ID, null, null, null, null, null, null from PartBasic";
-const char* const kPriceLines =
-    "select id, Date_Time, DW_Name, W_Name, P_ID, T_P_Unit, Dj, Sl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt = 2"
-    " union all select P_ID, P_Name, null, null, null, null, null, null from PartBasic";
-const char* const kReconciliation =
-    "select id, Date_Time, DW_Name, DW_ID, Ztsm, Zt, P_ID, T_P_Unit, ch, Dj, Sl, ys, pz, U_Name, W_Name, Personnel_Name" PERIOD_LINES
-    " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null, null, null, null, null, null from PartBasic";
+const Reads kSupplierLines{{"select DW_ID, DW_Name, P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES}, {"select P_ID from PartBasic"}};
+// The lists show every text of every line they read.
+const Reads kPriceLines{
+    {"select id, Date_Time, DW_Name, W_Name, P_ID, T_P_Unit, Dj, Sl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt = 2",
+     kEveryText},
+    {"select P_ID, P_Name from PartBasic", columns({1})}};
+const Reads kReconciliation{
+    {"select id, Date_Time, DW_Name, DW_ID, Ztsm, Zt, P_ID, T_P_Unit, ch, Dj, Sl, ys, pz, U_Name, W_Name, Personnel_Name" PERIOD_LINES,
+     kEveryText},
+    {"select P_ID, P_Name from PartBasic", columns({1})}};
 // The monthly analysis reads its calendar year, purchases, returns and
 // openings, and the goods' name, unit and type.
-const char* const kMonthly =
-    "select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"
-    " union all select P_ID, P_Name, P_Unit, P_Type, null from PartBasic";
+const Reads kMonthly{
+    {"select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"},
+    {"select P_ID, P_Name, P_Unit, P_Type from PartBasic", columns({1, 2, 3})}};
 // Supplier goods sales shows, beside each supplier's goods bought, the
 // goods' sales of the period and their stock: the least it reads is the
 // period's purchase and sale lines, the stock rows and the goods.
-const char* const kGoodsSales =
-    "select DW_ID, DW_Name, P_ID, Sl, Dj, dzl" PERIOD_LINES
-    " union all select P_ID, Sl, Dj, dzl, Cb, null from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"
-    " union all select P_ID, Part_SL, Part_CB, null, null, null from Stock"
-    " union all select P_ID, P_Name, P_Unit, P_Type, null, null from PartBasic";
+const Reads kGoodsSales{{"select DW_ID, DW_Name, P_ID, Sl, Dj, dzl" PERIOD_LINES},
+                        {"select P_ID, Sl, Dj, dzl, Cb from StockChange where Date_Time >= ?1 and Date_Time < ?2 and (Zt = 4 or Zt = 5)"},
+                        {"select P_ID, Part_SL, Part_CB from Stock"},
+                        {"select P_ID, P_Name, P_Unit, P_Type from PartBasic", columns({1, 2, 3})}};
 // Serial sales: the period's sales of serials, each with the purchase line
 // of its serial, and the goods' names.
-const char* const kSerialSales =
-    "select s.id, s.Date_Time, s.W_Name, s.P_ID, s.Dj, b.DW_Name, b.DW_ID, b.Date_Time, b.ch, b.ys, b.Dj"
-    " from StockChange s join StockChange b on b.ch = s.ch"
-    " where s.Zt = 4 and s.Date_Time >= ?1 and s.Date_Time < ?2 and s.ch <> '' and b.Zt = 2 and b.T_SL = 0 and b.ch <> ''"
-    " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null from PartBasic";
+const Reads kSerialSales{{"select s.id, s.Date_Time, s.W_Name, s.P_ID, s.Dj, b.DW_Name, b.DW_ID, b.Date_Time, b.ch, b.ys, b.Dj"
+                          " from StockChange s join StockChange b on b.ch = s.ch"
+                          " where s.Zt = 4 and s.Date_Time >= ?1 and s.Date_Time < ?2 and s.ch <> '' and b.Zt = 2 and b.T_SL = 0 and b.ch <> ''",
+                          kEveryText},
+                         {"select P_ID, P_Name from PartBasic", columns({1})}};
 // Serial stock: every serial held now, with the purchase line of its serial,
 // and the goods' names.
-const char* const kSerialStock =
-    "select b.Date_Time, b.DW_Name, b.DW_ID, h.P_ID, b.ch, b.ys, b.Dj from StockChange h cross join StockChange b"
-    " where h.T_SL > 0 and (h.Zt = 1 or h.Zt = 2 or h.Zt = 5 or h.Zt = 8 or h.Zt = 10 or h.Zt = 12 or h.Zt = 16) and h.ch <> ''"
-    " and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''"
-    " union all select P_ID, P_Name, null, null, null, null, null from PartBasic";
-const char* const kHeads =
-    "select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE, Settlement, bz,"
-    " Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
-const char* const kHeadSums =
-    "select Provide_id, Provide_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2";
+const Reads kSerialStock{{"select b.Date_Time, b.DW_Name, b.DW_ID, h.P_ID, b.ch, b.ys, b.Dj from StockChange h cross join StockChange b"
+                          " where h.T_SL > 0 and (h.Zt = 1 or h.Zt = 2 or h.Zt = 5 or h.Zt = 8 or h.Zt = 10 or h.Zt = 12 or h.Zt = 16)"
+                          " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''",
+                          kEveryText},
+                         {"select P_ID, P_Name from PartBasic", columns({1})}};
+const Reads kHeads{{"select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE,"
+                    " Settlement, bz, Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2",
+                    kEveryText}};
+// The accounts summary shows a row per supplier.
+const Reads kHeadSums{{"select Provide_id, Provide_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2"}};
 
 void BM_PurchaseSummaryByGoods(benchmark::State& s)
 {

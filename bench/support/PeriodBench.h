@@ -35,9 +35,13 @@ inline int64_t rawPeriodRead(sqlite3* db, const QByteArray& sql, const QByteArra
     return n;
 }
 
+// The raw side of a period figure: reads the rows with the period's first
+// day and the day after its last bound as ?1, ?2, giving a sum of what it read.
+using RawPeriodRead = std::function<int64_t(sqlite3*, const QByteArray& from, const QByteArray& to)>;
+
 // Runs `view` (giving the rows it made) and the baseline over from .. to.
 inline void periodBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
-                        const std::function<int()>& view, const char* baseline, bool decode = false)
+                        const std::function<int()>& view, const RawPeriodRead& baseline)
 {
     state.SetLabel(QStringLiteral("%1, %2 days").arg(label).arg(from.daysTo(to) + 1).toStdString());
     int rows = 0;
@@ -56,7 +60,7 @@ inline void periodBench(benchmark::State& state, DbConnection& db, const QString
     double base = 1e18;
     for (int64_t i = 0; i < std::max<int64_t>(1, n); ++i) {
         t.start();
-        benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline, a, b, decode));
+        benchmark::DoNotOptimize(baseline(db.handle(), a, b));
         base = std::min(base, double(t.nsecsElapsed()) / 1e6);
     }
     const double ours = n ? double(best) / 1e6 : 0;
@@ -65,4 +69,13 @@ inline void periodBench(benchmark::State& state, DbConnection& db, const QString
     state.counters["ours_mean_ms"] = double(ns) / 1e6 / double(std::max<int64_t>(1, n));
     state.counters["baseline_ms"] = base;
     state.counters["ratio"] = base > 0 ? ours / base : 0;
+}
+
+// The same with the baseline one select read by rawPeriodRead.
+inline void periodBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
+                        const std::function<int()>& view, const char* baseline, bool decode = false)
+{
+    const QByteArray sql(baseline);
+    periodBench(state, db, label, from, to, view,
+                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, sql, a, b, decode); });
 }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <map>
 #include <tuple>
-#include <unordered_map>
 
 namespace PurchaseAnalyses {
 
@@ -131,20 +130,6 @@ private:
     bool all_;
 };
 
-// A group of lines: up to three keys and a kind.
-struct GroupKey {
-    uint32_t k[3];
-    int64_t kind;
-    bool operator==(const GroupKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && kind == o.kind; }
-    struct Hash {
-        size_t operator()(const GroupKey& k) const
-        {
-            return size_t((uint64_t(k.k[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.k[1]) * 0xC2B2AE3D27D4EB4Full)
-                          ^ (uint64_t(k.k[2]) * 0x165667B19E3779F9ull) ^ uint64_t(k.kind));
-        }
-    };
-};
-
 // The amounts a line adds: its quantity and its quantity x price x discount.
 // A null reads as zero and so adds nothing, as sum() leaves nulls out (every
 // sum here is shown as an amount, zero where the database gives null).
@@ -159,9 +144,36 @@ struct LineSums {
     }
 };
 
+// The goods of the codes read, found by each goods' code in one read of the
+// goods in place (`q`, the code its first column): the cells of the other
+// columns, by code key. A code of goods not on file (or that `q` leaves
+// out) has none, as a join leaves its lines out.
+class SeenGoods {
+public:
+    SeenGoods(DbConnection& db, const BoundQuery& q, const LineKeys& codes) : rowOf_(codes.size(), -1)
+    {
+        db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+            const uint32_t k = codes.find(c.utf8(0));
+            if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
+            rowOf_[k] = int(cells_.size());
+            std::vector<Value>& row = cells_.emplace_back();
+            row.reserve(size_t(c.columnCount() - 1));
+            for (int i = 1; i < c.columnCount(); ++i) row.push_back(c.value(i));
+        });
+    }
+    const std::vector<Value>* of(uint32_t code) const
+    {
+        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code])] : nullptr;
+    }
+
+private:
+    std::vector<int> rowOf_;
+    std::vector<std::vector<Value>> cells_;
+};
+
 }  // namespace
 
-GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic"))) {}
+GoodsTable::GoodsTable(DbConnection& db) : GoodsTable(db.select(QStringLiteral("select P_ID, P_Name from PartBasic"))) {}
 
 GoodsTable::GoodsTable(ResultSet goods) : rows(std::move(goods))
 {
@@ -193,86 +205,95 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     // The period's lines are added up here per goods, kind and unit as they
     // are read (a grouped read sorts a year's lines on their texts); the
     // goods with their category, filtered, come from one read of the goods.
-    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
-                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
     BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Zt, c.Sl, c.Dj from StockChange c where 1=1"));
     rowFilters(q, f);
+    // A goods' groups (a unit and kind each; most goods have one or two)
+    // are chained from the goods.
     struct Group {
-        uint32_t goods, unit;
+        uint32_t unit;
         bool returned;
         Money rksl, thsl, amount;
     };
     LineKeys codes, units;
     std::vector<Group> groups;
-    QHash<uint64_t, uint32_t> at;
+    KeyChains chains;  // by code key
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
         const bool returned = c.integer(2) == 3;
-        const uint64_t key = (uint64_t(g) << 33) | (uint64_t(u) << 1) | (returned ? 1 : 0);
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, uint32_t(groups.size()));
-            groups.push_back(Group{g, u, returned, {}, {}, {}});
-        }
+        const uint32_t i = chains.find(
+            g, [&](uint32_t at) { return groups[at].unit == u && groups[at].returned == returned; },
+            [&] { groups.push_back(Group{u, returned, {}, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[*it];
+        Group& s = groups[i];
         const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
         s.thsl += abs;
         s.amount += c.money(4) * abs;
     });
-    const GoodsTable goods(gq.select(db));
-    // Purchases before returns, units in order: the first group of a goods
-    // gives its unit and its average price.
+    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
+                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
+    const SeenGoods goods(db, gq, codes);
+    // Per goods shown: purchases before returns, units in order, the first
+    // group gives the goods' unit and its average price.
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(codeRank[a.goods], a.returned, unitRank[a.unit]) < std::tuple(codeRank[b.goods], b.returned, unitRank[b.unit]);
+    const auto before = [&](const Group& a, const Group& b) {
+        return std::pair(a.returned, unitRank[a.unit]) < std::pair(b.returned, unitRank[b.unit]);
+    };
+    struct Row {
+        uint32_t code, unit;
+        Money jhsl, thsl, zsl, dj, zje;
+    };
+    std::vector<Row> rows;
+    for (uint32_t g = 0; g < chains.keys(); ++g) {
+        if (chains.first(g) == KeyChains::kNone || !goods.of(g)) continue;
+        uint32_t first = chains.first(g);
+        for (uint32_t i = chains.next(first); i != KeyChains::kNone; i = chains.next(i))
+            if (before(groups[i], groups[first])) first = i;
+        const Group& head = groups[first];
+        Row r{g, head.unit, {}, {}, {}, head.thsl == Money() ? Money() : head.amount / head.thsl, {}};
+        for (uint32_t i = chains.first(g); i != KeyChains::kNone; i = chains.next(i)) {
+            const Group& s = groups[i];
+            if (!s.returned) {
+                r.jhsl += s.rksl;
+                r.zsl += s.rksl;
+            } else {
+                r.thsl += s.thsl;
+                r.zsl -= s.thsl;
+            }
+        }
+        r.zje = r.dj * r.zsl;
+        rows.push_back(r);
+    }
+    // Largest amount first, goods in code order among equal amounts.
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        return a.zje != b.zje ? a.zje > b.zje : codeRank[a.code] < codeRank[b.code];
     });
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
-    std::vector<int> rowOf(codes.size(), -2);  // -1: goods not shown
-    for (const Group& s : groups) {
-        int& r = rowOf[s.goods];
-        if (r == -2) {
-            const int k = goods.find(codes.text(s.goods));
-            if (k < 0) {
-                r = -1;
-                continue;
-            }
-            r = out.rowCount();
-            const Money dj = s.thsl == Money() ? Money() : s.amount / s.thsl;
-            out.addRow({codes.text(s.goods), goods.rows.at(k, 1), units.text(s.unit), goods.rows.at(k, 2), goods.rows.at(k, 3), Money(),
-                        Money(), Money(), dj, Money()});
-        }
-        if (r < 0) continue;
-        auto& row = out.row(r);
-        if (!s.returned) {
-            row[5] = row[5].toMoney() + s.rksl;
-            row[7] = row[7].toMoney() + s.rksl;
-        } else {
-            row[6] = row[6].toMoney() + s.thsl;
-            row[7] = row[7].toMoney() - s.thsl;
-        }
-        row[9] = row[8].toMoney() * row[7].toMoney();
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        const std::vector<Value>& g = *goods.of(r.code);
+        std::vector<Value>& row = out.newRow();
+        for (const Value& v : {codes.text(r.code), g[0], units.text(r.unit), g[1], g[2]}) row.push_back(v);
+        for (const Money m : {r.jhsl, r.thsl, r.zsl, r.dj, r.zje}) row.emplace_back(m);
     }
-    sortByAmount(out, 9);
     return out;
 }
 
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    // The groups of a first key are chained from it: a first key has few.
+    KeyChains chains;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        GroupKey key{{0, 0, 0}, c.integer(keys)};
-        for (int i = 0; i < keys; ++i) key.k[i] = texts[i].keyOf(c, i);
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{{key.k[0], key.k[1], key.k[2]}, key.kind, {}, {}});
-        }
+        Group key{{0, 0, 0}, c.integer(keys), {}, {}};
+        for (int i = 0; i < keys; ++i) key.key[i] = texts[i].keyOf(c, i);
+        const uint32_t at = chains.find(
+            key.key[0],
+            [&](uint32_t g) { return groups[g].key[1] == key.key[1] && groups[g].key[2] == key.key[2] && groups[g].kind == key.kind; },
+            [&] { groups.push_back(key); });
         // Nulls read as zero add nothing (see LineSums).
-        Group& g = groups[it->second];
+        Group& g = groups[at];
         const Money sl = c.money(keys + 1), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
         g.je += abs * c.money(keys + 3) * c.money(keys + 2);
@@ -289,17 +310,22 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
                                  " where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const GoodsTable goods(gq.select(db));
+    const SeenGoods goods(db, gq, sums.texts[0]);
     // Per category name, kind and category, in category order.
     LineKeys names, ids;
+    std::vector<std::pair<uint32_t, uint32_t>> categoryOf(sums.texts[0].size(), {LineKeys::kNone, LineKeys::kNone});
     std::vector<NamedGroup> groups;
     std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
     for (const KindSums::Group& s : sums.groups) {
-        const int k = goods.find(sums.texts[0].text(s.key[0]));
-        if (k < 0) continue;
-        const Value& name = goods.rows.at(k, 1);
-        const Value& id = goods.rows.at(k, 2);
-        const uint32_t n = names.key(name.toString().toUtf8(), name.isNull()), i = ids.key(id.toString().toUtf8(), id.isNull());
+        const std::vector<Value>* g = goods.of(s.key[0]);
+        if (!g) continue;
+        auto& [n, i] = categoryOf[s.key[0]];
+        if (n == LineKeys::kNone) {
+            const Value& name = (*g)[0];
+            const Value& id = (*g)[1];
+            n = names.key(name.toString().toUtf8(), name.isNull());
+            i = ids.key(id.toString().toUtf8(), id.isNull());
+        }
         const auto key = std::tuple(n, s.kind, i);
         const auto [it, added] = at.emplace(key, groups.size());
         if (added) groups.push_back(NamedGroup{n, i, s.kind, {}, {}});
@@ -315,25 +341,35 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     // read; lines of goods not on file (or filtered out) are left out.
     BoundQuery gq(QStringLiteral("select p.P_ID from PartBasic p where 1=1"));
     goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const GoodsTable goods(gq.select(db));
+    // The goods' codes as the database compares them.
+    ByteKeys shown;
+    std::string folded;
+    const auto fold = [&](QByteArrayView code) -> const std::string& {
+        folded.clear();
+        appendNocase(folded, code);
+        return folded;
+    };
+    db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.insert(fold(c.utf8(0))); });
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
     LineKeys names, ids, codes;
     std::vector<int8_t> onFile;  // by code key
     std::vector<NamedGroup> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    // A supplier's groups are chained from its id; a line of the group of
+    // the line before it finds it at once.
+    KeyChains chains;
+    uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = codes.keyOf(c, 2);
-        if (code == onFile.size()) onFile.push_back(goods.find(codes.text(code)) >= 0 ? 1 : 0);
+        if (code == onFile.size()) onFile.push_back(shown.find(fold(c.utf8(2))) >= 0 ? 1 : 0);
         if (!onFile[code]) return;
-        const GroupKey key{{names.keyOf(c, 0), ids.keyOf(c, 1), 0}, c.integer(3)};
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(NamedGroup{key.k[0], key.k[1], key.kind, {}, {}});
-        }
+        const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
+        const int64_t kind = c.integer(3);
+        const auto same = [&](uint32_t at) { return groups[at].name == name && groups[at].id == id && groups[at].kind == kind; };
+        if (last == LineKeys::kNone || !same(last))
+            last = chains.find(id, same, [&] { groups.push_back(NamedGroup{name, id, kind, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
-        NamedGroup& g = groups[it->second];
+        NamedGroup& g = groups[last];
         const Money sl = c.money(4), abs = sl < Money() ? -sl : sl;
         g.sl += abs;
         g.je += abs * c.money(6) * c.money(5);
@@ -411,25 +447,23 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.sql(QStringLiteral(")"));
     }
     // Added up per goods and month (the date's first seven characters) as
-    // the lines are read, in goods and month order.
+    // the lines are read, in goods and month order. A goods' months are
+    // chained from it; a line of the previous line's group finds it at once.
     struct Group {
         uint32_t goods, month;
         Money sl, je;
     };
     LineKeys codes, months;
     std::vector<Group> groups;
-    std::unordered_map<GroupKey, uint32_t, GroupKey::Hash> at;
+    KeyChains chains;  // by code key
+    uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const QByteArrayView date = c.utf8(1);
-        const GroupKey key{{codes.keyOf(c, 0), months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); }), 0},
-                           0};
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.emplace(key, uint32_t(groups.size())).first;
-            groups.push_back(Group{key.k[0], key.k[1], {}, {}});
-        }
+        const uint32_t g = codes.keyOf(c, 0), mth = months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); });
+        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth)
+            last = chains.find(g, [&](uint32_t at) { return groups[at].month == mth; }, [&] { groups.push_back(Group{g, mth, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[it->second];
+        Group& s = groups[last];
         const Money sl = c.money(2);
         s.sl += sl;
         s.je += sl * c.money(3) * c.money(4);
@@ -438,7 +472,9 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
     });
-    const GoodsTable goods(db);
+    std::vector<int> monthOf(months.size());
+    for (uint32_t k = 0; k < months.size(); ++k) monthOf[k] = months.text(k).toString().mid(5, 2).toInt();
+    const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
     for (int mth = 1; mth <= 12; ++mth) {
@@ -447,30 +483,27 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    std::vector<int> rowOf(codes.size(), -2);  // -1: goods no longer on file
-    for (const Group& s : groups) {
-        int& r = rowOf[s.goods];
-        if (r == -1) continue;
-        const QString id = codes.text(s.goods).toString();
-        if (r < 0) {
-            const int k = goods.find(codes.text(s.goods));
-            if (k < 0) {
-                r = -1;
-                continue;
-            }
-            r = out.rowCount();
-            std::vector<Value>& row = out.newRow();
-            for (const Value& v : {Value(id), goods.rows.at(k, 1), goods.rows.at(k, 2), goods.rows.at(k, 3)}) row.push_back(v);
-            row.resize(30, Value(Money()));
+    // Each goods on file a row, its months side by side.
+    for (size_t i = 0, end = 0; i < groups.size(); i = end) {
+        const uint32_t g = groups[i].goods;
+        while (end < groups.size() && groups[end].goods == g) ++end;
+        const std::vector<Value>* cells = goods.of(g);
+        if (!cells) continue;  // goods no longer on file
+        std::vector<Value>& row = out.newRow();
+        row.push_back(Value(codes.text(g).toString()));
+        for (const Value& v : *cells) row.push_back(v);
+        row.resize(30, Value(Money()));
+        Money zsl, zje;
+        for (size_t k = i; k < end; ++k) {
+            const int mth = monthOf[groups[k].month];
+            if (mth < 1 || mth > 12) continue;
+            row[size_t(4 + 2 * mth)] = groups[k].sl;
+            row[size_t(5 + 2 * mth)] = groups[k].je;
+            zsl += groups[k].sl;
+            zje += groups[k].je;
         }
-        const int mth = months.text(s.month).toString().mid(5, 2).toInt();
-        if (mth < 1 || mth > 12) continue;
-        auto& row = out.row(r);
-        const Money sl = s.sl, je = s.je;
-        row[size_t(4 + 2 * mth)] = sl;
-        row[size_t(5 + 2 * mth)] = je;
-        row[4] = row[4].toMoney() + sl;
-        row[5] = row[5].toMoney() + je;
+        row[4] = zsl;
+        row[5] = zje;
     }
     return out;
 }
@@ -556,96 +589,93 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         pq.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         pq.sql(QStringLiteral(")"));
     }
-    const GoodsTable goods(db);
-
-    // Each line's group as three numbers (supplier id, goods bought,
-    // supplier name); goods no longer on file are left out, as a join
-    // leaves them out. A group shows the texts as they were first read.
+    // Each line's group as three numbers (supplier id, goods code, supplier
+    // name); a group shows the texts as they were first read. Codes equal
+    // without case are one goods, as the goods' codes are unique so.
     struct Group {
-        uint32_t id, goods, name, code;
+        uint32_t id, code, name;
         LineSums sums;
     };
     LineKeys ids, names, codes;
-    std::vector<int> rowOfCode;   // goods row by code key; -1 not on file
-    std::vector<int> boughtOfRow(size_t(goods.rows.rowCount()), -1);
-    std::vector<int> goodsRow;    // row in `goods`, by goods bought
     std::vector<Group> groups;  // a line each, until they are merged below
-    const auto goodsOf = [&](uint32_t code) {
-        if (code == rowOfCode.size()) rowOfCode.push_back(goods.find(codes.text(code)));
-        return rowOfCode[code];
-    };
     db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
-        const uint32_t code = codes.keyOf(c, 2);
-        const int g = goodsOf(code);
-        if (g < 0) return;
-        int& b = boughtOfRow[size_t(g)];
-        if (b < 0) {
-            b = int(goodsRow.size());
-            goodsRow.push_back(g);
-        }
-        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), uint32_t(b), names.keyOf(c, 1), code, {}});
+        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), codes.keyOf(c, 2), names.keyOf(c, 1), {}});
         line.sums.add(c, 3);
     });
-    // Into the list's order: supplier id, goods, supplier name.
-    LineKeys boughtCodes;
-    for (const int g : goodsRow) {
-        const QByteArray code = goods.rows.at(g, 0).toString().toUtf8();
-        boughtCodes.key(code, false);
-    }
-    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = boughtCodes.ranks();
-    std::vector<uint32_t> goodsRank(goodsRow.size());
-    for (size_t b = 0; b < goodsRow.size(); ++b)
-        goodsRank[b] = codeRank[boughtCodes.key(goods.rows.at(goodsRow[b], 0).toString().toUtf8(), false)];
-    std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::tuple(idRank[a.id], goodsRank[a.goods], nameRank[a.name]) < std::tuple(idRank[b.id], goodsRank[b.goods], nameRank[b.name]);
-    });
-    // Each group's lines side by side, merged into its first.
-    size_t merged = 0;
-    for (size_t i = 0; i < groups.size(); ++merged) {
-        Group& first = groups[merged] = groups[i];
-        for (++i; i < groups.size() && groups[i].id == first.id && groups[i].goods == first.goods && groups[i].name == first.name; ++i) {
-            first.sums.sl += groups[i].sums.sl;
-            first.sums.je += groups[i].sums.je;
-        }
-    }
-    groups.resize(merged);
+    const uint32_t bought = uint32_t(codes.size());  // the codes below were bought
 
     // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
-    std::vector<LineSums> sold(goodsRow.size());
-    std::vector<Money> cost(goodsRow.size()), inStock(goodsRow.size()), stockValue(goodsRow.size());
+    std::vector<LineSums> sold(bought);
+    std::vector<Money> cost(bought), inStock(bought), stockValue(bought);
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        const int g = goodsOf(codes.keyOf(c, 0));
-        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
-        if (k < 0) return;
-        sold[size_t(k)].add(c, 1);
-        cost[size_t(k)] += c.money(1) * c.money(4);
+        const uint32_t k = codes.keyOf(c, 0);
+        if (k >= bought) return;
+        sold[k].add(c, 1);
+        cost[k] += c.money(1) * c.money(4);
     });
-    const ResultSet stock = db.select(QStringLiteral("select s.P_ID, mvalue(sum(s.Part_SL)) as kcsl,"
-                                                     " mvalue(coalesce(sum(mmul(s.Part_SL, s.Part_CB)), 0)) as kczje"
-                                                     " from Stock s group by s.P_ID"));
-    for (int i = 0; i < stock.rowCount(); ++i) {
-        const int g = goods.find(stock.at(i, 0));
-        const int k = g < 0 ? -1 : boughtOfRow[size_t(g)];
-        if (k < 0) continue;
-        inStock[size_t(k)] += stock.at(i, 1).toMoney();
-        stockValue[size_t(k)] += stock.at(i, 2).toMoney();
+    // The stock rows' quantities and values (each row's product rounded as
+    // the database's mmul rounds it; a null adds nothing), a goods' rows
+    // side by side in the code order of the stock list's covering index.
+    std::string last;
+    uint32_t lastKey = LineKeys::kNone;
+    db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s order by s.P_ID"), {}, [&](const RowCursor& c) {
+        const QByteArrayView code = c.utf8(0);
+        if (lastKey == LineKeys::kNone || QByteArrayView(last) != code) {
+            last.assign(code.begin(), code.end());
+            lastKey = codes.find(code);
+        }
+        const uint32_t k = lastKey;
+        if (k >= bought) return;
+        const Money sl = c.money(1);
+        inStock[k] += sl;
+        stockValue[k] += sl * c.money(2);
+    });
+    // Goods no longer on file are left out, as a join leaves them out.
+    const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
+
+    // Into the list's order: supplier id, goods, supplier name; each
+    // group's lines side by side, merged into its first.
+    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = codes.ranks();
+    std::vector<std::pair<uint64_t, uint32_t>> order;  // the group's place, then its line
+    order.reserve(groups.size());
+    const bool packed = std::max({ids.size(), names.size(), codes.size()}) < (size_t(1) << 21);
+    for (uint32_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (!goods.of(g.code)) continue;
+        order.emplace_back(packed ? uint64_t(idRank[g.id]) << 42 | uint64_t(codeRank[g.code]) << 21 | nameRank[g.name] : 0, i);
     }
+    if (packed)
+        std::sort(order.begin(), order.end());
+    else
+        std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+            const Group &a = groups[x.second], &b = groups[y.second];
+            return std::tuple(idRank[a.id], codeRank[a.code], nameRank[a.name]) < std::tuple(idRank[b.id], codeRank[b.code], nameRank[b.name]);
+        });
 
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
-    out.reserve(groups.size());
-    for (const Group& grp : groups) {
-        const size_t k = grp.goods;
-        const std::vector<Value>& g = goods.rows.row(goodsRow[k]);
+    for (size_t i = 0; i < order.size();) {
+        const Group& first = groups[order[i].second];
+        LineSums sums = first.sums;
+        for (++i; i < order.size(); ++i) {
+            const Group& g = groups[order[i].second];
+            if (g.id != first.id || g.code != first.code || g.name != first.name) break;
+            sums.sl += g.sums.sl;
+            sums.je += g.sums.je;
+        }
+        const uint32_t k = first.code;
+        const std::vector<Value>& g = *goods.of(k);
         const Money xszje = sold[k].je, xscb = cost[k];
         std::vector<Value>& r = out.newRow();
-        for (const Value& v : {ids.text(grp.id), names.text(grp.name), codes.text(grp.code)}) r.push_back(v);
-        for (int c = 1; c < 4; ++c) r.push_back(g[size_t(c)]);
-        for (const Money m : {grp.sums.sl, grp.sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
+        r.push_back(ids.text(first.id));
+        r.push_back(names.text(first.name));
+        r.push_back(codes.text(k));
+        for (const Value& v : g) r.push_back(v);
+        for (const Money m : {sums.sl, sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;
 }

@@ -32,7 +32,7 @@ struct Filter {
     QString text;            // "contains" text
 };
 
-// The goods read once (code, name, unit, type) by code, codes compared
+// The goods read once (code and name, or the rows given) by code, codes compared
 // without case as the database compares them: a year's movement rows are a
 // hundred times more than the goods, and joining them here costs less than
 // a look-up of the goods for every row.

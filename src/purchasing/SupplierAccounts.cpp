@@ -1,5 +1,6 @@
 #include "SupplierAccounts.h"
 
+#include "LineKeys.h"
 #include "PurchaseAnalyses.h"
 
 #include "db/BoundQuery.h"
@@ -25,21 +26,55 @@ QString docColumns()
 
 ResultSet summary(DbConnection& db, const Filter& f)
 {
-    BoundQuery q(QStringLiteral(
-                     "select Provide_id, Provide_Name, mvalue(sum(coalesce(YF_je,0))) as YF, mvalue(sum(coalesce(SF_je,0))) as SF,"
-                     " mvalue(sum(coalesce(YH_je,0))) as YH, mvalue(sum(coalesce(YFK_JE,0))) as yfk,"
-                     " mvalue(sum(case when %1 > 0 then %1 else 0 end)) as qk,"
-                     " mvalue(sum(case when %1 < 0 then -%1 else 0 end)) as t_yf,"
-                     " mvalue(sum(coalesce(YF_je,0)-coalesce(SF_je,0)-coalesce(YH_je,0))) as je"
-                     " from PJ_RK where Provide_Name <> ''")
-                     .arg(kR));
+    // The documents added up here per supplier id and name as they are read
+    // (a grouped read sorts them on both texts); a group shows the texts of
+    // its first document, in the order the grouped read gives.
+    BoundQuery q(QStringLiteral("select Provide_id, Provide_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Provide_Name <> ''"));
     if (!f.supplier.trimmed().isEmpty()) q.equalsIfSet(QStringLiteral("Provide_Name"), f.supplier);
     if (!f.allTime) {
         q.period(QStringLiteral("Date_Time"), f.from, f.to);
         if (!allHandlers(f.handler)) q.equalsIfSet(QStringLiteral("Personnel_Name"), f.handler);
     }
-    q.sql(QStringLiteral(" group by Provide_id, Provide_Name"));
-    return q.select(db);
+    struct Group {
+        uint32_t id, name;
+        Value idText, nameText;
+        Money yf, sf, yh, yfk, qk, tyf, je;
+    };
+    LineKeys ids, names;
+    std::vector<Group> groups;
+    KeyChains chains;  // a supplier id's groups chained from it
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        const uint32_t id = ids.keyOf(c, 0), name = names.keyOf(c, 1);
+        const uint32_t at = chains.find(
+            id, [&](uint32_t g) { return groups[g].name == name; },
+            [&] { groups.push_back(Group{id, name, c.value(0), c.value(1), {}, {}, {}, {}, {}, {}, {}}); });
+        // A null reads as zero, as coalesce(…, 0) makes it.
+        Group& g = groups[at];
+        const Money yf = c.money(2), sf = c.money(3), yh = c.money(4), yfk = c.money(5), rest = yf - sf - yh - yfk;
+        g.yf += yf;
+        g.sf += sf;
+        g.yh += yh;
+        g.yfk += yfk;
+        if (rest > Money()) g.qk += rest;
+        if (rest < Money()) g.tyf -= rest;
+        g.je += yf - sf - yh;
+    });
+    const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks();
+    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        return std::pair(idRank[a.id], nameRank[a.name]) < std::pair(idRank[b.id], nameRank[b.name]);
+    });
+    std::vector<Column> cols = db.select(q.text() + QStringLiteral(" limit 0"), q.params()).columns();
+    cols.resize(2);
+    for (const char* name : {"YF", "SF", "YH", "yfk", "qk", "t_yf", "je"}) cols.push_back(Column::of(name, true));
+    ResultSet out(std::move(cols));
+    out.reserve(groups.size());
+    for (const Group& g : groups) {
+        std::vector<Value>& row = out.newRow();
+        row.push_back(g.idText);
+        row.push_back(g.nameText);
+        for (const Money m : {g.yf, g.sf, g.yh, g.yfk, g.qk, g.tyf, g.je}) row.emplace_back(m);
+    }
+    return out;
 }
 
 ResultSet supplierDocuments(DbConnection& db, const QString& providerId, const Filter& f)

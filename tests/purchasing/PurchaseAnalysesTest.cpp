@@ -281,6 +281,24 @@ TEST_P(PurchaseAnalysesTest, AnUnspreadPaymentIsAnEventWithNegativeDebt)
     EXPECT_EQ(events(*db, f, 1).at(0, "sjlx").toString(), QStringLiteral("采购进货"));
 }
 
+// Line keys: texts equal without regard to latin case share a key, the
+// empty text is not null, and a text read again right after itself (the
+// look-up skipped) keeps its key.
+TEST(PurchaseLineKeys, RepeatedCasedEmptyAndNullTexts)
+{
+    LineKeys k;
+    std::vector<uint32_t> got;
+    const std::vector<std::pair<const char*, bool>> texts{{"a", false}, {"a", false}, {"A", false}, {"", false}, {"", true},
+                                                          {"", false},  {"b", false}, {"a", false}, {"A", false}};
+    for (const auto& [t, null] : texts) got.push_back(k.key(QByteArrayView(t), null));
+    EXPECT_EQ(got, (std::vector<uint32_t>{0, 0, 0, 1, 2, 1, 3, 0, 0}));
+    EXPECT_EQ(k.text(0).toString(), "a");
+    EXPECT_TRUE(k.text(2).isNull());
+    EXPECT_EQ(k.find("B"), 3u);
+    EXPECT_EQ(k.find(""), 1u);
+    EXPECT_EQ(k.find("c"), LineKeys::kNone);
+}
+
 TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
 {
     const QDate monday(2024, 3, 4), sunday(2024, 3, 10);

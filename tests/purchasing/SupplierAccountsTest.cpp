@@ -103,6 +103,25 @@ TEST_P(SupplierMoneyTest, SummaryFiltersPeriodHandlerAndWholeSupplierName)
               db->scalar("select P_Name from PartBasic where P_ID = :v0", {lines.at(0, "P_ID")}).toString());
 }
 
+// Documents of one supplier whose name is spelt in other letter case are one
+// row, suppliers come in id order, and a document without a name stays out.
+TEST_P(SupplierMoneyTest, SummaryGroupsSupplierTextsWithoutCaseInIdOrder)
+{
+    for (const auto& [id, amount] : {std::pair("RK1", "100"), {"RK2", "50"}, {"RK3", "7"}, {"RK4", "9"}}) receipt(id, amount);
+    db->execute("update PJ_RK set Provide_Name = 'ab' where id = 'RK1'");
+    db->execute("update PJ_RK set Provide_Name = 'AB' where id = 'RK2'");
+    db->execute("update PJ_RK set Provide_id = '00000', Provide_Name = 'z' where id = 'RK3'");
+    db->execute("update PJ_RK set Provide_Name = '' where id = 'RK4'");
+    const ResultSet s = SupplierAccounts::summary(*db, all());
+    ASSERT_EQ(s.rowCount(), 2);
+    EXPECT_EQ(s.at(0, "Provide_id").toString(), "00000");
+    EXPECT_EQ(s.at(0, "YF").toMoney(), m("7"));
+    EXPECT_EQ(s.at(1, "Provide_Name").toString().toLower(), "ab");
+    EXPECT_EQ(s.at(1, "YF").toMoney(), m("150"));
+    EXPECT_EQ(s.at(1, "qk").toMoney(), m("150"));
+    EXPECT_TRUE(s.columns()[2].isMoney());
+}
+
 TEST_P(SupplierMoneyTest, ReconciliationListsPurchasesAndReturnsTogetherNewestFirst)
 {
     // Purchases and returns interleaved in time, a tie on the second broken
