@@ -56,6 +56,7 @@ public:
     // capitals made small; `firstIsText` false when it is null), the last
     // key's number as of() reads it, and the sums.
     struct Sums {
+        uint32_t index;  // the group's number, in the order first reached
         const Value* key;
         std::string_view first;
         bool firstIsText;
@@ -125,15 +126,6 @@ public:
         for (size_t i = 0; i < groups_.size(); ++i) f(sums(i));
     }
     size_t size() const { return groups_.size(); }
-    // The first keys of the groups that are texts.
-    std::vector<std::string_view> firstTexts() const
-    {
-        std::vector<std::string_view> out;
-        out.reserve(groups_.size());
-        for (const Group& g : groups_)
-            if (bytes_[g.at] == '\3') out.push_back(first(g));
-        return out;
-    }
     // Latin capitals made small in `t`, as the groups compare keys.
     static void fold(std::string& out, QByteArrayView t)
     {
@@ -178,7 +170,7 @@ private:
     Sums sums(size_t i) const
     {
         const Group& g = groups_[i];
-        return {keep_ ? &values_[i * size_t(keys_.size())] : nullptr, first(g), bytes_[g.at] == '\3', g.last,
+        return {uint32_t(i), keep_ ? &values_[i * size_t(keys_.size())] : nullptr, first(g), bytes_[g.at] == '\3', g.last,
                 Money::fromRaw(g.sl), Money::fromRaw(g.je), Money::fromRaw(g.cb)};
     }
     // The key's part of the group's bytes, which also order the groups:
@@ -442,6 +434,20 @@ ResultSet merged(const ResultSet& groups, const QString& key, const QStringList&
 
 }  // namespace
 
+namespace {
+
+// A hash of a number's bytes with latin capitals made small, in
+// kNamedBits: equal under NOCASE gives equal hashes.
+constexpr uint32_t kNamedBits = 1u << 16;
+uint32_t namedHash(QByteArrayView t)
+{
+    uint32_t h = 2166136261u;
+    for (const char c : t) h = (h ^ uint8_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 16777619u;
+    return (h ^ (h >> 16)) & (kNamedBits - 1);
+}
+
+}  // namespace
+
 ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 {
     // The period's lines are read through their covering index alone and
@@ -503,8 +509,21 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     std::vector<Goods> goods;
     ByteKeys ids;                // the folded numbers of the lines' goods
     std::vector<int> goodsOfId;    // their goods, -1 none
+    // Each group's number in ids (-1 for a null goods number), and a bit
+    // for each folded number's hash, so that the goods pass skips most of
+    // the goods the lines do not name before folding their numbers.
+    std::vector<int> idOfGroup(perGoods.size(), -1);
+    std::vector<uint64_t> named(kNamedBits / 64, 0);
     ids.reserve(perGoods.size());
-    for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
+    perGoods.each([&](const LineGroups::Sums& g) {
+        if (!g.firstIsText) return;
+        bool added = false;
+        idOfGroup[g.index] = ids.insert(g.first, &added);
+        if (added) {
+            const uint32_t h = namedHash(g.first);
+            named[h / 64] |= uint64_t(1) << (h % 64);
+        }
+    });
     goodsOfId.assign(ids.size(), -1);
     const ResultSet classes = ids.size() == 0 ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     // A category number may stand on several rows: each makes its own row.
@@ -515,7 +534,9 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         std::string id;
         db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
             if (r.isNull(0)) return;
-            LineGroups::fold(id, r.utf8(0));
+            const QByteArrayView raw = r.utf8(0);
+            if (const uint32_t h = namedHash(raw); !(named[h / 64] & (uint64_t(1) << (h % 64)))) return;
+            LineGroups::fold(id, raw);
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
@@ -531,7 +552,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     }
     // The number of a group's goods in ids, -1 when the goods is not kept.
     auto goodsOf = [&](const LineGroups::Sums& g) -> int {
-        const int n = g.firstIsText ? ids.find(g.first) : -1;
+        const int n = idOfGroup[g.index];
         return n < 0 || goodsOfId[size_t(n)] < 0 ? -1 : n;
     };
     static const std::vector<int> kNoRows;
