@@ -80,6 +80,9 @@ public:
     {
         LineGroups g(std::move(keys), keepKeys);
         const int n = int(g.keys_.size());
+        // The keys before zt are texts (or null): equal ones, as a unit or
+        // a goods number of a sale and of a return, share one string.
+        TextCells texts(n);
         db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
             g.k_.clear();
             for (int c = 0; c + 1 < n; ++c) {
@@ -92,7 +95,15 @@ public:
             g.appendLast(zt);
             const int64_t sl = r.money(n).raw();
             Group& x = g.group(zt, [&](std::vector<Value>& out) {
-                for (int c = 0; c < n; ++c) out.push_back(r.value(c));
+                for (int c = 0; c + 1 < n; ++c) {
+                    if (r.isNull(c)) {
+                        out.emplace_back();
+                    } else {
+                        const QByteArrayView t = r.utf8(c);
+                        out.emplace_back(texts.text(c, t.data(), t.size()));
+                    }
+                }
+                out.push_back(r.value(n - 1));
             });
             x.sl += sl;
             x.je += Money::mulRaw(Money::mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
@@ -104,17 +115,19 @@ public:
     template <typename F>
     void inOrder(F&& f) const
     {
-        // Ordered by the keys' first eight bytes as a number, the rest of
-        // the bytes only where those are equal: as the bytes compare.
+        // Ordered by the keys' first sixteen bytes as two numbers (a goods
+        // number with its unit and kind mostly fits), the rest of the bytes
+        // only where those are equal: as the bytes compare.
         struct At {
-            uint64_t prefix;
+            uint64_t prefix[2];
             uint32_t group;
         };
         std::vector<At> order;
         order.reserve(groups_.size());
-        for (size_t i = 0; i < groups_.size(); ++i) order.push_back({groups_[i].prefix, uint32_t(i)});
+        for (size_t i = 0; i < groups_.size(); ++i) order.push_back({{groups_[i].prefix[0], groups_[i].prefix[1]}, uint32_t(i)});
         std::sort(order.begin(), order.end(), [this](const At& a, const At& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
             return bytesOf(groups_[a.group]) < bytesOf(groups_[b.group]);
         });
         for (const At& a : order) f(sums(a.group));
@@ -155,7 +168,7 @@ private:
     // A group's key bytes lie in bytes_ (at, size); its keys' values, when
     // kept, in values_ (one per key, in the groups' order).
     struct Group {
-        uint64_t prefix;  // the first eight bytes, highest first, 0 past the end
+        uint64_t prefix[2];  // the first sixteen bytes, highest first, 0 past the end
         uint32_t at, size;
         int64_t last;
         int64_t sl = 0, je = 0, cb = 0;
@@ -221,9 +234,9 @@ private:
         bool added = false;
         const size_t n = size_t(at_.insert(k_, &added));
         if (!added) return groups_[n];
-        uint64_t prefix = 0;
-        for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < k_.size() ? uint8_t(k_[i]) : 0);
-        groups_.push_back({prefix, uint32_t(bytes_.size()), uint32_t(k_.size()), last});
+        uint64_t prefix[2] = {0, 0};
+        for (size_t i = 0; i < 16; ++i) prefix[i / 8] = (prefix[i / 8] << 8) | (i < k_.size() ? uint8_t(k_[i]) : 0);
+        groups_.push_back({{prefix[0], prefix[1]}, uint32_t(bytes_.size()), uint32_t(k_.size()), last});
         bytes_ += k_;
         if (keep_) makeKey(values_);
         return groups_.back();
@@ -532,6 +545,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
     if (ids.size() > 0) {
         std::string id;
+        TextCells types(1);  // a few hundred types among the goods
         db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
             if (r.isNull(0)) return;
             const QByteArrayView raw = r.utf8(0);
@@ -540,7 +554,14 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
-            Goods& g = view == ByGoods ? goods.emplace_back(Goods{r.value(1), r.value(2)}) : goods.emplace_back();
+            Goods& g = goods.emplace_back();
+            if (view == ByGoods) {
+                g.name = r.value(1);
+                if (!r.isNull(2)) {
+                    const QByteArrayView t = r.utf8(2);
+                    g.type = Value(types.text(0, t.data(), t.size()));
+                }
+            }
             if (r.isNull(3)) return;
             const QByteArrayView spec = r.utf8(3);
             g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
