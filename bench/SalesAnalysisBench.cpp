@@ -9,6 +9,7 @@
 #include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "analyses/SalesAnalyses.h"
+#include "core/ByteKeys.h"
 #include "money/Commission.h"
 
 namespace {
@@ -43,19 +44,65 @@ ReportFilter periodOf(int64_t days)
 // A figure's baseline: the statements that read what the view shows, each
 // stepped through with every column read, the period bound as ?1, ?2. A
 // line list shows each row it reads: a `decoded` read also makes its texts
-// QStrings, as the list needs them (the summaries show one row per group,
-// so their reads decode nothing).
+// QStrings, as the list needs them. A summary shows one row per group: a
+// read with a `key` column decodes its `texts` only where they are shown,
+// the first read once for each key it notes (the texts of a group's first
+// line), a later read only in the rows of the keys the first noted (the
+// names of the goods the lines name).
 struct Read {
     Read(const char* text, bool shown = false) : sql(text), decoded(shown) {}
+    Read(const char* text, int keyColumn, std::vector<int> shownTexts) : sql(text), key(keyColumn), texts(std::move(shownTexts)) {}
     const char* sql;
-    bool decoded;
+    bool decoded = false;
+    int key = -1;
+    std::vector<int> texts;
+    bool decodes() const { return decoded || key >= 0; }
 };
 using Reads = std::vector<Read>;
 
-// `read` with its texts decoded, the best of three, in ms.
-double decodedRead(sqlite3* h, const Read& read, const QByteArray& from, const QByteArray& to)
+int64_t decodedCell(sqlite3_stmt* st, int c)
 {
-    return RawBaseline::selects(h, {{read.sql, {QString::fromUtf8(from), QString::fromUtf8(to)}}}, true);
+    if (sqlite3_column_type(st, c) != SQLITE_TEXT) return sqlite3_column_bytes(st, c);
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+}
+
+// One run of `reads` with their texts decoded as the view shows them, in ms.
+double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to)
+{
+    QElapsedTimer t;
+    t.start();
+    ByteKeys noted;
+    std::vector<char> shown;
+    int64_t sink = 0;
+    bool first = true;
+    for (const Read& read : reads) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, read.sql, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        const int cols = sqlite3_column_count(st);
+        shown.assign(size_t(cols), 0);
+        for (int c : read.texts) shown[size_t(c)] = 1;
+        const bool notes = read.key >= 0 && first;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            bool decode = read.decoded;
+            if (read.key >= 0) {
+                const QByteArrayView k(reinterpret_cast<const char*>(sqlite3_column_text(st, read.key)), sqlite3_column_bytes(st, read.key));
+                bool added = false;
+                if (notes)
+                    noted.insert(k, &added);
+                else
+                    added = noted.find(k) >= 0;
+                decode = added;
+            }
+            for (int c = 0; c < cols; ++c)
+                sink += decode && (read.decoded || shown[size_t(c)]) ? decodedCell(st, c) : sqlite3_column_bytes(st, c);
+        }
+        sqlite3_finalize(st);
+        if (read.key >= 0) first = false;
+    }
+    benchmark::DoNotOptimize(sink);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,
@@ -76,7 +123,6 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     double plain = state.counters["baseline_ms"];
-    double base = !baseline.front().decoded ? plain : decodedRead(db.handle(), baseline.front(), a, b);
     for (size_t i = 1; i < baseline.size(); ++i) {
         double best = 1e18;
         for (int r = 0; r < 3; ++r) {
@@ -86,7 +132,13 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
             best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         }
         plain += best;
-        base += !baseline[i].decoded ? best : decodedRead(db.handle(), baseline[i], a, b);
+    }
+    // With texts decoded: the reads one after another (a later one may
+    // decode by the keys an earlier one noted), the best of three.
+    double base = plain;
+    if (std::any_of(baseline.begin(), baseline.end(), [](const Read& r) { return r.decodes(); })) {
+        base = 1e18;
+        for (int r = 0; r < 3; ++r) base = std::min(base, decodedReads(db.handle(), baseline, a, b));
     }
     state.counters["baseline_ms"] = base;
     state.counters["ours_best_ms"] = best;
@@ -106,15 +158,18 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     "select " columns " from StockChange where (Zt = 4 or Zt = 5) and Date_Time >= ?1 and Date_Time < ?2" order
 #define LINE_SUMS "Zt, Sl, Dj, dzl, Cb"
 // The goods' names and categories: one pass over the goods costs less than
-// a look-up of each goods a period holds.
+// a look-up of each goods a period holds. The goods view shows the name
+// and type of the goods the lines name, with the unit of each goods' first
+// line; every view of categories shows the categories' names.
 const char* const kGoodsNames = "select P_ID, P_Name, P_Type, P_Specifications from PartBasic where ?1 <= ?2";
-const char* const kCategoryNames = "select Child_Num, NoteName from Part_Class where ?1 <= ?2";
-const Reads kByGoods{SALE_LINES("P_ID, T_P_Unit, " LINE_SUMS, ""), kGoodsNames, kCategoryNames};
+const Read kCategoryNames{"select Child_Num, NoteName from Part_Class where ?1 <= ?2", true};
+const Reads kByGoods{{SALE_LINES("P_ID, T_P_Unit, " LINE_SUMS, ""), 0, {1}}, {kGoodsNames, 0, {1, 2}}, kCategoryNames};
 const Reads kByCategory{SALE_LINES("P_ID, " LINE_SUMS, ""), "select P_ID, P_Specifications from PartBasic where ?1 <= ?2",
                         kCategoryNames};
-const Reads kByCustomer{SALE_LINES("DW_ID, DW_Name, " LINE_SUMS, "")};
-const Reads kByEmployee{SALE_LINES("Personnel_Name, " LINE_SUMS, "")};
-const Reads kRanking{SALE_LINES("DW_ID, DW_Name, id, " LINE_SUMS, ""), "select C_id, C_Type from CustomerBasic where ?1 <= ?2"};
+// A customer's and an employee's name as the group's first line wrote it.
+const Reads kByCustomer{{SALE_LINES("DW_ID, DW_Name, " LINE_SUMS, ""), 0, {1}}};
+const Reads kByEmployee{{SALE_LINES("Personnel_Name, " LINE_SUMS, ""), 0, {0}}};
+const Reads kRanking{{SALE_LINES("DW_ID, DW_Name, id, " LINE_SUMS, ""), 0, {1}}, "select C_id, C_Type from CustomerBasic where ?1 <= ?2"};
 // The reports add up the lines and the documents of each day.
 const Reads kReport{SALE_LINES("Date_Time, Sl, Dj, dzl, Cb", ""),
                     "select Date_Time, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk, FK_xyk, FK_djq, FK_JF from PJ_CK"

@@ -56,6 +56,7 @@ public:
     // capitals made small; `firstIsText` false when it is null), the last
     // key's number as of() reads it, and the sums.
     struct Sums {
+        uint32_t index;  // the group's number, in the order first reached
         const Value* key;
         std::string_view first;
         bool firstIsText;
@@ -79,6 +80,9 @@ public:
     {
         LineGroups g(std::move(keys), keepKeys);
         const int n = int(g.keys_.size());
+        // The keys before zt are texts (or null): equal ones, as a unit or
+        // a goods number of a sale and of a return, share one string.
+        TextCells texts(n);
         db.eachRow(q.text(), q.params(), [&](const RowCursor& r) {
             g.k_.clear();
             for (int c = 0; c + 1 < n; ++c) {
@@ -91,7 +95,15 @@ public:
             g.appendLast(zt);
             const int64_t sl = r.money(n).raw();
             Group& x = g.group(zt, [&](std::vector<Value>& out) {
-                for (int c = 0; c < n; ++c) out.push_back(r.value(c));
+                for (int c = 0; c + 1 < n; ++c) {
+                    if (r.isNull(c)) {
+                        out.emplace_back();
+                    } else {
+                        const QByteArrayView t = r.utf8(c);
+                        out.emplace_back(texts.text(c, t.data(), t.size()));
+                    }
+                }
+                out.push_back(r.value(n - 1));
             });
             x.sl += sl;
             x.je += Money::mulRaw(Money::mulRaw(sl, r.money(n + 1).raw()), r.money(n + 2).raw());
@@ -103,17 +115,19 @@ public:
     template <typename F>
     void inOrder(F&& f) const
     {
-        // Ordered by the keys' first eight bytes as a number, the rest of
-        // the bytes only where those are equal: as the bytes compare.
+        // Ordered by the keys' first sixteen bytes as two numbers (a goods
+        // number with its unit and kind mostly fits), the rest of the bytes
+        // only where those are equal: as the bytes compare.
         struct At {
-            uint64_t prefix;
+            uint64_t prefix[2];
             uint32_t group;
         };
         std::vector<At> order;
         order.reserve(groups_.size());
-        for (size_t i = 0; i < groups_.size(); ++i) order.push_back({groups_[i].prefix, uint32_t(i)});
+        for (size_t i = 0; i < groups_.size(); ++i) order.push_back({{groups_[i].prefix[0], groups_[i].prefix[1]}, uint32_t(i)});
         std::sort(order.begin(), order.end(), [this](const At& a, const At& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
             return bytesOf(groups_[a.group]) < bytesOf(groups_[b.group]);
         });
         for (const At& a : order) f(sums(a.group));
@@ -125,15 +139,6 @@ public:
         for (size_t i = 0; i < groups_.size(); ++i) f(sums(i));
     }
     size_t size() const { return groups_.size(); }
-    // The first keys of the groups that are texts.
-    std::vector<std::string_view> firstTexts() const
-    {
-        std::vector<std::string_view> out;
-        out.reserve(groups_.size());
-        for (const Group& g : groups_)
-            if (bytes_[g.at] == '\3') out.push_back(first(g));
-        return out;
-    }
     // Latin capitals made small in `t`, as the groups compare keys.
     static void fold(std::string& out, QByteArrayView t)
     {
@@ -163,7 +168,7 @@ private:
     // A group's key bytes lie in bytes_ (at, size); its keys' values, when
     // kept, in values_ (one per key, in the groups' order).
     struct Group {
-        uint64_t prefix;  // the first eight bytes, highest first, 0 past the end
+        uint64_t prefix[2];  // the first sixteen bytes, highest first, 0 past the end
         uint32_t at, size;
         int64_t last;
         int64_t sl = 0, je = 0, cb = 0;
@@ -178,7 +183,7 @@ private:
     Sums sums(size_t i) const
     {
         const Group& g = groups_[i];
-        return {keep_ ? &values_[i * size_t(keys_.size())] : nullptr, first(g), bytes_[g.at] == '\3', g.last,
+        return {uint32_t(i), keep_ ? &values_[i * size_t(keys_.size())] : nullptr, first(g), bytes_[g.at] == '\3', g.last,
                 Money::fromRaw(g.sl), Money::fromRaw(g.je), Money::fromRaw(g.cb)};
     }
     // The key's part of the group's bytes, which also order the groups:
@@ -229,9 +234,9 @@ private:
         bool added = false;
         const size_t n = size_t(at_.insert(k_, &added));
         if (!added) return groups_[n];
-        uint64_t prefix = 0;
-        for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < k_.size() ? uint8_t(k_[i]) : 0);
-        groups_.push_back({prefix, uint32_t(bytes_.size()), uint32_t(k_.size()), last});
+        uint64_t prefix[2] = {0, 0};
+        for (size_t i = 0; i < 16; ++i) prefix[i / 8] = (prefix[i / 8] << 8) | (i < k_.size() ? uint8_t(k_[i]) : 0);
+        groups_.push_back({{prefix[0], prefix[1]}, uint32_t(bytes_.size()), uint32_t(k_.size()), last});
         bytes_ += k_;
         if (keep_) makeKey(values_);
         return groups_.back();
@@ -442,6 +447,20 @@ ResultSet merged(const ResultSet& groups, const QString& key, const QStringList&
 
 }  // namespace
 
+namespace {
+
+// A hash of a number's bytes with latin capitals made small, in
+// kNamedBits: equal under NOCASE gives equal hashes.
+constexpr uint32_t kNamedBits = 1u << 16;
+uint32_t namedHash(QByteArrayView t)
+{
+    uint32_t h = 2166136261u;
+    for (const char c : t) h = (h ^ uint8_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 16777619u;
+    return (h ^ (h >> 16)) & (kNamedBits - 1);
+}
+
+}  // namespace
+
 ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
 {
     // The period's lines are read through their covering index alone and
@@ -503,8 +522,21 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     std::vector<Goods> goods;
     ByteKeys ids;                // the folded numbers of the lines' goods
     std::vector<int> goodsOfId;    // their goods, -1 none
+    // Each group's number in ids (-1 for a null goods number), and a bit
+    // for each folded number's hash, so that the goods pass skips most of
+    // the goods the lines do not name before folding their numbers.
+    std::vector<int> idOfGroup(perGoods.size(), -1);
+    std::vector<uint64_t> named(kNamedBits / 64, 0);
     ids.reserve(perGoods.size());
-    for (const std::string_view k : perGoods.firstTexts()) ids.insert(k);
+    perGoods.each([&](const LineGroups::Sums& g) {
+        if (!g.firstIsText) return;
+        bool added = false;
+        idOfGroup[g.index] = ids.insert(g.first, &added);
+        if (added) {
+            const uint32_t h = namedHash(g.first);
+            named[h / 64] |= uint64_t(1) << (h % 64);
+        }
+    });
     goodsOfId.assign(ids.size(), -1);
     const ResultSet classes = ids.size() == 0 ? ResultSet() : db.select(S("select Child_Num, NoteName from Part_Class order by ID"));
     // A category number may stand on several rows: each makes its own row.
@@ -513,13 +545,23 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
         if (!classes.at(i, 0).isNull()) classesAt.insert(KeyRows::folded(classes.at(i, 0).toString()), i);
     if (ids.size() > 0) {
         std::string id;
+        TextCells types(1);  // a few hundred types among the goods
         db.eachRow(gq.text(), gq.params(), [&](const RowCursor& r) {
             if (r.isNull(0)) return;
-            LineGroups::fold(id, r.utf8(0));
+            const QByteArrayView raw = r.utf8(0);
+            if (const uint32_t h = namedHash(raw); !(named[h / 64] & (uint64_t(1) << (h % 64)))) return;
+            LineGroups::fold(id, raw);
             const int n = ids.find(id);
             if (n < 0 || goodsOfId[size_t(n)] >= 0) return;
             goodsOfId[size_t(n)] = int(goods.size());
-            Goods& g = view == ByGoods ? goods.emplace_back(Goods{r.value(1), r.value(2)}) : goods.emplace_back();
+            Goods& g = goods.emplace_back();
+            if (view == ByGoods) {
+                g.name = r.value(1);
+                if (!r.isNull(2)) {
+                    const QByteArrayView t = r.utf8(2);
+                    g.type = Value(types.text(0, t.data(), t.size()));
+                }
+            }
             if (r.isNull(3)) return;
             const QByteArrayView spec = r.utf8(3);
             g.category = categoryIds.insert(std::string_view(spec.data(), size_t(spec.size())));
@@ -531,7 +573,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     }
     // The number of a group's goods in ids, -1 when the goods is not kept.
     auto goodsOf = [&](const LineGroups::Sums& g) -> int {
-        const int n = g.firstIsText ? ids.find(g.first) : -1;
+        const int n = idOfGroup[g.index];
         return n < 0 || goodsOfId[size_t(n)] < 0 ? -1 : n;
     };
     static const std::vector<int> kNoRows;

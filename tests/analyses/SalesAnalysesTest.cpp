@@ -421,21 +421,25 @@ TEST_P(SalesAnalysesTest, GoodsSpeltTwoWaysMergeByEachSpelling)
 }
 
 // Rows of equal amounts keep the order of their goods numbers as bytes
-// compare them, past the first eight bytes too and a shorter number first,
-// in whichever order the lines come.
+// compare them, past the first eight and sixteen bytes too and a shorter
+// number first, in whichever order the lines come.
 TEST_P(SalesAnalysesTest, EqualAmountsFollowTheGoodsNumbersOrder)
 {
     const QString category = db->select("select P_Specifications from PartBasic where P_ID = 'P000001'").at(0, 0).toString();
-    for (const char* id : {"G00000012", "G0000001", "G00000011", "G000000111"})
+    for (const char* id :
+         {"G00000012", "G0000001", "G00000011", "G000000111", "G0000000000000000B", "G0000000000000000A", "G0000000000000000"})
         db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications) values(:v0,:v0,'T','个',:v1)", {u(id), category});
     lines({{"CK1", 4, "G00000012", "1", "10"}, {"CK2", 4, "G000000111", "1", "10"}, {"CK3", 4, "G00000011", "1", "10"},
-           {"CK4", 4, "G0000001", "1", "10"}, {"XT1", 5, "G00000011", "-1", "10"}, {"CK5", 4, "G00000011", "1", "10"}});
+           {"CK4", 4, "G0000001", "1", "10"}, {"XT1", 5, "G00000011", "-1", "10"}, {"CK5", 4, "G00000011", "1", "10"},
+           {"CK6", 4, "G0000000000000000B", "1", "10"}, {"CK7", 4, "G0000000000000000", "1", "10"},
+           {"CK8", 4, "G0000000000000000A", "1", "10"}});
     const ResultSet g = summary(*db, march(), ByGoods);
     QStringList order;
     for (int i = 0; i < g.rowCount(); ++i) order << g.at(i, "spid").toString();
-    EXPECT_EQ(order, (QStringList{"G0000001", "G00000011", "G000000111", "G00000012"}));
-    EXPECT_EQ(g.at(1, "thsl").toMoney(), m("1"));
-    EXPECT_EQ(g.at(1, "zje").toMoney(), m("10"));
+    EXPECT_EQ(order, (QStringList{"G0000000000000000", "G0000000000000000A", "G0000000000000000B", "G0000001", "G00000011", "G000000111",
+                                  "G00000012"}));
+    EXPECT_EQ(g.at(4, "thsl").toMoney(), m("1"));
+    EXPECT_EQ(g.at(4, "zje").toMoney(), m("10"));
 }
 
 // The amounts added up away from the statement are those of the money
