@@ -60,14 +60,25 @@ struct Read {
 };
 using Reads = std::vector<Read>;
 
-int64_t decodedCell(sqlite3_stmt* st, int c)
+// A cell read as the raw API gives it: a number as a number, a text as
+// its bytes, or with `decode` made a QString as a view that shows it must.
+int64_t readCell(sqlite3_stmt* st, int c, bool decode)
 {
-    if (sqlite3_column_type(st, c) != SQLITE_TEXT) return sqlite3_column_bytes(st, c);
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
+    case SQLITE_FLOAT: return int64_t(sqlite3_column_double(st, c));
+    case SQLITE_NULL: return 0;
+    case SQLITE_TEXT:
+        if (decode)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+        [[fallthrough]];
+    default: return sqlite3_column_bytes(st, c);
+    }
 }
 
-// One run of `reads` with their texts decoded as the view shows them, in ms.
-double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to)
+// One run of `reads`, in ms; with `decoding`, their texts decoded as the
+// view shows them.
+double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to, bool decoding = true)
 {
     QElapsedTimer t;
     t.start();
@@ -85,8 +96,8 @@ double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, cons
         for (int c : read.texts) shown[size_t(c)] = 1;
         const bool notes = read.key >= 0 && first;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            bool decode = read.decoded;
-            if (read.key >= 0) {
+            bool decode = decoding && read.decoded;
+            if (decoding && read.key >= 0) {
                 const QByteArrayView k(reinterpret_cast<const char*>(sqlite3_column_text(st, read.key)), sqlite3_column_bytes(st, read.key));
                 bool added = false;
                 if (notes)
@@ -96,7 +107,7 @@ double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, cons
                 decode = added;
             }
             for (int c = 0; c < cols; ++c)
-                sink += decode && (read.decoded || shown[size_t(c)]) ? decodedCell(st, c) : sqlite3_column_bytes(st, c);
+                sink += readCell(st, c, decode && (read.decoded || shown[size_t(c)]));
         }
         sqlite3_finalize(st);
         if (read.key >= 0) first = false;
@@ -119,20 +130,12 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
         return rows;
     }, baseline.front().sql);
-    // The view's other reads, each at its best of three, added to the first.
+    // The view's reads one after another, numbers read as numbers and no
+    // text decoded, the best of three.
     const QByteArray a = f.from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     const QByteArray b = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    double plain = state.counters["baseline_ms"];
-    for (size_t i = 1; i < baseline.size(); ++i) {
-        double best = 1e18;
-        for (int r = 0; r < 3; ++r) {
-            QElapsedTimer t;
-            t.start();
-            benchmark::DoNotOptimize(rawPeriodRead(db.handle(), baseline[i].sql, a, b));
-            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-        }
-        plain += best;
-    }
+    double plain = 1e18;
+    for (int r = 0; r < 3; ++r) plain = std::min(plain, decodedReads(db.handle(), baseline, a, b, false));
     // With texts decoded: the reads one after another (a later one may
     // decode by the keys an earlier one noted), the best of three.
     double base = plain;
