@@ -2,6 +2,7 @@
 #include "SalesAnalyses.h"
 
 #include "core/ByteKeys.h"
+#include "core/SortRuns.h"
 
 #include "db/BoundQuery.h"
 
@@ -374,28 +375,10 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         if (const int c = all.substr(x.at, x.size).compare(all.substr(y.at, y.size)); c != 0) return c > 0;
         return x.id > y.id;
     };
-    // Read oldest first in runs: taken backwards they are runs of the
-    // order, merged in pairs; rows in no such runs are sorted.
+    // Read oldest first in runs: taken backwards they are runs of the order.
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
-    std::vector<size_t> runs{0};
-    for (size_t i = 1; i < order.size() && runs.size() <= 16; ++i)
-        if (before(order[i], order[i - 1])) runs.push_back(i);
-    if (runs.size() > 16) {
-        std::sort(order.begin(), order.end(), before);
-    } else {
-        runs.push_back(order.size());
-        while (runs.size() > 2) {
-            std::vector<size_t> merged{0};
-            for (size_t k = 2; k < runs.size(); k += 2) {
-                std::inplace_merge(order.begin() + qsizetype(runs[k - 2]), order.begin() + qsizetype(runs[k - 1]),
-                                   order.begin() + qsizetype(runs[k]), before);
-                merged.push_back(runs[k]);
-            }
-            if (runs.size() % 2 == 0) merged.push_back(runs.back());
-            runs = std::move(merged);
-        }
-    }
+    sortRuns(order.begin(), order.end(), before);
     ResultSet sorted(out->columns());
     sorted.reserve(order.size());
     for (size_t i : order) {

@@ -1,6 +1,7 @@
 #include "PurchaseQuery.h"
 
 #include "core/ByteKeys.h"
+#include "core/SortRuns.h"
 
 #include <QHash>
 #include <algorithm>
@@ -70,24 +71,14 @@ bool byGoods(const Filter& f) { return !f.text.trimmed().isEmpty() || !f.categor
 constexpr int64_t kGone = INT64_MIN;
 
 // The places of `ids` (line numbers, unique) from the largest down. The
-// period's lines come oldest first in one run per kind, so the runs are
-// merged backwards; lines in no such runs are sorted.
+// period's lines come oldest first in one run per kind, so taken backwards
+// they are runs of the order.
 std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
 {
     const size_t n = ids.size();
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = n - 1 - i;
-    const auto later = [&](size_t a, size_t b) { return ids[a] > ids[b]; };
-    std::vector<size_t> runs{0};
-    for (size_t i = 1; i < n && runs.size() <= 8; ++i)
-        if (later(order[i], order[i - 1])) runs.push_back(i);
-    if (runs.size() > 8) {
-        std::sort(order.begin(), order.end(), later);
-        return order;
-    }
-    runs.push_back(n);
-    for (size_t k = 2; k < runs.size(); ++k)
-        std::inplace_merge(order.begin(), order.begin() + qsizetype(runs[k - 1]), order.begin() + qsizetype(runs[k]), later);
+    sortRuns(order.begin(), order.end(), [&](size_t a, size_t b) { return ids[a] > ids[b]; }, 8);
     return order;
 }
 

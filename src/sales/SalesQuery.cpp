@@ -1,6 +1,7 @@
 #include "SalesQuery.h"
 
 #include "core/ByteKeys.h"
+#include "core/SortRuns.h"
 #include "db/ProcSupport.h"
 
 #include <QHash>
@@ -532,16 +533,9 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     });
     // The index gives each kind's lines in time order, which is most often
     // their number order too: newest first is then the kinds' runs turned
-    // round and merged, with no sort.
-    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    // round and merged.
     std::reverse(order.begin(), order.end());
-    const auto run = std::is_sorted_until(order.begin(), order.end(), newer);
-    if (run != order.end()) {
-        if (std::is_sorted(run, order.end(), newer))
-            std::inplace_merge(order.begin(), run, order.end(), newer);
-        else
-            std::sort(order.begin(), order.end(), newer);
-    }
+    sortRuns(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     out.reserve(rows.size());
     for (const auto& [id, r] : order) out.addRow(std::move(rows[r]));
     return out;
