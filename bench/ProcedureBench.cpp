@@ -2,8 +2,10 @@
 // 10-line purchase receipt with serials at 10,000 and at 1,000,000
 // movements, each beside the raw posting (PostingBaseline) on the same copy
 // and beside that posting on a copy with only the indexes its own lookups
-// need (least_ms, ratio_least), the serial search, the
-// stock list over all goods and one month's stock movement summary.
+// need (least_ms, ratio_least), with the pages each side writes into the
+// log and reads from the file per posting (*_pages, *_reads); the serial
+// search, the stock list over all goods and one month's stock movement
+// summary.
 // Each side posts a sheet whose lines were staged in T_Table beforehand,
 // as the clerk's screen leaves them (the staging is neither timed nor
 // counted), and the posting runs as its own unit of work.
@@ -197,6 +199,24 @@ int64_t statementsOf(sqlite3* h, const std::function<void()>& call)
     return n;
 }
 
+// Pages written into the log and pages missed in the connection's cache
+// (read from the file), as counted on the handle so far.
+struct PageCounts {
+    double written = 0, missed = 0;
+};
+
+PageCounts pageCounts(sqlite3* h)
+{
+    const auto now = [h](int op) {
+        int cur = 0, hi = 0;
+        sqlite3_db_status(h, op, &cur, &hi, 0);
+        return double(cur);
+    };
+    return {now(SQLITE_DBSTATUS_CACHE_WRITE), now(SQLITE_DBSTATUS_CACHE_MISS)};
+}
+
+PageCounts operator-(PageCounts a, PageCounts b) { return {a.written - b.written, a.missed - b.missed}; }
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -228,7 +248,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    std::vector<double> a, b, ac, bc, lw;
+    std::vector<double> a, b, ac, bc, lw, aw, bw, lww, ar, br, lwr;
     int leastFailed = 0;
     for (auto _ : state) {
         a.clear();
@@ -236,6 +256,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         ac.clear();
         bc.clear();
         lw.clear();
+        for (auto* v : {&aw, &bw, &lww, &ar, &br, &lwr}) v->clear();
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
@@ -254,21 +275,33 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
                 // The least work, on its own copy, between the pair.
                 const ShopHistory::Document leastDoc = make(QStringLiteral("LW"));
                 if (stage) stage(least->handle(), leastDoc);
+                const PageCounts p0 = pageCounts(least->handle());
                 const auto t0 = Clock::now();
                 try {
                     leastBase(leastDoc);
-                    if (i >= kWarmUp) lw.push_back(ms(Clock::now() - t0));
+                    if (i >= kWarmUp) {
+                        lw.push_back(ms(Clock::now() - t0));
+                        const PageCounts p = pageCounts(least->handle()) - p0;
+                        lww.push_back(p.written);
+                        lwr.push_back(p.missed);
+                    }
                 } catch (const std::exception&) {
                     ++leastFailed;  // a serial the least-work copy does not hold
                 }
             }
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
+                const PageCounts p0 = pageCounts(db.handle());
                 const double c0 = cpuMs();
                 const auto t0 = Clock::now();
                 if (oursNow) ours(ourDoc); else base(baseDoc);
                 (oursNow ? tOurs : tBase) = ms(Clock::now() - t0);
                 (oursNow ? cOurs : cBase) = cpuMs() - c0;
+                const PageCounts p = pageCounts(db.handle()) - p0;
+                if (i >= kWarmUp) {
+                    (oursNow ? aw : bw).push_back(p.written);
+                    (oursNow ? ar : br).push_back(p.missed);
+                }
             }
             if (i < kWarmUp) continue;
             a.push_back(tOurs);
@@ -287,7 +320,15 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
     state.counters["base_p90"] = b90;
     state.counters["ratio"] = am / bm;
     state.counters["ratio_p90"] = a90 / b90;
+    // Pages written into the log and read from the file per posting
+    // (medians): the log grows by the written pages each commit.
+    state.counters["ours_pages"] = percentile(aw, 0.5);
+    state.counters["base_pages"] = percentile(bw, 0.5);
+    state.counters["ours_reads"] = percentile(ar, 0.5);
+    state.counters["base_reads"] = percentile(br, 0.5);
     if (!lw.empty()) {
+        state.counters["least_pages"] = percentile(lww, 0.5);
+        state.counters["least_reads"] = percentile(lwr, 0.5);
         state.counters["least_ms"] = percentile(lw, 0.5);
         state.counters["ratio_least"] = am / percentile(lw, 0.5);
     }
