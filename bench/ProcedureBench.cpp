@@ -2,8 +2,10 @@
 // 10-line purchase receipt with serials at 10,000 and at 1,000,000
 // movements, each beside the raw posting (PostingBaseline) on the same copy
 // and beside that posting on a copy with only the indexes its own lookups
-// need (least_ms, ratio_least), the serial search, the
-// stock list over all goods and one month's stock movement summary.
+// need (least_ms, ratio_least), with the pages each side writes into the
+// log and reads from the file per posting (*_pages, *_reads); the serial
+// search, the stock list over all goods and one month's stock movement
+// summary.
 // Each side posts a sheet whose lines were staged in T_Table beforehand,
 // as the clerk's screen leaves them (the staging is neither timed nor
 // counted), and the posting runs as its own unit of work.
@@ -101,9 +103,10 @@ DbConnection& leastCopy(int64_t movements)
     });
 }
 
-// The serial handsets in stock in 仓库1 of a working copy, drawn from at
-// random by the sale benchmarks and added to by the purchase benchmarks, and
-// the numbers that continue from one benchmark and repetition to the next.
+// The serial handsets in stock in 仓库1 of a working copy (each copy its
+// own), drawn from at random by the sale benchmarks and added to by the
+// purchase benchmarks, and the numbers that continue from one benchmark and
+// repetition to the next.
 struct Shelf {
     std::vector<std::pair<QString, QString>> serials;  // goods, serial
     std::vector<QString> handsets;                     // goods with serials
@@ -118,10 +121,10 @@ struct Shelf {
 const QString kWare = QStringLiteral("仓库1");
 const QString kWhen = QStringLiteral("2030-01-01 10:00:00");
 
-Shelf& shelf(DbConnection& db, int64_t movements)
+Shelf& shelf(DbConnection& db)
 {
-    static std::map<int64_t, Shelf> shelves;
-    Shelf& s = shelves[movements];
+    static std::map<const DbConnection*, Shelf> shelves;
+    Shelf& s = shelves[&db];
     if (s.handsets.empty()) {
         const ResultSet rs = db.select(QStringLiteral("select P_ID, ch from StockChange where W_Name = :v0 and ")
                                            + StockBatches::inStockSql() + QStringLiteral(" and ch <> '' order by Auto_ID"),
@@ -197,6 +200,24 @@ int64_t statementsOf(sqlite3* h, const std::function<void()>& call)
     return n;
 }
 
+// Pages written into the log and pages missed in the connection's cache
+// (read from the file), as counted on the handle so far.
+struct PageCounts {
+    double written = 0, missed = 0;
+};
+
+PageCounts pageCounts(sqlite3* h)
+{
+    const auto now = [h](int op) {
+        int cur = 0, hi = 0;
+        sqlite3_db_status(h, op, &cur, &hi, 0);
+        return double(cur);
+    };
+    return {now(SQLITE_DBSTATUS_CACHE_WRITE), now(SQLITE_DBSTATUS_CACHE_MISS)};
+}
+
+PageCounts operator-(PageCounts a, PageCounts b) { return {a.written - b.written, a.missed - b.missed}; }
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -228,7 +249,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
-    std::vector<double> a, b, ac, bc, lw;
+    std::vector<double> a, b, ac, bc, lw, aw, bw, lww, ar, br, lwr;
     int leastFailed = 0;
     for (auto _ : state) {
         a.clear();
@@ -236,6 +257,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
         ac.clear();
         bc.clear();
         lw.clear();
+        for (auto* v : {&aw, &bw, &lww, &ar, &br, &lwr}) v->clear();
         for (int i = 0; i < kWarmUp + kMeasured; ++i) {
             const ShopHistory::Document ourDoc = make(QStringLiteral("QT"));
             const ShopHistory::Document baseDoc = make(QStringLiteral("C_"));
@@ -254,21 +276,33 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
                 // The least work, on its own copy, between the pair.
                 const ShopHistory::Document leastDoc = make(QStringLiteral("LW"));
                 if (stage) stage(least->handle(), leastDoc);
+                const PageCounts p0 = pageCounts(least->handle());
                 const auto t0 = Clock::now();
                 try {
                     leastBase(leastDoc);
-                    if (i >= kWarmUp) lw.push_back(ms(Clock::now() - t0));
+                    if (i >= kWarmUp) {
+                        lw.push_back(ms(Clock::now() - t0));
+                        const PageCounts p = pageCounts(least->handle()) - p0;
+                        lww.push_back(p.written);
+                        lwr.push_back(p.missed);
+                    }
                 } catch (const std::exception&) {
                     ++leastFailed;  // a serial the least-work copy does not hold
                 }
             }
             for (int k = 0; k < 2; ++k) {
                 const bool oursNow = (k == 0) == (i % 2 == 0);
+                const PageCounts p0 = pageCounts(db.handle());
                 const double c0 = cpuMs();
                 const auto t0 = Clock::now();
                 if (oursNow) ours(ourDoc); else base(baseDoc);
                 (oursNow ? tOurs : tBase) = ms(Clock::now() - t0);
                 (oursNow ? cOurs : cBase) = cpuMs() - c0;
+                const PageCounts p = pageCounts(db.handle()) - p0;
+                if (i >= kWarmUp) {
+                    (oursNow ? aw : bw).push_back(p.written);
+                    (oursNow ? ar : br).push_back(p.missed);
+                }
             }
             if (i < kWarmUp) continue;
             a.push_back(tOurs);
@@ -287,7 +321,15 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
     state.counters["base_p90"] = b90;
     state.counters["ratio"] = am / bm;
     state.counters["ratio_p90"] = a90 / b90;
+    // Pages written into the log and read from the file per posting
+    // (medians): the log grows by the written pages each commit.
+    state.counters["ours_pages"] = percentile(aw, 0.5);
+    state.counters["base_pages"] = percentile(bw, 0.5);
+    state.counters["ours_reads"] = percentile(ar, 0.5);
+    state.counters["base_reads"] = percentile(br, 0.5);
     if (!lw.empty()) {
+        state.counters["least_pages"] = percentile(lww, 0.5);
+        state.counters["least_reads"] = percentile(lwr, 0.5);
         state.counters["least_ms"] = percentile(lw, 0.5);
         state.counters["ratio_least"] = am / percentile(lw, 0.5);
     }
@@ -302,7 +344,7 @@ void ourPostingAgainstBaseline(benchmark::State& state, DbConnection& db, Make m
 void BM_SerialSale10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
-    Shelf& s = shelf(db, state.range(0));
+    Shelf& s = shelf(db);
     DbConnection& least = leastCopy(state.range(0));
     s.refilled = [&](const ShopHistory::Document& p) { PostingBaseline::serialPurchase(least.handle(), p); };
     ourPostingAgainstBaseline(
@@ -316,7 +358,7 @@ void BM_SerialSale10Lines(benchmark::State& state)
 void BM_SerialPurchase10Lines(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
-    Shelf& s = shelf(db, state.range(0));
+    Shelf& s = shelf(db);
     DbConnection& least = leastCopy(state.range(0));
     ourPostingAgainstBaseline(
         state, db, [&](const QString& who) { return purchaseOf(s, QStringLiteral("RK") + who); },
@@ -329,6 +371,74 @@ void BM_SerialPurchase10Lines(benchmark::State& state)
             for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
         },
         &least, [&](const ShopHistory::Document& d) { PostingBaseline::serialPurchase(least.handle(), d); }, PostingBaseline::stageSheet);
+}
+
+// What each index a posting writes costs it: on a copy of its own, the raw
+// posting (PostingBaseline, the same index work as ours with the least
+// statements) is timed and its pages counted, then the indexes of the
+// tables it writes are dropped one at a time, each measured just before and
+// after its drop, so that the difference is that index's share in the state
+// the history left it in (not freshly built, whose full pages split on
+// every insert). The serial index and the sheet's lines index stay, as in
+// the least-work copy. Printed as a table on stderr: pages and ms per
+// posting, and the figure left once all are gone (pages_left against
+// least_pages of the posting benches). Medians of 60 postings on a loaded
+// machine: a share of 4 pages or less, or below about 0.3 ms, is within
+// their noise. It takes some minutes per size and kind.
+void BM_PostingPagesPerIndex(benchmark::State& state)
+{
+    const bool sale = state.range(1) == 0;
+    DbConnection& db = copyOf(sale ? "costs_sale" : "costs_receipt", state.range(0));
+    Shelf& s = shelf(db);
+    using Clock = std::chrono::steady_clock;
+    struct Cost {
+        double ms = 0, pages = 0, reads = 0;
+    };
+    const auto measure = [&] {
+        std::vector<double> t, w, r;
+        for (int i = 0; i < 70; ++i) {
+            const ShopHistory::Document d = sale ? saleOf(db, s, QStringLiteral("CKIX")) : purchaseOf(s, QStringLiteral("RKIX"));
+            PostingBaseline::stageSheet(db.handle(), d);
+            const PageCounts p0 = pageCounts(db.handle());
+            const auto t0 = Clock::now();
+            if (sale) PostingBaseline::serialSale(db.handle(), d);
+            else PostingBaseline::serialPurchase(db.handle(), d);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            const PageCounts p = pageCounts(db.handle()) - p0;
+            if (!sale)
+                for (const auto& l : d.lines) s.serials.emplace_back(l.goods, l.serial);
+            if (i < 10) continue;
+            t.push_back(ms);
+            w.push_back(p.written);
+            r.push_back(p.missed);
+        }
+        return Cost{percentile(t, 0.5), percentile(w, 0.5), percentile(r, 0.5)};
+    };
+    const ResultSet rs = db.select(QStringLiteral(
+        "select name from sqlite_master where type = 'index' and sql is not null and lower(sql) not like 'create unique%'"
+        " and name not in ('ix_StockChange_ch', 'ix_T_Table_id') and tbl_name in ('StockChange', 'Stock', 'PJ_CK', 'PJ_RK', 'KhFk',"
+        " 'GhsFk', 'UseLog', 'khxsje', 'CustomerBasic', 'ProvideBasic', 'PartBasic', 'T_Table', 'T_Table1') order by tbl_name, name"));
+    for (auto _ : state) {
+        const Cost all = measure();
+        fprintf(stderr, "%s, %lld movements: %.2f ms, %.0f pages written, %.0f read per posting\n", sale ? "sale" : "receipt",
+                static_cast<long long>(state.range(0)), all.ms, all.pages, all.reads);
+        Cost left = all;
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const QString name = rs.at(r, 0).toString();
+            // Measured again just before the drop: the postings drift as
+            // the shelf turns from the history's serials to those bought in.
+            const Cost before = measure();
+            // The names come from the catalog.
+            db.execute(QStringLiteral("drop index \"%1\"").arg(name));
+            left = measure();
+            fprintf(stderr, "  %-36s %5.0f pages %6.2f ms %5.0f reads\n", qPrintable(name), before.pages - left.pages, before.ms - left.ms,
+                    before.reads - left.reads);
+        }
+        state.counters["ms_all"] = all.ms;
+        state.counters["pages_all"] = all.pages;
+        state.counters["ms_left"] = left.ms;
+        state.counters["pages_left"] = left.pages;
+    }
 }
 
 void BM_SerialSearch(benchmark::State& state)
@@ -521,6 +631,8 @@ BENCHMARK(BM_RepairOrder10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(BM_NextRepairOrderNo)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SerialSale10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialPurchase10Lines)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Sale (0) and receipt (1).
+BENCHMARK(BM_PostingPagesPerIndex)->ArgsProduct({{10000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SerialSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockListAllGoods)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MovementSummaryOneMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
