@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QDialog>
 #include <QTabBar>
@@ -75,6 +76,26 @@ QToolButton* picture(QWidget* parent, const char* name, const QString& text, con
     b->setFixedSize(74, 78);
     return b;
 }
+
+// The navigation column's face: a soft gradient from left to right and a
+// line at its right edge. Painted here, not by a style sheet, so that its
+// buttons keep the plain style (a sheet on a parent restyles every child).
+class NavigationColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect face = rect().adjusted(0, 0, -1, 0);
+        QLinearGradient g(face.topLeft(), face.topRight());
+        g.setColorAt(0, QColor(0xE4, 0xED, 0xF8));
+        g.setColorAt(1, QColor(0xF5, 0xF8, 0xFC));
+        p.fillRect(face, g);
+        p.fillRect(QRect(face.right() + 1, 0, 1, height()), QColor(0xA9, 0xBF, 0xDA));
+    }
+};
 
 // A companion program that is not there, or does not start, says so.
 void companionMissing(const QString& program, const QString& what)
@@ -422,12 +443,9 @@ void TForm1::buildNavigation()
     auto* row = new QHBoxLayout(AdvTabSheet1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    AdvPanel2 = new QWidget(AdvTabSheet1);
+    AdvPanel2 = new NavigationColumn(AdvTabSheet1);
     AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
     AdvPanel2->setFixedWidth(183);
-    AdvPanel2->setStyleSheet(QStringLiteral("#AdvPanel2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                            " stop:0 #e4edf8, stop:1 #f5f8fc); border-right: 1px solid #a9bfda; }"));
-    AdvPanel2->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(AdvPanel2);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
