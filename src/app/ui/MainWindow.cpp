@@ -48,6 +48,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QDialog>
 #include <QTabBar>
@@ -94,6 +95,20 @@ protected:
         g.setColorAt(1, QColor(0xF5, 0xF8, 0xFC));
         p.fillRect(face, g);
         p.fillRect(QRect(face.right() + 1, 0, 1, height()), QColor(0xA9, 0xBF, 0xDA));
+    }
+};
+
+// The status bar's style: no frame around its items (each pane draws its
+// own). A style of its own rather than a style sheet, which would restyle
+// every pane.
+class PanesOwnFrames : public QProxyStyle {
+public:
+    explicit PanesOwnFrames(QObject* owner) { setParent(owner); }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameStatusBarItem) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -159,8 +174,8 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
-    // Each pane in a sunken frame of its own.
-    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // Each pane in a sunken frame of its own, none around it.
+    RzStatusBar1->setStyle(new PanesOwnFrames(RzStatusBar1));
     setStatusBar(RzStatusBar1);
     auto pane = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, RzStatusBar1);
@@ -181,7 +196,9 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label1->setContentsMargins(6, 0, 6, 0);
-    Label1->setStyleSheet(QStringLiteral("color: blue;"));
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(blue);
     Label1->installEventFilter(this);
     RzStatusBar1->addPermanentWidget(Label1);
 
@@ -262,7 +279,13 @@ void TForm1::buildTopBar()
     row->setSpacing(4);
     auto* title = new QLabel(productTitle(), AdvPanel1);
     title->setObjectName(QStringLiteral("TitleLabel"));
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1f4e8c;"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor(0x1F, 0x4E, 0x8C));
+    title->setPalette(titlePalette);
     row->addWidget(title);
     row->addSpacing(16);
     AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"), "Setup.AdvShapeButton4");
