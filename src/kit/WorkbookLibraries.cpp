@@ -3,32 +3,13 @@
 #include "Spreadsheet.h"
 #include "core/SystemLibrary.h"
 
-#include <QHash>
-#include <QMutex>
-
-#include <iterator>
-#include <memory>
-
 namespace {
 
-// One table per soname, kept for the life of the process.
-template <class Table, size_t N, class Fill>
-const Table& loadTable(const char* soname, const char* const (&names)[N], const char* package, Fill fill)
+[[noreturn]] void cannotLoad(const char* soname, const char* package, const QString& why)
 {
-    static QMutex mutex;
-    static QHash<QByteArray, std::shared_ptr<Table>> loaded;
-    QMutexLocker lock(&mutex);
-    if (auto it = loaded.constFind(QByteArray(soname)); it != loaded.constEnd()) return **it;
-    void* addresses[N] = {};
-    QString error;
-    if (!SystemLibrary::load(soname, names, addresses, int(N), &error))
-        throw Spreadsheet::Error(QStringLiteral("无法加载表格读取组件 %1（请安装 %2）：%3")
-                                     .arg(QString::fromLatin1(soname), QString::fromLatin1(package), error)
-                                     .toStdString());
-    auto table = std::make_shared<Table>();
-    fill(*table, addresses);
-    loaded.insert(QByteArray(soname), table);
-    return *table;
+    throw Spreadsheet::Error(QStringLiteral("无法加载表格读取组件 %1（请安装 %2）：%3")
+                                 .arg(QString::fromLatin1(soname), QString::fromLatin1(package), why)
+                                 .toStdString());
 }
 
 #define QUTOVU_WORKBOOK_NAME(name) #name,
@@ -39,17 +20,23 @@ const Table& loadTable(const char* soname, const char* const (&names)[N], const 
 const FreexlLibrary& freexlLibrary(const char* soname)
 {
     static const char* const names[] = {QUTOVU_FREEXL_FUNCTIONS(QUTOVU_WORKBOOK_NAME)};
-    return loadTable<FreexlLibrary>(soname, names, "libfreexl", [](FreexlLibrary& t, void* const* a) {
-        int i = 0;
-        QUTOVU_FREEXL_FUNCTIONS(QUTOVU_WORKBOOK_FILL)
-    });
+    return SystemLibrary::table<FreexlLibrary>(
+        soname, names,
+        [](FreexlLibrary& t, void* const* a) {
+            int i = 0;
+            QUTOVU_FREEXL_FUNCTIONS(QUTOVU_WORKBOOK_FILL)
+        },
+        [soname](const QString& why) { cannotLoad(soname, "libfreexl", why); });
 }
 
 const ZipLibrary& zipLibrary(const char* soname)
 {
     static const char* const names[] = {QUTOVU_ZIP_FUNCTIONS(QUTOVU_WORKBOOK_NAME)};
-    return loadTable<ZipLibrary>(soname, names, "libzip", [](ZipLibrary& t, void* const* a) {
-        int i = 0;
-        QUTOVU_ZIP_FUNCTIONS(QUTOVU_WORKBOOK_FILL)
-    });
+    return SystemLibrary::table<ZipLibrary>(
+        soname, names,
+        [](ZipLibrary& t, void* const* a) {
+            int i = 0;
+            QUTOVU_ZIP_FUNCTIONS(QUTOVU_WORKBOOK_FILL)
+        },
+        [soname](const QString& why) { cannotLoad(soname, "libzip", why); });
 }

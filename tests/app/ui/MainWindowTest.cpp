@@ -166,9 +166,9 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
                           static_cast<QWidget*>(w->F_hygl1.made()), static_cast<QWidget*>(w->F_ReportBB1.made()),
                           static_cast<QWidget*>(w->F_wx1.made()), static_cast<QWidget*>(w->F_Often1.made())})
         EXPECT_EQ(made, nullptr);
-    // Nor are the server's client library, the mail sender's and the
-    // workbook readers' loaded.
-    for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4"}) {
+    // Nor are the server's client library, the mail sender's, the workbook
+    // readers' and the cipher library loaded.
+    for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4", "libcrypto.so.3"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << library;
         if (loaded) dlclose(loaded);
