@@ -4,6 +4,8 @@
 // SystemLibrary.h). Calls read `lib.RAND_bytes(...)`: the table's members
 // have the library's names and types.
 
+#include "SystemLibrary.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -13,9 +15,7 @@
     X(EVP_DecryptUpdate) X(EVP_DecryptFinal_ex)
 
 struct CryptoLibrary {
-#define QUTOVU_CRYPTO_SLOT(name) decltype(&::name) name = nullptr;
-    QUTOVU_CRYPTO_FUNCTIONS(QUTOVU_CRYPTO_SLOT)
-#undef QUTOVU_CRYPTO_SLOT
+    QUTOVU_CRYPTO_FUNCTIONS(QUTOVU_FUNCTION_SLOT)
 };
 
 // The library of that soname, loaded at its first call (from any thread).

@@ -45,6 +45,21 @@ const Table& table(const char* soname, const char* const (&names)[N], Fill fill,
 
 }  // namespace SystemLibrary
 
+// A table of functions is a struct whose members have the functions' own
+// names and types, listed by a macro LIST(X) that calls X(name) for each:
+//   struct Table { LIST(QUTOVU_FUNCTION_SLOT) };
+// and is loaded with SystemLibrary::table through
+//   QUTOVU_LOAD_TABLE(Table, LIST, soname, fail).
+#define QUTOVU_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
+#define QUTOVU_FUNCTION_NAME(name) #name,
+#define QUTOVU_FUNCTION_FILL(name) t.name = reinterpret_cast<decltype(t.name)>(a[i++]);
+#define QUTOVU_LOAD_TABLE(Table, LIST, soname, fail)                                                \
+    [&]() -> const Table& {                                                                         \
+        static const char* const names[] = {LIST(QUTOVU_FUNCTION_NAME)};                            \
+        return SystemLibrary::table<Table>(                                                         \
+            soname, names, [](Table& t, void* const* a) { int i = 0; LIST(QUTOVU_FUNCTION_FILL) }, fail); \
+    }()
+
 // The mail sender's functions (libcurl), by the names they have without the
 // "curl_" prefix (the headers make a macro of curl_easy_setopt).
 #define QUTOVU_CURL_FUNCTIONS(X)                                                        \

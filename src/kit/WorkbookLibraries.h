@@ -4,7 +4,7 @@
 // core/SystemLibrary.h). Calls read `lib.zip_open(...)`: the tables' members
 // have the libraries' names and types.
 
-#include <QString>
+#include "core/SystemLibrary.h"
 
 #include <freexl.h>
 #include <zip.h>
@@ -18,13 +18,11 @@
     X(zip_name_locate) X(zip_stat_init) X(zip_stat) X(zip_fopen) X(zip_fread) X(zip_fclose)
 
 struct FreexlLibrary {
-#define QUTOVU_WORKBOOK_SLOT(name) decltype(&::name) name = nullptr;
-    QUTOVU_FREEXL_FUNCTIONS(QUTOVU_WORKBOOK_SLOT)
+    QUTOVU_FREEXL_FUNCTIONS(QUTOVU_FUNCTION_SLOT)
 };
 
 struct ZipLibrary {
-    QUTOVU_ZIP_FUNCTIONS(QUTOVU_WORKBOOK_SLOT)
-#undef QUTOVU_WORKBOOK_SLOT
+    QUTOVU_ZIP_FUNCTIONS(QUTOVU_FUNCTION_SLOT)
 };
 
 // The library of that soname, loaded at its first call (from any thread).
