@@ -46,6 +46,14 @@ void IniFile::save() const
         for (const auto& e : s.entries) out += e.key.toUtf8() + '=' + e.value.toUtf8() + '\n';
         out += '\n';
     }
+    // A file that already holds these bytes, and is the owner's alone, is
+    // left as it is: an unchanged save writes and syncs nothing.
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile current(path_); current.open(QIODevice::ReadOnly) && !(current.permissions() & kOthers) &&
+                              current.size() == out.size() && current.readAll() == out)
+        return;
     // The settings hold protected secrets: the owner's alone.
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||

@@ -1,13 +1,11 @@
 #include "SecretStore.h"
 
 #include "AppPaths.h"
+#include "CryptoLibrary.h"
 #include "IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +35,7 @@ QByteArray key() {
     const QByteArray native = QFile::encodeName(path);
     if (QFileInfo::exists(path)) return readKeyFile(path);
     unsigned char raw[kKeyLen];
-    if (RAND_bytes(raw, kKeyLen) != 1) throw SecretError("no random key could be made");
+    if (cryptoLibrary().RAND_bytes(raw, kKeyLen) != 1) throw SecretError("no random key could be made");
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         if (errno == EEXIST) return readKeyFile(path);  // made meanwhile by another process
@@ -64,21 +62,22 @@ QString keyFile() { return AppPaths::file(QStringLiteral("Secret.key")); }
 bool isProtected(const QString& stored) { return stored.startsWith(QLatin1String(kMark)); }
 
 QString protect(const QString& plain) {
+    const CryptoLibrary& c = cryptoLibrary();
     const QByteArray k = key();
     const QByteArray text = plain.toUtf8();
     QByteArray nonce(kNonceLen, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceLen) != 1)
+    if (c.RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceLen) != 1)
         throw SecretError("no random nonce could be made");
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherCtx ctx(c.EVP_CIPHER_CTX_new(), c.EVP_CIPHER_CTX_free);
     QByteArray out(text.size() + kTagLen, '\0');
     int len = 0, fin = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(k), u(nonce)) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), o, &len, u(text), int(text.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), o + len, &fin) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLen, o + len + fin) != 1)
+    if (!ctx || c.EVP_EncryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) != 1 ||
+        c.EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(k), u(nonce)) != 1 ||
+        c.EVP_EncryptUpdate(ctx.get(), o, &len, u(text), int(text.size())) != 1 ||
+        c.EVP_EncryptFinal_ex(ctx.get(), o + len, &fin) != 1 ||
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagLen, o + len + fin) != 1)
         throw SecretError("the value could not be protected");
     out.resize(len + fin + kTagLen);
     return QLatin1String(kMark) + QString::fromLatin1((nonce + out).toBase64());
@@ -88,20 +87,21 @@ QString unprotect(const QString& stored) {
     if (!isProtected(stored)) return stored;
     const QByteArray blob = QByteArray::fromBase64(stored.mid(int(qstrlen(kMark))).toLatin1());
     if (blob.size() < kNonceLen + kTagLen) throw SecretError("a protected value is damaged");
+    const CryptoLibrary& c = cryptoLibrary();
     const QByteArray k = key();
     const QByteArray nonce = blob.left(kNonceLen);
     const QByteArray cipher = blob.mid(kNonceLen, blob.size() - kNonceLen - kTagLen);
     QByteArray tag = blob.right(kTagLen);
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherCtx ctx(c.EVP_CIPHER_CTX_new(), c.EVP_CIPHER_CTX_free);
     QByteArray out(cipher.size() + 16, '\0');
     int len = 0, fin = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(k), u(nonce)) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), o, &len, u(cipher), int(cipher.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), o + len, &fin) != 1)
+    if (!ctx || c.EVP_DecryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLen, nullptr) != 1 ||
+        c.EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(k), u(nonce)) != 1 ||
+        c.EVP_DecryptUpdate(ctx.get(), o, &len, u(cipher), int(cipher.size())) != 1 ||
+        c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagLen, tag.data()) != 1 ||
+        c.EVP_DecryptFinal_ex(ctx.get(), o + len, &fin) != 1)
         throw SecretError("a protected value does not match its key");
     out.resize(len + fin);
     return QString::fromUtf8(out);

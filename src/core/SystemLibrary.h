@@ -5,9 +5,15 @@
 // table of the functions called is filled from the installed library, found
 // by its soname; the installed headers still give the functions' types.
 
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <curl/curl.h>
+
+#include <cstddef>
+#include <memory>
 
 namespace SystemLibrary {
 
@@ -17,7 +23,42 @@ namespace SystemLibrary {
 // be opened or a function is missing; the addresses are then left null.
 bool load(const char* soname, const char* const* names, void** addresses, int count, QString* error);
 
+// The table of `soname`'s functions `names`, loaded at the first call (from
+// any thread) and kept for the life of the process: `fill(table, addresses)`
+// moves the addresses into it. When the library cannot serve, `fail(reason)`
+// is called, which throws; a later call tries again.
+template <class Table, std::size_t N, class Fill, class Fail>
+const Table& table(const char* soname, const char* const (&names)[N], Fill fill, Fail fail)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<Table>> loaded;
+    QMutexLocker lock(&mutex);
+    if (auto it = loaded.constFind(QByteArray(soname)); it != loaded.constEnd()) return **it;
+    void* addresses[N] = {};
+    QString error;
+    if (!load(soname, names, addresses, int(N), &error)) fail(error);
+    auto made = std::make_shared<Table>();
+    fill(*made, addresses);
+    loaded.insert(QByteArray(soname), made);
+    return *made;
+}
+
 }  // namespace SystemLibrary
+
+// A table of functions is a struct whose members have the functions' own
+// names and types, listed by a macro LIST(X) that calls X(name) for each:
+//   struct Table { LIST(QUTOVU_FUNCTION_SLOT) };
+// and is loaded with SystemLibrary::table through
+//   QUTOVU_LOAD_TABLE(Table, LIST, soname, fail).
+#define QUTOVU_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
+#define QUTOVU_FUNCTION_NAME(name) #name,
+#define QUTOVU_FUNCTION_FILL(name) t.name = reinterpret_cast<decltype(t.name)>(a[i++]);
+#define QUTOVU_LOAD_TABLE(Table, LIST, soname, fail)                                                \
+    [&]() -> const Table& {                                                                         \
+        static const char* const names[] = {LIST(QUTOVU_FUNCTION_NAME)};                            \
+        return SystemLibrary::table<Table>(                                                         \
+            soname, names, [](Table& t, void* const* a) { int i = 0; LIST(QUTOVU_FUNCTION_FILL) }, fail); \
+    }()
 
 // The mail sender's functions (libcurl), by the names they have without the
 // "curl_" prefix (the headers make a macro of curl_easy_setopt).

@@ -4,6 +4,8 @@
 // Calls read `pq().PQexec(...)`: the table's members have libpq's names and
 // types.
 
+#include "core/SystemLibrary.h"
+
 #include <libpq-fe.h>
 
 #define QUTOVU_PQ_FUNCTIONS(X)                                                                         \
@@ -16,9 +18,7 @@
     X(PQtransactionStatus) X(PQunescapeBytea)
 
 struct PqLibrary {
-#define QUTOVU_PQ_SLOT(name) decltype(&::name) name = nullptr;
-    QUTOVU_PQ_FUNCTIONS(QUTOVU_PQ_SLOT)
-#undef QUTOVU_PQ_SLOT
+    QUTOVU_PQ_FUNCTIONS(QUTOVU_FUNCTION_SLOT)
 };
 
 // The library of that soname, loaded at its first call. Throws DbError

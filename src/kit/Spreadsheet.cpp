@@ -1,6 +1,7 @@
 #include "Spreadsheet.h"
 
 #include "kit/CellFormats.h"
+#include "kit/WorkbookLibraries.h"
 #include "kit/XlsFormulas.h"
 
 #include <QDateTime>
@@ -8,9 +9,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <freexl.h>
 #include <memory>
-#include <zip.h>
 
 namespace Spreadsheet {
 
@@ -85,18 +84,19 @@ void setNumber(Sheet& s, int row, int col, double v, CellFormats::DateKind date,
 
 Sheet readXls(const QString& path, int maxRows, int maxCols)
 {
+    const FreexlLibrary& xl = freexlLibrary();
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), &h);
+    int rc = xl.freexl_open(name.constData(), &h);
     if (rc != FREEXL_OK) {
-        if (h) freexl_close(h);
+        if (h) xl.freexl_close(h);
         throw Error("cannot read the .xls workbook (error " + std::to_string(rc) + ")");
     }
-    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) throw Error("the workbook has no worksheet");
+    std::unique_ptr<const void, int (*)(const void*)> guard(h, xl.freexl_close);
+    if (xl.freexl_select_active_worksheet(h, 0) != FREEXL_OK) throw Error("the workbook has no worksheet");
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) throw Error("cannot read the worksheet");
+    if (xl.freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) throw Error("cannot read the worksheet");
     Sheet s;
     const unsigned int nr = std::min<unsigned int>(rows, unsigned(maxRows));
     if (rows > nr) s.countBeyond(int(rows - nr));
@@ -104,7 +104,7 @@ Sheet readXls(const QString& path, int maxRows, int maxCols)
     for (unsigned int r = 0; r < nr; ++r)
         for (unsigned int c = 0; c < nc; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, (unsigned short)c, &v) != FREEXL_OK) {
+            if (xl.freexl_get_cell_value(h, r, (unsigned short)c, &v) != FREEXL_OK) {
                 s.setProblem(int(r), int(c), unreadableCell());
                 continue;
             }
@@ -144,41 +144,41 @@ public:
     explicit Zip(const QString& path)
     {
         int err = 0;
-        z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        z_ = lib_.zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
         if (!z_) {
             zip_error_t e;
-            zip_error_init_with_code(&e, err);
-            const std::string text = zip_error_strerror(&e);
-            zip_error_fini(&e);
+            lib_.zip_error_init_with_code(&e, err);
+            const std::string text = lib_.zip_error_strerror(&e);
+            lib_.zip_error_fini(&e);
             throw Error("cannot open the .xlsx workbook: " + text);
         }
     }
-    ~Zip() { zip_discard(z_); }
+    ~Zip() { lib_.zip_discard(z_); }
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
-    bool has(const QString& name) const { return zip_name_locate(z_, name.toUtf8().constData(), 0) >= 0; }
+    bool has(const QString& name) const { return lib_.zip_name_locate(z_, name.toUtf8().constData(), 0) >= 0; }
     QByteArray read(const QString& name) const
     {
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(z_, n.constData(), 0, &st) != 0) throw Error("the workbook lacks " + n.toStdString());
+        lib_.zip_stat_init(&st);
+        if (lib_.zip_stat(z_, n.constData(), 0, &st) != 0) throw Error("the workbook lacks " + n.toStdString());
         checkUnpackedSize(name, st);
-        zip_file_t* f = zip_fopen(z_, n.constData(), 0);
+        zip_file_t* f = lib_.zip_fopen(z_, n.constData(), 0);
         if (!f) throw Error("cannot read " + n.toStdString());
         QByteArray out;
         char buf[65536];
         zip_int64_t got;
-        while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+        while ((got = lib_.zip_fread(f, buf, sizeof buf)) > 0) {
             // The sizes in the archive may lie: what is unpacked counts.
             if (quint64(out.size()) + quint64(got) > kMaxMemberBytes) {
-                zip_fclose(f);
+                lib_.zip_fclose(f);
                 throw Error(tooLargeText(name).toStdString());
             }
             out.append(buf, int(got));
         }
-        zip_fclose(f);
+        lib_.zip_fclose(f);
         if (got < 0) throw Error("cannot read " + n.toStdString());
         return out;
     }
@@ -206,6 +206,7 @@ public:
     }
 
 private:
+    const ZipLibrary& lib_ = zipLibrary();
     zip_t* z_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace TDMConv;
 
@@ -115,4 +116,35 @@ TEST(Ini, RoundTripWithChineseValuesAndBooleanRule)
     EXPECT_FALSE(s.ReadBool("IC", "ICzt"));
     EXPECT_TRUE(s.ReadBool("IC", "IClx"));  // anything but "0" is true
     EXPECT_EQ(s.ReadInteger("IC", "IClx", 3), 3);
+}
+
+TEST(Ini, ASaveOfUnchangedSettingsLeavesTheFileAsItIs)
+{
+    TestHome home;
+    const QString path = home.file("Sys_Setup.ini");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    IniFile ini = IniFile::sys_Setup();
+    ini.setAutoSave(false);
+    ini.WriteString("IC", "ICPWD", "口令");
+    ini.save();
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ini.WriteString("IC", "ICPWD", "口令");
+    ini.save();
+    EXPECT_EQ(inode(), first);  // not replaced
+
+    // A changed value, or a file that others may read, is written anew (and
+    // the owner's alone).
+    ini.WriteString("IC", "ICPWD", "新口令");
+    ini.save();
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(IniFile::sys_Setup().ReadString("IC", "ICPWD"), "新口令");
+    const ino_t changed = inode();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ini.save();
+    EXPECT_NE(inode(), changed);
+    EXPECT_FALSE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }

@@ -1,3 +1,4 @@
+#include "core/CryptoLibrary.h"
 #include "core/IniFile.h"
 #include "core/SecretStore.h"
 
@@ -69,4 +70,22 @@ TEST(SecretStore, PlainValueIsReadAsItStandsAndWrittenProtected)
     EXPECT_TRUE(text.contains("S_Pass=enc1:"));
     IniFile again(home.file("SysSetup.ini"));
     EXPECT_EQ(SecretStore::read(again, "Server", "S_Pass"), QStringLiteral("old-plain"));
+}
+
+TEST(SecretStore, ACipherLibraryThatCannotServeIsAReadableFailureEachTime)
+{
+    // Not there at all, or there without the cipher functions.
+    for (const char* soname : {"libqutovu-no-crypto.so.3", "libz.so.1"}) {
+        SCOPED_TRACE(soname);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                cryptoLibrary(soname);
+                FAIL() << "loaded a library that cannot serve";
+            } catch (const SecretError& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("无法加载加密组件 ") + QLatin1String(soname)))
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(&cryptoLibrary(), &cryptoLibrary());
 }

@@ -44,21 +44,63 @@ constexpr int kLinkRow = 26;     // height of a link row at its most
 constexpr int kLinkRowMin = 20;  // and at its least before a second column
 constexpr int kLinkPad = 8;
 
-void styleLink(QToolButton* b)
-{
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    static const QIcon bullet = Pictures::forCommand(QStringLiteral("link.bullet"));
-    if (!bullet.isNull()) {
-        b->setIcon(bullet);
-        b->setIconSize(QSize(14, 14));
-    } else {
-        b->setText(QStringLiteral("• ") + b->text());
+// A link: its bullet and its text in blue, red and underlined under the
+// mouse, on the panel's own background. Painted here rather than by a style
+// sheet, which would be parsed and matched for every link.
+class LinkButton : public QToolButton {
+public:
+    explicit LinkButton(QWidget* parent) : QToolButton(parent)
+    {
+        setAttribute(Qt::WA_Hover);  // repainted as the mouse comes and goes
+        setCursor(Qt::PointingHandCursor);
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        static const QIcon bullet = Pictures::forCommand(QStringLiteral("link.bullet"));
+        if (!bullet.isNull()) {
+            setIcon(bullet);
+            setIconSize(QSize(kBullet, kBullet));
+        }
     }
-    b->setStyleSheet(QStringLiteral("QToolButton { color: blue; border: none; text-align: left; padding: 1px; }"
-                                    "QToolButton:hover { color: #c00000; text-decoration: underline; }"));
-}
+
+    void setText(const QString& text) { QToolButton::setText(icon().isNull() ? QStringLiteral("• ") + text : text); }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        // As a tool button lays out its picture and text, with a padding of 1.
+        int w = fm.size(Qt::TextShowMnemonic, text()).width() + fm.horizontalAdvance(QLatin1Char(' ')) * 2;
+        int h = fm.height();
+        if (!icon().isNull()) {
+            w += kBullet + kGap;
+            h = qMax(h, kBullet);
+        }
+        return {w + 2 * kPadding, h + 2 * kPadding};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QRect area = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        if (!icon().isNull()) {
+            icon().paint(&p, QRect(area.left(), area.top() + (area.height() - kBullet) / 2, kBullet, kBullet));
+            area.setLeft(area.left() + kBullet + kGap);
+        }
+        const bool hot = underMouse() && isEnabled();
+        QFont f = font();
+        f.setUnderline(hot);
+        p.setFont(f);
+        p.setPen(!isEnabled() ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                 : hot        ? QColor(0xC0, 0x00, 0x00)
+                              : QColor(Qt::blue));
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    static constexpr int kBullet = 14;
+    static constexpr int kGap = 4;
+    static constexpr int kPadding = 1;
+};
 
 }  // namespace
 
@@ -98,10 +140,9 @@ PictureButton* HubFrame::addButton(const QString& name, const QString& face, con
 
 QToolButton* HubFrame::addLink(const QString& name, const QString& caption, const QString& commandId, int variant)
 {
-    auto* b = new QToolButton(RzPanel2);
+    auto* b = new LinkButton(RzPanel2);
     b->setObjectName(name);
     b->setText(caption);
-    styleLink(b);
     links_.push_back(b);
     connect(b, &QToolButton::clicked, this, [commandId, variant] { screens().run(commandId, variant); });
     if (!hubKey_.isEmpty()) screens().bindControl(hubKey_, name, commandId, variant);
@@ -383,10 +424,9 @@ TF_ReportBB::TF_ReportBB(QWidget* parent) : HubFrame(QString(), QStringLiteral("
         head->setStyleSheet(QStringLiteral("font-weight: bold; color: #1f4e8c; border-bottom: 1px solid #a9bfda;"));
         Group group{head, {}};
         for (int i = 0; i < 11 && groups[g][i].caption; ++i) {
-            auto* b = new QToolButton(RzPanel1);
+            auto* b = new LinkButton(RzPanel1);
             b->setObjectName(QStringLiteral("Label%1").arg(++n));
             b->setText(QString::fromUtf8(groups[g][i].caption));
-            styleLink(b);
             const QString id = QString::fromUtf8(groups[g][i].command);
             connect(b, &QToolButton::clicked, this, [id] { screens().run(id); });
             group.links.push_back(b);

@@ -47,6 +47,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QDialog>
 #include <QTabBar>
@@ -75,6 +77,40 @@ QToolButton* picture(QWidget* parent, const char* name, const QString& text, con
     b->setFixedSize(74, 78);
     return b;
 }
+
+// The navigation column's face: a soft gradient from left to right and a
+// line at its right edge. Painted here, not by a style sheet, so that its
+// buttons keep the plain style (a sheet on a parent restyles every child).
+class NavigationColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect face = rect().adjusted(0, 0, -1, 0);
+        QLinearGradient g(face.topLeft(), face.topRight());
+        g.setColorAt(0, QColor(0xE4, 0xED, 0xF8));
+        g.setColorAt(1, QColor(0xF5, 0xF8, 0xFC));
+        p.fillRect(face, g);
+        p.fillRect(QRect(face.right() + 1, 0, 1, height()), QColor(0xA9, 0xBF, 0xDA));
+    }
+};
+
+// The status bar's style: no frame around its items (each pane draws its
+// own). A style of its own rather than a style sheet, which would restyle
+// every pane.
+class PanesOwnFrames : public QProxyStyle {
+public:
+    explicit PanesOwnFrames(QObject* owner) { setParent(owner); }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameStatusBarItem) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 // A companion program that is not there, or does not start, says so.
 void companionMissing(const QString& program, const QString& what)
@@ -138,8 +174,8 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
-    // Each pane in a sunken frame of its own.
-    RzStatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // Each pane in a sunken frame of its own, none around it.
+    RzStatusBar1->setStyle(new PanesOwnFrames(RzStatusBar1));
     setStatusBar(RzStatusBar1);
     auto pane = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, RzStatusBar1);
@@ -160,7 +196,9 @@ TForm1::TForm1(IAccountChooser* chooser, QWidget* parent) : QMainWindow(parent),
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label1->setContentsMargins(6, 0, 6, 0);
-    Label1->setStyleSheet(QStringLiteral("color: blue;"));
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(blue);
     Label1->installEventFilter(this);
     RzStatusBar1->addPermanentWidget(Label1);
 
@@ -241,7 +279,13 @@ void TForm1::buildTopBar()
     row->setSpacing(4);
     auto* title = new QLabel(productTitle(), AdvPanel1);
     title->setObjectName(QStringLiteral("TitleLabel"));
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: #1f4e8c;"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor(0x1F, 0x4E, 0x8C));
+    title->setPalette(titlePalette);
     row->addWidget(title);
     row->addSpacing(16);
     AdvShapeButton2 = picture(AdvPanel1, "AdvShapeButton2", QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"), "Setup.AdvShapeButton4");
@@ -422,12 +466,9 @@ void TForm1::buildNavigation()
     auto* row = new QHBoxLayout(AdvTabSheet1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    AdvPanel2 = new QWidget(AdvTabSheet1);
+    AdvPanel2 = new NavigationColumn(AdvTabSheet1);
     AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
     AdvPanel2->setFixedWidth(183);
-    AdvPanel2->setStyleSheet(QStringLiteral("#AdvPanel2 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                            " stop:0 #e4edf8, stop:1 #f5f8fc); border-right: 1px solid #a9bfda; }"));
-    AdvPanel2->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(AdvPanel2);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 PictureButton::PictureButton(const QString& face, const QIcon& picture, QWidget* parent, Arrangement arrangement)
     : QToolButton(parent), picture_(picture), arrangement_(arrangement)
@@ -74,14 +75,19 @@ void PictureButton::leaveEvent(QEvent* e)
     QToolButton::leaveEvent(e);
 }
 
-void PictureButton::paintEvent(QPaintEvent*)
+QPixmap PictureButton::facePicture(const QSize& size, State s, qreal dpr)
 {
-    QPainter p(this);
+    // Buttons of one size share their faces: each is drawn once.
+    const QString key = QStringLiteral("PictureButton/%1x%2/%3/%4").arg(size.width()).arg(size.height()).arg(int(s)).arg(dpr);
+    QPixmap out;
+    if (QPixmapCache::find(key, &out)) return out;
+    out = QPixmap(size * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
-    const State s = state();
-    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-
-    // The face: a soft gradient, lighter when hot, deeper when pressed.
+    const QRectF frame = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5);
+    // A soft gradient, lighter when hot, deeper when pressed.
     QLinearGradient g(frame.topLeft(), frame.bottomLeft());
     switch (s) {
     case State::Normal:
@@ -102,6 +108,17 @@ void PictureButton::paintEvent(QPaintEvent*)
     p.fillPath(path, g);
     p.setPen(QPen(s == State::Normal ? QColor(0x9F, 0xB6, 0xD2) : QColor(0x3A, 0x78, 0xC0), 1));
     p.drawPath(path);
+    p.end();
+    QPixmapCache::insert(key, out);
+    return out;
+}
+
+void PictureButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const State s = state();
+    p.drawPixmap(0, 0, facePicture(size(), s, devicePixelRatioF()));
 
     const int shift = s == State::Pressed ? kPressedShift : 0;
     QRect area = rect().adjusted(4 + shift, 4 + shift, -4 + shift, -4 + shift);

@@ -23,6 +23,9 @@ public:
     State state() const;
     // The picture as drawn in a state; the hot one is lighter.
     static QPixmap statePicture(const QPixmap& normal, State s);
+    // The face (its rounded frame and gradient) of a button of that size in
+    // a state, drawn once for all buttons of the size.
+    static QPixmap facePicture(const QSize& size, State s, qreal devicePixelRatio);
     // How far the picture and the text move while pressed.
     static constexpr int kPressedShift = 2;
 

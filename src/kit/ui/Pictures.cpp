@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
@@ -138,13 +139,22 @@ public:
     {
         if (files_.empty() || size.isEmpty()) return {};
         const QString& file = best(size).second;
+        // Read once, and scaled once to each size shown. The theme's
+        // pictures are PNG files: read as such, no image plugin is asked.
+        const QString scaledKey = file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
         QPixmap pm;
-        if (!QPixmapCache::find(file, &pm)) {
-            if (!pm.load(file)) return {};
-            QPixmapCache::insert(file, pm);
+        if (!QPixmapCache::find(scaledKey, &pm)) {
+            if (!QPixmapCache::find(file, &pm)) {
+                const QImage img = QImageReader(file, "png").read();
+                if (img.isNull()) return {};
+                pm = QPixmap::fromImage(img);
+                QPixmapCache::insert(file, pm);
+            }
+            if (pm.width() > size.width() || pm.height() > size.height()) {
+                pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                QPixmapCache::insert(scaledKey, pm);
+            }
         }
-        if (pm.width() > size.width() || pm.height() > size.height())
-            pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (mode != QIcon::Normal && qApp) {
             QStyleOption opt(0);
             opt.palette = QApplication::palette();

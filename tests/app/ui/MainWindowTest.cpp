@@ -166,8 +166,9 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
                           static_cast<QWidget*>(w->F_hygl1.made()), static_cast<QWidget*>(w->F_ReportBB1.made()),
                           static_cast<QWidget*>(w->F_wx1.made()), static_cast<QWidget*>(w->F_Often1.made())})
         EXPECT_EQ(made, nullptr);
-    // Nor are the server's client library and the mail sender's loaded.
-    for (const char* library : {"libpq.so.5", "libcurl.so.4"}) {
+    // Nor are the server's client library, the mail sender's, the workbook
+    // readers' and the cipher library loaded.
+    for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4", "libcrypto.so.3"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << library;
         if (loaded) dlclose(loaded);
@@ -198,6 +199,34 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
     EXPECT_EQ(sale->RzPanel1->geometry(), w->F_Purchase1->RzPanel1->geometry());
     EXPECT_EQ(sale->RzPanel2->pos(), w->F_Purchase1->RzPanel2->pos());
     EXPECT_EQ(sale->RzPanel2->width(), w->F_Purchase1->RzPanel2->width());
+}
+
+TEST_F(MainWindowTest, ALinkIsBlueAndRedUnderTheMouse)
+{
+    auto w = shownWindow();
+    const QList<QToolButton*> links = w->F_Purchase1->RzPanel2->findChildren<QToolButton*>();
+    ASSERT_FALSE(links.isEmpty());
+    QToolButton* link = links.first();
+    // Pixels of the text's colour: blue, or the red of a link under the mouse.
+    auto inks = [&] {
+        const QImage img = link->grab().toImage();
+        int blue = 0, red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.blue() > 180 && c.red() < 90 && c.green() < 90) ++blue;
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+            }
+        return std::pair{blue, red};
+    };
+    const auto [blue, red] = inks();
+    EXPECT_GT(blue, 10);
+    EXPECT_EQ(red, 0);
+    QTest::mouseMove(link, link->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->underMouse(); }, 1000));
+    const auto [blueHot, redHot] = inks();
+    EXPECT_EQ(blueHot, 0);
+    EXPECT_GT(redHot, 10);
 }
 
 TEST_F(MainWindowTest, TheRepairHubOpensTheRepairOrderBehindItsRight)
