@@ -161,6 +161,27 @@ public:
             for (int i = 1; i < c.columnCount(); ++i) row.push_back(c.value(i));
         });
     }
+    // The same for every goods with a category, joined here: the cells of
+    // `goodsColumns` (after P_ID and P_Specifications in `select P_ID,
+    // P_Specifications, <goodsColumns> from PartBasic`), then the category's
+    // name and, with `categoryCode`, its code.
+    SeenGoods(DbConnection& db, const QString& goodsColumns, bool categoryCode, const LineKeys& codes) : rowOf_(codes.size(), -1)
+    {
+        const CategoryRows categories(db);
+        db.eachRow(QStringLiteral("select P_ID, P_Specifications") + goodsColumns + QStringLiteral(" from PartBasic"), {},
+                   [&](const RowCursor& c) {
+                       const uint32_t k = codes.find(c.utf8(0));
+                       if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
+                       const int category = categories.find(c.utf8(1), c.isNull(1));
+                       if (category < 0) return;  // as the join leaves it out
+                       rowOf_[k] = int(cells_.size());
+                       std::vector<Value>& row = cells_.emplace_back();
+                       row.reserve(size_t(c.columnCount()));
+                       for (int i = 2; i < c.columnCount(); ++i) row.push_back(c.value(i));
+                       row.push_back(categories.name(category));
+                       if (categoryCode) row.push_back(categories.code(category));
+                   });
+    }
     const std::vector<Value>* of(uint32_t code) const
     {
         return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code])] : nullptr;
@@ -170,6 +191,19 @@ private:
     std::vector<int> rowOf_;
     std::vector<std::vector<Value>> cells_;
 };
+
+// Whether a goods filter is set.
+bool filtersGoods(const Filter& f) { return !f.categories.isEmpty() || !f.text.trimmed().isEmpty(); }
+
+// The filtered goods with their category: P_ID, then `columns` of PartBasic
+// p joined with Part_Class k.
+BoundQuery goodsQuery(const Filter& f, const QString& columns)
+{
+    BoundQuery q(QStringLiteral("select p.P_ID, ") + columns
+                 + QStringLiteral(" from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("p.P_ID"), true, true);
+    return q;
+}
 
 }  // namespace
 
@@ -230,10 +264,8 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         s.thsl += abs;
         s.amount += c.money(4) * abs;
     });
-    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
-                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const SeenGoods goods(db, gq, codes);
+    const SeenGoods goods = filtersGoods(f) ? SeenGoods(db, goodsQuery(f, QStringLiteral("p.P_Name, p.P_Type, k.NoteName")), codes)
+                                            : SeenGoods(db, QStringLiteral(", P_Name, P_Type"), false, codes);
     // Per goods shown: purchases before returns, units in order, the first
     // group gives the goods' unit and its average price.
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
@@ -307,10 +339,8 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
     const KindSums sums(db, q, 1);
-    BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
-                                 " where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const SeenGoods goods(db, gq, sums.texts[0]);
+    const SeenGoods goods = filtersGoods(f) ? SeenGoods(db, goodsQuery(f, QStringLiteral("k.NoteName, k.Child_Num")), sums.texts[0])
+                                            : SeenGoods(db, QString(), true, sums.texts[0]);
     // Per category name, kind and category, in category order.
     LineKeys names, ids;
     std::vector<std::pair<uint32_t, uint32_t>> categoryOf(sums.texts[0].size(), {LineKeys::kNone, LineKeys::kNone});
@@ -611,7 +641,9 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        const uint32_t k = codes.keyOf(c, 0);
+        // Goods not bought get no key; a null code meets no goods.
+        const QByteArrayView code = c.utf8(0);
+        const uint32_t k = code.isEmpty() && c.isNull(0) ? LineKeys::kNone : codes.find(code);
         if (k >= bought) return;
         sold[k].add(c, 1);
         cost[k] += c.money(1) * c.money(4);
@@ -658,6 +690,7 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
+    out.reserve(order.size());
     for (size_t i = 0; i < order.size();) {
         const Group& first = groups[order[i].second];
         LineSums sums = first.sums;
