@@ -51,6 +51,10 @@ public:
         return k < 0 ? kNone : keyOfFolded_[size_t(k)];
     }
 
+    // Keys only compared, never shown: their texts are not made (text()
+    // gives null). Set before the first key.
+    void withoutTexts() { makeTexts_ = false; }
+
     // The key of the null text, or kNone when none was read.
     uint32_t nullKeyRead() const { return nullKey_ < 0 ? kNone : uint32_t(nullKey_); }
 
@@ -121,7 +125,8 @@ private:
             keyOfFolded_.push_back(uint32_t(texts_.size()));
             foldedAt_.push_back(uint32_t(foldedBytes_.size()));
             foldedBytes_ += scratch_;
-            texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
+            if (makeTexts_) texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
+            else texts_.emplace_back();
         }
         const uint32_t k = keyOfFolded_[size_t(t)];
         keyOf_.push_back(k);
@@ -143,6 +148,7 @@ private:
     std::vector<uint32_t> foldedAt_;  // by key
     std::vector<Value> texts_;             // by key
     int64_t nullKey_ = -1;
+    bool makeTexts_ = true;
     std::string last_;  // the text last looked up, and its key
     uint32_t lastKey_ = kNone;
 };

@@ -155,10 +155,9 @@ public:
         db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
             const uint32_t k = codes.find(c.utf8(0));
             if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
-            rowOf_[k] = int(cells_.size());
-            std::vector<Value>& row = cells_.emplace_back();
-            row.reserve(size_t(c.columnCount() - 1));
-            for (int i = 1; i < c.columnCount(); ++i) row.push_back(c.value(i));
+            rowOf_[k] = int(goods_++);
+            for (int i = 1; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+            width_ = size_t(c.columnCount() - 1);
         });
     }
     // The same for every goods with a category, joined here: the cells of
@@ -174,22 +173,25 @@ public:
                        if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
                        const int category = categories.find(c.utf8(1), c.isNull(1));
                        if (category < 0) return;  // as the join leaves it out
-                       rowOf_[k] = int(cells_.size());
-                       std::vector<Value>& row = cells_.emplace_back();
-                       row.reserve(size_t(c.columnCount()));
-                       for (int i = 2; i < c.columnCount(); ++i) row.push_back(c.value(i));
-                       row.push_back(categories.name(category));
-                       if (categoryCode) row.push_back(categories.code(category));
+                       rowOf_[k] = int(goods_++);
+                       for (int i = 2; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+                       cells_.push_back(categories.name(category));
+                       if (categoryCode) cells_.push_back(categories.code(category));
+                       width_ = size_t(c.columnCount() - 1 + (categoryCode ? 1 : 0));
                    });
     }
-    const std::vector<Value>* of(uint32_t code) const
+    // The goods' cells, or null when it has none.
+    const Value* of(uint32_t code) const
     {
-        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code])] : nullptr;
+        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code]) * width_] : nullptr;
     }
+    // The cells a goods has.
+    size_t width() const { return width_; }
 
 private:
     std::vector<int> rowOf_;
-    std::vector<std::vector<Value>> cells_;
+    std::vector<Value> cells_;  // a goods' cells side by side, goods after goods
+    size_t goods_ = 0, width_ = 0;
 };
 
 // Whether a goods filter is set.
@@ -305,9 +307,9 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
     out.reserve(rows.size());
     for (const Row& r : rows) {
-        const std::vector<Value>& g = *goods.of(r.code);
-        std::vector<Value>& row = out.newRow();
-        for (const Value& v : {codes.text(r.code), g[0], units.text(r.unit), g[1], g[2]}) row.push_back(v);
+        const Value* g = goods.of(r.code);
+        auto& row = out.newRow();
+        for (const Value* v : {&codes.text(r.code), &g[0], &units.text(r.unit), &g[1], &g[2]}) row.push_back(*v);
         for (const Money m : {r.jhsl, r.thsl, r.zsl, r.dj, r.zje}) row.emplace_back(m);
     }
     return out;
@@ -315,6 +317,7 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
+    for (int i = 0; i < keys; ++i) texts[i].withoutTexts();
     // The groups of a first key are chained from it: a first key has few.
     KeyChains chains;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
@@ -347,12 +350,12 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     std::vector<NamedGroup> groups;
     std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
     for (const KindSums::Group& s : sums.groups) {
-        const std::vector<Value>* g = goods.of(s.key[0]);
+        const Value* g = goods.of(s.key[0]);
         if (!g) continue;
         auto& [n, i] = categoryOf[s.key[0]];
         if (n == LineKeys::kNone) {
-            const Value& name = (*g)[0];
-            const Value& id = (*g)[1];
+            const Value& name = g[0];
+            const Value& id = g[1];
             n = names.key(name.toString().toUtf8(), name.isNull());
             i = ids.key(id.toString().toUtf8(), id.isNull());
         }
@@ -382,17 +385,24 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.insert(fold(c.utf8(0))); });
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
-    LineKeys names, ids, codes;
-    std::vector<int8_t> onFile;  // by code key
+    LineKeys names, ids;
     std::vector<NamedGroup> groups;
+    // Whether the line's goods is on file, kept while the code repeats.
+    std::string lastCode;
+    bool lastRead = false, lastOnFile = false;
     // A supplier's groups are chained from its id; a line of the group of
     // the line before it finds it at once.
     KeyChains chains;
     uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t code = codes.keyOf(c, 2);
-        if (code == onFile.size()) onFile.push_back(shown.find(fold(c.utf8(2))) >= 0 ? 1 : 0);
-        if (!onFile[code]) return;
+        // A null code reads as the empty text, as before.
+        const QByteArrayView code = c.utf8(2);
+        if (!lastRead || QByteArrayView(lastCode) != code) {
+            lastCode.assign(code.data(), size_t(code.size()));
+            lastOnFile = shown.find(fold(code)) >= 0;
+            lastRead = true;
+        }
+        if (!lastOnFile) return;
         const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
         const int64_t kind = c.integer(3);
         const auto same = [&](uint32_t at) { return groups[at].name == name && groups[at].id == id && groups[at].kind == kind; };
@@ -517,11 +527,11 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     for (size_t i = 0, end = 0; i < groups.size(); i = end) {
         const uint32_t g = groups[i].goods;
         while (end < groups.size() && groups[end].goods == g) ++end;
-        const std::vector<Value>* cells = goods.of(g);
+        const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
-        for (const Value& v : *cells) row.push_back(v);
+        row.insert(row.end(), cells, cells + goods.width());
         row.resize(30, Value(Money()));
         Money zsl, zje;
         for (size_t k = i; k < end; ++k) {
@@ -701,13 +711,13 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
             sums.je += g.sums.je;
         }
         const uint32_t k = first.code;
-        const std::vector<Value>& g = *goods.of(k);
+        const Value* g = goods.of(k);
         const Money xszje = sold[k].je, xscb = cost[k];
-        std::vector<Value>& r = out.newRow();
+        auto& r = out.newRow();
         r.push_back(ids.text(first.id));
         r.push_back(names.text(first.name));
         r.push_back(codes.text(k));
-        for (const Value& v : g) r.push_back(v);
+        r.insert(r.end(), g, g + goods.width());
         for (const Money m : {sums.sl, sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;

@@ -179,7 +179,7 @@ ResultSet summary(DbConnection& db, const Filter& f)
     };
     LineKeys codes, units;
     std::vector<Group> groups;
-    QHash<uint64_t, uint32_t> at;
+    KeyChains unitsOf;  // a goods' groups, chained from its code key
     SpelledSums<Sums> lines;
     std::vector<uint32_t> groupOf;  // by spelling
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
@@ -192,13 +192,8 @@ ResultSet summary(DbConnection& db, const Filter& f)
         Sums& s = lines.sums(added);
         if (added) {
             const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
-            const uint64_t key = (uint64_t(g) << 32) | u;
-            auto it = at.constFind(key);
-            if (it == at.constEnd()) {
-                it = at.insert(key, uint32_t(groups.size()));
-                groups.push_back(Group{g, u, {}});
-            }
-            groupOf.push_back(*it);
+            groupOf.push_back(unitsOf.find(
+                g, [&](uint32_t at) { return groups[at].unit == u; }, [&] { groups.push_back(Group{g, u, {}}); }));
         }
         // A null reads as zero and adds nothing, as sum() leaves it out.
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
