@@ -3,7 +3,7 @@
 // the least work the database does for the same lines (the raw API reading
 // the period's purchase movements).
 
-#include "PeriodBench.h"
+#include "PeriodReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierAccounts.h"
@@ -20,59 +20,21 @@ PurchaseAnalyses::Filter periodOf(int64_t days)
     return f;
 }
 
-// A baseline: selects read in turn, each with the columns whose texts are
-// decoded (the view shows that text for every line it reads); the other
-// texts are read as bytes, numbers as numbers.
-struct Read {
-    const char* sql;
-    uint64_t decoded = 0;  // bit c: column c
-};
-using Reads = std::vector<Read>;
-constexpr uint64_t kEveryText = ~uint64_t(0);
-constexpr uint64_t columns(std::initializer_list<int> cs)
-{
-    uint64_t m = 0;
-    for (const int c : cs) m |= uint64_t(1) << c;
-    return m;
-}
-
-int64_t rawReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to)
-{
-    int64_t sink = 0;
-    for (const Read& r : reads) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, r.sql, -1, &st, nullptr);
-        if (sqlite3_bind_parameter_count(st) >= 2) {
-            sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_STATIC);
-        }
-        const int cols = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-                case SQLITE_FLOAT: sink += int64_t(sqlite3_column_double(st, c)); break;
-                case SQLITE_TEXT:
-                    if (r.decoded >> c & 1)
-                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-                    else
-                        sink += sqlite3_column_bytes(st, c);
-                    break;
-                default: break;
-                }
-            }
-        sqlite3_finalize(st);
-    }
-    return sink;
-}
-
+// Against the cheapest of the baseline's forms; `old`, where given, is the
+// baseline before it was corrected, printed beside.
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
-         const Reads& baseline)
+         const std::vector<RawForm>& forms, const Reads* old = nullptr)
 {
     DbConnection& db = history();
     const auto f = periodOf(state.range(0));
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
-                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, baseline, a, b); });
+    RawPeriodRead before;
+    if (old) before = [old](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, *old, a, b); };
+    cheapestFormBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, forms, before);
+}
+void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
+         const Reads& baseline)
+{
+    run(state, label, view, {RawForm{"reads", baseline}});
 }
 
 // Each baseline reads what its view shows or adds up (a filter's column
@@ -85,11 +47,18 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
 const Reads kGoodsLines{{"select P_ID, T_P_Unit, Zt, Sl, Dj" PERIOD_LINES},
                         {"select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications",
                          columns({1, 2, 3})}};
+// The same goods read apart from their categories, joined in memory.
+const Reads kGoodsLinesApart{{"select P_ID, T_P_Unit, Zt, Sl, Dj" PERIOD_LINES},
+                             {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", columns({2, 3})},
+                             {"select Child_Num, NoteName from Part_Class", columns({1})}};
 // By category: discounted amounts per goods and kind, with the goods'
 // category and its name.
 const Reads kCategoryLines{
     {"select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES},
     {"select p.P_ID, k.Child_Num, k.NoteName from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications", columns({1, 2})}};
+const Reads kCategoryLinesApart{{"select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES},
+                                {"select P_ID, P_Specifications from PartBasic"},
+                                {"select Child_Num, NoteName from Part_Class", columns({0, 1})}};
 // By supplier: the same per supplier; lines of goods no longer on file are
 // left out, so the goods' codes are read too.
 const Reads kSupplierLines{{"select DW_ID, DW_Name, P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES}, {"select P_ID from PartBasic"}};
@@ -128,19 +97,26 @@ const Reads kSerialStock{{"select b.Date_Time, b.DW_Name, b.DW_ID, h.P_ID, b.ch,
                           " and h.ch <> '' and b.ch = h.ch and +b.Zt = 2 and b.ch <> ''",
                           kEveryText},
                          {"select P_ID, P_Name from PartBasic", columns({1})}};
+// The events list shows its documents newest first: they are read in the
+// list's order (before, in any order: kHeadsUnordered, printed beside).
 const Reads kHeads{{"select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je, YFK_JE,"
-                    " Settlement, bz, Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2",
+                    " Settlement, bz, Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 order by Date_Time desc, id desc",
                     kEveryText}};
+const Reads kHeadsUnordered{{"select id, dj_zt, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, Personnel_Name, YF_je, SF_je, YH_je,"
+                             " YFK_JE, Settlement, bz, Sm from PJ_RK where Date_Time >= ?1 and Date_Time < ?2",
+                             kEveryText}};
 // The accounts summary shows a row per supplier.
 const Reads kHeadSums{{"select Provide_id, Provide_Name, YF_je, SF_je, YH_je, YFK_JE from PJ_RK where Date_Time >= ?1 and Date_Time < ?2"}};
 
 void BM_PurchaseSummaryByGoods(benchmark::State& s)
 {
-    run(s, "按商品汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByGoods(db, f).rowCount(); }, kGoodsLines);
+    run(s, "按商品汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByGoods(db, f).rowCount(); },
+        {{"joined", kGoodsLines}, {"apart", kGoodsLinesApart}});
 }
 void BM_PurchaseSummaryByCategory(benchmark::State& s)
 {
-    run(s, "按商品类型汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByCategory(db, f).rowCount(); }, kCategoryLines);
+    run(s, "按商品类型汇总", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::summaryByCategory(db, f).rowCount(); },
+        {{"joined", kCategoryLines}, {"apart", kCategoryLinesApart}});
 }
 void BM_PurchaseSummaryBySupplier(benchmark::State& s)
 {
@@ -160,7 +136,8 @@ void BM_SupplierSerialSales(benchmark::State& s)
 }
 void BM_SupplierEvents(benchmark::State& s)
 {
-    run(s, "供货商事件跟踪", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::events(db, f, 0).rowCount(); }, kHeads);
+    run(s, "供货商事件跟踪", [](DbConnection& db, const auto& f) { return PurchaseAnalyses::events(db, f, 0).rowCount(); },
+        {{"ordered", kHeads}}, &kHeadsUnordered);
 }
 void BM_SupplierAccountsSummary(benchmark::State& s)
 {

@@ -3,7 +3,7 @@
 // least work the database does for the same rows (the raw API reading the
 // period's purchase headers or movement lines).
 
-#include "PeriodBench.h"
+#include "PeriodReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseQuery.h"
 
@@ -30,12 +30,31 @@ const char* const kHeads =
     "select id, Date_Time, Provide_id, Provide_Name, W_Name, InvoiceNO, U_Name, YF_je, SF_je, YH_je, YFK_JE, Personnel_Name, Settlement, bz,"
     " dj_zt from PJ_RK where Date_Time >= ?1 and Date_Time < ?2 and dj_zt in (1, 2) order by Date_Time desc, id desc";
 // The summary: quantities and amounts per goods and unit, with the goods'
-// name, type and category.
+// name, type and category name, those texts decoded as the view shows them
+// (the group keys' texts are shown per group, so the lines' are bytes); the
+// goods joined with their categories, or read apart and joined in memory.
+#define PERIOD_LINES " from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+const Reads kSumsJoined{
+    {"select P_ID, T_P_Unit, Sl, Dj" PERIOD_LINES},
+    {"select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications",
+     columns({1, 2, 3})}};
+const Reads kSumsApart{{"select P_ID, T_P_Unit, Sl, Dj" PERIOD_LINES},
+                       {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", columns({2, 3})},
+                       {"select Child_Num, NoteName from Part_Class", columns({1})}};
+// The same with every goods text read as bytes, as the baseline stood before.
 const char* const kSums =
     "select P_ID, T_P_Unit, Sl, Dj from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
     " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications";
 // The category table: quantities and discounted amounts per goods and kind,
-// with the goods' category name.
+// with the goods' category name (decoded, as the table shows it).
+const Reads kCategorySumsJoined{
+    {"select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES},
+    {"select p.P_ID, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications", columns({1})}};
+const Reads kCategorySumsApart{{"select P_ID, Zt, Sl, Dj, dzl" PERIOD_LINES},
+                               {"select P_ID, P_Specifications from PartBasic"},
+                               {"select Child_Num, NoteName from Part_Class", columns({1})}};
+// The same with the category names read as bytes, as the baseline stood
+// before.
 const char* const kCategorySums =
     "select P_ID, Zt, Sl, Dj, dzl from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
     " union all select p.P_ID, k.NoteName, null, null, null from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications";
@@ -44,13 +63,28 @@ const char* const kFlow =
     " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
     " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null, null, null, null, null, null from PartBasic";
 
+// Against the cheaper of the joined and the apart forms, with the old
+// baseline (one select, texts as bytes) printed beside.
+void runForms(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
+              const Reads& joined, const Reads& apart, const char* old)
+{
+    DbConnection& db = history();
+    PurchaseQuery::Filter f;
+    f.from = QDate(2021, 6, 1);
+    f.to = f.from.addDays(int(state.range(0)) - 1);
+    const QByteArray oldSql(old);
+    cheapestFormBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
+                      {{"joined", joined}, {"apart", apart}},
+                      [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, oldSql, a, b); });
+}
+
 void BM_PurchaseQueryDocuments(benchmark::State& s)
 {
     run(s, "进退货单查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::documents(db, f).rowCount(); }, kHeads, true);
 }
 void BM_PurchaseQuerySummary(benchmark::State& s)
 {
-    run(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); }, kSums);
+    runForms(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); }, kSumsJoined, kSumsApart, kSums);
 }
 void BM_PurchaseQueryFlow(benchmark::State& s)
 {
@@ -58,7 +92,8 @@ void BM_PurchaseQueryFlow(benchmark::State& s)
 }
 void BM_PurchaseQueryByCategory(benchmark::State& s)
 {
-    run(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kCategorySums);
+    runForms(s, "进货分类查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::byCategory(db, f).rowCount(); }, kCategorySumsJoined,
+             kCategorySumsApart, kCategorySums);
 }
 
 }  // namespace

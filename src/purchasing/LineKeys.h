@@ -8,6 +8,7 @@
 
 #include "core/ByteKeys.h"
 #include "core/Value.h"
+#include "db/DbConnection.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LineKeys {
@@ -41,28 +43,48 @@ public:
     // The key of a text read before (not null), or kNone.
     uint32_t find(QByteArrayView bytes) const
     {
-        const int n = spellings_.find(bytes);
-        if (n >= 0) return keyOf_[size_t(n)];
+        // One probe of the folded texts (a spelling's key is its folded
+        // text's), where most texts looked up were never read.
         scratch_.clear();
         appendNocase(scratch_, bytes);
         const int k = folded_.find(scratch_);
         return k < 0 ? kNone : keyOfFolded_[size_t(k)];
     }
 
+    // Keys only compared, never shown: their texts are not made (text()
+    // gives null). Set before the first key.
+    void withoutTexts() { makeTexts_ = false; }
+
+    // The key of the null text, or kNone when none was read.
+    uint32_t nullKeyRead() const { return nullKey_ < 0 ? kNone : uint32_t(nullKey_); }
+
     size_t size() const { return texts_.size(); }
     // The first spelling read of a key (null for the null key).
     const Value& text(uint32_t k) const { return texts_[k]; }
-    // The place of each key in the texts' sorted order.
+    // The place of each key in the texts' sorted order. Keys are compared
+    // on their first eight folded bytes as one number, and on all their
+    // bytes only when those are the same.
     std::vector<uint32_t> ranks() const
     {
-        std::vector<uint32_t> order(texts_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const bool an = int64_t(a) == nullKey_, bn = int64_t(b) == nullKey_;
-            return an != bn ? an : foldedTexts_[a] < foldedTexts_[b];
+        struct Head {
+            uint64_t prefix;
+            uint32_t key;
+        };
+        std::vector<Head> order(texts_.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string_view t = foldedText(uint32_t(i));
+            uint64_t p = 0;
+            for (size_t b = 0; b < 8; ++b) p = p << 8 | (b < t.size() ? uint8_t(t[b]) : 0);
+            order[i] = Head{p, uint32_t(i)};
+        }
+        std::sort(order.begin(), order.end(), [&](const Head& a, const Head& b) {
+            const bool an = int64_t(a.key) == nullKey_, bn = int64_t(b.key) == nullKey_;
+            if (an != bn) return an;
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            return foldedText(a.key) < foldedText(b.key);
         });
         std::vector<uint32_t> rank(texts_.size());
-        for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = uint32_t(i);
+        for (size_t i = 0; i < order.size(); ++i) rank[order[i].key] = uint32_t(i);
         return rank;
     }
 
@@ -71,7 +93,7 @@ private:
     {
         if (nullKey_ < 0) {
             nullKey_ = int64_t(texts_.size());
-            foldedTexts_.emplace_back();
+            foldedAt_.push_back(uint32_t(foldedBytes_.size()));
             texts_.emplace_back();
         }
         return uint32_t(nullKey_);
@@ -95,14 +117,16 @@ private:
         if (!added) return keyOf_[size_t(n)];
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
-        QByteArray f;
-        appendNocase(f, bytes);
+        scratch_.clear();
+        appendNocase(scratch_, bytes);
         bool newText = false;
-        const int t = folded_.insert(f, &newText);
+        const int t = folded_.insert(scratch_, &newText);
         if (newText) {
             keyOfFolded_.push_back(uint32_t(texts_.size()));
-            foldedTexts_.push_back(f);
-            texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
+            foldedAt_.push_back(uint32_t(foldedBytes_.size()));
+            foldedBytes_ += scratch_;
+            if (makeTexts_) texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
+            else texts_.emplace_back();
         }
         const uint32_t k = keyOfFolded_[size_t(t)];
         keyOf_.push_back(k);
@@ -114,9 +138,17 @@ private:
     ByteKeys folded_;                     // each text as the database compares it
     std::vector<uint32_t> keyOfFolded_;   // by folded text
     mutable std::string scratch_;
-    std::vector<QByteArray> foldedTexts_;  // by key
+    // A key's folded text (empty for the null key), its bytes in one string.
+    std::string_view foldedText(uint32_t k) const
+    {
+        const size_t at = foldedAt_[k], end = k + 1 < foldedAt_.size() ? foldedAt_[k + 1] : foldedBytes_.size();
+        return std::string_view(foldedBytes_).substr(at, end - at);
+    }
+    std::string foldedBytes_;
+    std::vector<uint32_t> foldedAt_;  // by key
     std::vector<Value> texts_;             // by key
     int64_t nullKey_ = -1;
+    bool makeTexts_ = true;
     std::string last_;  // the text last looked up, and its key
     uint32_t lastKey_ = kNone;
 };
@@ -149,4 +181,45 @@ public:
 
 private:
     std::vector<uint32_t> first_, next_;
+};
+
+// The goods categories (Part_Class) read once, found by a goods' category
+// code as a join on Child_Num meets them: codes equal without regard to
+// latin case, the first category by ID standing for its code, a null
+// matching none. A goods read joins its category here in place of a look-up
+// in the categories' index for every goods.
+class CategoryRows {
+public:
+    explicit CategoryRows(DbConnection& db)
+    {
+        std::string folded;
+        db.eachRow(QStringLiteral("select Child_Num, NoteName from Part_Class order by ID"), {}, [&](const RowCursor& c) {
+            if (c.isNull(0)) return;
+            folded.clear();
+            appendNocase(folded, c.utf8(0));
+            bool added = false;
+            codes_.insert(folded, &added);
+            if (!added) return;
+            rows_.push_back({c.value(0), c.value(1)});
+        });
+    }
+    // The category row of `code`, or -1.
+    int find(QByteArrayView code, bool null) const
+    {
+        if (null) return -1;
+        scratch_.clear();
+        appendNocase(scratch_, code);
+        return codes_.find(scratch_);
+    }
+    // The row's Child_Num and NoteName cells.
+    const Value& code(int r) const { return rows_[size_t(r)].code; }
+    const Value& name(int r) const { return rows_[size_t(r)].name; }
+
+private:
+    struct Row {
+        Value code, name;
+    };
+    ByteKeys codes_;  // folded, numbered as rows_
+    std::vector<Row> rows_;
+    mutable std::string scratch_;
 };

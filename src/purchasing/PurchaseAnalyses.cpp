@@ -155,21 +155,57 @@ public:
         db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
             const uint32_t k = codes.find(c.utf8(0));
             if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
-            rowOf_[k] = int(cells_.size());
-            std::vector<Value>& row = cells_.emplace_back();
-            row.reserve(size_t(c.columnCount() - 1));
-            for (int i = 1; i < c.columnCount(); ++i) row.push_back(c.value(i));
+            rowOf_[k] = int(goods_++);
+            for (int i = 1; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+            width_ = size_t(c.columnCount() - 1);
         });
     }
-    const std::vector<Value>* of(uint32_t code) const
+    // The same for every goods with a category, joined here: the cells of
+    // `goodsColumns` (after P_ID and P_Specifications in `select P_ID,
+    // P_Specifications, <goodsColumns> from PartBasic`), then the category's
+    // name and, with `categoryCode`, its code.
+    SeenGoods(DbConnection& db, const QString& goodsColumns, bool categoryCode, const LineKeys& codes) : rowOf_(codes.size(), -1)
     {
-        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code])] : nullptr;
+        const CategoryRows categories(db);
+        db.eachRow(QStringLiteral("select P_ID, P_Specifications") + goodsColumns + QStringLiteral(" from PartBasic"), {},
+                   [&](const RowCursor& c) {
+                       const uint32_t k = codes.find(c.utf8(0));
+                       if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
+                       const int category = categories.find(c.utf8(1), c.isNull(1));
+                       if (category < 0) return;  // as the join leaves it out
+                       rowOf_[k] = int(goods_++);
+                       for (int i = 2; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+                       cells_.push_back(categories.name(category));
+                       if (categoryCode) cells_.push_back(categories.code(category));
+                       width_ = size_t(c.columnCount() - 1 + (categoryCode ? 1 : 0));
+                   });
     }
+    // The goods' cells, or null when it has none.
+    const Value* of(uint32_t code) const
+    {
+        return code < rowOf_.size() && rowOf_[code] >= 0 ? &cells_[size_t(rowOf_[code]) * width_] : nullptr;
+    }
+    // The cells a goods has.
+    size_t width() const { return width_; }
 
 private:
     std::vector<int> rowOf_;
-    std::vector<std::vector<Value>> cells_;
+    std::vector<Value> cells_;  // a goods' cells side by side, goods after goods
+    size_t goods_ = 0, width_ = 0;
 };
+
+// Whether a goods filter is set.
+bool filtersGoods(const Filter& f) { return !f.categories.isEmpty() || !f.text.trimmed().isEmpty(); }
+
+// The filtered goods with their category: P_ID, then `columns` of PartBasic
+// p joined with Part_Class k.
+BoundQuery goodsQuery(const Filter& f, const QString& columns)
+{
+    BoundQuery q(QStringLiteral("select p.P_ID, ") + columns
+                 + QStringLiteral(" from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
+    goodsFilters(q, f, QStringLiteral("p.P_ID"), true, true);
+    return q;
+}
 
 }  // namespace
 
@@ -230,10 +266,8 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         s.thsl += abs;
         s.amount += c.money(4) * abs;
     });
-    BoundQuery gq(QStringLiteral("select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p"
-                                 " join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const SeenGoods goods(db, gq, codes);
+    const SeenGoods goods = filtersGoods(f) ? SeenGoods(db, goodsQuery(f, QStringLiteral("p.P_Name, p.P_Type, k.NoteName")), codes)
+                                            : SeenGoods(db, QStringLiteral(", P_Name, P_Type"), false, codes);
     // Per goods shown: purchases before returns, units in order, the first
     // group gives the goods' unit and its average price.
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
@@ -273,9 +307,9 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
     out.reserve(rows.size());
     for (const Row& r : rows) {
-        const std::vector<Value>& g = *goods.of(r.code);
-        std::vector<Value>& row = out.newRow();
-        for (const Value& v : {codes.text(r.code), g[0], units.text(r.unit), g[1], g[2]}) row.push_back(v);
+        const Value* g = goods.of(r.code);
+        auto& row = out.newRow();
+        for (const Value* v : {&codes.text(r.code), &g[0], &units.text(r.unit), &g[1], &g[2]}) row.push_back(*v);
         for (const Money m : {r.jhsl, r.thsl, r.zsl, r.dj, r.zje}) row.emplace_back(m);
     }
     return out;
@@ -283,6 +317,7 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
 
 KindSums::KindSums(DbConnection& db, const BoundQuery& q, int keys)
 {
+    for (int i = 0; i < keys; ++i) texts[i].withoutTexts();
     // The groups of a first key are chained from it: a first key has few.
     KeyChains chains;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
@@ -307,22 +342,20 @@ ResultSet summaryByCategory(DbConnection& db, const Filter& f)
     BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
     const KindSums sums(db, q, 1);
-    BoundQuery gq(QStringLiteral("select p.P_ID, k.NoteName, k.Child_Num from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications"
-                                 " where 1=1"));
-    goodsFilters(gq, f, QStringLiteral("p.P_ID"), true, true);
-    const SeenGoods goods(db, gq, sums.texts[0]);
+    const SeenGoods goods = filtersGoods(f) ? SeenGoods(db, goodsQuery(f, QStringLiteral("k.NoteName, k.Child_Num")), sums.texts[0])
+                                            : SeenGoods(db, QString(), true, sums.texts[0]);
     // Per category name, kind and category, in category order.
     LineKeys names, ids;
     std::vector<std::pair<uint32_t, uint32_t>> categoryOf(sums.texts[0].size(), {LineKeys::kNone, LineKeys::kNone});
     std::vector<NamedGroup> groups;
     std::map<std::tuple<uint32_t, int64_t, uint32_t>, size_t> at;
     for (const KindSums::Group& s : sums.groups) {
-        const std::vector<Value>* g = goods.of(s.key[0]);
+        const Value* g = goods.of(s.key[0]);
         if (!g) continue;
         auto& [n, i] = categoryOf[s.key[0]];
         if (n == LineKeys::kNone) {
-            const Value& name = (*g)[0];
-            const Value& id = (*g)[1];
+            const Value& name = g[0];
+            const Value& id = g[1];
             n = names.key(name.toString().toUtf8(), name.isNull());
             i = ids.key(id.toString().toUtf8(), id.isNull());
         }
@@ -352,17 +385,24 @@ ResultSet summaryBySupplier(DbConnection& db, const Filter& f)
     db.eachRow(gq.text(), gq.params(), [&](const RowCursor& c) { shown.insert(fold(c.utf8(0))); });
     BoundQuery q(QStringLiteral("select c.DW_Name, c.DW_ID, c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl from StockChange c where 1=1"));
     rowFilters(q, f);
-    LineKeys names, ids, codes;
-    std::vector<int8_t> onFile;  // by code key
+    LineKeys names, ids;
     std::vector<NamedGroup> groups;
+    // Whether the line's goods is on file, kept while the code repeats.
+    std::string lastCode;
+    bool lastRead = false, lastOnFile = false;
     // A supplier's groups are chained from its id; a line of the group of
     // the line before it finds it at once.
     KeyChains chains;
     uint32_t last = LineKeys::kNone;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t code = codes.keyOf(c, 2);
-        if (code == onFile.size()) onFile.push_back(shown.find(fold(c.utf8(2))) >= 0 ? 1 : 0);
-        if (!onFile[code]) return;
+        // A null code reads as the empty text, as before.
+        const QByteArrayView code = c.utf8(2);
+        if (!lastRead || QByteArrayView(lastCode) != code) {
+            lastCode.assign(code.data(), size_t(code.size()));
+            lastOnFile = shown.find(fold(code)) >= 0;
+            lastRead = true;
+        }
+        if (!lastOnFile) return;
         const uint32_t name = names.keyOf(c, 0), id = ids.keyOf(c, 1);
         const int64_t kind = c.integer(3);
         const auto same = [&](uint32_t at) { return groups[at].name == name && groups[at].id == id && groups[at].kind == kind; };
@@ -487,11 +527,11 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     for (size_t i = 0, end = 0; i < groups.size(); i = end) {
         const uint32_t g = groups[i].goods;
         while (end < groups.size() && groups[end].goods == g) ++end;
-        const std::vector<Value>* cells = goods.of(g);
+        const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
-        for (const Value& v : *cells) row.push_back(v);
+        row.insert(row.end(), cells, cells + goods.width());
         row.resize(30, Value(Money()));
         Money zsl, zje;
         for (size_t k = i; k < end; ++k) {
@@ -611,7 +651,9 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        const uint32_t k = codes.keyOf(c, 0);
+        // Goods not bought get no key; a null code meets no goods.
+        const QByteArrayView code = c.utf8(0);
+        const uint32_t k = code.isEmpty() && c.isNull(0) ? LineKeys::kNone : codes.find(code);
         if (k >= bought) return;
         sold[k].add(c, 1);
         cost[k] += c.money(1) * c.money(4);
@@ -658,6 +700,7 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
+    out.reserve(order.size());
     for (size_t i = 0; i < order.size();) {
         const Group& first = groups[order[i].second];
         LineSums sums = first.sums;
@@ -668,13 +711,13 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
             sums.je += g.sums.je;
         }
         const uint32_t k = first.code;
-        const std::vector<Value>& g = *goods.of(k);
+        const Value* g = goods.of(k);
         const Money xszje = sold[k].je, xscb = cost[k];
-        std::vector<Value>& r = out.newRow();
+        auto& r = out.newRow();
         r.push_back(ids.text(first.id));
         r.push_back(names.text(first.name));
         r.push_back(codes.text(k));
-        for (const Value& v : g) r.push_back(v);
+        r.insert(r.end(), g, g + goods.width());
         for (const Money m : {sums.sl, sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
     }
     return out;

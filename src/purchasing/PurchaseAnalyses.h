@@ -50,7 +50,8 @@ struct GoodsTable {
 // The lines of `q`, whose columns are `keys` texts (at most three), then Zt,
 // Sl, Dj and dzl, added up as they are read per texts and kind: the
 // quantity without sign, and that quantity x discount x price (a line
-// without one of them adds nothing there, as sum() leaves out nulls).
+// without one of them adds nothing there, as sum() leaves out nulls). The
+// keys' texts are not kept (texts[i].text() is null).
 struct KindSums {
     struct Group {
         uint32_t key[3];

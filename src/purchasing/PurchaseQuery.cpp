@@ -84,40 +84,42 @@ std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
 
 // The texts of the goods that `codes` name, as the tables compare codes
 // (codes are unique so compared): for each key of `codes`, its row in
-// `texts` (the columns after P_ID of `select P_ID, <columns> from PartBasic
-// p left join Part_Class k ...`, each as text) or -1 when no goods has it.
-// Only these goods' texts are made.
+// `texts` or -1 when no goods has it. A row holds the goods' name and type
+// (with `nameAndType`) and its category's name, each as text, as a left join
+// of the categories gives them (the empty text for none). The goods and the
+// categories are read apart and joined here; only the goods named get texts.
 struct CodeTexts {
     std::vector<int> rowOf;
     std::vector<std::vector<Value>> texts;
 };
-CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, const QString& columns)
+CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, bool nameAndType)
 {
     CodeTexts out;
     out.rowOf.assign(codes.size(), -1);
     if (codes.size() == 0) return out;
-    // Each key's folded code (a null code reads as an empty text).
-    ByteKeys wanted;
-    std::vector<int> wantedOf(codes.size());
-    std::string folded;
-    for (size_t k = 0; k < codes.size(); ++k) {
-        folded.clear();
-        appendNocase(folded, codes.text(uint32_t(k)).toString().toUtf8());
-        wantedOf[k] = wanted.insert(folded);
-    }
-    std::vector<int> rowOfWanted(wanted.size(), -1);
-    db.eachRow(QStringLiteral("select p.P_ID, ") + columns
-                   + QStringLiteral(" from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications"),
+    const CategoryRows categories(db);
+    // A null code reads as the empty text, so its lines meet the goods of an
+    // empty code.
+    const uint32_t nullKey = codes.nullKeyRead();
+    db.eachRow(nameAndType ? QStringLiteral("select P_ID, P_Specifications, P_Name, P_Type from PartBasic")
+                           : QStringLiteral("select P_ID, P_Specifications from PartBasic"),
                {}, [&](const RowCursor& g) {
-                   folded.clear();
-                   appendNocase(folded, g.utf8(0));
-                   const int n = wanted.find(folded);
-                   if (n < 0 || rowOfWanted[size_t(n)] >= 0) return;  // the first goods of a code stands for it
-                   rowOfWanted[size_t(n)] = int(out.texts.size());
-                   std::vector<Value>& row = out.texts.emplace_back();
-                   for (int c = 1; c < g.columnCount(); ++c) row.emplace_back(g.text(c));
+                   const QByteArrayView code = g.utf8(0);
+                   const uint32_t k = codes.find(code), n = code.isEmpty() ? nullKey : LineKeys::kNone;
+                   const bool forK = k != LineKeys::kNone && out.rowOf[k] < 0, forN = n != LineKeys::kNone && out.rowOf[n] < 0;
+                   if (!forK && !forN) return;  // not named, or the first goods of a code stands for it
+                   const int row = int(out.texts.size());
+                   if (forK) out.rowOf[k] = row;
+                   if (forN) out.rowOf[n] = row;
+                   std::vector<Value>& t = out.texts.emplace_back();
+                   t.reserve(3);
+                   if (nameAndType) {
+                       t.emplace_back(g.text(2));
+                       t.emplace_back(g.text(3));
+                   }
+                   const int c = categories.find(g.utf8(1), g.isNull(1));
+                   t.emplace_back(c < 0 ? QString() : categories.name(c).toString());
                });
-    for (size_t k = 0; k < codes.size(); ++k) out.rowOf[k] = rowOfWanted[size_t(wantedOf[k])];
     return out;
 }
 
@@ -177,7 +179,7 @@ ResultSet summary(DbConnection& db, const Filter& f)
     };
     LineKeys codes, units;
     std::vector<Group> groups;
-    QHash<uint64_t, uint32_t> at;
+    KeyChains unitsOf;  // a goods' groups, chained from its code key
     SpelledSums<Sums> lines;
     std::vector<uint32_t> groupOf;  // by spelling
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
@@ -190,13 +192,8 @@ ResultSet summary(DbConnection& db, const Filter& f)
         Sums& s = lines.sums(added);
         if (added) {
             const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
-            const uint64_t key = (uint64_t(g) << 32) | u;
-            auto it = at.constFind(key);
-            if (it == at.constEnd()) {
-                it = at.insert(key, uint32_t(groups.size()));
-                groups.push_back(Group{g, u, {}});
-            }
-            groupOf.push_back(*it);
+            groupOf.push_back(unitsOf.find(
+                g, [&](uint32_t at) { return groups[at].unit == u; }, [&] { groups.push_back(Group{g, u, {}}); }));
         }
         // A null reads as zero and adds nothing, as sum() leaves it out.
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
@@ -218,7 +215,7 @@ ResultSet summary(DbConnection& db, const Filter& f)
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
     });
-    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("p.P_Name, p.P_Type, k.NoteName"));
+    const CodeTexts goods = codeTexts(db, codes, true);
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
@@ -228,7 +225,9 @@ ResultSet summary(DbConnection& db, const Filter& f)
         const Sums& s = group.sums;
         const Money average = s.n == Money() ? Money() : s.amount / s.n;
         const std::vector<Value>& t = goods.texts[size_t(g)];
-        out.addRow({codes.text(group.goods), t[0], units.text(group.unit), t[1], t[2], s.rksl, average, s.zje});
+        auto& row = out.newRow();
+        for (const Value* v : {&codes.text(group.goods), &t[0], &units.text(group.unit), &t[1], &t[2]}) row.push_back(*v);
+        for (const Money m : {s.rksl, average, s.zje}) row.emplace_back(m);
     }
     return out;
 }
@@ -358,7 +357,7 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
         t.sl += abs;
         t.je += abs * c.money(4) * c.money(3);
     });
-    const CodeTexts goods = codeTexts(db, codes, QStringLiteral("k.NoteName"));
+    const CodeTexts goods = codeTexts(db, codes, false);
     // Per category name (it holds 50 characters) and kind, in name order.
     std::map<std::pair<QString, int>, Totals> groups;
     for (size_t n = 0; n < codeOf.size(); ++n) {
@@ -381,7 +380,7 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
             at.insert(splx, r);
             out.addRow({Value(splx), Money(), Money(), Money(), Money(), Money(), Money()});
         }
-        std::vector<Value>& row = out.row(r);
+        auto& row = out.row(r);
         const bool received = key.second == 2;
         const size_t qty = received ? 1 : 3, amount = received ? 2 : 4;
         row[qty] = row[qty].toMoney() + t.sl;

@@ -299,6 +299,31 @@ TEST(PurchaseLineKeys, RepeatedCasedEmptyAndNullTexts)
     EXPECT_EQ(k.find("c"), LineKeys::kNone);
 }
 
+// Keys sort as the tables sort their texts (latin letters without regard
+// to case, bytes unsigned, a text before its longer forms, null first),
+// also where texts share their first eight bytes or differ past them.
+TEST(PurchaseLineKeys, RanksFollowTheTablesOrderPastEightBytes)
+{
+    LineKeys k;
+    const std::vector<std::pair<const char*, bool>> texts{
+        {"P0000001b", false}, {"p0000001A", false}, {"P0000001", false}, {"", true},          {"P000000", false},
+        {"\xe5\x8d\x8e", false}, {"Z", false},         {"", false},        {"P0000001\x01", false}, {"p0000001", false}};
+    std::vector<uint32_t> keys;
+    for (const auto& [t, null] : texts) keys.push_back(k.key(QByteArrayView(t), null));
+    const std::vector<uint32_t> rank = k.ranks();
+    std::vector<QString> sorted(k.size());
+    for (uint32_t key = 0; key < k.size(); ++key) sorted[rank[key]] = k.text(key).isNull() ? QStringLiteral("<null>") : k.text(key).toString();
+    EXPECT_EQ(sorted, (std::vector<QString>{"<null>", "", "P000000", "P0000001", QString::fromUtf8("P0000001\x01"), "p0000001A",
+                                             "P0000001b", "Z", QString::fromUtf8("\xe5\x8d\x8e")}));
+    EXPECT_EQ(keys[9], keys[2]);  // "p0000001" is "P0000001"
+    // Keys kept only for comparing make no texts.
+    LineKeys bare;
+    bare.withoutTexts();
+    EXPECT_EQ(bare.key(QByteArrayView("x"), false), 0u);
+    EXPECT_TRUE(bare.text(0).isNull());
+    EXPECT_EQ(bare.find("X"), 0u);
+}
+
 TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
 {
     const QDate monday(2024, 3, 4), sunday(2024, 3, 10);

@@ -339,3 +339,54 @@ TEST_P(PurchaseQueryTest, SummaryKeepsANullUnitApartFromAnEmptyOne)
         EXPECT_EQ(sum.at(1, "rksl").toMoney(), m(nullFirst ? "2" : "1")) << nullFirst;
     }
 }
+
+TEST_P(PurchaseQueryTest, GoodsMeetTheirCategoriesAsTheTablesJoinThem)
+{
+    // P000001's category code in other letter case, its code twice in the
+    // categories (the first by number stands); P000002 with no category,
+    // P000003 with one not on file.
+    db->execute("insert into Part_Class(Father_Num, Child_Num, NoteName, Folder) values('00000001', 'Kx', '配件甲', 0)");
+    db->execute("insert into Part_Class(Father_Num, Child_Num, NoteName, Folder) values('00000001', 'KX', '配件乙', 0)");
+    db->execute("update PartBasic set P_Specifications = 'kX' where P_ID = 'P000001'");
+    db->execute("update PartBasic set P_Specifications = null where P_ID = 'P000002'");
+    db->execute("update PartBasic set P_Specifications = 'NONE' where P_ID = 'P000003'");
+    post(true, "RK1", {{"P000001", "4", "10"}, {"P000002", "3", "20"}, {"P000003", "2", "30"}, {"P000004", "1", "40"}});
+    const auto same = [](const ResultSet& a, const ResultSet& b, const char* view) {
+        ASSERT_EQ(a.columnCount(), b.columnCount()) << view;
+        for (int c = 0; c < a.columnCount(); ++c) {
+            EXPECT_EQ(a.column(c).name, b.column(c).name) << view;
+            EXPECT_EQ(a.column(c).declType, b.column(c).declType) << view;
+        }
+        ASSERT_EQ(a.rowCount(), b.rowCount()) << view;
+        for (int r = 0; r < a.rowCount(); ++r)
+            for (int c = 0; c < a.columnCount(); ++c)
+                EXPECT_TRUE(a.at(r, c) == b.at(r, c) && a.at(r, c).type() == b.at(r, c).type())
+                    << view << " row " << r << " column " << c << ": " << a.at(r, c).toString().toStdString() << " / "
+                    << b.at(r, c).toString().toStdString();
+    };
+    // Unfiltered, the goods meet their categories in memory; with a text
+    // filter that every goods passes, in the statement's join.
+    Filter all = march(), joined = march();
+    joined.text = QStringLiteral("P00000");
+    const ResultSet sum = summary(*db, all);
+    same(sum, summary(*db, joined), "summary");
+    same(byCategory(*db, all), byCategory(*db, joined), "category table");
+    same(PurchaseAnalyses::summaryByGoods(*db, all), PurchaseAnalyses::summaryByGoods(*db, joined), "by goods");
+    same(PurchaseAnalyses::summaryByCategory(*db, all), PurchaseAnalyses::summaryByCategory(*db, joined), "by category");
+
+    // The summary joins the categories leftwards; the analyses leave goods
+    // without a category out.
+    ASSERT_EQ(sum.rowCount(), 4);
+    EXPECT_EQ(sum.at(rowOf(sum, "P_ID", "P000001"), "NoteName").toString(), "配件甲");
+    EXPECT_EQ(sum.at(rowOf(sum, "P_ID", "P000002"), "NoteName").toString(), "");
+    EXPECT_EQ(sum.at(rowOf(sum, "P_ID", "P000003"), "NoteName").toString(), "");
+    const ResultSet goods = PurchaseAnalyses::summaryByGoods(*db, all);
+    ASSERT_EQ(goods.rowCount(), 2);
+    EXPECT_GE(rowOf(goods, "spid", "P000001"), 0);
+    EXPECT_EQ(goods.at(rowOf(goods, "spid", "P000001"), "splx").toString(), "配件甲");
+    EXPECT_GE(rowOf(goods, "spid", "P000004"), 0);
+    const ResultSet cats = PurchaseAnalyses::summaryByCategory(*db, all);
+    ASSERT_EQ(cats.rowCount(), 2);
+    EXPECT_EQ(cats.at(rowOf(cats, "splx", "配件甲"), "lxid").toString(), "Kx");
+    EXPECT_EQ(cats.at(rowOf(cats, "splx", "配件甲"), "jhje").toMoney(), m("40"));
+}
