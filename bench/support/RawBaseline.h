@@ -63,6 +63,52 @@ inline double selects(sqlite3* h, const std::vector<Select>& all, bool decode = 
     return best;
 }
 
+// The least reads of a list that shows its cells, once: each select
+// stepped, every text cell made a QString, numbers read as numbers (an
+// integer as an integer, a real as a real), a blob as its bytes.
+inline int64_t shownOnce(sqlite3* h, const std::vector<Select>& all)
+{
+    int64_t sink = 0;
+    for (const auto& [sql, params] : all) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        std::vector<QByteArray> keep;
+        keep.reserve(size_t(params.size()));
+        for (int i = 0; i < params.size(); ++i) {
+            keep.push_back(params[i].toUtf8());
+            sqlite3_bind_text(st, i + 1, keep.back().constData(), int(keep.back().size()), SQLITE_STATIC);
+        }
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
+                case SQLITE_FLOAT: sink += int64_t(sqlite3_column_double(st, c)); break;
+                case SQLITE_TEXT:
+                    sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
+                    break;
+                case SQLITE_BLOB: sink += sqlite3_column_bytes(st, c); break;
+                default: break;
+                }
+            }
+        sqlite3_finalize(st);
+    }
+    return sink;
+}
+
+// The best of three of shownOnce(), in ms.
+inline double shown(sqlite3* h, const std::vector<Select>& all)
+{
+    double best = 1e18;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(shownOnce(h, all));
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
 // The mean of the benchmark's own iterations of `f`, in ms.
 template <typename F>
 double timedMean(benchmark::State& state, F&& f)
@@ -76,6 +122,25 @@ double timedMean(benchmark::State& state, F&& f)
         ++n;
     }
     return n ? double(ns) / 1e6 / double(n) : 0;
+}
+
+// The best of the benchmark's own iterations of `f`, in ms, to stand
+// against a baseline's best; their mean goes beside as ours_mean_ms.
+template <typename F>
+double timedBest(benchmark::State& state, F&& f)
+{
+    QElapsedTimer t;
+    int64_t ns = 0, n = 0, best = INT64_MAX;
+    for (auto _ : state) {
+        t.start();
+        f();
+        const int64_t one = t.nsecsElapsed();
+        ns += one;
+        best = std::min(best, one);
+        ++n;
+    }
+    state.counters["ours_mean_ms"] = n ? double(ns) / 1e6 / double(n) : 0;
+    return n ? double(best) / 1e6 : 0;
 }
 
 }  // namespace RawBaseline
