@@ -5,6 +5,7 @@
 // figure, a baseline measured in the same run with the raw SQLite API doing
 // the least work the job needs, and the ratio of the two.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "core/AppPaths.h"
 #include "db/Schema.h"
@@ -78,25 +79,7 @@ int64_t rawRead(sqlite3* db, const char* sql, const char* bindText = nullptr)
 // and each number read as the integer or real it is.
 int64_t rawShown(sqlite3* db, const char* sql, const char* bindText = nullptr)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (bindText) sqlite3_bind_text(st, 1, bindText, -1, SQLITE_TRANSIENT);
-    int64_t n = 0;
-    const int cols = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_TEXT:
-                n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-                break;
-            case SQLITE_FLOAT: n += int64_t(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: break;
-            default: n += sqlite3_column_int64(st, c); break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    return n;
+    return RawBaseline::shownOnce(db, {{sql, bindText ? QStringList{QString::fromUtf8(bindText)} : QStringList{}}});
 }
 
 void report(benchmark::State& state, double oursMs, double baselineMs)

@@ -105,47 +105,16 @@ Money capRate(const QString& typed)
 
 ResultSet goods(DbConnection& db, const QString& codeList, const QString& text)
 {
-    const QString head = S("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, c.NoteName as cx, b.P_tm, b.P_TradePrice1,"
-                           " b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice,");
-    const QString from = S(" from PartBasic b left join Part_Money m on m.P_ID = b.P_ID"
-                           " left join Part_Class c on c.Child_Num = b.P_Specifications where ");
-    const QString columns = head + S(kSettings) + S(", mvalue(coalesce(b.P_Member_Price,:v2)) as P_Member_Price, b.P_Specifications") + from;
-    const auto filtered = [&](Params& params) {
-        QString where = S("b.P_StopUse = 0");
-        proc::addCodeList(where, params, S("b.P_Specifications"), codeList);
-        proc::addContains(where, params, {S("b.P_ID"), S("b.P_Name"), S("b.P_NameShort"), S("b.P_Type"), S("b.P_Brand"), S("b.P_tm")},
-                          text.trimmed());
-        return where + S(" order by b.P_ID");
-    };
-    if (db.isServer()) {
-        Params all = settingDefaults();
-        const QString where = filtered(all);
-        return db.select(columns + where, all);
-    }
-    Params p;
-    const QString where = filtered(p);
-    // Here the settings are read as stored and their defaults put in for
-    // a goods without a Part_Money row as the rows are made, instead of
-    // five calls and four bound values a row; the names and types of the
-    // columns come from the list's own select, run over no rows.
-    ResultSet out(db.select(columns + S("1 = 0"), settingDefaults()).columns());
-    const int ncol = out.columnCount();
-    TextCells texts(ncol);
-    const Value one{Money(1)}, none{Money()}, zero{int64_t(0)};
-    const Value empty(texts.text(16, "", 0));
-    // The default of each settings column (11 to 20), as the select binds
-    // or writes it.
-    const Value* defaults[] = {&one, &zero, &none, &none, &zero, &empty, &empty, &empty, &zero, &none};
-    db.eachRow(head + S(" m.dzl, m.sptj, m.tjje, m.hytjje, m.rq_zt, m.rq1, m.rq2, m.rq3, m.zsz_zt, b.P_Member_Price, b.P_Specifications")
-                   + from + where,
-               p, [&](const RowCursor& c) {
-                   auto& row = out.newRow();
-                   for (int i = 0; i < ncol; ++i) {
-                       if (i >= 11 && i <= 20 && c.isNull(i)) row.push_back(*defaults[i - 11]);
-                       else row.push_back(c.value(i, texts));
-                   }
-               });
-    return out;
+    QString sql = S("select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, c.NoteName as cx, b.P_tm, b.P_TradePrice1,"
+                    " b.P_TradePrice2, b.P_TradePrice3, b.P_RetailPrice,")
+                  + S(kSettings)
+                  + S(", mvalue(coalesce(b.P_Member_Price,:v2)) as P_Member_Price, b.P_Specifications from PartBasic b left join Part_Money m on m.P_ID = b.P_ID"
+                      " left join Part_Class c on c.Child_Num = b.P_Specifications where b.P_StopUse = 0");
+    Params p = settingDefaults();
+    proc::addCodeList(sql, p, S("b.P_Specifications"), codeList);
+    proc::addContains(sql, p, {S("b.P_ID"), S("b.P_Name"), S("b.P_NameShort"), S("b.P_Type"), S("b.P_Brand"), S("b.P_tm")},
+                      text.trimmed());
+    return db.select(sql + S(" order by b.P_ID"), p);
 }
 
 Final nonMemberFinal(const Setting& s)

@@ -1160,13 +1160,6 @@ Value RowCursor::value(int c) const
     return cellValue(sqlite3_column_value(st_, c), (*money_)[size_t(c)], plainText);
 }
 
-Value RowCursor::value(int c, TextCells& texts) const
-{
-    if (row_) return row_->at(size_t(c));
-    if (c < 0 || c >= ncol_) throw std::out_of_range("列号超出范围");
-    return cellValue(sqlite3_column_value(st_, c), (*money_)[size_t(c)], [&](const char* t, int n) { return texts.text(c, t, n); });
-}
-
 // SQLite's rowid of a table with an integer key is that key: on the server
 // the table's identity column (the server's own row address otherwise).
 QString DbConnection::rowidAsKey(const QString& sql) const

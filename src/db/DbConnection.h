@@ -84,9 +84,6 @@ public:
     // compared or looked up rather than shown. Valid until the next row.
     QByteArrayView utf8(int c) const;
     Value value(int c) const;
-    // The same, its text made by `texts` (equal short texts of a column
-    // shared), as select() makes the cells of the rows it keeps.
-    Value value(int c, TextCells& texts) const;
 
 private:
     friend class DbConnection;
