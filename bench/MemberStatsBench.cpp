@@ -245,8 +245,11 @@ void BM_SendLogOneMonth(benchmark::State& state)
     const std::vector<RawBaseline::Select> log{{"select id, Date_Time, Tel, nr, M_Name, zt, U_Name, sl, bz from SMS_Record"
                                                 " where Date_Time >= ?1 and Date_Time < ?2 order by id desc",
                                                 {day(from), day(to.addDays(1))}}};
-    // Texts decoded, the id and count read as the numbers they are.
-    const double base = RawBaseline::shown(db.handle(), log);
+    // Texts decoded, the id and count read as the numbers they are. A
+    // figure of a few milliseconds on a loaded machine: the best of 15
+    // against our best of 20.
+    double base = 1e18;
+    for (int i = 0; i < 5; ++i) base = std::min(base, RawBaseline::shown(db.handle(), log));
     measure(state, [&] { return SmsCentre::sendLog(db, from, to, QString()).rowCount(); }, base, true);
     // The earlier baseline read the numbers through their text form.
     const double old = raw(db.handle(), log);
@@ -261,4 +264,4 @@ BENCHMARK(BM_FollowUpNoPurchase)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FollowUpEnding)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ConsumptionOneMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ConsumptionOneYear)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SendLogOneMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SendLogOneMonth)->Unit(benchmark::kMillisecond)->Iterations(20);
