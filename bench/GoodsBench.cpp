@@ -5,6 +5,7 @@
 // figure, a baseline measured in the same run with the raw SQLite API doing
 // the least work the job needs, and the ratio of the two.
 
+#include "RawBaseline.h"
 #include "ShopHistory.h"
 #include "core/AppPaths.h"
 #include "db/Schema.h"
@@ -74,6 +75,13 @@ int64_t rawRead(sqlite3* db, const char* sql, const char* bindText = nullptr)
     return n;
 }
 
+// The same with each text made a QString, as a list that shows it needs,
+// and each number read as the integer or real it is.
+int64_t rawShown(sqlite3* db, const char* sql, const char* bindText = nullptr)
+{
+    return RawBaseline::shownOnce(db, {{sql, bindText ? QStringList{QString::fromUtf8(bindText)} : QStringList{}}});
+}
+
 void report(benchmark::State& state, double oursMs, double baselineMs)
 {
     state.counters["ours_ms"] = oursMs;
@@ -114,17 +122,29 @@ void BM_GoodsListAllIntoGrid(benchmark::State& state)
     GridModel m;
     m.setColumns(goodsColumns());
     QElapsedTimer t;
-    int64_t ns = 0, n = 0;
+    int64_t ns = 0, n = 0, best = INT64_MAX;
     for (auto _ : state) {
         t.start();
         m.setResultSet(Goods::listGoods(db, false, "", ""));
         benchmark::DoNotOptimize(m.footerText(1));
-        ns += t.nsecsElapsed();
+        const int64_t one = t.nsecsElapsed();
+        ns += one;
+        best = std::min(best, one);
         ++n;
     }
-    const double base = bestMs(5, [&] { benchmark::DoNotOptimize(rawRead(db.handle(), kRawGoods)); });
+    // The list in its order (by code), each text decoded as the grid shows
+    // it, the numbers read as numbers; the earlier baseline (unordered, texts
+    // as bytes) beside.
+    const std::string ordered = std::string(kRawGoods) + " order by b.P_ID";
+    const double base = bestMs(5, [&] { benchmark::DoNotOptimize(rawShown(db.handle(), ordered.c_str())); });
+    const double old = bestMs(5, [&] { benchmark::DoNotOptimize(rawRead(db.handle(), kRawGoods)); });
     state.counters["rows"] = m.shownCount();
-    report(state, double(ns) / 1e6 / double(n), base);
+    // Our best against the baseline's best, our mean beside.
+    const double ours = double(best) / 1e6;
+    state.counters["ours_mean_ms"] = double(ns) / 1e6 / double(n);
+    report(state, ours, base);
+    state.counters["old_baseline_ms"] = old;
+    state.counters["old_ratio"] = state.counters["ours_mean_ms"] / old;  // as it was figured: our mean
 }
 
 void BM_GoodsSearchFourCharacters(benchmark::State& state)
@@ -132,18 +152,27 @@ void BM_GoodsSearchFourCharacters(benchmark::State& state)
     DbConnection& db = history();
     int rows = 0;
     QElapsedTimer t;
-    int64_t ns = 0, n = 0;
+    int64_t ns = 0, n = 0, best = INT64_MAX;
     for (auto _ : state) {
         t.start();
         rows = Goods::listGoods(db, false, "", "1234").rowCount();
-        ns += t.nsecsElapsed();
+        const int64_t one = t.nsecsElapsed();
+        ns += one;
+        best = std::min(best, one);
         ++n;
     }
     const std::string raw = std::string(kRawGoods)
                             + " and (b.P_ID like ?1 or b.P_Name like ?1 or b.P_NameShort like ?1 or b.P_Type like ?1 or b.P_Tm like ?1)";
-    const double base = bestMs(5, [&] { benchmark::DoNotOptimize(rawRead(db.handle(), raw.c_str(), "%1234%")); });
+    const std::string ordered = raw + " order by b.P_ID";
+    const double base = bestMs(5, [&] { benchmark::DoNotOptimize(rawShown(db.handle(), ordered.c_str(), "%1234%")); });
+    const double old = bestMs(5, [&] { benchmark::DoNotOptimize(rawRead(db.handle(), raw.c_str(), "%1234%")); });
     state.counters["rows"] = rows;
-    report(state, double(ns) / 1e6 / double(n), base);
+    // Our best against the baseline's best, our mean beside.
+    const double ours = double(best) / 1e6;
+    state.counters["ours_mean_ms"] = double(ns) / 1e6 / double(n);
+    report(state, ours, base);
+    state.counters["old_baseline_ms"] = old;
+    state.counters["old_ratio"] = state.counters["ours_mean_ms"] / old;  // as it was figured: our mean
 }
 
 void BM_OpeningStockListOneWarehouse(benchmark::State& state)

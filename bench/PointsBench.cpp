@@ -68,7 +68,8 @@ void BM_PromotionGoodsList(benchmark::State& state)
 {
     DbConnection& db = history();
     int rows = 0;
-    const double ours = timed(state, [&] { rows = Promotions::goods(db, QString(), QString()).rowCount(); });
+    // Our best against the baseline's best, our mean beside.
+    const double ours = RawBaseline::timedBest(state, [&] { rows = Promotions::goods(db, QString(), QString()).rowCount(); });
     state.counters["rows"] = rows;
     const std::vector<RawBaseline::Select> list{
         {"select b.P_ID, b.P_Name, b.P_Unit, b.P_Type, b.P_Brand, c.NoteName, b.P_tm, b.P_TradePrice1, b.P_TradePrice2,"
@@ -78,9 +79,12 @@ void BM_PromotionGoodsList(benchmark::State& state)
          " left join Part_Money m on m.P_ID = b.P_ID left join Part_Class c on c.Child_Num = b.P_Specifications"
          " where b.P_StopUse = 0 order by b.P_ID",
          {}}};
-    report(state, ours, raw(db.handle(), list));
-    // The same reads with each text decoded, as the list shows them.
-    state.counters["decoded_baseline_ms"] = RawBaseline::selects(db.handle(), list, true);
+    // Each text decoded, as the list shows them, and the numbers read as
+    // numbers; the earlier baseline (texts left as bytes) beside.
+    report(state, ours, RawBaseline::shown(db.handle(), list));
+    const double old = raw(db.handle(), list);
+    state.counters["old_baseline_ms"] = old;
+    state.counters["old_ratio"] = old > 0 ? state.counters["ours_mean_ms"] / old : 0;  // as it was figured: our mean
 }
 
 void BM_PromotionPreview(benchmark::State& state)

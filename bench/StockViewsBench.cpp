@@ -142,17 +142,70 @@ const QStringList& warehouses()
 
 // ---- the stock query's tabs ----
 
+// The goods the list names, with the texts it shows (decoded) and the unit
+// and price its computed columns need, in code order.
+const char* const kStockGoods =
+    "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+    " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications order by b.P_ID";
+
+// The stock rows read plain, to be summed per goods by the reader: the code
+// as bytes (a key, not shown), quantity and cost as the integers they are.
+void rawStockRows(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select P_ID, Part_SL, Part_CB from Stock", -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    int64_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        n += sqlite3_column_bytes(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(n);
+}
+
+// Beside ours, the cheaper of two least reads of every column the list
+// shows: the stock summed per goods in SQL and joined to the goods, or the
+// stock rows and the goods read apart (both shown). The earlier baseline
+// joined the goods and their category once per stock row and summed two
+// products more than the list needs; it is printed beside.
 void BM_StockTab0AllGoods(benchmark::State& state)
 {
     DbConnection& db = history();
+    const auto joined = [&] {
+        benchmark::DoNotOptimize(RawBaseline::shownOnce(db.handle(),
+                           {{"select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec,"
+                             " b.P_RetailPrice, b.P_Brand, t.zsl, t.zje from (select P_ID, sum(Part_SL) as zsl, sum(Part_SL * Part_CB) as zje"
+                             " from Stock group by P_ID) t join PartBasic b on b.P_ID = t.P_ID"
+                             " left join Part_Class c on c.Child_Num = b.P_Specifications order by t.P_ID",
+                             {}}}));
+    };
+    const auto apart = [&] {
+        rawStockRows(db.handle());
+        benchmark::DoNotOptimize(RawBaseline::shownOnce(db.handle(), {{kStockGoods, {}}}));
+    };
+    const auto best = [](const std::function<void()>& f) {
+        double b = 1e18;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            f();
+            b = std::min(b, double(t.nsecsElapsed()) / 1e6);
+        }
+        return b;
+    };
+    const double joinedMs = best(joined), apartMs = best(apart);
     figure(
         state, QStringLiteral("库存情况 所有商品"), 200, [&] { return StockViews::stockByGoods(db, {}).rowCount(); },
-        [&] {
-            raw(db.handle(), "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_Brand, b.P_A_Unit, b.Unit_Connec_BZ, b.P_RetailPrice,"
-                             " sum(s.Part_SL), sum(s.Part_SL * s.Part_CB), sum(b.P_RetailPrice * s.Part_SL), sum(s.Part_SL / 10000), b.Unit_Connec"
-                             " from Stock s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications"
-                             " group by b.P_ID");
-        });
+        joinedMs <= apartMs ? std::function<void()>(joined) : std::function<void()>(apart));
+    state.counters["baseline_joined_ms"] = joinedMs;
+    state.counters["baseline_apart_ms"] = apartMs;
+    const double old = best([&] {
+        raw(db.handle(), "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_Brand, b.P_A_Unit, b.Unit_Connec_BZ, b.P_RetailPrice,"
+                         " sum(s.Part_SL), sum(s.Part_SL * s.Part_CB), sum(b.P_RetailPrice * s.Part_SL), sum(s.Part_SL / 10000), b.Unit_Connec"
+                         " from Stock s join PartBasic b on b.P_ID = s.P_ID join Part_Class c on c.Child_Num = b.P_Specifications"
+                         " group by b.P_ID");
+    });
+    state.counters["old_baseline_ms"] = old;
+    state.counters["old_ratio"] = state.counters["ours_ms"] / old;
 }
 
 void BM_StockTab1Distribution(benchmark::State& state)
@@ -509,11 +562,21 @@ void BM_StocktakingReopen5000(benchmark::State& state)
     const char* const sql = "select id, P_ID, P_Name, Part_SL, Part_CB, Part_SL * Part_CB, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
                             " PD_SL - Part_SL, (PD_SL - Part_SL) * Part_CB, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing"
                             " from StockPD where W_Name = ?1 and pd_id = ?2 order by id";
+    // Each text decoded, as the sheet shows them, and the numbers read as
+    // numbers; the earlier baseline
+    // (every cell through its bytes, nothing decoded) beside.
     figure(
         state, QStringLiteral("盘点 打开约5000行"), 300, [&] { return Stocktaking::rows(db, h).rowCount(); },
-        [&] { raw(db.handle(), sql, {h.warehouse.toUtf8(), h.number.toUtf8()}); });
-    // The same reads with each text decoded, as the sheet shows them.
-    state.counters["decoded_baseline_ms"] = RawBaseline::selects(db.handle(), {{sql, {h.warehouse, h.number}}}, true);
+        [&] { benchmark::DoNotOptimize(RawBaseline::shownOnce(db.handle(), {{sql, {h.warehouse, h.number}}})); });
+    double old = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        raw(db.handle(), sql, {h.warehouse.toUtf8(), h.number.toUtf8()});
+        old = std::min(old, double(t.nsecsElapsed()) / 1e6);
+    }
+    state.counters["old_baseline_ms"] = old;
+    state.counters["old_ratio"] = state.counters["ours_ms"] / old;
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ void addSheetFilter(QString& sql, Params& p, const SheetFilter& f)
 }
 
 const QString kRowColumns = QStringLiteral(
-    "id, P_ID, P_Name, Part_SL, Part_CB, mvalue(mmul(Part_SL, Part_CB)) as Part_zje, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
-    " mvalue(PD_SL - Part_SL) as yk_sl, mvalue(mmul(PD_SL - Part_SL, Part_CB)) as yk_je, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing");
+    "id, P_ID, P_Name, Part_SL, Part_CB, mmul(Part_SL, Part_CB) as Part_zje, PD_SL, PDZT, P_Unit, P_Type, Date_Time, U_Name,"
+    " mvalue(PD_SL - Part_SL) as yk_sl, mmul(PD_SL - Part_SL, Part_CB) as yk_je, T_P_Unit, T_P_Tm, Unit_Connec, P_Costing");
 
 }  // namespace
 

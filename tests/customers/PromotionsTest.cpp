@@ -289,4 +289,53 @@ TEST_P(PromotionsTest, ChangeLogAndFiltersTakeTypedTextLiterally)
     EXPECT_EQ(dump(), before);
 }
 
+// The goods list: a goods with its settings row shows them, one without
+// shows the defaults (rate 1, no special price, every period empty), a
+// null member price shows as zero; the settings keep their names and money
+// types, and the filters narrow the same rows.
+TEST_P(PromotionsTest, TheGoodsListShowsEachGoodsSettingsOrTheirDefaults)
+{
+    db->execute("insert into Part_Money(P_ID,dzl,sptj,tjje,hytjje,rq_zt,rq1,rq2,rq3,zsz_zt) values('P000002',:v0,1,:v1,:v2,1,'2024-05-01',"
+                "'2024-05-31',null,1)",
+                {m("0.85"), m("45.5"), m("40")});
+    db->execute("update PartBasic set P_Member_Price = :v0 where P_ID = 'P000002'", {Money(45)});
+    db->execute("update PartBasic set P_Member_Price = null where P_ID = 'P000003'");
+    const ResultSet rs = Promotions::goods(*db, "'00000099'", "");
+    ASSERT_EQ(rs.rowCount(), 3);
+    const char* money[] = {"P_RetailPrice", "dzl", "tjje", "hytjje", "P_Member_Price"};
+    for (const char* c : money) EXPECT_TRUE(rs.column(rs.indexOf(c)).isMoney()) << c;
+    for (const char* c : {"sptj", "rq_zt", "rq1", "zsz_zt", "cx"}) EXPECT_FALSE(rs.column(rs.indexOf(c)).isMoney()) << c;
+    struct Row {
+        const char* goods;
+        const char* dzl;
+        int sptj;
+        const char* tjje;
+        const char* hytjje;
+        int rqZt;
+        const char* rq1;
+        const char* rq3;
+        int zsz;
+        const char* member;
+    };
+    const Row want[] = {{"P000001", "1", 0, "0", "0", 0, "", "", 0, "90"},
+                        {"P000002", "0.85", 1, "45.5", "40", 1, "2024-05-01", "", 1, "45"},
+                        {"P000003", "1", 0, "0", "0", 0, "", "", 0, "0"}};
+    for (int r = 0; r < 3; ++r) {
+        const Row& w = want[r];
+        SCOPED_TRACE(w.goods);
+        EXPECT_EQ(rs.at(r, "P_ID").toString(), QString::fromLatin1(w.goods));
+        EXPECT_EQ(rs.at(r, "dzl"), Value(m(w.dzl)));
+        EXPECT_EQ(rs.at(r, "sptj").toInt(), w.sptj);
+        EXPECT_EQ(rs.at(r, "tjje"), Value(m(w.tjje)));
+        EXPECT_EQ(rs.at(r, "hytjje"), Value(m(w.hytjje)));
+        EXPECT_EQ(rs.at(r, "rq_zt").toInt(), w.rqZt);
+        EXPECT_EQ(rs.at(r, "rq1").toString(), QString::fromLatin1(w.rq1));
+        EXPECT_EQ(rs.at(r, "rq3").toString(), QString::fromLatin1(w.rq3));
+        EXPECT_FALSE(rs.at(r, "rq3").isNull());
+        EXPECT_EQ(rs.at(r, "zsz_zt").toInt(), w.zsz);
+        EXPECT_EQ(rs.at(r, "P_Member_Price"), Value(m(w.member)));
+    }
+    EXPECT_EQ(Promotions::goods(*db, "'00000099'", "P000002").rowCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PromotionsTest, QUTOVU_ENGINES);
