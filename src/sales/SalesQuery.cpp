@@ -180,13 +180,14 @@ public:
     // The number of a line's spelling of a code.
     int note(QByteArrayView code)
     {
-        bool added = false;
-        const int n = spellings_.insert(code, &added);
-        if (!added) return n;
         key_.clear();
         appendNocase(key_, code);
+        bool added = false;
         const int f = folded_.insert(key_, &added);
         if (added) firstOfFold_.push_back(-1);
+        for (int w = firstOfFold_[size_t(f)]; w >= 0; w = spelling_[size_t(w)].next)
+            if (bytesOf(spelling_[size_t(w)]) == code) return w;
+        const int n = int(spelling_.size());
         spelling_.push_back({uint32_t(bytes_.size()), uint32_t(code.size()), firstOfFold_[size_t(f)], -1, false});
         firstOfFold_[size_t(f)] = n;
         bytes_.append(code.data(), size_t(code.size()));
@@ -208,7 +209,7 @@ public:
                 Spelling& s = spelling_[size_t(w)];
                 w = s.next;
                 if (s.exact) continue;
-                const bool same = QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)) == code;
+                const bool same = bytesOf(s) == code;
                 if (!same && s.name >= 0) continue;  // an earlier goods of the same letters stands
                 if (name < 0) {
                     name = int(names_.size());
@@ -234,7 +235,8 @@ private:
         int name;           // in names_, or -1
         bool exact;         // found as spelt
     };
-    ByteKeys spellings_, folded_;
+    QByteArrayView bytesOf(const Spelling& s) const { return QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)); }
+    ByteKeys folded_;                 // the spellings' letters folded
     std::vector<Spelling> spelling_;  // by spelling number
     std::vector<int> firstOfFold_;    // by folded number
     std::vector<Value> names_;

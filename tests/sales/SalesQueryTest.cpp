@@ -165,6 +165,22 @@ TEST_P(SalesQueryTest, TheGoodsMeetTheirCategoriesAsTheTablesJoinThem)
     EXPECT_EQ(cats, QStringList({"=-1", "accessories=-20", "Cases=20", "Covers=20", "Phones=1280.9999"}));
 }
 
+// Two category rows whose names differ only in letter case are one
+// category, spelt as the row of its first goods in code order spells it,
+// whatever the rows' own order.
+TEST_P(SalesQueryTest, ACategoryIsSpeltAsItsFirstGoodsNamesIt)
+{
+    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'M8', 'CASES')");
+    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'N9', 'cases')");
+    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('Z9','套','T','pc','M8',0)");
+    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('A0','袋','T','pc','N9',0)");
+    line(4, "Z9", "pc", "1", "10", "1", "4");
+    line(4, "a0", "pc", "2", "10", "1", "4");
+    QStringList cats;
+    for (const auto& c : Sales::salesByCategory(*db, day())) cats << c.splx + "=" + c.zje.toString();
+    EXPECT_EQ(cats, QStringList({"accessories=-20", "cases=30", "Phones=1280.9999"}));
+}
+
 // Newest first by number, whatever the lines' times: a line written last
 // with an earlier time still comes first.
 TEST_P(SalesQueryTest, TheFlowPutsTheLinesNewestFirstByNumber)
