@@ -5,6 +5,7 @@
 // 10-line serial sale (PostingBaseline); reversing a 10-line sale beside
 // posting it.
 
+#include "DecodedReads.h"
 #include "PostingBaseline.h"
 #include "RawBaseline.h"
 #include "ShopHistory.h"
@@ -116,6 +117,75 @@ double rawView(sqlite3* h, int view, const QString& from, const QString& to, boo
     }
 }
 
+// The least raw reads of what each view shows, as above, with numbers read
+// as numbers and the texts the view shows decoded, only those: the
+// documents and the flow show every text they read; the summary shows a
+// code's and unit's texts once per group and the names of the goods the
+// lines name (noted by code); the categories show the category names. The
+// cheapest form counts, the best of three runs of each.
+double leastView(sqlite3* h, int view, const QString& from, const QString& to, bool decoding)
+{
+    using DecodedReads::Read;
+    const char* const kWhere = " where (s.Zt = 4 or s.Zt = 5) and s.Date_Time >= ?1 and s.Date_Time < ?2";
+    std::vector<DecodedReads::Reads> forms;
+    std::vector<QByteArray> keep;  // the texts of the statements
+    const auto sql = [&](const QByteArray& text) { return keep.emplace_back(text).constData(); };
+    keep.reserve(16);
+    switch (view) {
+    case 0:
+        forms.push_back({Read("select id, Date_Time, C_Name, W_Name, Personnel_Name, YS_je, SS_je, YH_je, YFK_JE, FK_xj, FK_czk,"
+                              " FK_xyk, FK_djq, XS_CB, Settlement, InvoiceNO, U_Name, bz, C_id, Dj_zt from PJ_CK"
+                              " where Date_Time >= ?1 and Date_Time < ?2 and (Dj_zt = 1 or Dj_zt = 2) order by Date_Time desc, id desc",
+                              true)});
+        break;
+    case 1: {
+        const char* lines = sql(QByteArray("select s.P_ID, s.T_P_Unit, s.Sl, s.Dj, s.dzl, s.Cb from StockChange s") + kWhere);
+        forms.push_back({Read(lines, 0, {0, 1}),
+                         Read("select b.P_ID, b.P_Name, b.P_Type, c.NoteName from PartBasic b"
+                              " left join Part_Class c on c.Child_Num = b.P_Specifications",
+                              0, {1, 2, 3})});
+        forms.push_back({Read(lines, 0, {0, 1}), Read("select P_ID, P_Specifications, P_Name, P_Type from PartBasic", 0, {2, 3}),
+                         Read("select Child_Num, NoteName from Part_Class order by ID", true)});
+        forms.push_back({Read(sql(QByteArray("select g.*, b.P_Name, b.P_Type, c.NoteName from (select s.P_ID, s.T_P_Unit, sum(s.Sl),"
+                                             " sum(s.Sl * s.Cb), sum(s.Dj * s.Sl * s.dzl), sum((s.Dj * s.dzl - s.Cb) * s.Sl)"
+                                             " from StockChange s")
+                                  + kWhere
+                                  + " group by s.P_ID, s.T_P_Unit) g join PartBasic b on b.P_ID = g.P_ID"
+                                    " left join Part_Class c on c.Child_Num = b.P_Specifications order by g.P_ID, g.T_P_Unit"),
+                              true)});
+        break;
+    }
+    case 2: {
+        const QByteArray cols = "select s.Auto_ID, s.id, s.Date_Time, s.DW_Name, s.W_Name, s.P_ID, %1 s.T_P_Unit, s.Dj, s.dzl, s.Sl, s.Cb,"
+                                " s.ch, s.ys, s.pz, s.bz, s.U_Name, s.Zt, s.Ztsm from StockChange s";
+        forms.push_back({Read(sql(QByteArray(cols).replace("%1", "b.P_Name,") + " left join PartBasic b on b.P_ID = s.P_ID" + kWhere
+                                  + " order by s.Auto_ID desc"),
+                              true)});
+        forms.push_back({Read(sql(QByteArray(cols).replace("%1", "") + kWhere + " order by s.Auto_ID desc"), true, 5),
+                         Read("select P_ID, P_Name from PartBasic", 0, {1})});
+        break;
+    }
+    default: {
+        const char* lines = sql(QByteArray("select s.P_ID, s.Zt, s.Sl, s.Dj, s.dzl from StockChange s") + kWhere);
+        forms.push_back({Read(lines), Read("select b.P_ID, c.NoteName from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications")});
+        forms.push_back({Read(lines), Read("select P_ID, P_Specifications from PartBasic"),
+                         Read("select Child_Num, NoteName from Part_Class order by ID", true)});
+        forms.push_back({Read(sql(QByteArray("select c.NoteName, g.Zt, sum(g.sl), sum(g.je) from (select s.P_ID, s.Zt, sum(s.Sl) as sl,"
+                                             " sum(s.Sl * s.dzl * s.Dj) as je from StockChange s")
+                                  + kWhere
+                                  + " group by s.P_ID, s.Zt) g join PartBasic b on b.P_ID = g.P_ID"
+                                    " left join Part_Class c on c.Child_Num = b.P_Specifications group by c.NoteName, g.Zt"),
+                              true)});
+        break;
+    }
+    }
+    const QByteArray a = from.toUtf8(), b = to.toUtf8();
+    double best = 1e18;
+    for (const auto& reads : forms)
+        for (int r = 0; r < 3; ++r) best = std::min(best, DecodedReads::decodedReads(h, reads, a, b, decoding));
+    return best;
+}
+
 // Arg 0: the view (0 documents, 1 summary, 2 flow, 3 category); arg 1: days.
 // Our figure is the best of the iterations, the baseline's the best of
 // three: like against like.
@@ -141,9 +211,14 @@ void BM_SalesQueryView(benchmark::State& state)
     }
     const QString from = f.from.toString(QStringLiteral("yyyy-MM-dd")), to = f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     state.counters["rows"] = rows;
-    RawBaseline::report(state, ours, rawView(db.handle(), view, from, to, false));
-    // The same reads with each text decoded, as a list shows them.
-    state.counters["decoded_baseline_ms"] = rawView(db.handle(), view, from, to, true);
+    RawBaseline::report(state, ours, leastView(db.handle(), view, from, to, true));
+    // The same reads with no text decoded.
+    state.counters["undecoded_baseline_ms"] = leastView(db.handle(), view, from, to, false);
+    // The baseline before it read numbers as numbers and decoded the
+    // shown texts: each cell's bytes, numbers made texts.
+    const double old = rawView(db.handle(), view, from, to, false);
+    state.counters["old_baseline_ms"] = old;
+    state.counters["ratio_old"] = old > 0 ? ours / old : 0;
 }
 BENCHMARK(BM_SalesQueryView)
     ->ArgsProduct({{0, 1, 2, 3}, {31, 365}})

@@ -5,6 +5,7 @@
 // ratio is our best run over the baseline's best, three runs each; the
 // mean of ours is kept beside it (ratio_mean).
 
+#include "DecodedReads.h"
 #include "PeriodBench.h"
 #include "RawBaseline.h"
 #include "ShopHistory.h"
@@ -13,6 +14,8 @@
 #include "money/Commission.h"
 
 namespace {
+
+using namespace DecodedReads;
 
 // The history's working copy, with five employees, one a commission mode
 // (the generated history has none).
@@ -39,81 +42,6 @@ ReportFilter periodOf(int64_t days)
     f.to = QDate(2021, 12, 31);
     f.from = days > 5000 ? QDate(2000, 1, 1) : f.to.addDays(1 - int(days));
     return f;
-}
-
-// A figure's baseline: the statements that read what the view shows, each
-// stepped through with every column read, the period bound as ?1, ?2. A
-// line list shows each row it reads: a `decoded` read also makes its texts
-// QStrings, as the list needs them. A summary shows one row per group: a
-// read with a `key` column decodes its `texts` only where they are shown,
-// the first read once for each key it notes (the texts of a group's first
-// line), a later read only in the rows of the keys the first noted (the
-// names of the goods the lines name).
-struct Read {
-    Read(const char* text, bool shown = false) : sql(text), decoded(shown) {}
-    Read(const char* text, int keyColumn, std::vector<int> shownTexts) : sql(text), key(keyColumn), texts(std::move(shownTexts)) {}
-    const char* sql;
-    bool decoded = false;
-    int key = -1;
-    std::vector<int> texts;
-    bool decodes() const { return decoded || key >= 0; }
-};
-using Reads = std::vector<Read>;
-
-// A cell read as the raw API gives it: a number as a number, a text as
-// its bytes, or with `decode` made a QString as a view that shows it must.
-int64_t readCell(sqlite3_stmt* st, int c, bool decode)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
-    case SQLITE_FLOAT: return int64_t(sqlite3_column_double(st, c));
-    case SQLITE_NULL: return 0;
-    case SQLITE_TEXT:
-        if (decode)
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-        [[fallthrough]];
-    default: return sqlite3_column_bytes(st, c);
-    }
-}
-
-// One run of `reads`, in ms; with `decoding`, their texts decoded as the
-// view shows them.
-double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& from, const QByteArray& to, bool decoding = true)
-{
-    QElapsedTimer t;
-    t.start();
-    ByteKeys noted;
-    std::vector<char> shown;
-    int64_t sink = 0;
-    bool first = true;
-    for (const Read& read : reads) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, read.sql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-        const int cols = sqlite3_column_count(st);
-        shown.assign(size_t(cols), 0);
-        for (int c : read.texts) shown[size_t(c)] = 1;
-        const bool notes = read.key >= 0 && first;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            bool decode = decoding && read.decoded;
-            if (decoding && read.key >= 0) {
-                const QByteArrayView k(reinterpret_cast<const char*>(sqlite3_column_text(st, read.key)), sqlite3_column_bytes(st, read.key));
-                bool added = false;
-                if (notes)
-                    noted.insert(k, &added);
-                else
-                    added = noted.find(k) >= 0;
-                decode = added;
-            }
-            for (int c = 0; c < cols; ++c)
-                sink += readCell(st, c, decode && (read.decoded || shown[size_t(c)]));
-        }
-        sqlite3_finalize(st);
-        if (read.key >= 0) first = false;
-    }
-    benchmark::DoNotOptimize(sink);
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const ReportFilter&)>& view,

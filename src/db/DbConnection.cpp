@@ -1098,6 +1098,12 @@ bool RowCursor::isNull(int c) const
     return sqlite3_value_type(sqlite3_column_value(st_, c)) == SQLITE_NULL;
 }
 
+bool RowCursor::isText(int c) const
+{
+    if (row_) return row_->at(size_t(c)).type() == Value::Type::Text;
+    return sqlite3_value_type(sqlite3_column_value(st_, c)) == SQLITE_TEXT;
+}
+
 int64_t RowCursor::integer(int c) const
 {
     if (st_ && !(*money_)[size_t(c)]) {

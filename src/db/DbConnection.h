@@ -76,6 +76,8 @@ class RowCursor {
 public:
     int columnCount() const { return ncol_; }
     bool isNull(int c) const;
+    // Whether the cell is a text (its Value would be of type Text).
+    bool isText(int c) const;
     int64_t integer(int c) const;
     double real(int c) const;
     Money money(int c) const;

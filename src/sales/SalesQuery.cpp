@@ -7,8 +7,8 @@
 #include <QHash>
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Sales {
 
@@ -58,14 +58,6 @@ void addLineFilters(QString& sql, Params& p, const SalesFilter& f, const QString
 const QString kLineFrom = QStringLiteral(" from StockChange s join PartBasic b on b.P_ID = s.P_ID");
 const QString kKinds = QStringLiteral(" where (s.Zt = 4 or s.Zt = 5)");
 
-// A code as NOCASE compares it: its latin capitals made small.
-std::string foldedCode(QByteArrayView utf8)
-{
-    std::string k;
-    appendNocase(k, utf8);
-    return k;
-}
-
 // A text cell's bytes in `t`; false for a null. The bytes are read first:
 // only an empty text may be a null.
 bool textAt(const RowCursor& row, int c, QByteArrayView& t)
@@ -86,7 +78,8 @@ public:
     GoodsTexts(DbConnection& db, bool withNames, const QStringList& codes, const ByteKeys& wanted)
         : of_(wanted.size(), -1)
     {
-        if (codes.isEmpty()) return;  // nothing to look up ("in ()" is no SQL on the server)
+        // `codes`: the codes to look up when they are few, else empty.
+        if (wanted.size() == 0) return;  // nothing to look up ("in ()" is no SQL on the server)
         std::string key;
         // In the order the join meets them: a goods' categories by id.
         db.eachRow(QStringLiteral("select Child_Num, NoteName from Part_Class order by ID"), {}, [&](const RowCursor& row) {
@@ -103,7 +96,7 @@ public:
         Params p;
         QString sql = withNames ? QStringLiteral("select P_ID, P_Specifications, P_Name, P_Type from PartBasic")
                                 : QStringLiteral("select P_ID, P_Specifications from PartBasic");
-        if (codes.size() <= kFew) {
+        if (!codes.isEmpty()) {
             sql += QStringLiteral(" where P_ID in (");
             for (int i = 0; i < codes.size(); ++i) {
                 sql += (i ? QStringLiteral(",:v%1") : QStringLiteral(":v%1")).arg(i);
@@ -145,6 +138,8 @@ public:
         return k < 0 ? none_ : rowsOfChild_[size_t(k)];
     }
     const Value& categoryName(int row) const { return names_[size_t(row)]; }
+    // How many category rows there are (numbered from 0).
+    int categoryRows() const { return int(names_.size()); }
     // Goods g's name (0) or type (1).
     Value text(int g, int which, TextCells& cells) const
     {
@@ -153,8 +148,11 @@ public:
         return Value(cells.text(which, bytes_.data() + s.at, qsizetype(s.size)));
     }
 
-private:
+    // Up to this many codes are looked up by key; more, and the goods
+    // table is read through.
     static constexpr int kFew = 200;
+
+private:
     struct Span {
         uint32_t at = 0, size = uint32_t(-1);  // -1: null
     };
@@ -171,81 +169,77 @@ private:
     const std::vector<int> none_;
 };
 
-// The goods' names by code, found as the tables' key lookups find a code
-// (as stored first, then latin letters without regard to case; the first goods of a
-// spelling stands), kept as bytes and each decoded the first time a line
-// shows it: a month's lines show a fraction of the goods.
+// The goods' names of the codes the lines spell, found as the tables' key
+// lookups find a code (as stored first, then latin letters without regard
+// to case; the first goods of a spelling stands). The spellings are noted
+// as the lines are read; one read of the goods then keeps only the goods
+// they name, each name decoded once: a month's lines name a fraction of
+// the goods.
 class GoodsNames {
 public:
-    explicit GoodsNames(DbConnection& db)
+    // The number of a line's spelling of a code.
+    int note(QByteArrayView code)
     {
+        key_.clear();
+        appendNocase(key_, code);
+        bool added = false;
+        const int f = folded_.insert(key_, &added);
+        if (added) firstOfFold_.push_back(-1);
+        for (int w = firstOfFold_[size_t(f)]; w >= 0; w = spelling_[size_t(w)].next)
+            if (bytesOf(spelling_[size_t(w)]) == code) return w;
+        const int n = int(spelling_.size());
+        spelling_.push_back({uint32_t(bytes_.size()), uint32_t(code.size()), firstOfFold_[size_t(f)], -1, false});
+        firstOfFold_[size_t(f)] = n;
+        bytes_.append(code.data(), size_t(code.size()));
+        return n;
+    }
+    // Finds the noted spellings' goods.
+    void read(DbConnection& db)
+    {
+        if (spelling_.empty()) return;
         db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& row) {
             QByteArrayView code, t;
             if (!textAt(row, 0, code)) code = QByteArrayView();
-            bool added = false;
-            exact_.insert(code, &added);
-            if (!added) return;
-            Name n;
-            n.code = {uint32_t(bytes_.size()), uint32_t(code.size())};
-            bytes_.append(code.data(), size_t(code.size()));
-            if (textAt(row, 1, t)) {
-                n.name = {uint32_t(bytes_.size()), uint32_t(t.size())};
-                bytes_.append(t.data(), size_t(t.size()));
-            }
-            names_.push_back(n);
-        });
-    }
-    struct Found {
-        const Value* code;  // the goods' own spelling, when the line's is the same; else null
-        const Value* name;  // a null when the goods has none
-    };
-    // The goods of `code`; `missing` as its name when no goods has it.
-    // Each goods' code and name are decoded once, for every line of it.
-    Found find(QByteArrayView code, const Value& missing)
-    {
-        int g = exact_.find(code);
-        const bool exact = g >= 0;
-        if (!exact) {
-            if (!foldedMade_) {
-                // Made the first time a line spells a code otherwise.
-                for (size_t i = 0; i < names_.size(); ++i) {
-                    key_.clear();
-                    appendNocase(key_, bytesOf(names_[i].code));
-                    bool added = false;
-                    folded_.insert(key_, &added);
-                    if (added) foldedName_.push_back(int(i));
-                }
-                foldedMade_ = true;
-            }
             key_.clear();
             appendNocase(key_, code);
             const int f = folded_.find(key_);
-            if (f < 0) return {nullptr, &missing};
-            g = foldedName_[size_t(f)];
-        }
-        Name& n = names_[size_t(g)];
-        if (!n.decoded) {
-            n.codeValue = Value(QString::fromUtf8(bytesOf(n.code)));
-            if (n.name.size != uint32_t(-1)) n.value = Value(QString::fromUtf8(bytesOf(n.name)));
-            n.decoded = true;
-        }
-        return {exact ? &n.codeValue : nullptr, &n.value};
+            if (f < 0) return;
+            int name = -1;  // this goods' name, once made
+            for (int w = firstOfFold_[size_t(f)]; w >= 0;) {
+                Spelling& s = spelling_[size_t(w)];
+                w = s.next;
+                if (s.exact) continue;
+                const bool same = bytesOf(s) == code;
+                if (!same && s.name >= 0) continue;  // an earlier goods of the same letters stands
+                if (name < 0) {
+                    name = int(names_.size());
+                    names_.push_back(textAt(row, 1, t) ? Value(QString::fromUtf8(t)) : Value());
+                }
+                s.name = name;
+                s.exact = same;
+            }
+        });
+    }
+    // The name of spelling `n`'s goods (a null when it has none), or
+    // `missing` when no goods has that code.
+    const Value& name(int n, const Value& missing) const
+    {
+        const int k = spelling_[size_t(n)].name;
+        return k < 0 ? missing : names_[size_t(k)];
     }
 
 private:
-    struct Span {
-        uint32_t at = 0, size = uint32_t(-1);  // -1: null
+    struct Spelling {
+        uint32_t at, size;  // in bytes_
+        int next;           // the next spelling of the same letters, or -1
+        int name;           // in names_, or -1
+        bool exact;         // found as spelt
     };
-    struct Name {
-        Span code, name;
-        bool decoded = false;
-        Value codeValue, value;
-    };
-    QByteArrayView bytesOf(Span s) const { return QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)); }
-    ByteKeys exact_, folded_;  // the codes as stored; folded
-    std::vector<Name> names_;  // by exact number
-    std::vector<int> foldedName_;
-    bool foldedMade_ = false;
+    QByteArrayView bytesOf(const Spelling& s) const { return QByteArrayView(bytes_.data() + s.at, qsizetype(s.size)); }
+    ByteKeys folded_;                 // the spellings' letters folded
+    std::vector<Spelling> spelling_;  // by spelling number
+    std::vector<int> firstOfFold_;    // by folded number
+    std::vector<Value> names_;
     std::string bytes_, key_;
 };
 
@@ -260,37 +254,6 @@ void appendKey(Bytes& key, bool null, QByteArrayView utf8)
     appendNocase(key, utf8);
     key += '\0';
 }
-
-// The cells of a line's key read last: a run of lines with the same key
-// (the lines of one document, most often) finds its group once.
-class LastKey {
-public:
-    explicit LastKey(int cells) : bytes_(size_t(cells)), null_(size_t(cells)) {}
-    // Whether the line's cells 0 .. cells-1 are those of the last line;
-    // they become the last line's when not.
-    bool same(const RowCursor& line)
-    {
-        bool same = valid_;
-        for (size_t c = 0; c < bytes_.size(); ++c) {
-            QByteArrayView t;
-            const bool null = !textAt(line, int(c), t);
-            if (null) t = QByteArrayView();
-            if (same && null == bool(null_[c]) && QByteArrayView(bytes_[c]) == t) continue;
-            same = false;
-            null_[c] = null;
-            bytes_[c].assign(t.data() ? t.data() : "", size_t(t.size()));
-        }
-        valid_ = true;
-        return same;
-    }
-    QByteArrayView cell(int c) const { return QByteArrayView(bytes_[size_t(c)]); }
-    bool isNull(int c) const { return null_[size_t(c)]; }
-
-private:
-    std::vector<std::string> bytes_;
-    std::vector<char> null_;
-    bool valid_ = false;
-};
 
 // A money cell of a line: null, or its raw value.
 struct Cell {
@@ -370,48 +333,92 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
     addLineFilters(sql, p, f,
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("s.id"),
                     QStringLiteral("b.P_Tm")});
+    // A line with no code names no goods and shows nowhere. The lines of a
+    // code are added up per unit: most goods have one or two.
     struct Group {
-        std::string key;    // of the code, then of the unit
-        size_t codeEnd;     // where the unit's key starts
-        Value code, unit;   // as the group's first line spells them
-        int codeNumber;     // in codes, -1 for no code
+        int next;                   // the next unit of its code, or -1
+        uint32_t unitAt, unitSize;  // the unit's key, in keyBytes
+        Value code, unit;           // as the group's first line spells them
         MoneySum sl, cb, je, lr;
     };
+    struct Code {
+        uint32_t at, size;  // folded, in keyBytes
+        int first;          // its first group
+    };
     std::vector<Group> groups;
-    ByteKeys at, codeKeys;  // the groups' keys; their codes folded
-    std::string key;
-    LastKey last(2);
-    int slot = -1;
+    std::vector<Code> codeOf;  // by number in codeKeys
+    ByteKeys codeKeys;         // the codes folded
+    std::string key, keyBytes;
+    const auto bytesAt = [&](uint32_t at, uint32_t size) { return std::string_view(keyBytes.data() + at, size); };
+    // The units are few: each spelling made a text once.
+    ByteKeys unitSpellings;
+    std::vector<Value> units;
     db.eachRow(sql, p, [&](const RowCursor& line) {
-        if (!last.same(line)) {
-            key.clear();
-            appendKey(key, last.isNull(0), last.cell(0));
-            const size_t codeEnd = key.size();
-            appendKey(key, last.isNull(1), last.cell(1));
-            bool added = false;
-            slot = at.insert(key, &added);
-            if (added) {
-                const int code = last.isNull(0) ? -1 : codeKeys.insert(QByteArrayView(key.data() + 1, qsizetype(codeEnd) - 2));
-                groups.push_back({key, codeEnd, line.value(0), line.value(1), code, {}, {}, {}, {}});
-            }
+        QByteArrayView code, unit;
+        if (!textAt(line, 0, code)) return;
+        key.clear();
+        appendNocase(key, code);
+        bool added = false;
+        const int c = codeKeys.insert(key, &added);
+        if (added) {
+            codeOf.push_back({uint32_t(keyBytes.size()), uint32_t(key.size()), -1});
+            keyBytes += key;
         }
-        Group& g = groups[size_t(slot)];
+        key.clear();
+        appendKey(key, !textAt(line, 1, unit), unit);
+        int at = codeOf[size_t(c)].first;
+        while (at >= 0 && bytesAt(groups[size_t(at)].unitAt, groups[size_t(at)].unitSize) != key) at = groups[size_t(at)].next;
+        if (at < 0) {
+            Value unitValue;
+            if (line.isText(1)) {
+                const int u = unitSpellings.insert(unit, &added);
+                if (added) units.push_back(line.value(1));
+                unitValue = units[size_t(u)];
+            } else {
+                unitValue = line.value(1);
+            }
+            at = int(groups.size());
+            groups.push_back({codeOf[size_t(c)].first, uint32_t(keyBytes.size()), uint32_t(key.size()), line.value(0),
+                              std::move(unitValue), {}, {}, {}, {}});
+            codeOf[size_t(c)].first = at;
+            keyBytes += key;
+        }
+        Group& g = groups[size_t(at)];
         const Cell sl = cellAt(line, 2), dj = cellAt(line, 3), dzl = cellAt(line, 4), cb = cellAt(line, 5);
         g.sl.add(sl);
         g.cb.add(sl * cb);
         g.je.add(dj * sl * dzl);
         g.lr.add((dj * dzl - cb) * sl);
     });
-    // In code order, then unit order, as the tables order them.
-    std::vector<const Group*> order;
+    // In code order, then unit order, as the tables order them: the codes on
+    // their first eight bytes, the rest only on a tie.
+    std::vector<std::pair<uint64_t, uint32_t>> codeOrder;
+    codeOrder.reserve(codeOf.size());
+    for (size_t i = 0; i < codeOf.size(); ++i) {
+        const std::string_view k = bytesAt(codeOf[i].at, codeOf[i].size);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? uint8_t(k[b]) : 0);
+        codeOrder.emplace_back(head, uint32_t(i));
+    }
+    std::sort(codeOrder.begin(), codeOrder.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return bytesAt(codeOf[a.second].at, codeOf[a.second].size) < bytesAt(codeOf[b.second].at, codeOf[b.second].size);
+    });
+    std::vector<std::pair<int, uint32_t>> order;  // (code number, group)
     order.reserve(groups.size());
-    for (const Group& g : groups) order.push_back(&g);
-    std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
-    // A code's key without its null mark and end: the code folded.
-    const auto foldedOf = [](const Group* g) { return QByteArrayView(g->key.data() + 1, qsizetype(g->codeEnd) - 2); };
+    for (const auto& [head, c] : codeOrder) {
+        const size_t from = order.size();
+        for (int g = codeOf[c].first; g >= 0; g = groups[size_t(g)].next) order.emplace_back(int(c), uint32_t(g));
+        if (order.size() - from > 1)
+            std::sort(order.begin() + qsizetype(from), order.end(), [&](const auto& a, const auto& b) {
+                const Group &x = groups[a.second], &y = groups[b.second];
+                return bytesAt(x.unitAt, x.unitSize) < bytesAt(y.unitAt, y.unitSize);
+            });
+    }
     QStringList codes;
-    for (size_t i = 0; i < order.size(); ++i)
-        if (!order[i]->code.isNull() && (i == 0 || foldedOf(order[i]) != foldedOf(order[i - 1]))) codes << order[i]->code.toString();
+    if (codeKeys.size() <= size_t(GoodsTexts::kFew))
+        for (size_t i = 0; i < order.size(); ++i)
+            if (i == 0 || order[i].first != order[i - 1].first) codes << groups[order[i].second].code.toString();
     const GoodsTexts goods(db, true, codes, codeKeys);
     std::vector<Column> cols;
     for (const auto& [name, type] : {std::pair{"P_ID", "VARCHAR(50)"}, {"P_Name", "VARCHAR(200)"}, {"T_P_Unit", "VARCHAR(50)"},
@@ -426,10 +433,9 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
     int shown = -1;  // the goods whose name and type these are
     Value name, type;
     const Value noCategory;
-    for (const Group* o : order) {
-        const Group& g = *o;
-        if (g.code.isNull()) continue;
-        const int n = goods.goodsOf(g.codeNumber);
+    for (const auto& [code, i] : order) {
+        Group& g = groups[i];
+        const int n = goods.goodsOf(code);
         if (n < 0) continue;
         if (n != shown) {
             shown = n;
@@ -437,13 +443,15 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
             type = goods.text(n, 1, cells);
         }
         const std::vector<int>& categories = goods.categoriesOf(n);
-        for (size_t i = 0; i < std::max<size_t>(categories.size(), 1); ++i) {
-            std::vector<Value>& row = out.newRow();
-            row.push_back(g.code);
+        const size_t rows = std::max<size_t>(categories.size(), 1);
+        for (size_t c = 0; c < rows; ++c) {
+            auto& row = out.newRow();
+            // The last row of a group takes its code and unit.
+            row.push_back(c + 1 == rows ? std::move(g.code) : g.code);
             row.push_back(name);
-            row.push_back(g.unit);
+            row.push_back(c + 1 == rows ? std::move(g.unit) : g.unit);
             row.push_back(type);
-            row.push_back(categories.empty() ? noCategory : goods.categoryName(categories[i]));
+            row.push_back(categories.empty() ? noCategory : goods.categoryName(categories[c]));
             row.push_back(g.sl.value());
             row.push_back(g.cb.value());
             row.push_back(g.je.value());
@@ -476,8 +484,7 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
     for (int c = 0; c < ncol; ++c) textColumn[size_t(c)] = !cols[size_t(c)].isMoney() && cols[size_t(c)].declType != QLatin1String("INTEGER");
     ResultSet out(std::move(cols));
     // Each line's goods name by its code, as the tables compare codes.
-    std::optional<GoodsNames> names;
-    if (!byGoods) names.emplace(db);
+    GoodsNames names;
     const Value noName{QString()};
     TextCells texts(ncol);
     // Each text column's cell of the line before: the lines of a document
@@ -489,18 +496,22 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
         bool set = false;
     };
     std::vector<Last> last(static_cast<size_t>(ncol));
-    Value name;  // the goods name of the last line's code
+    int spelling = -1;  // the code's spelling of the last line, -1 for none
     // Read in the period's index order and put newest first here: ordering
     // the keys alone costs less than sorting the lines in SQL.
     std::vector<std::vector<Value>> rows;
-    std::vector<std::pair<int64_t, size_t>> order;
+    struct Line {
+        int64_t id;
+        uint32_t row;
+        int spelling;  // of its code; -1: no code
+    };
+    std::vector<Line> order;
     db.eachRow(sql, p, [&](const RowCursor& line) {
-        order.emplace_back(line.integer(0), rows.size());
-        std::vector<Value>& row = rows.emplace_back();
+        auto& row = rows.emplace_back();
         row.reserve(size_t(ncol) + 2);
         for (int c = 0; c < ncol; ++c) {
             if (c == 6 && !byGoods) {
-                row.push_back(name);
+                row.emplace_back();  // the name, once the goods are read
                 continue;
             }
             QByteArrayView t;
@@ -508,7 +519,7 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
                 row.push_back(line.value(c));
                 if (c == 5) {
                     last[5].set = false;
-                    name = noName;
+                    spelling = -1;
                 }
                 continue;
             }
@@ -516,28 +527,28 @@ ResultSet salesFlow(DbConnection& db, const SalesFilter& f)
             if (!l.set || QByteArrayView(l.bytes) != t) {
                 l.bytes.assign(t.data(), size_t(t.size()));
                 l.set = true;
-                if (c == 5 && !byGoods) {
-                    // The code as the goods spell it shares their text.
-                    const GoodsNames::Found g = names->find(t, noName);
-                    l.text = g.code ? *g.code : Value(texts.text(c, t.data(), t.size()));
-                    name = *g.name;
-                } else {
-                    l.text = Value(texts.text(c, t.data(), t.size()));
-                }
+                l.text = Value(texts.text(c, t.data(), t.size()));
+                if (c == 5 && !byGoods) spelling = names.note(t);
             }
             row.push_back(l.text);
         }
         const Money dj = row[8].toMoney(), dzl = row[9].toMoney(), sl = row[10].toMoney(), cb = row[11].toMoney();
         row.push_back(Value(dj * sl * dzl));
         row.push_back(Value((dj * dzl - cb) * sl));
+        order.push_back({line.integer(0), uint32_t(rows.size() - 1), spelling});
     });
+    if (!byGoods) names.read(db);
     // The index gives each kind's lines in time order, which is most often
     // their number order too: newest first is then the kinds' runs turned
     // round and merged.
     std::reverse(order.begin(), order.end());
-    sortRuns(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    sortRuns(order.begin(), order.end(), [](const Line& a, const Line& b) { return a.id > b.id; });
     out.reserve(rows.size());
-    for (const auto& [id, r] : order) out.addRow(std::move(rows[r]));
+    for (const Line& l : order) {
+        auto& row = rows[l.row];
+        if (!byGoods) row[6] = l.spelling < 0 ? noName : names.name(l.spelling, noName);
+        out.addRow(std::move(row));
+    }
     return out;
 }
 
@@ -552,66 +563,93 @@ std::vector<CategoryRow> salesByCategory(DbConnection& db, const SalesFilter& f)
                    {QStringLiteral("s.P_ID"), QStringLiteral("b.P_Name"), QStringLiteral("b.P_NameShort"), QStringLiteral("b.P_Tm")});
     struct Sums {
         int64_t sl = 0, je = 0;  // raw money
+        void add(const Sums& o)
+        {
+            sl += o.sl;
+            je += o.je;
+        }
     };
     struct Goods {
-        std::string key;  // the code folded
-        int number;       // in at
-        QString code;     // as its first line spells it
-        Sums sale, back;  // kind 4, kind 5
+        uint32_t keyAt, keySize;    // the code folded, in bytes
+        uint32_t codeAt, codeSize;  // as its first line spells it, in bytes
+        Sums sale, back;            // kind 4, kind 5
     };
     std::vector<Goods> goods;
     ByteKeys at;
-    LastKey last(1);
-    int slot = -1;
+    std::string key, bytes;
     db.eachRow(sql, p, [&](const RowCursor& line) {
-        if (!last.same(line)) {
-            slot = -1;
-            if (last.isNull(0)) return;  // no goods has it
-            const std::string key = foldedCode(last.cell(0));
-            bool added = false;
-            slot = at.insert(key, &added);
-            if (added) goods.push_back({key, slot, line.text(0), {}, {}});
+        QByteArrayView code;
+        if (!textAt(line, 0, code)) return;  // no goods has it
+        key.clear();
+        appendNocase(key, code);
+        bool added = false;
+        const int slot = at.insert(key, &added);
+        if (added) {
+            goods.push_back({uint32_t(bytes.size()), uint32_t(key.size()), uint32_t(bytes.size() + key.size()), uint32_t(code.size()), {}, {}});
+            bytes += key;
+            bytes.append(code.data(), size_t(code.size()));
         }
-        if (slot < 0) return;
-        Sums& s = line.integer(1) == 4 ? goods[size_t(slot)].sale : goods[size_t(slot)].back;
+        Goods& g = goods[size_t(slot)];
+        Sums& s = line.integer(1) == 4 ? g.sale : g.back;
         const Cell sl = cellAt(line, 2);
         const Cell je = sl * cellAt(line, 3) * cellAt(line, 4);
         if (!sl.null) s.sl += sl.raw;
         if (!je.null) s.je += je.raw;
     });
     QStringList codes;
-    codes.reserve(qsizetype(goods.size()));
-    for (const Goods& g : goods) codes << g.code;
+    if (goods.size() <= size_t(GoodsTexts::kFew))
+        for (const Goods& g : goods) codes << QString::fromUtf8(bytes.data() + g.codeAt, qsizetype(g.codeSize));
     const GoodsTexts texts(db, false, codes, at);
+    // The goods' sums per category row of Part_Class (the last slot for
+    // goods that join none), each row with the first of its goods in code
+    // order: a category's name is spelt as its first goods' row spells it.
+    struct Slot {
+        Sums sale, back;
+        int first = -1;  // the goods
+    };
+    std::vector<Slot> perRow(texts.categoryRows() + 1);
+    const auto keyOf = [&](int g) { return std::string_view(bytes.data() + goods[size_t(g)].keyAt, goods[size_t(g)].keySize); };
+    for (size_t i = 0; i < goods.size(); ++i) {
+        const int n = texts.goodsOf(int(i));
+        if (n < 0) continue;
+        const Goods& g = goods[i];
+        const std::vector<int>& of = texts.categoriesOf(n);
+        for (size_t c = 0; c < std::max<size_t>(of.size(), 1); ++c) {
+            Slot& s = perRow[of.empty() ? perRow.size() - 1 : size_t(of[c])];
+            s.sale.add(g.sale);
+            s.back.add(g.back);
+            if (s.first < 0 || keyOf(int(i)) < keyOf(s.first)) s.first = int(i);
+        }
+    }
     struct Category {
         QByteArray key;
         Value name;  // as the first goods in code order names it
+        int first;   // that goods
+        size_t row;  // and its row's place among the goods' rows
         Sums sale, back;
     };
     std::vector<Category> categories;
-    QHash<QByteArray, size_t> categoryAt;
-    QByteArray key;
+    QByteArray k;
     const Value noCategory;
-    std::sort(goods.begin(), goods.end(), [](const Goods& a, const Goods& b) { return a.key < b.key; });
-    for (const Goods& g : goods) {
-        const int n = texts.goodsOf(g.number);
-        if (n < 0) continue;
-        const std::vector<int>& of = texts.categoriesOf(n);
-        for (size_t i = 0; i < std::max<size_t>(of.size(), 1); ++i) {
-            const Value& name = of.empty() ? noCategory : texts.categoryName(of[i]);
-            key.truncate(0);
-            appendKey(key, name.isNull(), name.toString().toUtf8());
-            auto it = categoryAt.constFind(key);
-            if (it == categoryAt.constEnd()) {
-                it = categoryAt.insert(key, categories.size());
-                categories.push_back({key, name, {}, {}});
-            }
-            Category& c = categories[*it];
-            c.sale.sl += g.sale.sl;
-            c.sale.je += g.sale.je;
-            c.back.sl += g.back.sl;
-            c.back.je += g.back.je;
+    for (size_t r = 0; r < perRow.size(); ++r) {
+        const Slot& s = perRow[r];
+        if (s.first < 0) continue;
+        const Value& name = r + 1 == perRow.size() ? noCategory : texts.categoryName(int(r));
+        k.truncate(0);
+        appendKey(k, name.isNull(), name.toString().toUtf8());
+        auto c = std::find_if(categories.begin(), categories.end(), [&](const Category& o) { return o.key == k; });
+        if (c == categories.end()) {
+            categories.push_back({k, name, s.first, r, {}, {}});
+            c = categories.end() - 1;
+        } else if (const std::string_view mine = keyOf(s.first), theirs = keyOf(c->first);
+                   mine < theirs || (mine == theirs && r < c->row)) {
+            // Of one goods' rows, the first in Part_Class's order names it.
+            c->name = name;
+            c->first = s.first;
+            c->row = r;
         }
+        c->sale.add(s.sale);
+        c->back.add(s.back);
     }
     std::sort(categories.begin(), categories.end(), [](const Category& a, const Category& b) { return a.key < b.key; });
     std::vector<CategoryRow> rows;

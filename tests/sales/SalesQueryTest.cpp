@@ -17,12 +17,9 @@ protected:
     void SetUp() override
     {
         ProcOnEngines::SetUp();
-        db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', '91', 'Phones')");
-        db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', '92', 'accessories')");
-        for (const auto& [code, name, cls] : {std::tuple{"Ab1", "机甲", "91"}, {"B2", "耳机", "92"}, {"c3", "壳", "91"}})
-            db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values(:v0,:v1,'T',"
-                        "'pc',:v2,0)",
-                        {code, name, cls});
+        category("91", "Phones");
+        category("92", "accessories");
+        for (const auto& [code, name, cls] : {std::tuple{"Ab1", "机甲", "91"}, {"B2", "耳机", "92"}, {"c3", "壳", "91"}}) goods(code, name, "T", cls);
         line(4, "AB1", "pc", "1", "100", "1", "60");
         line(4, "ab1", "PC", "2", "100", "0.9", "60");
         line(4, "Ab1", "box", "1", "1000", "1", "600");
@@ -30,6 +27,16 @@ protected:
         line(4, "c3", "pc", "3", "0.3333", "1", "0.1");
         line(4, "GONE", "pc", "1", "5", "1", "1");
         line(4, "c3", "pc", "9", "9", "1", "1", "2024-05-07 09:00:00");  // after the period
+    }
+    void category(const char* code, const char* name)
+    {
+        db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', :v0, :v1)", {code, name});
+    }
+    // A null type or category where given none.
+    void goods(const char* code, const char* name, const char* type, const char* cls)
+    {
+        db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values(:v0,:v1,:v2,'pc',:v3,0)",
+                    {code, name, type ? Value(type) : Value(), cls ? Value(cls) : Value()});
     }
     void line(int zt, const char* code, const char* unit, const char* sl, const char* dj, const char* dzl, const char* cb,
               const char* at = "2024-05-06 10:00:00")
@@ -133,11 +140,11 @@ TEST_P(SalesQueryTest, TheFlowNamesEachLinesGoodsInEveryLetterCase)
 // one code, a goods without a category and one whose category is gone.
 TEST_P(SalesQueryTest, TheGoodsMeetTheirCategoriesAsTheTablesJoinThem)
 {
-    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'K7', 'Cases')");
-    db->execute("insert into Part_Class(Father_Num,Child_Num,NoteName) values('', 'k7', 'Covers')");
-    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('D4','膜','T','pc','k7',0)");
-    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('E5','线',null,'pc',null,0)");
-    db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit,P_Specifications,P_StopUse) values('F6','座','T','pc','99',0)");
+    category("K7", "Cases");
+    category("k7", "Covers");
+    goods("D4", "膜", "T", "k7");
+    goods("E5", "线", nullptr, nullptr);
+    goods("F6", "座", "T", "99");
     line(4, "d4", "pc", "2", "10", "1", "4");
     line(4, "E5", "pc", "1", "7", "1", "3");
     line(5, "f6", "pc", "-1", "8", "1", "5");
@@ -163,6 +170,22 @@ TEST_P(SalesQueryTest, TheGoodsMeetTheirCategoriesAsTheTablesJoinThem)
     QStringList cats;
     for (const auto& c : Sales::salesByCategory(*db, day())) cats << c.splx + "=" + c.zje.toString();
     EXPECT_EQ(cats, QStringList({"=-1", "accessories=-20", "Cases=20", "Covers=20", "Phones=1280.9999"}));
+}
+
+// Two category rows whose names differ only in letter case are one
+// category, spelt as the row of its first goods in code order spells it,
+// whatever the rows' own order.
+TEST_P(SalesQueryTest, ACategoryIsSpeltAsItsFirstGoodsNamesIt)
+{
+    category("M8", "CASES");
+    category("N9", "cases");
+    goods("Z9", "套", "T", "M8");
+    goods("A0", "袋", "T", "N9");
+    line(4, "Z9", "pc", "1", "10", "1", "4");
+    line(4, "a0", "pc", "2", "10", "1", "4");
+    QStringList cats;
+    for (const auto& c : Sales::salesByCategory(*db, day())) cats << c.splx + "=" + c.zje.toString();
+    EXPECT_EQ(cats, QStringList({"accessories=-20", "cases=30", "Phones=1280.9999"}));
 }
 
 // Newest first by number, whatever the lines' times: a line written last
