@@ -76,7 +76,7 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     ResultSet out(std::move(cols));
     for (size_t g = 0; g < sums.size(); ++g) {
         if (!sold[g]) continue;
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         for (Value& v : cells[g]) row.push_back(std::move(v));
         Money sl, je;
         for (const Month& m : sums[g]) {
@@ -487,7 +487,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                 lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
                 first = false;
             }
-            std::vector<Value>& row = out.newRow();
+            auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
             row.push_back(b.time.value(times, aside));
             row.push_back(lastSale);

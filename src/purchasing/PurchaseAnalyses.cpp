@@ -274,7 +274,7 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     out.reserve(rows.size());
     for (const Row& r : rows) {
         const std::vector<Value>& g = *goods.of(r.code);
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         for (const Value& v : {codes.text(r.code), g[0], units.text(r.unit), g[1], g[2]}) row.push_back(v);
         for (const Money m : {r.jhsl, r.thsl, r.zsl, r.dj, r.zje}) row.emplace_back(m);
     }
@@ -489,7 +489,7 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         while (end < groups.size() && groups[end].goods == g) ++end;
         const std::vector<Value>* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
         for (const Value& v : *cells) row.push_back(v);
         row.resize(30, Value(Money()));
@@ -670,7 +670,7 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         const uint32_t k = first.code;
         const std::vector<Value>& g = *goods.of(k);
         const Money xszje = sold[k].je, xscb = cost[k];
-        std::vector<Value>& r = out.newRow();
+        auto& r = out.newRow();
         r.push_back(ids.text(first.id));
         r.push_back(names.text(first.name));
         r.push_back(codes.text(k));

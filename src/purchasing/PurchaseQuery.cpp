@@ -381,7 +381,7 @@ ResultSet byCategory(DbConnection& db, const Filter& f)
             at.insert(splx, r);
             out.addRow({Value(splx), Money(), Money(), Money(), Money(), Money(), Money()});
         }
-        std::vector<Value>& row = out.row(r);
+        auto& row = out.row(r);
         const bool received = key.second == 2;
         const size_t qty = received ? 1 : 3, amount = received ? 2 : 4;
         row[qty] = row[qty].toMoney() + t.sl;

@@ -69,7 +69,7 @@ ResultSet summary(DbConnection& db, const Filter& f)
     ResultSet out(std::move(cols));
     out.reserve(groups.size());
     for (const Group& g : groups) {
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(g.idText);
         row.push_back(g.nameText);
         for (const Money m : {g.yf, g.sf, g.yh, g.yfk, g.qk, g.tyf, g.je}) row.emplace_back(m);
@@ -148,13 +148,13 @@ ResultSet reconciliation(DbConnection& db, const Filter& f)
     cols.pop_back();
     ResultSet rs(std::move(cols));
     rs.reserve(size_t(bought.rowCount() + returned.rowCount()));
-    const auto later = [key](const std::vector<Value>& a, const std::vector<Value>& b) {
+    const auto later = [key](const auto& a, const auto& b) {
         const int c = a[1].toString().compare(b[1].toString());
         return c != 0 ? c > 0 : a[key].toInt() > b[key].toInt();
     };
     int i = 0, j = 0;
     const auto take = [&](ResultSet& from, int& at) {
-        std::vector<Value>& row = from.row(at++);
+        auto& row = from.row(at++);
         row.pop_back();
         rs.addRow(std::move(row));
     };

@@ -438,7 +438,7 @@ ResultSet salesSummary(DbConnection& db, const SalesFilter& f)
         }
         const std::vector<int>& categories = goods.categoriesOf(n);
         for (size_t i = 0; i < std::max<size_t>(categories.size(), 1); ++i) {
-            std::vector<Value>& row = out.newRow();
+            auto& row = out.newRow();
             row.push_back(g.code);
             row.push_back(name);
             row.push_back(g.unit);
