@@ -183,12 +183,9 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
-// before the times of that day. `usual` tells whether the text is the usual
-// "yyyy-MM-dd hh:mm:ss" itself, which usualText() then makes again from the
-// number.
-qint64 timeKey(QByteArrayView t, bool& usual)
+// before the times of that day.
+qint64 timeKey(QByteArrayView t)
 {
-    usual = false;
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
@@ -219,7 +216,6 @@ qint64 timeKey(QByteArrayView t, bool& usual)
             const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
             const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
             const qint64 year = at(x, 0) * 100 + at(x, 2);
-            usual = p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':';
             return (((((year * 100 + at(x, 5)) * 100 + at(y, 0)) * 100 + at(y, 3)) * 100 + at(y, 6)) * 100 + at(z, 1)) * 32 + 19;
         }
     }
@@ -236,20 +232,6 @@ qint64 timeKey(QByteArrayView t, bool& usual)
     for (; digits < 14; ++digits) k *= 10;
     return k * 32 + std::min<qsizetype>(length, 31);
 }
-// The usual text of a date-time whose text was the usual one.
-QString usualText(qint64 key)
-{
-    qint64 k = key / 32;
-    QString s(19, Qt::Uninitialized);
-    QChar* d = s.data();
-    static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    for (int i = 13; i >= 0; --i, k /= 10) d[kDigits[i]] = QChar(u'0' + char16_t(k % 10));
-    d[4] = d[7] = QLatin1Char('-');
-    d[10] = QLatin1Char(' ');
-    d[13] = d[16] = QLatin1Char(':');
-    return s;
-}
-
 Moment moment(qint64 key)
 {
     qint64 k = key / 32;
@@ -343,11 +325,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         qint64 key;
         qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
-        int odd;  // its time text in `odd`, or -1 when it is the usual text of `key`
+        Stamp time;
     };
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
-        int lastOdd = -1;  // as Bought::odd, for the last sale
+        Stamp lastTime;
         qint64 latestSale = -1;  // of the sales seen
         size_t settled = 0;      // the first purchases, by time, each with the first sale after it
         std::vector<int> byTime;  // the purchases' places in time order
@@ -377,20 +359,6 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     std::vector<Goods> goods(stock.size());
     ByteKeyRows codes(held, goods.size());
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
-    std::vector<Stamp> odd;         // the date-time texts not in the usual form
-    TextCells times(1);             // those texts, equal ones shared
-    // A line's time text: none kept when it is the usual text of its key.
-    // `at` is where the text it replaces was kept.
-    const auto keepTime = [&](int at, bool usual, QByteArrayView time, const RowCursor& line, int column) {
-        if (usual) return -1;
-        if (at < 0) {
-            at = int(odd.size());
-            odd.emplace_back();
-        }
-        odd[size_t(at)].set(time, time.isEmpty() && line.isNull(column), aside);
-        return at;
-    };
-    const auto timeText = [&](qint64 key, int at) { return at < 0 ? Value(usualText(key)) : odd[size_t(at)].value(times, aside); };
     // The lines come goods by goods (the partial indexes' order), so that a
     // goods' state is at hand; any other order gives the same rows.
     QByteArray lastCode, lastName;
@@ -430,8 +398,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         }
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);
-        bool usual;
-        const qint64 key = timeKey(time, usual), id = line.integer(3);
+        const qint64 key = timeKey(time), id = line.integer(3);
         // The goods' purchase of this supplier: where it was last put, if
         // that is still it; none while the goods' lines come in one run
         // (its suppliers so far were all put there); else searched.
@@ -444,7 +411,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
             if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
-            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), -1});
+            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
             b = g.bought.end() - 1;
         } else {
             slot = {at, size_t(b - g.bought.begin())};
@@ -453,7 +420,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         b->key = key;
         b->line = id;
         b->spelling = spelling;
-        b->odd = keepTime(b->odd, usual, time, line, 2);
+        b->time.set(time, time.isEmpty() && line.isNull(2), aside);
     });
     // A goods' purchases by time, so that sales in time order settle them
     // from the first on: put so at its first sale, which then finds them
@@ -468,12 +435,11 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
         const QByteArrayView time = line.utf8(1);
-        bool usual;
-        const qint64 key = timeKey(time, usual), id = line.integer(2);
+        const qint64 key = timeKey(time), id = line.integer(2);
         if (key > g.lastKey || (key == g.lastKey && id < g.lastLine)) {
             g.lastKey = key;
             g.lastLine = id;
-            g.lastOdd = keepTime(g.lastOdd, usual, time, line, 1);
+            g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
         }
         if (key >= g.latestSale) {
             // No sale seen before is later: the purchases not yet followed
@@ -504,6 +470,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     for (const Goods& g : goods) purchases += g.bought.size();
     out.reserve(purchases);
     const Value never{QString()};
+    TextCells times(1);  // the purchase times, equal ones shared
     for (size_t r = 0; r < stock.size(); ++r) {
         Goods& g = goods[r];
         if (g.bought.empty()) continue;
@@ -519,12 +486,12 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             const bool unsold = b.nextSale == std::numeric_limits<qint64>::max();
             if (!unsold && (mode != Unsold::WithinDays || !afterDays(moment(b.nextSale), moment(b.key), days))) continue;
             if (first) {
-                lastSale = g.lastKey < 0 ? never : timeText(g.lastKey, g.lastOdd);
+                lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
                 first = false;
             }
             auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
-            row.push_back(timeText(b.key, b.odd));
+            row.push_back(b.time.value(times, aside));
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
