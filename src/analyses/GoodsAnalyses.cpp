@@ -6,6 +6,7 @@
 #include "core/ByteKeys.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -76,7 +77,7 @@ ResultSet monthlySales(DbConnection& db, const ReportFilter& f, int year)
     ResultSet out(std::move(cols));
     for (size_t g = 0; g < sums.size(); ++g) {
         if (!sold[g]) continue;
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         for (Value& v : cells[g]) row.push_back(std::move(v));
         Money sl, je;
         for (const Month& m : sums[g]) {
@@ -193,6 +194,7 @@ qint64 timeKey(QByteArrayView t)
         // read in one go.
         const auto* p = reinterpret_cast<const uchar*>(t.data());
         const auto word = [p](int at, int n) {
+            if (n == 8) return qFromLittleEndian<quint64>(p + at);
             quint64 w = 0;
             for (int i = n; i-- > 0;) w = w << 8 | p[at + i];
             return w;
@@ -487,7 +489,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
                 lastSale = g.lastKey < 0 ? never : g.lastTime.value(times, aside);
                 first = false;
             }
-            std::vector<Value>& row = out.newRow();
+            auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
             row.push_back(b.time.value(times, aside));
             row.push_back(lastSale);

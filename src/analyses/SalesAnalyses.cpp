@@ -156,7 +156,7 @@ public:
         out.reserve(groups_.size());
         const size_t n = size_t(keys_.size());
         inOrder([&out, n](const Sums& g) {
-            std::vector<Value>& row = out.newRow();
+            auto& row = out.newRow();
             row.insert(row.end(), g.key, g.key + n);
             row.push_back(g.sl);
             row.push_back(g.je);
@@ -333,7 +333,7 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         const QByteArrayView when = r.utf8(When);
         keys.push_back({dates.size(), size_t(when.size()), r.integer(0), r.isNull(When)});
         dates.append(when.data(), size_t(when.size()));
-        std::vector<Value>& row = out->newRow();
+        auto& row = out->newRow();
         for (int c = 0; c < Count; ++c) {
             if (c == Name || c == Unit || c == Zje || c == Lr) {
                 row.emplace_back();  // filled below and once the goods are read
@@ -385,7 +385,7 @@ ResultSet lineList(DbConnection& db, const BoundQuery& q)
         // Lines whose goods do not exist are left out.
         const int g = namedOf[size_t(goodsOfRow[i])];
         if (g < 0) continue;
-        std::vector<Value>& row = out->row(int(i));
+        auto& row = out->row(int(i));
         row[Name] = named[size_t(g)].name;
         row[Unit] = named[size_t(g)].unit;
         sorted.addRow(std::move(row));
@@ -645,7 +645,7 @@ ResultSet summary(DbConnection& db, const ReportFilter& f, SummaryBy view)
     out.reserve(order.size());
     for (const auto& [zje, i] : order) {
         Row& m = merged[i];
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(std::move(m.spmc));
         row.push_back(std::move(m.dw));
         row.push_back(std::move(m.gg));

@@ -2,8 +2,11 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -92,6 +95,194 @@ QByteArray Value::toBlob() const
     if (type() == Type::Blob) return std::get<QByteArray>(v_);
     if (type() == Type::Null) return QByteArray();
     return toString().toUtf8();
+}
+
+// The cells of a result set's rows: blocks that are never moved, each filled
+// from its start; a cell is made when a row takes it and unmade with its block.
+class ResultSet::Cells {
+public:
+    Cells() = default;
+    Cells(const Cells&) = delete;
+    Cells& operator=(const Cells&) = delete;
+    ~Cells()
+    {
+        for (const Block& b : blocks_) {
+            for (size_t i = 0; i < b.used; ++i) b.data[i].~Value();
+            if (b.size != kLargest || !Spare::all().keep(b.data)) ::operator delete(b.data);
+        }
+    }
+    // `n` null cells in a row.
+    Value* take(size_t n)
+    {
+        if (n > left_) open(n);
+        Value* p = next_;
+        make(n);
+        return p;
+    }
+    // Makes `n` null cells follow the cells ending at `end`, if those were
+    // the last taken and there is room for them.
+    bool extend(const Value* end, size_t n)
+    {
+        if (end != next_ || n > left_) return false;
+        make(n);
+        return true;
+    }
+    // `n` more cells to come: the next blocks are made as large as they may
+    // be (never larger: those are the blocks kept for reuse).
+    void expect(size_t n)
+    {
+        if (n > left_) grow_ = std::clamp(n, grow_, kLargest);
+    }
+
+private:
+    static constexpr size_t kLargest = size_t(1) << 15;  // cells of a block (1 MB), unless one row needs more
+    // Blocks of the largest size given back, for the next large result: a
+    // freed block goes back to the system, and a fresh page costs a fault
+    // where a reused one does not (a long list made again faults on every
+    // page otherwise). At most kKept of them (128 MB) are kept, for every
+    // thread; the list itself lives as long as the program, so that a result
+    // freed at its very end still finds it.
+    class Spare {
+    public:
+        static Spare& all()
+        {
+            static Spare* const s = new Spare;
+            return *s;
+        }
+        bool keep(void* b)
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (blocks_.size() >= kKept) return false;
+            blocks_.push_back(b);
+            return true;
+        }
+        void* take()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (!blocks_.empty()) {
+                    void* b = blocks_.back();
+                    blocks_.pop_back();
+                    return b;
+                }
+            }
+            return ::operator new(kLargest * sizeof(Value));
+        }
+
+    private:
+        static constexpr size_t kKept = 128;
+        std::mutex mutex_;
+        std::vector<void*> blocks_;
+    };
+    struct Block {
+        Value* data;
+        size_t used;
+        size_t size;
+    };
+    void open(size_t n)
+    {
+        const size_t size = std::max(n, grow_);
+        grow_ = std::min<size_t>(grow_ * 2, kLargest);
+        blocks_.push_back({static_cast<Value*>(size == kLargest ? Spare::all().take() : ::operator new(size * sizeof(Value))), 0, size});
+        next_ = blocks_.back().data;
+        left_ = size;
+    }
+    void make(size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) new (next_ + i) Value();
+        next_ += n;
+        left_ -= n;
+        blocks_.back().used += n;
+    }
+    std::vector<Block> blocks_;
+    Value* next_ = nullptr;
+    size_t left_ = 0;
+    size_t grow_ = 16;
+};
+
+Value* ResultSet::Row::grown()
+{
+    if (size_ == room_) {
+        const uint32_t more = std::max<uint32_t>(room_, 4);
+        if (!cells_->extend(data_ + room_, more)) {
+            Value* to = cells_->take(size_t(room_) + more);
+            for (uint32_t i = 0; i < size_; ++i) to[i] = std::move(data_[i]);
+            data_ = to;
+        }
+        room_ += more;
+    }
+    return data_ + size_++;
+}
+
+ResultSet::Row& ResultSet::Row::operator=(const std::vector<Value>& v)
+{
+    if (v.size() > room_) {
+        for (uint32_t i = 0; i < size_; ++i) data_[i] = Value();
+        data_ = cells_->take(v.size());
+        size_ = 0;
+        room_ = uint32_t(v.size());
+    }
+    for (size_t i = 0; i < v.size(); ++i) data_[i] = v[i];
+    for (size_t i = v.size(); i < size_; ++i) data_[i] = Value();
+    size_ = uint32_t(v.size());
+    return *this;
+}
+
+Value& ResultSet::Row::outOfRange() { throw std::out_of_range("行中没有这一列"); }
+
+ResultSet::ResultSet() = default;
+ResultSet::ResultSet(ResultSet&&) noexcept = default;
+ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
+ResultSet::~ResultSet() = default;
+
+ResultSet::ResultSet(const ResultSet& o) : columns_(o.columns_), index_(o.index_)
+{
+    if (o.rows_.empty()) return;
+    size_t all = 0;
+    for (const Row& r : o.rows_) all += r.size();
+    cells_ = std::make_unique<Cells>();
+    cells_->expect(all);
+    rows_.reserve(o.rows_.size());
+    for (const Row& r : o.rows_) {
+        Row& to = rows_.emplace_back(Row(cells_.get(), cells_->take(r.size()), uint32_t(r.size())));
+        std::copy(r.begin(), r.end(), to.data_);
+        to.size_ = uint32_t(r.size());
+    }
+}
+
+ResultSet& ResultSet::operator=(const ResultSet& o)
+{
+    if (this != &o) *this = ResultSet(o);
+    return *this;
+}
+
+ResultSet::Row& ResultSet::newRow()
+{
+    if (!cells_) cells_ = std::make_unique<Cells>();
+    return rows_.emplace_back(Row(cells_.get(), cells_->take(columns_.size()), uint32_t(columns_.size())));
+}
+
+void ResultSet::insertRow(int r, std::vector<Value> row)
+{
+    if (!cells_) cells_ = std::make_unique<Cells>();
+    Row made(cells_.get(), cells_->take(row.size()), uint32_t(row.size()));
+    std::move(row.begin(), row.end(), made.data_);
+    made.size_ = uint32_t(row.size());
+    rows_.insert(rows_.begin() + r, std::move(made));
+}
+
+void ResultSet::removeRow(int r)
+{
+    for (Value& v : rows_[size_t(r)]) v = Value();
+    rows_.erase(rows_.begin() + r);
+}
+
+void ResultSet::reserve(size_t n)
+{
+    rows_.reserve(n);
+    if (columns_.empty() || n == 0) return;
+    if (!cells_) cells_ = std::make_unique<Cells>();
+    cells_->expect(n * columns_.size());
 }
 
 ResultSet::ResultSet(std::vector<Column> cols) : columns_(std::move(cols))

@@ -9,7 +9,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -94,11 +97,85 @@ struct Column {
 };
 
 // All rows of a select, fully read. Columns are found by name without regard
-// to case, or by position.
+// to case, or by position. The cells of all rows sit in a few large blocks,
+// so that making a row allocates nothing and freeing a result frees a few
+// blocks; a cell stays where it is until its row is removed or given more
+// cells than it has room for.
 class ResultSet {
+    class Cells;
+
 public:
-    ResultSet() = default;
+    // One row: its cells, in place. Rows are not copied as a whole (the
+    // copy of a row is a std::vector<Value>, which it converts to).
+    class Row {
+    public:
+        Row(Row&&) noexcept = default;
+        Row& operator=(Row&&) noexcept = default;
+        Row(const Row&) = delete;
+        Row& operator=(const Row&) = delete;
+        // Its cells become `v`'s.
+        Row& operator=(const std::vector<Value>& v);
+
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Value& operator[](size_t i) { return data_[i]; }
+        const Value& operator[](size_t i) const { return data_[i]; }
+        // Throws std::out_of_range past the row's end.
+        Value& at(size_t i) { return i < size_ ? data_[i] : outOfRange(); }
+        const Value& at(size_t i) const { return i < size_ ? data_[i] : outOfRange(); }
+        Value* begin() { return data_; }
+        Value* end() { return data_ + size_; }
+        const Value* begin() const { return data_; }
+        const Value* end() const { return data_ + size_; }
+        Value& front() { return data_[0]; }
+        Value& back() { return data_[size_ - 1]; }
+        const Value& front() const { return data_[0]; }
+        const Value& back() const { return data_[size_ - 1]; }
+        void push_back(const Value& v) { *grown() = v; }
+        void pop_back() { data_[--size_] = Value(); }
+        // Appends [first, last): `at` is end().
+        template <typename It>
+        void insert([[maybe_unused]] const Value* at, It first, It last)
+        {
+            for (; first != last; ++first) push_back(*first);
+        }
+        void resize(size_t n, const Value& v = Value())
+        {
+            while (size_ > n) pop_back();
+            while (size_ < n) push_back(v);
+        }
+        void push_back(Value&& v) { *grown() = std::move(v); }
+        template <typename... A>
+        Value& emplace_back(A&&... a)
+        {
+            Value* c = grown();
+            *c = Value(std::forward<A>(a)...);
+            return *c;
+        }
+        operator std::vector<Value>() const& { return std::vector<Value>(begin(), end()); }
+        operator std::vector<Value>() &&
+        {
+            return std::vector<Value>(std::make_move_iterator(begin()), std::make_move_iterator(end()));
+        }
+
+    private:
+        friend class ResultSet;
+        Row(Cells* cells, Value* data, uint32_t room) : cells_(cells), data_(data), room_(room) {}
+        Value* grown();  // the new last cell
+        [[noreturn]] static Value& outOfRange();
+        Cells* cells_;
+        Value* data_;
+        uint32_t size_ = 0;
+        uint32_t room_;
+    };
+
+    ResultSet();
     explicit ResultSet(std::vector<Column> cols);
+    ResultSet(const ResultSet& o);
+    ResultSet(ResultSet&&) noexcept;
+    ResultSet& operator=(const ResultSet& o);
+    ResultSet& operator=(ResultSet&&) noexcept;
+    ~ResultSet();
 
     int columnCount() const { return int(columns_.size()); }
     int rowCount() const { return int(rows_.size()); }
@@ -111,24 +188,21 @@ public:
     const Value& at(int row, int col) const { return rows_.at(size_t(row)).at(size_t(col)); }
     // Throws std::out_of_range naming the field when the column is missing.
     const Value& at(int row, const QString& name) const;
-    void addRow(std::vector<Value> row) { rows_.push_back(std::move(row)); }
+    void addRow(std::vector<Value> row) { insertRow(rowCount(), std::move(row)); }
     // A new empty last row with room for every column, to be filled in place.
-    std::vector<Value>& newRow()
-    {
-        std::vector<Value>& r = rows_.emplace_back();
-        r.reserve(columns_.size());
-        return r;
-    }
-    void insertRow(int r, std::vector<Value> row) { rows_.insert(rows_.begin() + r, std::move(row)); }
-    void removeRow(int r) { rows_.erase(rows_.begin() + r); }
-    std::vector<Value>& row(int r) { return rows_.at(size_t(r)); }
-    const std::vector<Value>& row(int r) const { return rows_.at(size_t(r)); }
-    void reserve(size_t n) { rows_.reserve(n); }
+    Row& newRow();
+    void insertRow(int r, std::vector<Value> row);
+    void removeRow(int r);
+    Row& row(int r) { return rows_.at(size_t(r)); }
+    const Row& row(int r) const { return rows_.at(size_t(r)); }
+    // Room for `n` rows of every column.
+    void reserve(size_t n);
 
 private:
     std::vector<Column> columns_;
     QHash<QString, int> index_;  // lower-case name -> column
-    std::vector<std::vector<Value>> rows_;
+    std::unique_ptr<Cells> cells_;  // where the rows' cells are (its place stays when the set moves)
+    std::vector<Row> rows_;
 };
 
 using ResultSetPtr = std::shared_ptr<ResultSet>;

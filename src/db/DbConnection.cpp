@@ -1002,7 +1002,7 @@ DbOutcome DbConnection::step(const Statement& s, const QString& sql)
     ResultSet rs(std::move(cols));
     TextCells texts(ncol);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-        std::vector<Value>& row = rs.newRow();
+        auto& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
             // One column call per cell; the connection is never shared
             // between threads (NOMUTEX), so the value is read directly.

@@ -91,7 +91,7 @@ private:
     friend class DbConnection;
     sqlite3_stmt* st_ = nullptr;              // SQLite: the stepping statement
     const std::vector<char>* money_ = nullptr;  // SQLite: money columns
-    const std::vector<Value>* row_ = nullptr;   // the server: the row as read
+    const ResultSet::Row* row_ = nullptr;      // the server: the row as read
     int ncol_ = 0;
     mutable std::vector<QByteArray> scratch_;  // utf8() of cells that are no text
 };

@@ -234,7 +234,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         const Money cb = zsl.isZero() ? Money() : zje / zsl;
         const Value unit = shown(c, 2), auxUnit = shown(c, 5);
         const Value price = c.value(8);
-        std::vector<Value>& row = out.newRow();
+        auto& row = out.newRow();
         row.push_back(c.value(0));
         row.push_back(c.value(1));
         row.push_back(unit);

@@ -971,7 +971,7 @@ PgEngine::Outcome PgEngine::run(const QByteArray& sql, const std::vector<const V
     rs.reserve(size_t(rows));
     TextCells cells(ncol);
     for (int i = 0; i < rows; ++i) {
-        std::vector<Value>& row = rs.newRow();
+        auto& row = rs.newRow();
         for (int c = 0; c < ncol; ++c) {
             const int at = src[size_t(c)];
             if (pq().PQgetisnull(r, i, at)) {

@@ -22,7 +22,7 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
     std::vector<int> first;
     std::vector<MergedSums> sums;
     for (int i = 0; i < groups.rowCount(); ++i) {
-        const std::vector<Value>& g = groups.row(i);
+        const auto& g = groups.row(i);
         const QString k = g.at(size_t(keyAt)).toString();
         auto it = at.constFind(k);
         if (it == at.constEnd()) {
@@ -35,8 +35,8 @@ ResultSet saleReturnMerge(const ResultSet& groups, const QString& key, const QSt
     }
     out.reserve(first.size());
     for (size_t r = 0; r < first.size(); ++r) {
-        const std::vector<Value>& g = groups.row(first[r]);
-        std::vector<Value>& row = out.newRow();
+        const auto& g = groups.row(first[r]);
+        auto& row = out.newRow();
         for (int c : copiedAt) row.push_back(g.at(size_t(c)));
         row.push_back(Value(g.at(size_t(keyAt)).toString()));
         for (const Money& m : sums[r]) row.push_back(m);

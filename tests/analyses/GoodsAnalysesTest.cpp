@@ -233,6 +233,33 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseJudgesEachPurchaseByTheFirstSaleAft
     EXPECT_EQ(unsoldAfterPurchase(*db, Unsold::WithinDays, 10).rowCount(), 0);
 }
 
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsEachTimeAsItIsStored)
+{
+    lines({// P000001: the later purchase, in another form, replaces one in the usual form.
+           {"RK1", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK2", 2, "P000001", "5", "5", "2024/03/02 10:00:00", "供货商1"},
+           {"CK1", 4, "P000001", "1", "9", "2024-02-01T09:00:00"},
+           // P000002: the other way round; its sale a day alone.
+           {"RK3", 2, "P000002", "5", "5", "2024/03/01 10:00:00", "供货商1"},
+           {"RK4", 2, "P000002", "5", "5", "2024-03-05 10:00:00", "供货商1"},
+           {"CK2", 4, "P000002", "1", "9", "2024-01-31 08:00:00"},
+           {"CK3", 4, "P000002", "1", "9", "2024-02-01"},
+           // P000003: bought on a day alone.
+           {"RK5", 2, "P000003", "5", "5", "2024-03-01", "供货商1"},
+           {"CK4", 4, "P000003", "1", "9", "2024-02-01 08:00:00"}});
+    for (const char* g : {"P000001", "P000002", "P000003"}) stock(g, "4");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+    ASSERT_EQ(rs.rowCount(), 3);
+    const char* const want[][3] = {{"P000001", "2024/03/02 10:00:00", "2024-02-01T09:00:00"},
+                                   {"P000002", "2024-03-05 10:00:00", "2024-02-01"},
+                                   {"P000003", "2024-03-01", "2024-02-01 08:00:00"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(rs.at(r, "p_id").toString(), u(want[r][0]));
+        EXPECT_EQ(rs.at(r, "jhrq").toString(), u(want[r][1])) << r;
+        EXPECT_EQ(rs.at(r, "xsrq").toString(), u(want[r][2])) << r;
+    }
+}
+
 TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseCountsDaysAcrossMonthsYearsAndLeapDays)
 {
     lines({// Leap February: two days to the first of March, an hour short of them.

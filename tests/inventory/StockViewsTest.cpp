@@ -22,7 +22,7 @@ protected:
         db->execute("insert into Stock(W_Name,P_ID,Part_SL,Part_CB,Begin_SL,Part_Costing) values(:v0,:v1,:v2,:v3,0,0)",
                     {ware, goods, Money::parse(sl), Money::parse(cb)});
     }
-    const std::vector<Value>* find(const ResultSet& rs, const char* column, const QString& value)
+    const ResultSet::Row* find(const ResultSet& rs, const char* column, const QString& value)
     {
         const int c = rs.indexOf(QString::fromLatin1(column));
         for (int r = 0; r < rs.rowCount(); ++r)

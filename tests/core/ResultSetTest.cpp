@@ -1,0 +1,80 @@
+// A result set's rows: built in place, grown, replaced, inserted, removed
+// and copied, each row keeping its own cells.
+
+#include "core/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QStringList texts(const ResultSet& rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        QStringList cells;
+        for (const Value& v : rs.row(r)) cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        out << cells.join(QLatin1Char(','));
+    }
+    return out;
+}
+
+TEST(ResultSet, RowsKeepTheirOwnCellsWhateverIsDoneToTheOthers)
+{
+    ResultSet rs({Column::of("a"), Column::of("b", true)});
+    auto& first = rs.newRow();
+    first.push_back(Value(QStringLiteral("x")));
+    first.push_back(Value(Money(1)));
+    const Value* kept = &rs.at(0, 0);
+    // A second row filled past the column count, while a third is begun:
+    // it grows alone.
+    auto& second = rs.newRow();
+    second.push_back(Value(1));
+    rs.newRow().push_back(Value(QStringLiteral("short")));
+    auto& grown = rs.row(1);
+    for (int i = 2; i <= 9; ++i) grown.push_back(Value(i));
+    rs.addRow({Value(QStringLiteral("y")), Value()});
+    for (int i = 0; i < 2000; ++i) rs.addRow({Value(i), Value(Money(i))});  // several blocks
+    EXPECT_EQ(kept, &rs.at(0, 0));
+    EXPECT_EQ(rs.row(1).size(), 9u);
+    EXPECT_EQ(rs.row(2).size(), 1u);
+    EXPECT_EQ(rs.at(2003, 1).toMoney(), Money(1999));
+    while (rs.rowCount() > 4) rs.removeRow(4);
+    EXPECT_EQ(texts(rs), QStringList({"x,1", "1,2,3,4,5,6,7,8,9", "short", "y,-"}));
+
+    // Replaced by a longer and a shorter row; a row put in the middle; one removed.
+    rs.row(2) = std::vector<Value>{Value(7), Value(8), Value(9)};
+    rs.row(1) = std::vector<Value>{Value(QStringLiteral("z"))};
+    rs.insertRow(1, {Value(QStringLiteral("new")), Value(Money(2))});
+    rs.removeRow(0);
+    EXPECT_EQ(texts(rs), QStringList({"new,2", "z", "7,8,9", "y,-"}));
+    rs.row(3).pop_back();
+    EXPECT_EQ(rs.row(3).size(), 1u);
+
+    EXPECT_THROW(rs.at(1, 1), std::out_of_range);
+    EXPECT_THROW(rs.at(4, 0), std::out_of_range);
+    EXPECT_THROW(rs.row(-1), std::out_of_range);
+}
+
+TEST(ResultSet, CopiesAndTakenRowsAreTheirOwn)
+{
+    ResultSet rs({Column::of("a"), Column::of("b")});
+    rs.reserve(3);
+    for (int i = 0; i < 3; ++i) rs.addRow({Value(QString::number(i)), Value(i)});
+    ResultSet copy = rs;
+    copy.row(0)[0] = Value(QStringLiteral("changed"));
+    std::vector<Value> taken = rs.row(1);
+    taken[1] = Value(99);
+    ResultSet assigned;
+    assigned = copy;
+    assigned.removeRow(2);
+    const ResultSet moved = std::move(copy);
+    EXPECT_EQ(texts(rs), QStringList({"0,0", "1,1", "2,2"}));
+    EXPECT_EQ(texts(moved), QStringList({"changed,0", "1,1", "2,2"}));
+    EXPECT_EQ(texts(assigned), QStringList({"changed,0", "1,1"}));
+    EXPECT_EQ(moved.indexOf(QStringLiteral("B")), 1);
+    EXPECT_EQ(ResultSet().rowCount(), 0);
+}
+
+}  // namespace
