@@ -161,7 +161,7 @@ double leastView(sqlite3* h, int view, const QString& from, const QString& to, b
         forms.push_back({Read(sql(QByteArray(cols).replace("%1", "b.P_Name,") + " left join PartBasic b on b.P_ID = s.P_ID" + kWhere
                                   + " order by s.Auto_ID desc"),
                               true)});
-        forms.push_back({Read(sql(QByteArray(cols).replace("%1", "") + kWhere + " order by s.Auto_ID desc"), true, 5),
+        forms.push_back({Read::shownWithKey(sql(QByteArray(cols).replace("%1", "") + kWhere + " order by s.Auto_ID desc"), 5),
                          Read("select P_ID, P_Name from PartBasic", 0, {1})});
         break;
     }

@@ -3,6 +3,7 @@
 // The raw-API reads of a baseline that decode the texts its view shows,
 // and only those: numbers read as numbers, a text as its bytes unless shown.
 
+#include "RawBaseline.h"
 #include "core/ByteKeys.h"
 
 #include <benchmark/benchmark.h>
@@ -29,8 +30,16 @@ namespace DecodedReads {
 // decodes every row and notes its keys for the reads after it.
 struct Read {
     Read(const char* text, bool shown = false) : sql(text), decoded(shown) {}
-    Read(const char* text, bool shown, int keyColumn) : sql(text), decoded(shown), key(keyColumn) {}
     Read(const char* text, int keyColumn, std::vector<int> shownTexts) : sql(text), key(keyColumn), texts(std::move(shownTexts)) {}
+    // Every text decoded, and the keys of column `keyColumn` noted for the
+    // reads after it (a constructor of its own form would be ambiguous
+    // with the one above for a braced list of one column).
+    static Read shownWithKey(const char* text, int keyColumn)
+    {
+        Read r(text, true);
+        r.key = keyColumn;
+        return r;
+    }
     const char* sql;
     bool decoded = false;
     int key = -1;
@@ -38,22 +47,6 @@ struct Read {
     bool decodes() const { return decoded || key >= 0; }
 };
 using Reads = std::vector<Read>;
-
-// A cell read as the raw API gives it: a number as a number, a text as
-// its bytes, or with `decode` made a QString as a view that shows it must.
-inline int64_t readCell(sqlite3_stmt* st, int c, bool decode)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
-    case SQLITE_FLOAT: return int64_t(sqlite3_column_double(st, c));
-    case SQLITE_NULL: return 0;
-    case SQLITE_TEXT:
-        if (decode)
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-        [[fallthrough]];
-    default: return sqlite3_column_bytes(st, c);
-    }
-}
 
 // One run of `reads`, in ms; with `decoding`, their texts decoded as the
 // view shows them.
@@ -86,7 +79,7 @@ inline double decodedReads(sqlite3* h, const Reads& reads, const QByteArray& fro
                 decode = read.decoded || added;
             }
             for (int c = 0; c < cols; ++c)
-                sink += readCell(st, c, decode && (read.decoded || shown[size_t(c)]));
+                sink += RawBaseline::readCell(st, c, decode && (read.decoded || shown[size_t(c)]));
         }
         sqlite3_finalize(st);
         if (read.key >= 0) first = false;

@@ -4,6 +4,7 @@
 // cheapest of several raw forms of the same reads.
 
 #include "PeriodBench.h"
+#include "RawBaseline.h"
 
 #include <initializer_list>
 #include <string>
@@ -39,19 +40,7 @@ inline int64_t rawReads(sqlite3* h, const Reads& reads, const QByteArray& from, 
         }
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-                case SQLITE_FLOAT: sink += int64_t(sqlite3_column_double(st, c)); break;
-                case SQLITE_TEXT:
-                    if (r.decoded >> c & 1)
-                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
-                    else
-                        sink += sqlite3_column_bytes(st, c);
-                    break;
-                default: break;
-                }
-            }
+            for (int c = 0; c < cols; ++c) sink += RawBaseline::readCell(st, c, r.decoded >> c & 1);
         sqlite3_finalize(st);
     }
     return sink;

@@ -55,18 +55,24 @@ inline int64_t decodedText(sqlite3_stmt* st, int c)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)).size();
 }
 
-// One cell read as a list that shows it needs: a text made a QString, a
-// number read as the integer or real it is, a blob as its bytes.
-inline int64_t shownCell(sqlite3_stmt* st, int c)
+// A cell read as the raw API gives it: a number as the integer or real it
+// is, a text as its bytes or, with `decode`, made a QString as a view that
+// shows it must, a blob as its bytes.
+inline int64_t readCell(sqlite3_stmt* st, int c, bool decode)
 {
     switch (sqlite3_column_type(st, c)) {
     case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
     case SQLITE_FLOAT: return int64_t(sqlite3_column_double(st, c));
-    case SQLITE_TEXT: return decodedText(st, c);
-    case SQLITE_BLOB: return sqlite3_column_bytes(st, c);
-    default: return 0;
+    case SQLITE_NULL: return 0;
+    case SQLITE_TEXT:
+        if (decode) return decodedText(st, c);
+        [[fallthrough]];
+    default: return sqlite3_column_bytes(st, c);
     }
 }
+
+// One cell read as a list that shows it needs.
+inline int64_t shownCell(sqlite3_stmt* st, int c) { return readCell(st, c, true); }
 
 // Steps every row of each select, reading each column; the best of three.
 // With `decode`, each text cell is also made a QString, the least a list
