@@ -8,7 +8,6 @@
 
 #include "core/ByteKeys.h"
 #include "core/Value.h"
-#include "db/DbConnection.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -181,45 +180,4 @@ public:
 
 private:
     std::vector<uint32_t> first_, next_;
-};
-
-// The goods categories (Part_Class) read once, found by a goods' category
-// code as a join on Child_Num meets them: codes equal without regard to
-// latin case, the first category by ID standing for its code, a null
-// matching none. A goods read joins its category here in place of a look-up
-// in the categories' index for every goods.
-class CategoryRows {
-public:
-    explicit CategoryRows(DbConnection& db)
-    {
-        std::string folded;
-        db.eachRow(QStringLiteral("select Child_Num, NoteName from Part_Class order by ID"), {}, [&](const RowCursor& c) {
-            if (c.isNull(0)) return;
-            folded.clear();
-            appendNocase(folded, c.utf8(0));
-            bool added = false;
-            codes_.insert(folded, &added);
-            if (!added) return;
-            rows_.push_back({c.value(0), c.value(1)});
-        });
-    }
-    // The category row of `code`, or -1.
-    int find(QByteArrayView code, bool null) const
-    {
-        if (null) return -1;
-        scratch_.clear();
-        appendNocase(scratch_, code);
-        return codes_.find(scratch_);
-    }
-    // The row's Child_Num and NoteName cells.
-    const Value& code(int r) const { return rows_[size_t(r)].code; }
-    const Value& name(int r) const { return rows_[size_t(r)].name; }
-
-private:
-    struct Row {
-        Value code, name;
-    };
-    ByteKeys codes_;  // folded, numbered as rows_
-    std::vector<Row> rows_;
-    mutable std::string scratch_;
 };

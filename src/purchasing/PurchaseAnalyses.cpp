@@ -3,6 +3,7 @@
 #include "LineKeys.h"
 
 #include "db/BoundQuery.h"
+#include "db/CategoryRows.h"
 
 #include <QHash>
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "core/ByteKeys.h"
 #include "core/SortRuns.h"
+#include "db/CategoryRows.h"
 
 #include <QHash>
 #include <algorithm>

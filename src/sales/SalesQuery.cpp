@@ -2,11 +2,13 @@
 
 #include "core/ByteKeys.h"
 #include "core/SortRuns.h"
+#include "db/CategoryRows.h"
 #include "db/ProcSupport.h"
 
 #include <QHash>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,17 +84,7 @@ public:
         if (wanted.size() == 0) return;  // nothing to look up ("in ()" is no SQL on the server)
         std::string key;
         // In the order the join meets them: a goods' categories by id.
-        db.eachRow(QStringLiteral("select Child_Num, NoteName from Part_Class order by ID"), {}, [&](const RowCursor& row) {
-            QByteArrayView t;
-            if (!textAt(row, 0, t)) return;  // joins no goods
-            key.clear();
-            appendNocase(key, t);
-            bool added = false;
-            const int k = children_.insert(key, &added);
-            if (added) rowsOfChild_.emplace_back();
-            rowsOfChild_[size_t(k)].push_back(int(names_.size()));
-            names_.push_back(row.value(1));
-        });
+        categories_.emplace(db);
         Params p;
         QString sql = withNames ? QStringLiteral("select P_ID, P_Specifications, P_Name, P_Type from PartBasic")
                                 : QStringLiteral("select P_ID, P_Specifications from PartBasic");
@@ -112,13 +104,7 @@ public:
             const int n = wanted.find(key);
             if (n < 0 || of_[size_t(n)] >= 0) return;  // no line's, or the first goods of a code stands
             of_[size_t(n)] = int(all_.size());
-            int child = -1;
-            if (textAt(row, 1, t)) {
-                key.clear();
-                appendNocase(key, t);
-                child = children_.find(key);
-            }
-            Goods g{child, {}};
+            Goods g{textAt(row, 1, t) ? categories_->codeOf(t, false) : -1, {}};
             if (withNames)
                 for (int c = 0; c < 2; ++c) {
                     if (!textAt(row, 2 + c, t)) continue;
@@ -135,11 +121,11 @@ public:
     const std::vector<int>& categoriesOf(int g) const
     {
         const int k = all_[size_t(g)].child;
-        return k < 0 ? none_ : rowsOfChild_[size_t(k)];
+        return k < 0 ? none_ : categories_->rowsOf(k);
     }
-    const Value& categoryName(int row) const { return names_[size_t(row)]; }
+    const Value& categoryName(int row) const { return categories_->name(row); }
     // How many category rows there are (numbered from 0).
-    int categoryRows() const { return int(names_.size()); }
+    int categoryRows() const { return categories_ ? categories_->size() : 0; }
     // Goods g's name (0) or type (1).
     Value text(int g, int which, TextCells& cells) const
     {
@@ -161,11 +147,9 @@ private:
         Span text[2];
     };
     std::vector<int> of_;  // by wanted number
-    ByteKeys children_;    // folded codes
+    std::optional<CategoryRows> categories_;  // read when any goods is wanted
     std::vector<Goods> all_;
     std::string bytes_;
-    std::vector<std::vector<int>> rowsOfChild_;
-    std::vector<Value> names_;
     const std::vector<int> none_;
 };
 
