@@ -11,6 +11,12 @@
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
+#include <condition_variable>
+#include <optional>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Pictures {
@@ -121,6 +127,91 @@ QStringList themeDirs()
     return out;
 }
 
+// A theme picture as read from its file, in the form a picture is drawn
+// from, and scaled to the size a button shows it at when the file is larger.
+struct ReadPicture {
+    QImage file;
+    QImage scaled;  // null when the file's own size is shown
+};
+
+QImage readFile(const QString& file)
+{
+    // The theme's pictures are PNG files: read as such, no image plugin is
+    // asked.
+    const QImage img = QImageReader(file, "png").read();
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage scaledDown(const QImage& img, const QSize& size)
+{
+    if (img.width() <= size.width() && img.height() <= size.height()) return {};
+    return img.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString scaledKey(const QString& file, const QSize& size)
+{
+    return file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+}
+
+// The pictures read ahead on their own thread: each file and size the thread
+// is to read, until it has read it; the painting thread waits for one it
+// needs that is not read yet, and takes it.
+class ReadingAhead {
+public:
+    ~ReadingAhead() { finish(); }
+
+    void start(std::vector<std::pair<QString, QSize>> wanted)
+    {
+        finish();
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            for (const auto& w : wanted) pending_.emplace(scaledKey(w.first, w.second), std::nullopt);
+        }
+        reader_ = std::thread([this, wanted = std::move(wanted)] {
+            for (const auto& [file, size] : wanted) {
+                ReadPicture read;
+                read.file = readFile(file);
+                if (!read.file.isNull()) read.scaled = scaledDown(read.file, size);
+                const std::lock_guard<std::mutex> hold(lock_);
+                auto it = pending_.find(scaledKey(file, size));
+                if (it != pending_.end()) it->second = std::move(read);
+                done_.notify_all();
+            }
+        });
+    }
+
+    // The picture of that file and size when it was to be read ahead (waiting
+    // for it if need be), taken out of this store; nothing otherwise.
+    std::optional<ReadPicture> take(const QString& file, const QSize& size)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        auto it = pending_.find(scaledKey(file, size));
+        if (it == pending_.end()) return std::nullopt;
+        done_.wait(hold, [&] { return it->second.has_value(); });
+        std::optional<ReadPicture> out = std::move(it->second);
+        pending_.erase(it);
+        return out;
+    }
+
+private:
+    void finish()
+    {
+        if (reader_.joinable()) reader_.join();
+        pending_.clear();
+    }
+
+    std::mutex lock_;
+    std::condition_variable done_;
+    std::map<QString, std::optional<ReadPicture>> pending_;
+    std::thread reader_;
+};
+
+ReadingAhead& readingAhead()
+{
+    static ReadingAhead r;
+    return r;
+}
+
 // A theme icon that knows its files by size and reads one only when a
 // button paints it at a size (a plain QIcon::addFile opens every file to
 // learn its format).
@@ -128,6 +219,8 @@ class ThemeIconEngine : public QIconEngine {
 public:
     void add(const QString& file, const QSize& size) { files_.push_back({size, file}); }
     bool empty() const { return files_.empty(); }
+    // The file a picture of that size is read from.
+    const QString& fileFor(const QSize& size) const { return best(size).second; }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
@@ -139,20 +232,32 @@ public:
     {
         if (files_.empty() || size.isEmpty()) return {};
         const QString& file = best(size).second;
-        // Read once, and scaled once to each size shown. The theme's
-        // pictures are PNG files: read as such, no image plugin is asked.
-        const QString scaledKey = file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+        // Read once, and scaled once to each size shown.
+        const QString scaled = scaledKey(file, size);
         QPixmap pm;
-        if (!QPixmapCache::find(scaledKey, &pm)) {
-            if (!QPixmapCache::find(file, &pm)) {
-                const QImage img = QImageReader(file, "png").read();
-                if (img.isNull()) return {};
-                pm = QPixmap::fromImage(img);
-                QPixmapCache::insert(file, pm);
-            }
-            if (pm.width() > size.width() || pm.height() > size.height()) {
-                pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                QPixmapCache::insert(scaledKey, pm);
+        if (!QPixmapCache::find(scaled, &pm)) {
+            if (std::optional<ReadPicture> ahead = readingAhead().take(file, size)) {
+                if (ahead->file.isNull()) return {};
+                if (!QPixmapCache::find(file, &pm)) {
+                    pm = QPixmap::fromImage(ahead->file);
+                    QPixmapCache::insert(file, pm);
+                }
+                if (!ahead->scaled.isNull()) {
+                    pm = QPixmap::fromImage(ahead->scaled);
+                    QPixmapCache::insert(scaled, pm);
+                }
+            } else {
+                if (!QPixmapCache::find(file, &pm)) {
+                    const QImage img = readFile(file);
+                    if (img.isNull()) return {};
+                    pm = QPixmap::fromImage(img);
+                    QPixmapCache::insert(file, pm);
+                }
+                const QImage smaller = scaledDown(pm.toImage(), size);
+                if (!smaller.isNull()) {
+                    pm = QPixmap::fromImage(smaller);
+                    QPixmapCache::insert(scaled, pm);
+                }
             }
         }
         if (mode != QIcon::Normal && qApp) {
@@ -195,6 +300,14 @@ private:
 
     std::vector<std::pair<QSize, QString>> files_;  // smallest first
 };
+
+// The theme icons made, by their icons' cache keys (copies of an icon share
+// its key), so that a picture can be read ahead for an icon.
+std::map<qint64, const ThemeIconEngine*>& engines()
+{
+    static std::map<qint64, const ThemeIconEngine*> m;
+    return m;
+}
 
 }  // namespace
 
@@ -246,10 +359,29 @@ QIcon themeIcon(const QString& name)
             if (tryContext(f, context)) break;
     }
     QIcon icon;
-    if (engine->empty()) delete engine;
-    else icon = QIcon(engine);
+    if (engine->empty()) {
+        delete engine;
+    } else {
+        icon = QIcon(engine);
+        engines()[icon.cacheKey()] = engine;
+    }
     cache.insert(name, icon);
     return icon;
+}
+
+void readAhead(const std::vector<std::pair<QIcon, QSize>>& pictures)
+{
+    std::vector<std::pair<QString, QSize>> wanted;
+    for (const auto& [icon, size] : pictures) {
+        const auto it = engines().find(icon.cacheKey());
+        if (it == engines().end() || size.isEmpty()) continue;
+        const QString& file = it->second->fileFor(size);
+        QPixmap cached;
+        if (QPixmapCache::find(scaledKey(file, size), &cached) || QPixmapCache::find(file, &cached)) continue;
+        const std::pair<QString, QSize> one(file, size);
+        if (std::find(wanted.begin(), wanted.end(), one) == wanted.end()) wanted.push_back(one);
+    }
+    if (!wanted.empty()) readingAhead().start(std::move(wanted));
 }
 
 QIcon forCommand(const QString& commandId) { return themeIcon(iconName(commandId)); }

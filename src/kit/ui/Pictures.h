@@ -6,7 +6,10 @@
 // gives a null icon: the button then shows its face text alone.
 
 #include <QIcon>
+#include <QSize>
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace Pictures {
 
@@ -22,5 +25,12 @@ QIcon themeIcon(const QString& iconName);
 
 // themeIcon(iconName(commandId)).
 QIcon forCommand(const QString& commandId);
+
+// Reads theme icons' pictures, each at the size (in device pixels) it is
+// about to be painted at, on a thread of its own, while the caller goes on
+// making and laying out its window: the first paint then finds them read and
+// scaled. Icons that are not the theme's are left alone. A picture asked for
+// before its turn is read at once, as without this.
+void readAhead(const std::vector<std::pair<QIcon, QSize>>& pictures);
 
 }  // namespace Pictures

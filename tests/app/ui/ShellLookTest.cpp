@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -175,6 +176,28 @@ TEST_F(ShellLookTest, PictureSizesAndTheDisabledPicture)
     EXPECT_EQ(qAlpha(normal.pixel(0, 0)), qAlpha(disabled.pixel(0, 0)));
     // A copy draws the same.
     EXPECT_EQ(QIcon(icon).pixmap(48, 48).toImage(), normal);
+}
+
+// A picture read ahead on its thread is the picture read when it is drawn,
+// pixel for pixel: scaled down from a larger file, at a file's own size and
+// disabled; asked for again, and beside icons that are not the theme's.
+TEST_F(ShellLookTest, PicturesReadAheadAreThoseReadWhenDrawn)
+{
+    const QIcon icon = Pictures::forCommand("Purchase.AdvShapeButton1");
+    ASSERT_FALSE(icon.isNull());
+    QPixmap plain(16, 16);
+    plain.fill(Qt::red);
+    for (const QSize size : {QSize(47, 47), QSize(48, 48), QSize(30, 30)}) {
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            QPixmapCache::clear();
+            const QImage drawn = icon.pixmap(size, mode).toImage();
+            ASSERT_FALSE(drawn.isNull());
+            QPixmapCache::clear();
+            Pictures::readAhead({{QIcon(), size}, {icon, size}, {QIcon(plain), size}, {icon, size}});
+            EXPECT_EQ(icon.pixmap(size, mode).toImage(), drawn) << size.width() << " " << mode;
+            EXPECT_EQ(icon.pixmap(size, mode).toImage(), drawn) << size.width() << " " << mode;
+        }
+    }
 }
 
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
