@@ -3,7 +3,7 @@
 #include "DebugLog.h"
 #include "MainWindow.h"
 #include "QuitWhenExposed.h"
-#include "kit/ui/PictureButton.h"
+#include "kit/ui/Pictures.h"
 #include "kit/ui/ShellLook.h"
 #include "kit/ui/WidgetMessageService.h"
 #include "core/Messages.h"
@@ -16,13 +16,8 @@
 #include <QClipboard>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QThreadPool>
-#include <QTimer>
 #include <QTranslator>
-#include <QWindow>
-#include <dlfcn.h>
 #include <memory>
-#include <thread>
 
 bool loadQtTranslations()
 {
@@ -40,63 +35,6 @@ bool loadQtTranslations()
 }
 
 namespace {
-
-// Fontconfig reads its configuration (some fifty files) and its caches the
-// first time any font is asked for, which the main window is the first to
-// do. Begun at the start on a thread of its own, that reading runs while the
-// application object is made. Fontconfig keeps one configuration for the
-// process and makes it safely when two threads ask at once. The library is
-// the one Qt has loaded; without it (Qt drawing fonts otherwise) nothing
-// runs.
-class FontConfigReading {
-public:
-    FontConfigReading()
-    {
-        using Init = int (*)();
-        if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) reading_ = std::thread(init);
-    }
-    ~FontConfigReading() { wait(); }
-    void wait()
-    {
-        if (reading_.joinable()) reading_.join();
-    }
-
-private:
-    std::thread reading_;
-};
-
-// Qt converts large pictures while painting on the threads of the global
-// pool, and the first time it starts as many as the machine has cores. For
-// the few conversions of the window's first paint, one thread does the work
-// sooner than starting them all. The pool gets its count back once the
-// window has been painted.
-class OnePaintingThreadUntilPainted : public QObject {
-public:
-    explicit OnePaintingThreadUntilPainted(QWidget* window) : QObject(window), count_(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        window->winId();
-        window->windowHandle()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        // The exposure's handling paints the window; the count comes back
-        // at the next turn.
-        if (e->type() == QEvent::Expose) {
-            o->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                QThreadPool::globalInstance()->setMaxThreadCount(count_);
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    int count_;
-};
 
 // The end of the process once the program is over. By then everything it
 // keeps is whole on disk: the main window and its screens are gone, the
@@ -127,15 +65,12 @@ int ProgramEntry(IAccountChooser* chooser)
     PrivateFiles::narrowProgramFolder();
     TForm1 form(chooser);
     if (!qEnvironmentVariableIsEmpty("QUTOVU_QUIT_WHEN_SHOWN")) new QuitWhenExposed(&form);
-    PictureButton::readAheadWithin(&form);
-    new OnePaintingThreadUntilPainted(&form);
     form.showMaximized();
     return QApplication::exec();
 }
 
 int RunProgram(int& argc, char** argv, IAccountChooser* chooser)
 {
-    FontConfigReading fonts;
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qutovu"));
     QFont f = QApplication::font();
@@ -147,8 +82,8 @@ int RunProgram(int& argc, char** argv, IAccountChooser* chooser)
     // The debug window lives for the whole run, before and after the main
     // window.
     auto debug = std::make_unique<TBaseDebug>();
-    fonts.wait();
     const int rc = ProgramEntry(chooser);
+    Pictures::keepShownPictures();
     debug.reset();
     setMessageService(nullptr);
     endAfterTheProgram(rc);

@@ -1,7 +1,5 @@
 #include "PictureButton.h"
 
-#include "Pictures.h"
-
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -47,17 +45,6 @@ int PictureButton::pictureSide() const
     if (arrangement_ == Arrangement::Beside) return qBound(16, height() - 12, 32);
     const int room = height() - fm.height() - 14;
     return qBound(16, qMin(room, width() - 16), 48);
-}
-
-void PictureButton::readAheadWithin(QWidget* window)
-{
-    std::vector<std::pair<QIcon, QSize>> pictures;
-    for (PictureButton* b : window->findChildren<PictureButton*>()) {
-        if (!b->hasPicture() || !b->isVisibleTo(window)) continue;
-        const int side = b->pictureSide();
-        pictures.emplace_back(b->picture_, QSize(side, side) * b->devicePixelRatioF());
-    }
-    Pictures::readAhead(pictures);
 }
 
 QSize PictureButton::sizeHint() const

@@ -29,11 +29,6 @@ public:
     // How far the picture and the text move while pressed.
     static constexpr int kPressedShift = 2;
 
-    // Has the pictures of the window's picture buttons that show when it
-    // does read ahead, at the sizes they are drawn at (Pictures::readAhead),
-    // while the window is shown and laid out.
-    static void readAheadWithin(QWidget* window);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,22 +1,22 @@
 #include "Pictures.h"
 
+#include "core/AppPaths.h"
+
 #include <QApplication>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
-#include <algorithm>
-#include <condition_variable>
-#include <optional>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace Pictures {
@@ -127,89 +127,115 @@ QStringList themeDirs()
     return out;
 }
 
-// A theme picture as read from its file, in the form a picture is drawn
-// from, and scaled to the size a button shows it at when the file is larger.
-struct ReadPicture {
-    QImage file;
-    QImage scaled;  // null when the file's own size is shown
-};
-
-QImage readFile(const QString& file)
-{
-    // The theme's pictures are PNG files: read as such, no image plugin is
-    // asked.
-    const QImage img = QImageReader(file, "png").read();
-    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage scaledDown(const QImage& img, const QSize& size)
-{
-    if (img.width() <= size.width() && img.height() <= size.height()) return {};
-    return img.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-QString scaledKey(const QString& file, const QSize& size)
+QString sizedKey(const QString& file, const QSize& size)
 {
     return file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
 }
 
-// The pictures read ahead on their own thread: each file and size the thread
-// is to read, until it has read it; the painting thread waits for one it
-// needs that is not read yet, and takes it.
-class ReadingAhead {
+// The kept pictures (keptPicturesFile()): after a header, per picture its
+// theme file and size as one key, the theme file's time and length, then
+// its width, height and pixels (premultiplied ARGB, 4 bytes a pixel).
+class KeptPictures {
 public:
-    ~ReadingAhead() { finish(); }
-
-    void start(std::vector<std::pair<QString, QSize>> wanted)
+    // The picture kept for that theme file at that size, or a null image.
+    QImage find(const QString& file, const QSize& size)
     {
-        finish();
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            for (const auto& w : wanted) pending_.emplace(scaledKey(w.first, w.second), std::nullopt);
+        loadFor(keptPicturesFile());
+        const QString key = sizedKey(file, size);
+        auto it = kept_.find(key);
+        if (it == kept_.end()) return {};
+        const QFileInfo theme(file);
+        if (theme.size() != it->length || theme.lastModified().toMSecsSinceEpoch() != it->time) {
+            kept_.erase(it);
+            return {};
         }
-        reader_ = std::thread([this, wanted = std::move(wanted)] {
-            for (const auto& [file, size] : wanted) {
-                ReadPicture read;
-                read.file = readFile(file);
-                if (!read.file.isNull()) read.scaled = scaledDown(read.file, size);
-                const std::lock_guard<std::mutex> hold(lock_);
-                auto it = pending_.find(scaledKey(file, size));
-                if (it != pending_.end()) it->second = std::move(read);
-                done_.notify_all();
-            }
-        });
+        it->shown = true;
+        return it->image;
     }
 
-    // The picture of that file and size when it was to be read ahead (waiting
-    // for it if need be), taken out of this store; nothing otherwise.
-    std::optional<ReadPicture> take(const QString& file, const QSize& size)
+    void add(const QString& file, const QSize& size, const QImage& image)
     {
-        std::unique_lock<std::mutex> hold(lock_);
-        auto it = pending_.find(scaledKey(file, size));
-        if (it == pending_.end()) return std::nullopt;
-        done_.wait(hold, [&] { return it->second.has_value(); });
-        std::optional<ReadPicture> out = std::move(it->second);
-        pending_.erase(it);
-        return out;
+        loadFor(keptPicturesFile());
+        const QFileInfo theme(file);
+        kept_.insert(sizedKey(file, size), {theme.lastModified().toMSecsSinceEpoch(), theme.size(),
+                                            image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true});
+        added_ = true;
+    }
+
+    void save()
+    {
+        loadFor(keptPicturesFile());
+        if (!added_) return;
+        QByteArray out;
+        QDataStream w(&out, QIODevice::WriteOnly);
+        w.setVersion(QDataStream::Qt_6_0);
+        quint32 count = 0;
+        for (const Kept& k : kept_) count += k.shown;
+        w << kMagic << count;
+        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+            if (!it->shown) continue;
+            const QImage& img = it->image;
+            w << it.key() << it->time << it->length << qint32(img.width()) << qint32(img.height());
+            for (int y = 0; y < img.height(); ++y)
+                w.writeRawData(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        }
+        QSaveFile f(path_);
+        if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            f.write(out) == out.size() && f.commit())
+            added_ = false;
     }
 
 private:
-    void finish()
+    struct Kept {
+        qint64 time;
+        qint64 length;
+        QImage image;
+        bool shown;  // shown or read in this run: written again
+    };
+    static constexpr quint32 kMagic = 0x51545031;  // "QTP1"
+    static constexpr int kLargest = 512;
+
+    // Reads the file once per program folder (tests change folders); a
+    // file that does not read whole gives no picture at all.
+    void loadFor(const QString& path)
     {
-        if (reader_.joinable()) reader_.join();
-        pending_.clear();
+        if (path == path_) return;
+        path_ = path;
+        kept_.clear();
+        added_ = false;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        const QByteArray all = f.readAll();
+        QDataStream r(all);
+        r.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0, count = 0;
+        r >> magic >> count;
+        if (magic != kMagic) return;
+        QHash<QString, Kept> read;
+        for (quint32 i = 0; i < count; ++i) {
+            QString key;
+            Kept k{};
+            qint32 w = 0, h = 0;
+            r >> key >> k.time >> k.length >> w >> h;
+            if (r.status() != QDataStream::Ok || w <= 0 || h <= 0 || w > kLargest || h > kLargest) return;
+            k.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < h; ++y)
+                if (r.readRawData(reinterpret_cast<char*>(k.image.scanLine(y)), w * 4) != w * 4) return;
+            k.shown = false;
+            read.insert(key, std::move(k));
+        }
+        kept_ = std::move(read);
     }
 
-    std::mutex lock_;
-    std::condition_variable done_;
-    std::map<QString, std::optional<ReadPicture>> pending_;
-    std::thread reader_;
+    QString path_;
+    QHash<QString, Kept> kept_;
+    bool added_ = false;
 };
 
-ReadingAhead& readingAhead()
+KeptPictures& keptPictures()
 {
-    static ReadingAhead r;
-    return r;
+    static KeptPictures k;
+    return k;
 }
 
 // A theme icon that knows its files by size and reads one only when a
@@ -219,8 +245,6 @@ class ThemeIconEngine : public QIconEngine {
 public:
     void add(const QString& file, const QSize& size) { files_.push_back({size, file}); }
     bool empty() const { return files_.empty(); }
-    // The file a picture of that size is read from.
-    const QString& fileFor(const QSize& size) const { return best(size).second; }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
@@ -232,33 +256,26 @@ public:
     {
         if (files_.empty() || size.isEmpty()) return {};
         const QString& file = best(size).second;
-        // Read once, and scaled once to each size shown.
-        const QString scaled = scaledKey(file, size);
+        // Read once, and scaled once to each size shown: kept from an
+        // earlier run, or else read from the theme. The theme's pictures
+        // are PNG files: read as such, no image plugin is asked.
+        const QString scaledKey = sizedKey(file, size);
         QPixmap pm;
-        if (!QPixmapCache::find(scaled, &pm)) {
-            if (std::optional<ReadPicture> ahead = readingAhead().take(file, size)) {
-                if (ahead->file.isNull()) return {};
-                if (!QPixmapCache::find(file, &pm)) {
-                    pm = QPixmap::fromImage(ahead->file);
-                    QPixmapCache::insert(file, pm);
-                }
-                if (!ahead->scaled.isNull()) {
-                    pm = QPixmap::fromImage(ahead->scaled);
-                    QPixmapCache::insert(scaled, pm);
-                }
+        if (!QPixmapCache::find(scaledKey, &pm)) {
+            if (const QImage kept = keptPictures().find(file, size); !kept.isNull()) {
+                pm = QPixmap::fromImage(kept);
             } else {
                 if (!QPixmapCache::find(file, &pm)) {
-                    const QImage img = readFile(file);
+                    const QImage img = QImageReader(file, "png").read();
                     if (img.isNull()) return {};
                     pm = QPixmap::fromImage(img);
                     QPixmapCache::insert(file, pm);
                 }
-                const QImage smaller = scaledDown(pm.toImage(), size);
-                if (!smaller.isNull()) {
-                    pm = QPixmap::fromImage(smaller);
-                    QPixmapCache::insert(scaled, pm);
-                }
+                if (pm.width() > size.width() || pm.height() > size.height())
+                    pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                keptPictures().add(file, size, pm.toImage());
             }
+            QPixmapCache::insert(scaledKey, pm);
         }
         if (mode != QIcon::Normal && qApp) {
             QStyleOption opt(0);
@@ -300,14 +317,6 @@ private:
 
     std::vector<std::pair<QSize, QString>> files_;  // smallest first
 };
-
-// The theme icons made, by their icons' cache keys (copies of an icon share
-// its key), so that a picture can be read ahead for an icon.
-std::map<qint64, const ThemeIconEngine*>& engines()
-{
-    static std::map<qint64, const ThemeIconEngine*> m;
-    return m;
-}
 
 }  // namespace
 
@@ -359,31 +368,16 @@ QIcon themeIcon(const QString& name)
             if (tryContext(f, context)) break;
     }
     QIcon icon;
-    if (engine->empty()) {
-        delete engine;
-    } else {
-        icon = QIcon(engine);
-        engines()[icon.cacheKey()] = engine;
-    }
+    if (engine->empty()) delete engine;
+    else icon = QIcon(engine);
     cache.insert(name, icon);
     return icon;
 }
 
-void readAhead(const std::vector<std::pair<QIcon, QSize>>& pictures)
-{
-    std::vector<std::pair<QString, QSize>> wanted;
-    for (const auto& [icon, size] : pictures) {
-        const auto it = engines().find(icon.cacheKey());
-        if (it == engines().end() || size.isEmpty()) continue;
-        const QString& file = it->second->fileFor(size);
-        QPixmap cached;
-        if (QPixmapCache::find(scaledKey(file, size), &cached) || QPixmapCache::find(file, &cached)) continue;
-        const std::pair<QString, QSize> one(file, size);
-        if (std::find(wanted.begin(), wanted.end(), one) == wanted.end()) wanted.push_back(one);
-    }
-    if (!wanted.empty()) readingAhead().start(std::move(wanted));
-}
-
 QIcon forCommand(const QString& commandId) { return themeIcon(iconName(commandId)); }
+
+QString keptPicturesFile() { return AppPaths::file(QStringLiteral("Pictures.kept")); }
+
+void keepShownPictures() { keptPictures().save(); }
 
 }  // namespace Pictures

@@ -12,6 +12,7 @@
 #include "app/ui/OftenFrame.h"
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
+#include "core/AppPaths.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Connectors.h"
 #include "kit/ui/PictureButton.h"
@@ -178,25 +179,56 @@ TEST_F(ShellLookTest, PictureSizesAndTheDisabledPicture)
     EXPECT_EQ(QIcon(icon).pixmap(48, 48).toImage(), normal);
 }
 
-// A picture read ahead on its thread is the picture read when it is drawn,
-// pixel for pixel: scaled down from a larger file, at a file's own size and
-// disabled; asked for again, and beside icons that are not the theme's.
-TEST_F(ShellLookTest, PicturesReadAheadAreThoseReadWhenDrawn)
+// The pictures shown are kept for the next run, which shows them pixel for
+// pixel as read from the theme (scaled down, at a file's own size, disabled);
+// a kept file cut short or not one at all leaves them read from the theme.
+TEST_F(ShellLookTest, KeptPicturesAreThoseOfTheTheme)
 {
     const QIcon icon = Pictures::forCommand("Purchase.AdvShapeButton1");
     ASSERT_FALSE(icon.isNull());
-    QPixmap plain(16, 16);
-    plain.fill(Qt::red);
-    for (const QSize size : {QSize(47, 47), QSize(48, 48), QSize(30, 30)}) {
-        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-            QPixmapCache::clear();
-            const QImage drawn = icon.pixmap(size, mode).toImage();
-            ASSERT_FALSE(drawn.isNull());
-            QPixmapCache::clear();
-            Pictures::readAhead({{QIcon(), size}, {icon, size}, {QIcon(plain), size}, {icon, size}});
-            EXPECT_EQ(icon.pixmap(size, mode).toImage(), drawn) << size.width() << " " << mode;
-            EXPECT_EQ(icon.pixmap(size, mode).toImage(), drawn) << size.width() << " " << mode;
+    const QList<QSize> sizes = {QSize(47, 47), QSize(48, 48), QSize(30, 30)};
+    auto draw = [&] {
+        std::vector<QImage> out;
+        for (const QSize size : sizes)
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) out.push_back(icon.pixmap(size, mode).toImage());
+        return out;
+    };
+    // The next run: the kept file read again, nothing drawn yet.
+    auto nextRun = [&] {
+        TestHome elsewhere;
+        AppPaths::reset();
+        QPixmapCache::clear();
+        icon.pixmap(sizes[0]);
+        qputenv("QUTOVU_HOME", home.path().toUtf8());
+        AppPaths::reset();
+        QPixmapCache::clear();
+    };
+    QPixmapCache::clear();
+    const std::vector<QImage> theme = draw();
+    Pictures::keepShownPictures();
+    QFile kept(Pictures::keptPicturesFile());
+    ASSERT_TRUE(kept.exists());
+    EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const qint64 length = kept.size();
+    EXPECT_GT(length, (47 * 47 + 48 * 48 + 30 * 30) * 4);
+
+    nextRun();
+    EXPECT_EQ(draw(), theme);
+    // Nothing read anew: the file is left as it is.
+    const QDateTime written = QFileInfo(kept).lastModified();
+    Pictures::keepShownPictures();
+    EXPECT_EQ(QFileInfo(kept).lastModified(), written);
+
+    for (const QByteArray& damage : {QByteArray("cut"), QByteArray("not a kept file at all")}) {
+        ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+        if (damage == "cut") ASSERT_TRUE(kept.resize(length / 2));
+        else {
+            kept.resize(0);
+            kept.write(damage);
         }
+        kept.close();
+        nextRun();
+        EXPECT_EQ(draw(), theme) << damage.toStdString();
     }
 }
 
