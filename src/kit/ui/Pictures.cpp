@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -17,6 +15,7 @@
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Pictures {
@@ -132,6 +131,16 @@ QString sizedKey(const QString& file, const QSize& size)
     return file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
 }
 
+// A theme file's length and time of change (in ns), read straight from the
+// file system: a QFileInfo's time would be turned into local time first.
+// Zeros when the file cannot be read.
+std::pair<qint64, qint64> fileStamp(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {0, 0};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // The kept pictures (keptPicturesFile()): after a header, per picture its
 // theme file and size as one key, the theme file's time and length, then
 // its width, height and pixels (premultiplied ARGB, 4 bytes a pixel).
@@ -144,8 +153,7 @@ public:
         const QString key = sizedKey(file, size);
         auto it = kept_.find(key);
         if (it == kept_.end()) return {};
-        const QFileInfo theme(file);
-        if (theme.size() != it->length || theme.lastModified().toMSecsSinceEpoch() != it->time) {
+        if (fileStamp(file) != std::pair(it->length, it->time)) {
             kept_.erase(it);
             return {};
         }
@@ -156,9 +164,8 @@ public:
     void add(const QString& file, const QSize& size, const QImage& image)
     {
         loadFor(keptPicturesFile());
-        const QFileInfo theme(file);
-        kept_.insert(sizedKey(file, size), {theme.lastModified().toMSecsSinceEpoch(), theme.size(),
-                                            image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true});
+        const auto [length, time] = fileStamp(file);
+        kept_.insert(sizedKey(file, size), {time, length, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true});
         added_ = true;
     }
 
@@ -192,7 +199,7 @@ private:
         QImage image;
         bool shown;  // shown or read in this run: written again
     };
-    static constexpr quint32 kMagic = 0x51545031;  // "QTP1"
+    static constexpr quint32 kMagic = 0x51545032;  // "QTP2"
     static constexpr int kLargest = 512;
 
     // Reads the file once per program folder (tests change folders); a
