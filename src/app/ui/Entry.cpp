@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "MainWindow.h"
 #include "QuitWhenExposed.h"
+#include "kit/ui/Pictures.h"
 #include "kit/ui/ShellLook.h"
 #include "kit/ui/WidgetMessageService.h"
 #include "core/Messages.h"
@@ -12,6 +13,7 @@
 #include "session/SingleInstance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -31,6 +33,26 @@ bool loadQtTranslations()
     qt = t;
     return true;
 }
+
+namespace {
+
+// The end of the process once the program is over. By then everything it
+// keeps is whole on disk: the main window and its screens are gone, the
+// database is closed (its log folded into the file), the settings were
+// written as they changed and the debug log is closed. What the application
+// object, Qt's painting threads and the libraries' statics would still do is
+// give memory back that the end of the process takes back anyway, so the
+// process ends here. Unless the program still offers text through the
+// clipboard: then the application object runs its end, which (on X11) hands
+// that text to the clipboard manager.
+void endAfterTheProgram(int rc)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsClipboard() || clipboard->ownsSelection()) return;
+    EndProcess(rc);
+}
+
+}  // namespace
 
 int ProgramEntry(IAccountChooser* chooser)
 {
@@ -61,8 +83,10 @@ int RunProgram(int& argc, char** argv, IAccountChooser* chooser)
     // window.
     auto debug = std::make_unique<TBaseDebug>();
     const int rc = ProgramEntry(chooser);
+    Pictures::keepShownPictures();
     debug.reset();
     setMessageService(nullptr);
+    endAfterTheProgram(rc);
     return rc;
 }
 

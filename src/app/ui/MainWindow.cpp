@@ -281,6 +281,11 @@ void TForm1::buildTopBar()
     title->setObjectName(QStringLiteral("TitleLabel"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(22);
+    // Bold drawn from the regular face, which the window has loaded already
+    // (the face's glyphs emboldened as they are drawn), rather than from the
+    // bold face, a second large CJK font file opened and read for this one
+    // line. It looks the same; the ideographs keep their advances.
+    titleFont.setStyleName(QStringLiteral("Regular"));
     titleFont.setBold(true);
     title->setFont(titleFont);
     QPalette titlePalette = title->palette();

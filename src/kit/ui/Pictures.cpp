@@ -1,16 +1,21 @@
 #include "Pictures.h"
 
+#include "core/AppPaths.h"
+
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Pictures {
@@ -121,6 +126,125 @@ QStringList themeDirs()
     return out;
 }
 
+QString sizedKey(const QString& file, const QSize& size)
+{
+    return file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+}
+
+// A theme file's length and time of change (in ns), read straight from the
+// file system: a QFileInfo's time would be turned into local time first.
+// Zeros when the file cannot be read.
+std::pair<qint64, qint64> fileStamp(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {0, 0};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The kept pictures (keptPicturesFile()): after a header, per picture its
+// theme file and size as one key, the theme file's time and length, then
+// its width, height and pixels (premultiplied ARGB, 4 bytes a pixel).
+class KeptPictures {
+public:
+    // The picture kept for that theme file at that size, or a null image.
+    QImage find(const QString& file, const QSize& size)
+    {
+        loadFor(keptPicturesFile());
+        const QString key = sizedKey(file, size);
+        auto it = kept_.find(key);
+        if (it == kept_.end()) return {};
+        if (fileStamp(file) != std::pair(it->length, it->time)) {
+            kept_.erase(it);
+            return {};
+        }
+        it->shown = true;
+        return it->image;
+    }
+
+    void add(const QString& file, const QSize& size, const QImage& image)
+    {
+        loadFor(keptPicturesFile());
+        const auto [length, time] = fileStamp(file);
+        kept_.insert(sizedKey(file, size), {time, length, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true});
+        added_ = true;
+    }
+
+    void save()
+    {
+        loadFor(keptPicturesFile());
+        if (!added_) return;
+        QByteArray out;
+        QDataStream w(&out, QIODevice::WriteOnly);
+        w.setVersion(QDataStream::Qt_6_0);
+        quint32 count = 0;
+        for (const Kept& k : kept_) count += k.shown;
+        w << kMagic << count;
+        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+            if (!it->shown) continue;
+            const QImage& img = it->image;
+            w << it.key() << it->time << it->length << qint32(img.width()) << qint32(img.height());
+            for (int y = 0; y < img.height(); ++y)
+                w.writeRawData(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4);
+        }
+        QSaveFile f(path_);
+        if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            f.write(out) == out.size() && f.commit())
+            added_ = false;
+    }
+
+private:
+    struct Kept {
+        qint64 time;
+        qint64 length;
+        QImage image;
+        bool shown;  // shown or read in this run: written again
+    };
+    static constexpr quint32 kMagic = 0x51545032;  // "QTP2"
+    static constexpr int kLargest = 512;
+
+    // Reads the file once per program folder (tests change folders); a
+    // file that does not read whole gives no picture at all.
+    void loadFor(const QString& path)
+    {
+        if (path == path_) return;
+        path_ = path;
+        kept_.clear();
+        added_ = false;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        const QByteArray all = f.readAll();
+        QDataStream r(all);
+        r.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0, count = 0;
+        r >> magic >> count;
+        if (magic != kMagic) return;
+        QHash<QString, Kept> read;
+        for (quint32 i = 0; i < count; ++i) {
+            QString key;
+            Kept k{};
+            qint32 w = 0, h = 0;
+            r >> key >> k.time >> k.length >> w >> h;
+            if (r.status() != QDataStream::Ok || w <= 0 || h <= 0 || w > kLargest || h > kLargest) return;
+            k.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < h; ++y)
+                if (r.readRawData(reinterpret_cast<char*>(k.image.scanLine(y)), w * 4) != w * 4) return;
+            k.shown = false;
+            read.insert(key, std::move(k));
+        }
+        kept_ = std::move(read);
+    }
+
+    QString path_;
+    QHash<QString, Kept> kept_;
+    bool added_ = false;
+};
+
+KeptPictures& keptPictures()
+{
+    static KeptPictures k;
+    return k;
+}
+
 // A theme icon that knows its files by size and reads one only when a
 // button paints it at a size (a plain QIcon::addFile opens every file to
 // learn its format).
@@ -139,21 +263,26 @@ public:
     {
         if (files_.empty() || size.isEmpty()) return {};
         const QString& file = best(size).second;
-        // Read once, and scaled once to each size shown. The theme's
-        // pictures are PNG files: read as such, no image plugin is asked.
-        const QString scaledKey = file + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+        // Read once, and scaled once to each size shown: kept from an
+        // earlier run, or else read from the theme. The theme's pictures
+        // are PNG files: read as such, no image plugin is asked.
+        const QString scaledKey = sizedKey(file, size);
         QPixmap pm;
         if (!QPixmapCache::find(scaledKey, &pm)) {
-            if (!QPixmapCache::find(file, &pm)) {
-                const QImage img = QImageReader(file, "png").read();
-                if (img.isNull()) return {};
-                pm = QPixmap::fromImage(img);
-                QPixmapCache::insert(file, pm);
+            if (const QImage kept = keptPictures().find(file, size); !kept.isNull()) {
+                pm = QPixmap::fromImage(kept);
+            } else {
+                if (!QPixmapCache::find(file, &pm)) {
+                    const QImage img = QImageReader(file, "png").read();
+                    if (img.isNull()) return {};
+                    pm = QPixmap::fromImage(img);
+                    QPixmapCache::insert(file, pm);
+                }
+                if (pm.width() > size.width() || pm.height() > size.height())
+                    pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                keptPictures().add(file, size, pm.toImage());
             }
-            if (pm.width() > size.width() || pm.height() > size.height()) {
-                pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                QPixmapCache::insert(scaledKey, pm);
-            }
+            QPixmapCache::insert(scaledKey, pm);
         }
         if (mode != QIcon::Normal && qApp) {
             QStyleOption opt(0);
@@ -253,5 +382,9 @@ QIcon themeIcon(const QString& name)
 }
 
 QIcon forCommand(const QString& commandId) { return themeIcon(iconName(commandId)); }
+
+QString keptPicturesFile() { return AppPaths::file(QStringLiteral("Pictures.kept")); }
+
+void keepShownPictures() { keptPictures().save(); }
 
 }  // namespace Pictures

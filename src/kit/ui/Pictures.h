@@ -23,4 +23,16 @@ QIcon themeIcon(const QString& iconName);
 // themeIcon(iconName(commandId)).
 QIcon forCommand(const QString& commandId);
 
+// The theme pictures shown, at the sizes shown, are kept as plain pixels in
+// one file of the program folder, so that a start reads that file instead
+// of decoding and scaling each theme file again. A kept picture holds while
+// its theme file has the size and time it had when it was read; otherwise,
+// or when the file is unreadable or cut short, the theme file is read as
+// before. The file of the kept pictures.
+QString keptPicturesFile();
+// Writes that file when a picture was read from the theme in this run: the
+// pictures shown in the run, the owner's alone. Called as the program ends;
+// a failure leaves the pictures to be read from the theme again.
+void keepShownPictures();
+
 }  // namespace Pictures

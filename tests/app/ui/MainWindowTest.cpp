@@ -139,6 +139,31 @@ TEST_F(MainWindowTest, ShowsThePurchaseHubOperatorSetAndBrand)
     for (const char* n : {"N76", "N78", "N79"}) EXPECT_FALSE(b->menuAction(n)->isVisible()) << n;
 }
 
+// The title is bold, drawn from the regular face the window uses anyway:
+// the same advances as the regular text, with more ink.
+TEST_F(MainWindowTest, TheTitleIsBoldFromTheRegularFace)
+{
+    auto w = shownWindow();
+    auto* title = w->findChild<QLabel*>("TitleLabel");
+    ASSERT_TRUE(title);
+    const QFontInfo shown(title->font());
+    EXPECT_TRUE(shown.bold());
+    EXPECT_EQ(shown.styleName(), "Regular");
+    QFont regular = title->font();
+    regular.setBold(false);
+    EXPECT_EQ(QFontMetrics(title->font()).horizontalAdvance(title->text()),
+              QFontMetrics(regular).horizontalAdvance(title->text()));
+    auto ink = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    const int bold = ink(title->grab().toImage());
+    title->setFont(regular);
+    EXPECT_GT(bold, ink(title->grab().toImage()) * 5 / 4);
+}
+
 TEST_F(MainWindowTest, NavigationBringsEachHubToTheFront)
 {
     auto w = shownWindow();

@@ -12,6 +12,7 @@
 #include "app/ui/OftenFrame.h"
 #include "app/ui/OperatorScreens.h"
 #include "app/ui/PasswordLog.h"
+#include "core/AppPaths.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Connectors.h"
 #include "kit/ui/PictureButton.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -175,6 +177,59 @@ TEST_F(ShellLookTest, PictureSizesAndTheDisabledPicture)
     EXPECT_EQ(qAlpha(normal.pixel(0, 0)), qAlpha(disabled.pixel(0, 0)));
     // A copy draws the same.
     EXPECT_EQ(QIcon(icon).pixmap(48, 48).toImage(), normal);
+}
+
+// The pictures shown are kept for the next run, which shows them pixel for
+// pixel as read from the theme (scaled down, at a file's own size, disabled);
+// a kept file cut short or not one at all leaves them read from the theme.
+TEST_F(ShellLookTest, KeptPicturesAreThoseOfTheTheme)
+{
+    const QIcon icon = Pictures::forCommand("Purchase.AdvShapeButton1");
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = {QSize(47, 47), QSize(48, 48), QSize(30, 30)};
+    auto draw = [&] {
+        std::vector<QImage> out;
+        for (const QSize size : sizes)
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) out.push_back(icon.pixmap(size, mode).toImage());
+        return out;
+    };
+    // The next run: the kept file read again, nothing drawn yet.
+    auto nextRun = [&] {
+        TestHome elsewhere;
+        AppPaths::reset();
+        QPixmapCache::clear();
+        icon.pixmap(sizes[0]);
+        qputenv("QUTOVU_HOME", home.path().toUtf8());
+        AppPaths::reset();
+        QPixmapCache::clear();
+    };
+    QPixmapCache::clear();
+    const std::vector<QImage> theme = draw();
+    Pictures::keepShownPictures();
+    QFile kept(Pictures::keptPicturesFile());
+    ASSERT_TRUE(kept.exists());
+    EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const qint64 length = kept.size();
+    EXPECT_GT(length, (47 * 47 + 48 * 48 + 30 * 30) * 4);
+
+    nextRun();
+    EXPECT_EQ(draw(), theme);
+    // Nothing read anew: the file is left as it is.
+    const QDateTime written = QFileInfo(kept).lastModified();
+    Pictures::keepShownPictures();
+    EXPECT_EQ(QFileInfo(kept).lastModified(), written);
+
+    for (const QByteArray& damage : {QByteArray("cut"), QByteArray("not a kept file at all")}) {
+        ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+        if (damage == "cut") ASSERT_TRUE(kept.resize(length / 2));
+        else {
+            kept.resize(0);
+            kept.write(damage);
+        }
+        kept.close();
+        nextRun();
+        EXPECT_EQ(draw(), theme) << damage.toStdString();
+    }
 }
 
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
