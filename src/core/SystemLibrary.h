@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <curl/curl.h>
 
@@ -22,6 +23,15 @@ namespace SystemLibrary {
 // Returns false, with a readable reason in `error`, when the library cannot
 // be opened or a function is missing; the addresses are then left null.
 bool load(const char* soname, const char* const* names, void** addresses, int count, QString* error);
+
+// The folders the program's own modules (libqutovu_*.so) are looked for in:
+// the program's folder, then the build folder the program was built in.
+QStringList moduleFolders();
+
+// Opens the program's module `fileName` from the first of `folders` that
+// holds it, as `load` does; the reason names the module when none does.
+bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
+                QString* error);
 
 // The table of `soname`'s functions `names`, loaded at the first call (from
 // any thread) and kept for the life of the process: `fill(table, addresses)`
