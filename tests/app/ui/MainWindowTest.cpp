@@ -11,6 +11,7 @@
 #include "app/ui/DebugLog.h"
 #include "kit/ui/ChartPanel.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/PrintJob.h"
 #include "app/ui/Entry.h"
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
@@ -170,7 +171,8 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
         EXPECT_EQ(made, nullptr);
     // Nor are the server's client library, the mail sender's, the workbook
     // readers', the cipher library and the charts loaded, nor the network
-    // module (the tests link Qt Network themselves for their own servers).
+    // and print modules (the tests link Qt Network and Print Support
+    // themselves, for their own servers and PDF printers).
     for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4", "libcrypto.so.3",
                                 "libQt6Charts.so.6"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
@@ -179,6 +181,7 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
     }
     EXPECT_FALSE(ChartModule::loaded());
     EXPECT_FALSE(TcpLinks::loaded());
+    EXPECT_FALSE(PrintJobs::loaded());
 
     // A control looked up under a hub's key makes that hub, behind the one
     // in front; a shortcut to a control only the stock hub binds opens its
