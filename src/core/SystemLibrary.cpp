@@ -54,6 +54,16 @@ bool loadModule(const char* fileName, const QStringList& folders, const char* co
     return false;
 }
 
+void* const* Module::functions(QString* error)
+{
+    QMutexLocker lock(&mutex_);
+    if (opened_) return addresses_.data();
+    addresses_.assign(names_.size(), nullptr);
+    if (!loadModule(fileName_, moduleFolders(), names_.data(), addresses_.data(), int(names_.size()), error)) return nullptr;
+    opened_ = true;
+    return addresses_.data();
+}
+
 }  // namespace SystemLibrary
 
 const CurlLibrary* curlLibrary(QString* error)

@@ -13,8 +13,11 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace SystemLibrary {
 
@@ -32,6 +35,25 @@ QStringList moduleFolders();
 // holds it, as `load` does; the reason names the module when none does.
 bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
                 QString* error);
+
+// The functions `names` of the program's module `fileName`, opened at the
+// first call (from any thread, in `moduleFolders()`) and kept for the life
+// of the process; a failed opening is tried again at the next call.
+class Module {
+public:
+    Module(const char* fileName, std::initializer_list<const char*> names) : fileName_(fileName), names_(names) {}
+    // The functions' addresses in the order of the names; null, with the
+    // reason in `error`, when the module cannot be opened.
+    void* const* functions(QString* error);
+    bool opened() const { return opened_; }
+
+private:
+    QMutex mutex_;
+    const char* fileName_;
+    std::vector<const char*> names_;
+    std::vector<void*> addresses_;
+    std::atomic<bool> opened_{false};
+};
 
 // The table of `soname`'s functions `names`, loaded at the first call (from
 // any thread) and kept for the life of the process: `fill(table, addresses)`

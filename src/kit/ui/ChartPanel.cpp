@@ -3,16 +3,19 @@
 #include "core/SystemLibrary.h"
 
 #include <QLabel>
-#include <QMutex>
 #include <QVBoxLayout>
-
-#include <atomic>
 
 namespace ChartModule {
 
 namespace {
 
-std::atomic<bool> opened{false};
+QString failure(const QString& reason) { return QStringLiteral("无法加载图表组件：%1").arg(reason); }
+
+SystemLibrary::Module& shared()
+{
+    static SystemLibrary::Module m(kFileName, {kMakerName});
+    return m;
+}
 
 // Keeps the reason it was given and shows nothing else.
 class MissingPanel : public ChartPanel {
@@ -39,15 +42,12 @@ Maker load(const QStringList& folders, QString* error)
     const char* const names[] = {kMakerName};
     void* address = nullptr;
     QString reason;
-    if (SystemLibrary::loadModule(kFileName, folders, names, &address, 1, &reason)) {
-        opened = true;
-        return reinterpret_cast<Maker>(address);
-    }
-    if (error) *error = QStringLiteral("无法加载图表组件：%1").arg(reason);
+    if (SystemLibrary::loadModule(kFileName, folders, names, &address, 1, &reason)) return reinterpret_cast<Maker>(address);
+    if (error) *error = failure(reason);
     return nullptr;
 }
 
-bool loaded() { return opened; }
+bool loaded() { return shared().opened(); }
 
 ChartPanel* makeMissingPanel(const QString& reason, QWidget* parent) { return new MissingPanel(reason, parent); }
 
@@ -55,14 +55,8 @@ ChartPanel* makeMissingPanel(const QString& reason, QWidget* parent) { return ne
 
 ChartPanel* makeChartPanel(const QString& title, QWidget* parent)
 {
-    static QMutex mutex;
-    static ChartModule::Maker maker = nullptr;
-    QString error;
-    {
-        QMutexLocker lock(&mutex);
-        // A failed load is tried again at the next chart.
-        if (!maker) maker = ChartModule::load(SystemLibrary::moduleFolders(), &error);
-    }
-    if (!maker) return ChartModule::makeMissingPanel(error, parent);
-    return maker(title, parent);
+    QString reason;
+    void* const* f = ChartModule::shared().functions(&reason);
+    if (!f) return ChartModule::makeMissingPanel(ChartModule::failure(reason), parent);
+    return reinterpret_cast<ChartModule::Maker>(f[0])(title, parent);
 }

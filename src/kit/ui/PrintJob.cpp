@@ -4,42 +4,21 @@
 
 #include <QPagedPaintDevice>
 
-#include <atomic>
-
 namespace PrintJobs {
 
 namespace {
 
-std::atomic<bool> opened{false};
-
-struct Module {
-    PrintJob* (*make)() = nullptr;
-    bool (*anyPrinter)() = nullptr;
-    void (*describe)(QPagedPaintDevice*, const QString&, const QString&) = nullptr;
-    QString (*pdfFile)(QPagedPaintDevice*) = nullptr;
-};
-
-// The module's functions, opened at the first call; a failed opening is
-// tried again at the next.
-const Module* module(QString* error)
+SystemLibrary::Module& module()
 {
-    static QMutex mutex;
-    static Module table;
-    QMutexLocker lock(&mutex);
-    if (table.make) return &table;
-    const char* const names[] = {"qutovuMakePrintJob", "qutovuAnyPrinter", "qutovuDescribePrinter", "qutovuPrinterPdfFile"};
-    void* a[4] = {};
-    QString reason;
-    if (!SystemLibrary::loadModule(kFileName, SystemLibrary::moduleFolders(), names, a, 4, &reason)) {
-        if (error) *error = QStringLiteral("无法加载打印组件：%1").arg(reason);
-        return nullptr;
-    }
-    table.anyPrinter = reinterpret_cast<decltype(table.anyPrinter)>(a[1]);
-    table.describe = reinterpret_cast<decltype(table.describe)>(a[2]);
-    table.pdfFile = reinterpret_cast<decltype(table.pdfFile)>(a[3]);
-    table.make = reinterpret_cast<decltype(table.make)>(a[0]);
-    opened = true;
-    return &table;
+    static SystemLibrary::Module m(kFileName, {"qutovuMakePrintJob", "qutovuAnyPrinter", "qutovuDescribePrinter", "qutovuPrinterPdfFile"});
+    return m;
+}
+
+template <class F>
+F function(int i)
+{
+    void* const* f = module().functions(nullptr);
+    return f ? reinterpret_cast<F>(f[i]) : nullptr;
 }
 
 // Only a printer (QInternal::Printer) needs the module's look at it.
@@ -49,29 +28,34 @@ bool isPrinter(const QPagedPaintDevice& device) { return device.devType() == QIn
 
 std::unique_ptr<PrintJob> make(QString* error)
 {
-    const Module* m = module(error);
-    return m ? std::unique_ptr<PrintJob>(m->make()) : nullptr;
+    QString reason;
+    void* const* f = module().functions(&reason);
+    if (!f) {
+        if (error) *error = QStringLiteral("无法加载打印组件：%1").arg(reason);
+        return nullptr;
+    }
+    return std::unique_ptr<PrintJob>(reinterpret_cast<PrintJob* (*)()>(f[0])());
 }
 
 bool anyPrinter()
 {
-    const Module* m = module(nullptr);
-    return m && m->anyPrinter();
+    const auto any = function<bool (*)()>(1);
+    return any && any();
 }
 
 void describe(QPagedPaintDevice& device, const QString& title, const QString& creator)
 {
     if (!isPrinter(device)) return;
-    if (const Module* m = module(nullptr)) m->describe(&device, title, creator);
+    if (const auto f = function<void (*)(QPagedPaintDevice*, const QString&, const QString&)>(2)) f(&device, title, creator);
 }
 
 QString pdfFile(QPagedPaintDevice& device)
 {
     if (!isPrinter(device)) return {};
-    const Module* m = module(nullptr);
-    return m ? m->pdfFile(&device) : QString();
+    const auto f = function<QString (*)(QPagedPaintDevice*)>(3);
+    return f ? f(&device) : QString();
 }
 
-bool loaded() { return opened; }
+bool loaded() { return module().opened(); }
 
 }  // namespace PrintJobs
