@@ -3,7 +3,6 @@
 #include "DataGrid.h"
 #include "PdfOutput.h"
 #include "PrintJob.h"
-#include "core/Messages.h"
 
 #include <QPainter>
 #include <QPagedPaintDevice>
@@ -187,12 +186,8 @@ void GridPrinter::preview(const DataGrid& grid, const GridPrintOptions& o, QWidg
         previewHook()(grid, o);
         return;
     }
-    QString error;
-    const std::unique_ptr<PrintJob> job = PrintJobs::make(&error);
-    if (!job) {
-        messages().error(error);
-        return;
-    }
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return;
     job->device().setPageOrientation(o.orientation);
     job->preview(parent, QStringLiteral("GridPreview"), [&](QPagedPaintDevice& pr) {
         GridPrintOptions chosen = o;  // the orientation chosen in the preview
@@ -203,12 +198,8 @@ void GridPrinter::preview(const DataGrid& grid, const GridPrintOptions& o, QWidg
 
 bool GridPrinter::printWithDialog(const DataGrid& grid, const GridPrintOptions& o, QWidget* parent)
 {
-    QString error;
-    const std::unique_ptr<PrintJob> job = PrintJobs::make(&error);
-    if (!job) {
-        messages().error(error);
-        return false;
-    }
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return false;
     job->device().setPageOrientation(o.orientation);
     if (!job->choose(parent)) return false;
     GridPrintOptions chosen = o;

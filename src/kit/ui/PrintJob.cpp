@@ -1,5 +1,6 @@
 #include "PrintJob.h"
 
+#include "core/Messages.h"
 #include "core/SystemLibrary.h"
 
 #include <QPagedPaintDevice>
@@ -35,6 +36,14 @@ std::unique_ptr<PrintJob> make(QString* error)
         return nullptr;
     }
     return std::unique_ptr<PrintJob>(reinterpret_cast<PrintJob* (*)()>(f[0])());
+}
+
+std::unique_ptr<PrintJob> makeOrSay()
+{
+    QString error;
+    std::unique_ptr<PrintJob> job = make(&error);
+    if (!job) messages().error(error);
+    return job;
 }
 
 bool anyPrinter()

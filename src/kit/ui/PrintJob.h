@@ -38,6 +38,8 @@ inline constexpr const char* kFileName = "libqutovu_print.so";
 // A new print job; null with a readable reason in `error` when the print
 // module cannot be opened.
 std::unique_ptr<PrintJob> make(QString* error = nullptr);
+// A new print job; null, once the reason is shown, without the module.
+std::unique_ptr<PrintJob> makeOrSay();
 // Whether the machine has a printer (false without the print module).
 bool anyPrinter();
 // When `device` is a printer: its document name and creator.

@@ -61,12 +61,8 @@ bool ReportHost::PrintReport(bool withDialog)
         ShowReport();
         return true;
     }
-    QString error;
-    const std::unique_ptr<PrintJob> job = PrintJobs::make(&error);
-    if (!job) {
-        messages().error(error);
-        return false;
-    }
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return false;
     job->setFullPage(true);
     job->device().setPageSize(QPageSize(QSizeF(template_.page.width, template_.page.height), QPageSize::Millimeter));
     if (withDialog && !job->choose(window_)) return false;

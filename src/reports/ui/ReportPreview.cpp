@@ -35,12 +35,8 @@ QToolButton* tool(QToolBar* bar, const char* name, const QString& text, const QS
 // A print job set to the page; null (and said why) without the print module.
 std::unique_ptr<PrintJob> jobFor(const ReportPageSetup& pg)
 {
-    QString error;
-    std::unique_ptr<PrintJob> job = PrintJobs::make(&error);
-    if (!job) {
-        messages().error(error);
-        return nullptr;
-    }
+    std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return nullptr;
     job->setFullPage(true);
     job->device().setPageSize(QPageSize(QSizeF(pg.width, pg.height), QPageSize::Millimeter));
     job->device().setPageMargins(QMarginsF(pg.left, pg.top, pg.right, pg.bottom), QPageLayout::Millimeter);
