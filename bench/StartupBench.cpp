@@ -15,11 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -83,10 +86,19 @@ void BM_WarmStartToLogin(benchmark::State& state)
 }
 BENCHMARK(BM_WarmStartToLogin)->Unit(benchmark::kMillisecond);
 
+std::int64_t monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // One run of a program from its spawn to its exit, in ms; negative when it
 // did not end well. cpuMs: the processor time it took (user and system),
-// which a loaded machine sways less than the time to its exit.
-double runProcess(const char* program, const std::vector<std::string>& extraEnv, double* cpuMs = nullptr)
+// which a loaded machine sways less than the time to its exit; mainMs: the
+// time from its spawn to its `main` (bench/start/MainStamp.h).
+double runProcess(const char* program, const std::vector<std::string>& extraEnv, double* cpuMs = nullptr,
+                  double* mainMs = nullptr)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -97,12 +109,16 @@ double runProcess(const char* program, const std::vector<std::string>& extraEnv,
         if (!replaced) env.push_back(entry);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // The program's mark of its `main` comes through a pipe on descriptor 3.
+    int stamp[2] = {-1, -1};
+    if (mainMs && pipe2(stamp, O_CLOEXEC) == 0) env.push_back("QUTOVU_MAIN_STAMP_FD=3");
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string name(program);
     char* argv[] = {name.data(), nullptr};
 
+    const std::int64_t spawnedAt = monotonicNs();
     QElapsedTimer t;
     t.start();
     // The programs' own notes (the offscreen platform's) stay out of the
@@ -110,14 +126,25 @@ double runProcess(const char* program, const std::vector<std::string>& extraEnv,
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (stamp[1] >= 0) posix_spawn_file_actions_adddup2(&quiet, stamp[1], 3);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
+    if (stamp[1] >= 0) close(stamp[1]);
+    if (spawned != 0) {
+        if (stamp[0] >= 0) close(stamp[0]);
+        return -1;
+    }
     int status = 0;
     rusage used{};
-    if (wait4(pid, &status, 0, &used) != pid) return -1;
+    const bool waited = wait4(pid, &status, 0, &used) == pid;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (stamp[0] >= 0) {
+        std::int64_t atMain = 0;
+        *mainMs = read(stamp[0], &atMain, sizeof atMain) == sizeof atMain ? double(atMain - spawnedAt) / 1e6 : -1;
+        close(stamp[0]);
+    }
+    if (!waited) return -1;
     if (cpuMs)
         *cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
@@ -136,7 +163,8 @@ double median(std::vector<double> v)
 // and a bare Qt widget program that shows a main window, run in turns; the
 // medians, their ratio and each side's range. The bare program linked with
 // the program's shared libraries runs in the same turns: libs_ms against
-// baseline_ms is what loading them costs.
+// baseline_ms is what loading them costs; ours_main_ms and bare_main_ms
+// are the times from the spawn to each program's `main`.
 void BM_ProcessStartToMainWindow(benchmark::State& state)
 {
     BenchHome home;
@@ -157,19 +185,19 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
         state.SkipWithError("a program did not start or end well");
         return;
     }
-    std::vector<double> ours, bare, libs, oursCpu, bareCpu;
+    std::vector<double> ours, bare, libs, oursCpu, bareCpu, oursMain, bareMain;
     for (auto _ : state) {
         // Each program takes each place in the turn as often as the others.
-        double oc = 0, wc = 0;
+        double oc = 0, wc = 0, om = 0, wm = 0;
         double o = 0, w = 0, l = 0;
         for (size_t k = 0; k < 3; ++k) {
             switch ((ours.size() + k) % 3) {
-            case 0: o = runProcess(QUTOVU_START_PROBE, env, &oc); break;
-            case 1: w = runProcess(QUTOVU_BARE_WIDGET, env, &wc); break;
+            case 0: o = runProcess(QUTOVU_START_PROBE, env, &oc, &om); break;
+            case 1: w = runProcess(QUTOVU_BARE_WIDGET, env, &wc, &wm); break;
             default: l = runProcess(QUTOVU_BARE_WIDGET_LIBS, env); break;
             }
         }
-        if (o < 0 || w < 0 || l < 0) {
+        if (o < 0 || w < 0 || l < 0 || om < 0 || wm < 0) {
             state.SkipWithError("a program did not start or end well");
             return;
         }
@@ -178,6 +206,8 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
         libs.push_back(l);
         oursCpu.push_back(oc);
         bareCpu.push_back(wc);
+        oursMain.push_back(om);
+        bareMain.push_back(wm);
         state.SetIterationTime(o / 1000);
     }
     RawBaseline::report(state, median(ours), median(bare));
@@ -188,6 +218,8 @@ void BM_ProcessStartToMainWindow(benchmark::State& state)
     state.counters["ours_max"] = *std::max_element(ours.begin(), ours.end());
     state.counters["bare_min"] = *std::min_element(bare.begin(), bare.end());
     state.counters["bare_max"] = *std::max_element(bare.begin(), bare.end());
+    state.counters["ours_main_ms"] = median(oursMain);
+    state.counters["bare_main_ms"] = median(bareMain);
     state.counters["libs_ms"] = median(libs);
     state.counters["libs_ratio"] = median(bare) > 0 ? median(libs) / median(bare) : 0;
 }

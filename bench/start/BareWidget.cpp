@@ -3,6 +3,7 @@
 // first exposure, as the program ends with QUTOVU_QUIT_WHEN_SHOWN. The start
 // benchmark times it beside the program's own start.
 
+#include "MainStamp.h"
 #include "app/ui/QuitWhenExposed.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    stampMain();
     QApplication app(argc, argv);
     QMainWindow w;
     w.resize(1024, 726);

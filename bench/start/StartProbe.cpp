@@ -3,6 +3,7 @@
 // can time it from exec to exit (with QUTOVU_QUIT_WHEN_SHOWN set it ends once
 // the main window is painted).
 
+#include "MainStamp.h"
 #include "StoredPasswordLogins.h"
 #include "app/ui/Entry.h"
 #include "session/DataModule.h"
@@ -13,6 +14,7 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    stampMain();
     useStoredPasswordLogins();
     FirstAccountSet chooser;
     return RunProgram(argc, argv, &chooser);

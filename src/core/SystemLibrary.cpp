@@ -1,5 +1,8 @@
 #include "SystemLibrary.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <iterator>
@@ -27,6 +30,38 @@ bool load(const char* soname, const char* const* names, void** addresses, int co
         addresses[i] = address;
     }
     return true;
+}
+
+QStringList moduleFolders()
+{
+    QStringList out;
+    if (QCoreApplication::instance()) out << QCoreApplication::applicationDirPath();
+#ifdef QUTOVU_MODULE_DIR
+    if (!out.contains(QStringLiteral(QUTOVU_MODULE_DIR))) out << QStringLiteral(QUTOVU_MODULE_DIR);
+#endif
+    return out;
+}
+
+bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
+                QString* error)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
+        if (QFileInfo::exists(path)) return load(QFile::encodeName(path).constData(), names, addresses, count, error);
+    }
+    for (int i = 0; i < count; ++i) addresses[i] = nullptr;
+    if (error) *error = QStringLiteral("未找到 %1（查找位置：%2）").arg(QString::fromLatin1(fileName), folders.join(QStringLiteral("；")));
+    return false;
+}
+
+void* const* Module::functions(QString* error)
+{
+    QMutexLocker lock(&mutex_);
+    if (opened_) return addresses_.data();
+    addresses_.assign(names_.size(), nullptr);
+    if (!loadModule(fileName_, moduleFolders(), names_.data(), addresses_.data(), int(names_.size()), error)) return nullptr;
+    opened_ = true;
+    return addresses_.data();
 }
 
 }  // namespace SystemLibrary

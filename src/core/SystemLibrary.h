@@ -9,11 +9,15 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace SystemLibrary {
 
@@ -22,6 +26,34 @@ namespace SystemLibrary {
 // Returns false, with a readable reason in `error`, when the library cannot
 // be opened or a function is missing; the addresses are then left null.
 bool load(const char* soname, const char* const* names, void** addresses, int count, QString* error);
+
+// The folders the program's own modules (libqutovu_*.so) are looked for in:
+// the program's folder, then the build folder the program was built in.
+QStringList moduleFolders();
+
+// Opens the program's module `fileName` from the first of `folders` that
+// holds it, as `load` does; the reason names the module when none does.
+bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
+                QString* error);
+
+// The functions `names` of the program's module `fileName`, opened at the
+// first call (from any thread, in `moduleFolders()`) and kept for the life
+// of the process; a failed opening is tried again at the next call.
+class Module {
+public:
+    Module(const char* fileName, std::initializer_list<const char*> names) : fileName_(fileName), names_(names) {}
+    // The functions' addresses in the order of the names; null, with the
+    // reason in `error`, when the module cannot be opened.
+    void* const* functions(QString* error);
+    bool opened() const { return opened_; }
+
+private:
+    QMutex mutex_;
+    const char* fileName_;
+    std::vector<const char*> names_;
+    std::vector<void*> addresses_;
+    std::atomic<bool> opened_{false};
+};
 
 // The table of `soname`'s functions `names`, loaded at the first call (from
 // any thread) and kept for the life of the process: `fill(table, addresses)`

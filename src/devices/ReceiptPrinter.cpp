@@ -2,14 +2,13 @@
 
 #include "core/Gbk.h"
 #include "core/IniFile.h"
+#include "core/TcpLink.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
-#include <QTcpSocket>
 
 namespace {
 
@@ -162,15 +161,10 @@ bool write(const QString& printer, const QByteArray& bytes)
     QString host;
     quint16 port = 0;
     if (!parseNetworkPrinter(printer, &host, &port)) return false;
-    QTcpSocket s;
-    s.connectToHost(host, port);
-    if (!s.waitForConnected(3000)) return false;
-    s.write(bytes);
-    while (s.bytesToWrite() > 0)
-        if (!s.waitForBytesWritten(3000)) break;
-    const bool ok = s.bytesToWrite() == 0;
-    s.disconnectFromHost();
-    if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(1000);
+    const std::unique_ptr<TcpLink> s = TcpLinks::make();
+    if (!s || !s->connectTo(host, port, 3000)) return false;
+    const bool ok = s->writeAll(bytes, 3000);
+    s->disconnect(1000);
     return ok;
 }
 

@@ -2,10 +2,9 @@
 
 #include "analyses/SalesAnalyses.h"
 #include "kit/ui/DataGrid.h"
+#include "kit/ui/ChartPanel.h"
 
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -109,7 +108,7 @@ std::vector<ChartPoint> gridPoints(const DataGrid* grid, const QString& label, c
 
 void SummaryView::fillChart() const
 {
-    fillBarChart(chart->chart(), gridPoints(summary, labelField, byAmount->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl")));
+    fillBarChart(chart, gridPoints(summary, labelField, byAmount->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl")));
 }
 
 SummaryView makeSummaryView(QWidget* parent, const char* summaryName, std::vector<GridColumn> summaryCols, const QString& chartTitle,
@@ -150,10 +149,7 @@ SummaryView makeSummaryView(QWidget* parent, const char* summaryName, std::vecto
     modes->addWidget(v.byQuantity);
     modes->addStretch();
     cl->addLayout(modes);
-    auto* chart = new QChart;
-    chart->setTitle(chartTitle);
-    chart->legend()->hide();
-    v.chart = new QChartView(chart, chartPage);
+    v.chart = makeChartPanel(chartTitle, chartPage);
     cl->addWidget(v.chart, 1);
     v.book->addWidget(chartPage);
     const SummaryView copy = v;

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class DataGrid;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -58,7 +57,7 @@ struct SummaryView {
     DataGrid* summary = nullptr;
     QLabel* caption = nullptr;
     DataGrid* detail = nullptr;  // null for views without one
-    QChartView* chart = nullptr;
+    ChartPanel* chart = nullptr;
     QRadioButton *byAmount = nullptr, *byQuantity = nullptr;
     QString labelField;
     // Refills the chart from the summary grid (zje or zsl by the choice).

@@ -7,10 +7,9 @@
 #include "kit/ui/GridPrinter.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
+#include "kit/ui/ChartPanel.h"
 
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -96,10 +95,7 @@ TF_SalesReport::TF_SalesReport(DbConnection& db, bool monthly, QWidget* parent)
     modes->addWidget(RadioButton8);
     modes->addStretch();
     cl->addLayout(modes);
-    auto* c = new QChart;
-    c->setTitle(monthly ? QStringLiteral("销售月报图表") : QStringLiteral("销售日报图表"));
-    c->legend()->hide();
-    chart = new QChartView(c, chartPage);
+    chart = makeChartPanel(monthly ? QStringLiteral("销售月报图表") : QStringLiteral("销售日报图表"), chartPage);
     cl->addWidget(chart, 1);
     book->addWidget(chartPage);
     frame_->body()->addWidget(book, 1);
@@ -127,7 +123,7 @@ void TF_SalesReport::query()
 
 void TF_SalesReport::fillChart()
 {
-    fillLineChart(chart->chart(), gridPoints(DBGridEh1, QStringLiteral("rq"), RadioButton7->isChecked() ? QStringLiteral("xsje") : QStringLiteral("xslr")));
+    fillLineChart(chart, gridPoints(DBGridEh1, QStringLiteral("rq"), RadioButton7->isChecked() ? QStringLiteral("xsje") : QStringLiteral("xslr")));
 }
 
 void TF_SalesReport::drill()

@@ -18,7 +18,7 @@ public:
     QStackedWidget* book;
     DataGrid *DBGridEh1, *DBGridEh2;
     QLabel* Label3;  // 当前日期：
-    QChartView* chart;
+    ChartPanel* chart;
     void drill();
     void fillChart();
 

@@ -10,12 +10,11 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
+#include "kit/ui/ChartPanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -184,12 +181,7 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(DbConnection& db, QWidget* parent)
     for (QRadioButton* r : {RadioButton3, RadioButton4, RadioButton5}) modes->addWidget(r);
     modes->addStretch();
     cl->addLayout(modes);
-    auto* c = new QChart;
-    c->setTitle(S("库存分布图表"));
-    c->addSeries(new QPieSeries(c));
-    c->legend()->setAlignment(Qt::AlignRight);
-    chart = new QChartView(c, chartPage);
-    chart->setRenderHint(QPainter::Antialiasing);
+    chart = makeChartPanel(S("库存分布图表"), chartPage);
     cl->addWidget(chart, 1);
     book->addWidget(chartPage);
     fl->addWidget(book, 1);
@@ -244,15 +236,12 @@ void TF_kc_kcfbqk::querySummary()
 
 void TF_kc_kcfbqk::fillPie()
 {
-    auto* pie = static_cast<QPieSeries*>(chart->chart()->series().first());
-    pie->clear();
     const QString field = RadioButton4->isChecked() ? QStringLiteral("zcb") : RadioButton5->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl");
     const GridModel* m = DBGridEh1->model();
-    for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
-        QPieSlice* s = pie->append(m->value(r, QStringLiteral("w_name")).toString(), m->value(r, field).toMoney().toDouble());
-        s->setColor(chartColor(r));
-        s->setLabelVisible(true);
-    }
+    std::vector<ChartItem> slices;
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        slices.push_back({m->value(r, QStringLiteral("w_name")).toString(), m->value(r, field).toMoney().toDouble(), chartColor(r)});
+    chart->showPie(slices);
 }
 
 void TF_kc_kcfbqk::queryPivot()

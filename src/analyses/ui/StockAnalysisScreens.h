@@ -7,7 +7,6 @@
 
 #include "AnalysisScreen.h"
 
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -47,7 +46,7 @@ public:
     QRadioButton *RadioButton1, *RadioButton2;  // 表格显示, 图表显示
     QStackedWidget* book;
     DataGrid* DBGridEh1;
-    QChartView* chart;
+    ChartPanel* chart;
     QRadioButton *RadioButton3, *RadioButton4, *RadioButton5;  // 按库存数量/成本总值/销售总值显示
     // Tab 库存分布明细.
     QComboBox* AdvComboBox2;

@@ -2,11 +2,10 @@
 
 #include "core/Gbk.h"
 #include "core/StreamPack.h"
+#include "core/TcpLink.h"
 #include "RecordSetFile.h"
 
-#include <QNetworkInterface>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
 #include <thread>
@@ -20,9 +19,8 @@ bool TSocketClient::ConnectTo(const QString& host, quint16 port)
     std::lock_guard<std::recursive_mutex> lock(io_);
     Host = host;
     Port = port;
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(host, port);
-    if (!socket_->waitForConnected(timeoutMs)) {
+    socket_ = TcpLinks::make();
+    if (!socket_ || !socket_->connectTo(host, port, timeoutMs)) {
         socket_.reset();
         return false;
     }
@@ -31,7 +29,7 @@ bool TSocketClient::ConnectTo(const QString& host, quint16 port)
 
 bool TSocketClient::connected() const
 {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+    return socket_ && socket_->isConnected();
 }
 
 void TSocketClient::close()
@@ -44,10 +42,7 @@ void TSocketClient::close()
 bool TSocketClient::writeAll(const QByteArray& b)
 {
     if (!connected()) return false;
-    if (socket_->write(b) != b.size()) return false;
-    while (socket_->bytesToWrite() > 0)
-        if (!socket_->waitForBytesWritten(timeoutMs)) return false;
-    return true;
+    return socket_->writeAll(b, timeoutMs);
 }
 
 bool TSocketClient::SendInteger(qint32 v)
@@ -111,7 +106,7 @@ QByteArray TSocketClient::ReceiveBlock()
     return b;
 }
 
-std::unique_ptr<QTcpSocket> TSocketClient::takeSocket()
+std::unique_ptr<TcpLink> TSocketClient::takeSocket()
 {
     std::lock_guard<std::recursive_mutex> lock(io_);
     return std::move(socket_);
@@ -404,13 +399,7 @@ QString TRmoClient::TableOfSelect(const QString& sql)
 
 QString TRmoClient::AdapterAddresses()
 {
-    QString out;
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        if (i.type() != QNetworkInterface::Ethernet || (i.flags() & QNetworkInterface::IsLoopBack)) continue;
-        const QString hw = i.hardwareAddress().toUpper();
-        if (!hw.isEmpty() && hw != QStringLiteral("00:00:00:00:00:00")) out += hw;
-    }
-    return out;
+    return TcpLinks::ethernetAddresses();
 }
 
 void TRmoClient::KeepAliveTimer()
@@ -429,7 +418,7 @@ void TRmoClient::KeepAliveTimer()
                 TSocketClient fresh;
                 fresh.timeoutMs = timeoutMs;
                 if (fresh.ConnectTo(Host, Port) && handshake(fresh)) {
-                    std::unique_ptr<QTcpSocket> s = fresh.takeSocket();
+                    std::unique_ptr<TcpLink> s = fresh.takeSocket();
                     s->moveToThread(keepAlive_.thread());
                     socket_ = std::move(s);
                     Connected = true;

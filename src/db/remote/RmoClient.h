@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-class QTcpSocket;
+class TcpLink;
 
 namespace RmoCode {
 constexpr int Open1 = 1, Open2 = 8290, Accepted = 1001;
@@ -62,11 +62,11 @@ public:
     QByteArray ReceiveBlock();
     bool IsAlive();
     // Hands the connected socket over (to a client of another thread).
-    std::unique_ptr<QTcpSocket> takeSocket();
+    std::unique_ptr<TcpLink> takeSocket();
 
 protected:
     std::recursive_mutex io_;  // one exchange at a time
-    std::unique_ptr<QTcpSocket> socket_;
+    std::unique_ptr<TcpLink> socket_;
 
 private:
     QByteArray readExactly(qint64 n);

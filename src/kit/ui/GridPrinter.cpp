@@ -2,11 +2,10 @@
 
 #include "DataGrid.h"
 #include "PdfOutput.h"
+#include "PrintJob.h"
 
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <cmath>
 
 namespace {
@@ -49,14 +48,15 @@ int GridPrinter::rowsOnOtherPages(double pageHeightMm, const GridPrintOptions& o
     return std::max(1, int(std::floor((pageHeightMm - headerMm(o, twoLevel) - PageFooterMm) / o.rowHeightMm)));
 }
 
-int GridPrinter::print(const DataGrid& grid, QPrinter* printer, const GridPrintOptions& o)
+int GridPrinter::print(const DataGrid& grid, QPagedPaintDevice* printer, const GridPrintOptions& o)
 {
     const GridModel* m = grid.model();
     const bool twoLevel = grid.hasTwoLevelTitles();
     printer->setPageOrientation(o.orientation);
     printer->setPageMargins(QMarginsF(o.marginMm, o.marginMm, o.marginMm, o.marginMm), QPageLayout::Millimeter);
-    const double dpmm = printer->resolution() / 25.4;
-    const QRectF area(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    const int resolution = printer->logicalDpiX();
+    const double dpmm = resolution / 25.4;
+    const QRectF area(QPointF(0, 0), printer->pageLayout().paintRectPixels(resolution).size());
     const double areaMmH = area.height() / dpmm;
     const double rowH = o.rowHeightMm * dpmm;
 
@@ -186,25 +186,23 @@ void GridPrinter::preview(const DataGrid& grid, const GridPrintOptions& o, QWidg
         previewHook()(grid, o);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(o.orientation);
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setObjectName(QStringLiteral("GridPreview"));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* pr) {
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return;
+    job->device().setPageOrientation(o.orientation);
+    job->preview(parent, QStringLiteral("GridPreview"), [&](QPagedPaintDevice& pr) {
         GridPrintOptions chosen = o;  // the orientation chosen in the preview
-        chosen.orientation = pr->pageLayout().orientation();
-        print(grid, pr, chosen);
+        chosen.orientation = pr.pageLayout().orientation();
+        print(grid, &pr, chosen);
     });
-    dlg.exec();
 }
 
 bool GridPrinter::printWithDialog(const DataGrid& grid, const GridPrintOptions& o, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(o.orientation);
-    QPrintDialog dlg(&printer, parent);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return false;
+    job->device().setPageOrientation(o.orientation);
+    if (!job->choose(parent)) return false;
     GridPrintOptions chosen = o;
-    chosen.orientation = printer.pageLayout().orientation();
-    return print(grid, &printer, chosen) > 0;
+    chosen.orientation = job->device().pageLayout().orientation();
+    return print(grid, &job->device(), chosen) > 0;
 }

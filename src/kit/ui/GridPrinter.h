@@ -11,7 +11,7 @@
 #include <functional>
 
 class DataGrid;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 struct GridPrintOptions {
@@ -35,7 +35,7 @@ public:
     static int rowsOnOtherPages(double pageHeightMm, const GridPrintOptions& o, bool twoLevelTitles);
 
     // Paints onto the printer (page size as set on it); gives the pages printed.
-    static int print(const DataGrid& grid, QPrinter* printer, const GridPrintOptions& o = {});
+    static int print(const DataGrid& grid, QPagedPaintDevice* printer, const GridPrintOptions& o = {});
     // Preview and print dialogs.
     static void preview(const DataGrid& grid, const GridPrintOptions& o = {}, QWidget* parent = nullptr);
     static bool printWithDialog(const DataGrid& grid, const GridPrintOptions& o = {}, QWidget* parent = nullptr);

@@ -1,10 +1,11 @@
 #include "PdfOutput.h"
 
+#include "kit/ui/PrintJob.h"
+
 #include <QFile>
 #include <QFont>
 #include <QHash>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRawFont>
 #include <QVector>
 
@@ -16,11 +17,7 @@ void describe(QPdfWriter& writer, const QString& title)
     writer.setCreator(creator());
 }
 
-void describe(QPrinter& printer, const QString& title)
-{
-    printer.setDocName(title);
-    printer.setCreator(creator());
-}
+void describe(QPagedPaintDevice& printer, const QString& title) { PrintJobs::describe(printer, title, creator()); }
 
 namespace {
 
@@ -148,8 +145,7 @@ bool mendTextLayer(const QString& path)
 void finished(QPagedPaintDevice& device, const QString& pdfPath)
 {
     QString path = pdfPath;
-    if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && printer->outputFormat() == QPrinter::PdfFormat)
-        path = printer->outputFileName();
+    if (const QString printed = PrintJobs::pdfFile(device); !printed.isEmpty()) path = printed;
     if (!path.isEmpty()) mendTextLayer(path);
 }
 

@@ -16,15 +16,15 @@
 
 class QPagedPaintDevice;
 class QPdfWriter;
-class QPrinter;
 
 namespace PdfOutput {
 
 inline QString creator() { return QStringLiteral("QuTovu"); }
 
-// Title and creator of a PDF to be written by that writer or printer.
+// Title and creator of a PDF to be written by that writer or printer (a
+// device that is no printer is left alone).
 void describe(QPdfWriter& writer, const QString& title);
-void describe(QPrinter& printer, const QString& title);
+void describe(QPagedPaintDevice& printer, const QString& title);
 
 // The mended bytes of a PDF written by Qt (unchanged when nothing needs it).
 QByteArray mendTextLayer(QByteArray pdf);

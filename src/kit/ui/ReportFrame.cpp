@@ -1,6 +1,7 @@
 #include "ReportFrame.h"
 
 #include "kit/ui/CategoryTreeView.h"
+#include "kit/ui/ChartPanel.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/DataGrid.h"
 #include "kit/ui/GridExport.h"
@@ -12,25 +13,16 @@
 #include "session/CategoryTree.h"
 #include "session/Session.h"
 
-#include <QBarCategoryAxis>
-#include <QStackedBarSeries>
-#include <QBarSet>
-
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QCategoryAxis>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace {
@@ -373,79 +365,21 @@ QColor chartColor(int i)
 
 namespace {
 
-void clearChart(QChart* chart)
+std::vector<ChartItem> chartItems(const std::vector<ChartPoint>& points)
 {
-    chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
+    std::vector<ChartItem> items;
+    items.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) items.push_back({points[i].label, points[i].value.toDouble(), chartColor(int(i))});
+    return items;
 }
 
 }  // namespace
 
-void fillBarChart(QChart* chart, const std::vector<ChartPoint>& points)
-{
-    clearChart(chart);
-    // One set a bar, so that each bar takes its colour by position.
-    auto* series = new QStackedBarSeries;
-    series->setLabelsVisible(true);
-    QStringList labels;
-    const int n = int(points.size());
-    for (const ChartPoint& p : points) {
-        // Labels must be unique on a category axis.
-        QString label = p.label;
-        while (labels.contains(label)) label += QLatin1Char(' ');
-        labels << label;
-    }
-    for (int r = 0; r < n; ++r) {
-        auto* set = new QBarSet(labels[r]);
-        for (int k = 0; k < n; ++k) set->append(k == r ? points[size_t(r)].value.toDouble() : 0.0);
-        set->setColor(chartColor(r));
-        set->setLabelColor(Qt::black);
-        series->append(set);
-    }
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    auto* y = new QValueAxis;
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-}
+void fillBarChart(ChartPanel* chart, const std::vector<ChartPoint>& points) { chart->showBars(chartItems(points)); }
 
-void fillLineChart(QChart* chart, const std::vector<ChartPoint>& points, const QColor& colour)
+void fillLineChart(ChartPanel* chart, const std::vector<ChartPoint>& points, const QColor& colour)
 {
-    clearChart(chart);
-    auto* series = new QLineSeries;
-    series->setObjectName(QStringLiteral("BarSeries2"));
-    series->setColor(colour);
-    series->setPointLabelsVisible(true);
-    series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    auto* x = new QCategoryAxis;
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    double lo = 0, hi = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double v = points[i].value.toDouble();
-        series->append(double(i), v);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        // Labels must be unique on a category axis.
-        QString label = points[i].label;
-        while (x->categoriesLabels().contains(label)) label += QLatin1Char(' ');
-        x->append(label, double(i));
-    }
-    // Many points: upright labels, so that each stays readable.
-    if (points.size() > 12) x->setLabelsAngle(-90);
-    chart->addSeries(series);
-    x->setRange(-0.5, std::max<double>(0.5, double(points.size()) - 0.5));
-    auto* y = new QValueAxis;
-    y->setRange(lo, hi > lo ? hi * 1.1 : lo + 1);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    chart->showLine(chartItems(points), colour);
 }
 
 QWidget* makeTrendChart(const QString& title, const std::vector<ChartPoint>& points, QWidget* parent)
@@ -454,15 +388,12 @@ QWidget* makeTrendChart(const QString& title, const std::vector<ChartPoint>& poi
     dlg->setObjectName(QStringLiteral("F_p_jjfx_tb"));
     dlg->setWindowTitle(QStringLiteral("价格走势图"));
     dlg->resize(935, 537);
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->hide();
+    ChartPanel* chart = makeChartPanel(title, dlg);
+    chart->setObjectName(QStringLiteral("Chart3"));
     fillLineChart(chart, points);
-    auto* view = new QChartView(chart, dlg);
-    view->setObjectName(QStringLiteral("Chart3"));
     auto* l = new QVBoxLayout(dlg);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(view);
+    l->addWidget(chart);
     return dlg;
 }
 

@@ -14,9 +14,9 @@
 #include <QWidget>
 #include <functional>
 
+class ChartPanel;
 class DataGrid;
 class DbConnection;
-class QChart;
 class QDateEdit;
 class QHBoxLayout;
 class QLineEdit;
@@ -109,9 +109,9 @@ private:
 // first colour again after the ninth.
 QColor chartColor(int i);
 // One bar a point, labelled with its value, coloured by position.
-void fillBarChart(QChart* chart, const std::vector<ChartPoint>& points);
+void fillBarChart(ChartPanel* chart, const std::vector<ChartPoint>& points);
 // One line through the points, each value written at its point.
-void fillLineChart(QChart* chart, const std::vector<ChartPoint>& points, const QColor& colour = Qt::red);
+void fillLineChart(ChartPanel* chart, const std::vector<ChartPoint>& points, const QColor& colour = Qt::red);
 
 // The trend chart window (价格走势图 and the like): one line over the points.
 void showTrendChart(const QString& title, const std::vector<ChartPoint>& points, QWidget* parent);

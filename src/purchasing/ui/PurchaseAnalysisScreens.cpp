@@ -9,14 +9,9 @@
 #include "kit/ui/PeriodShortcuts.h"
 #include "session/DataModule.h"
 #include "session/Session.h"
+#include "kit/ui/ChartPanel.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QStackedBarSeries>
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -24,7 +19,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 using namespace PurchaseAnalyses;
@@ -158,10 +152,7 @@ TF_P_cghz::TF_P_cghz(DbConnection& db, QWidget* parent)
         d->setColumns(drillCols);
         pl->addWidget(d, 2);
         book->addWidget(page);
-        auto* chart = new QChart;
-        chart->setTitle(QString::fromUtf8(chartTitles[t]));
-        chart->legend()->hide();
-        auto* view = new QChartView(chart, book);
+        ChartPanel* view = makeChartPanel(QString::fromUtf8(chartTitles[t]), book);
         book->addWidget(view);
         tabs->addTab(book, QString::fromUtf8(tabNames[t]));
         books.push_back(book);
@@ -224,7 +215,7 @@ void TF_P_cghz::refillChart(int t)
     for (int r = 0; r < s->rowCount(); ++r) {
         points.push_back({s->model()->value(r, nameField).toString(), s->model()->value(r, valueField).toMoney()});
     }
-    fillBarChart(charts[size_t(t)]->chart(), points);
+    fillBarChart(charts[size_t(t)], points);
 }
 
 // ---------------------------------------------------------------------------

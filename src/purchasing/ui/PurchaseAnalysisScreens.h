@@ -11,7 +11,6 @@
 
 class DataGrid;
 class QButtonGroup;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -42,7 +41,7 @@ public:
     QTabWidget* tabs = nullptr;
     QComboBox *AdvComboBox1, *AdvComboBox2, *AdvComboBox4;
     QRadioButton *RadioButton1, *RadioButton2, *RadioButton3, *RadioButton4;
-    std::vector<QChartView*> charts;
+    std::vector<ChartPanel*> charts;
     std::vector<QStackedWidget*> books;
     std::vector<DataGrid*> summaries, details;
     std::vector<QLabel*> captions;

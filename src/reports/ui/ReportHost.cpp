@@ -5,11 +5,10 @@
 #include "reports/ReportStore.h"
 
 #include "core/Messages.h"
+#include "kit/ui/PrintJob.h"
 
 #include <QDebug>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPagedPaintDevice>
 
 namespace {
 
@@ -57,19 +56,17 @@ void ReportHost::ShowReport()
 
 bool ReportHost::PrintReport(bool withDialog)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QSizeF(template_.page.width, template_.page.height), QPageSize::Millimeter));
     if (!hasPrinter()) {
         // Nothing to print on: the preview shows the document and saves it as PDF.
         ShowReport();
         return true;
     }
-    if (withDialog) {
-        QPrintDialog dlg(&printer, window_);
-        if (dlg.exec() != QDialog::Accepted) return false;
-    }
-    return ReportLayout::paint(printer, prepare());
+    const std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return false;
+    job->setFullPage(true);
+    job->device().setPageSize(QPageSize(QSizeF(template_.page.width, template_.page.height), QPageSize::Millimeter));
+    if (withDialog && !job->choose(window_)) return false;
+    return ReportLayout::paint(job->device(), prepare());
 }
 
 void ReportHost::setPrinterCheck(std::function<bool()> check) { printerCheck() = std::move(check); }
@@ -77,7 +74,7 @@ void ReportHost::setPrinterCheck(std::function<bool()> check) { printerCheck() =
 bool ReportHost::hasPrinter()
 {
     if (printerCheck()) return printerCheck()();
-    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
+    return PrintJobs::anyPrinter();
 }
 
 bool ReportHost::exportPdf(const QString& path) const { return ReportLayout::exportPdf(prepare(), path); }

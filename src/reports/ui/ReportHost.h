@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <functional>
 
-class QPrinter;
 class QWidget;
 class TF_ReportPreview;
 

@@ -8,7 +8,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <cmath>
 
 namespace {
@@ -278,7 +277,7 @@ bool paint(QPagedPaintDevice& device, const PreparedReport& r, int from, int to)
     const int first = from > 0 ? from - 1 : 0;
     const int last = to > 0 ? std::min(to, r.pageCount()) - 1 : r.pageCount() - 1;
     if (first > last) return true;
-    if (auto* printer = dynamic_cast<QPrinter*>(&device)) PdfOutput::describe(*printer, r.title);
+    PdfOutput::describe(device, r.title);
     QPainter p(&device);
     if (!p.isActive()) return false;
     const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());

@@ -2,6 +2,7 @@
 #include "core/AppPaths.h"
 
 #include "core/Messages.h"
+#include "kit/ui/PrintJob.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,9 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,11 +32,15 @@ QToolButton* tool(QToolBar* bar, const char* name, const QString& text, const QS
     return b;
 }
 
-void applyToPrinter(QPrinter& printer, const ReportPageSetup& pg)
+// A print job set to the page; null (and said why) without the print module.
+std::unique_ptr<PrintJob> jobFor(const ReportPageSetup& pg)
 {
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QSizeF(pg.width, pg.height), QPageSize::Millimeter));
-    printer.setPageMargins(QMarginsF(pg.left, pg.top, pg.right, pg.bottom), QPageLayout::Millimeter);
+    std::unique_ptr<PrintJob> job = PrintJobs::makeOrSay();
+    if (!job) return nullptr;
+    job->setFullPage(true);
+    job->device().setPageSize(QPageSize(QSizeF(pg.width, pg.height), QPageSize::Millimeter));
+    job->device().setPageMargins(QMarginsF(pg.left, pg.top, pg.right, pg.bottom), QPageLayout::Millimeter);
+    return job;
 }
 
 }  // namespace
@@ -182,11 +185,9 @@ bool TF_ReportPreview::exportPdfTo(const QString& path) const { return ReportLay
 
 void TF_ReportPreview::pageSetupClicked()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    applyToPrinter(printer, template_.page);
-    QPageSetupDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted) return;
-    const QPageLayout l = printer.pageLayout();
+    const std::unique_ptr<PrintJob> job = jobFor(template_.page);
+    if (!job || !job->setUpPage(this)) return;
+    const QPageLayout l = job->device().pageLayout();
     const QSizeF size = l.fullRectPoints().size() * (25.4 / 72.0);
     const QMarginsF m = l.margins(QPageLayout::Millimeter);
     ReportPageSetup pg;
@@ -201,14 +202,10 @@ void TF_ReportPreview::pageSetupClicked()
 
 void TF_ReportPreview::printClicked()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    applyToPrinter(printer, template_.page);
-    QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, std::max(1, prepared_.pageCount()));
-    if (dlg.exec() != QDialog::Accepted) return;
-    printer.setFullPage(true);
-    if (printer.printRange() == QPrinter::PageRange) ReportLayout::paint(printer, prepared_, printer.fromPage(), printer.toPage());
-    else ReportLayout::paint(printer, prepared_);
+    const std::unique_ptr<PrintJob> job = jobFor(template_.page);
+    if (!job || !job->choose(this, 1, std::max(1, prepared_.pageCount()))) return;
+    job->setFullPage(true);
+    ReportLayout::paint(job->device(), prepared_, job->fromPage(), job->toPage());
 }
 
 void TF_ReportPreview::pdfClicked()

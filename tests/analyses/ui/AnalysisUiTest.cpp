@@ -2,6 +2,7 @@
 // commands, queried over a small history, their pickers, keys and charts,
 // and their screenshots.
 
+#include "DrawnChart.h"
 #include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
@@ -18,8 +19,6 @@
 #include "members/ui/SmsScreens.h"
 #include "session/Rights.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -200,7 +199,7 @@ TEST_F(AnalysisUiTest, SummaryOrdersChartsAndDrillsDown)
     for (int i = 0; i < 3; ++i) emit v.summary->view()->horizontalHeader()->sectionClicked(zje);
     EXPECT_LE(v.summary->model()->value(0, "zje").toMoney(), v.summary->model()->value(1, "zje").toMoney());
     // A bar a row, coloured by position; the tenth takes the first colour.
-    auto* series = qobject_cast<QStackedBarSeries*>(v.chart->chart()->series().value(0));
+    auto* series = qobject_cast<QStackedBarSeries*>(drawnSeries(v.chart).value(0));
     ASSERT_TRUE(series);
     EXPECT_EQ(series->count(), 6);
     EXPECT_EQ(chartColor(9), chartColor(0));

@@ -3,6 +3,7 @@
 // their edit, the year by month, the slow movers and the goods unsold after
 // their purchase, over a small posted history, and their screenshots.
 
+#include "DrawnChart.h"
 #include "StartupUiSupport.h"
 
 #include "ShopHistory.h"
@@ -21,8 +22,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -264,12 +263,15 @@ TEST_F(StockAnalysisUiTest, PieSlicesFollowTheChoiceAndTheTenthTakesTheFirstColo
     TF_kc_kcfbqk s(db(), nullptr);
     s.BitBtn2->click();
     ASSERT_EQ(s.DBGridEh1->rowCount(), 10);
-    auto* pie = static_cast<QPieSeries*>(s.chart->chart()->series().first());
+    auto* pie = qobject_cast<QPieSeries*>(drawnSeries(s.chart).value(0));
+    ASSERT_TRUE(pie);
     ASSERT_EQ(pie->count(), 10);
     EXPECT_EQ(pie->slices()[9]->color(), chartColor(0));
     EXPECT_EQ(pie->slices()[8]->color(), chartColor(8));
     EXPECT_DOUBLE_EQ(pie->slices()[0]->value(), 1.0);
     s.RadioButton4->click();  // by cost, without a query
+    pie = qobject_cast<QPieSeries*>(drawnSeries(s.chart).value(0));
+    ASSERT_TRUE(pie);
     ASSERT_EQ(pie->count(), 10);
     EXPECT_DOUBLE_EQ(pie->slices()[0]->value(), 2.0);
     EXPECT_EQ(s.book->currentIndex(), 0);

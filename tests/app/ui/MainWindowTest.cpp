@@ -2,13 +2,16 @@
 
 #include "session/BrandFile.h"
 #include "core/Gbk.h"
+#include "core/TcpLink.h"
 #include "core/IniFile.h"
 #include "session/Often.h"
 #include "session/Rights.h"
 #include "app/ui/AccountDialogs.h"
 #include "kit/ui/CoreDialogs.h"
 #include "app/ui/DebugLog.h"
+#include "kit/ui/ChartPanel.h"
 #include "kit/ui/EditBoxes.h"
+#include "kit/ui/PrintJob.h"
 #include "app/ui/Entry.h"
 #include "app/ui/HubFrames.h"
 #include "app/ui/MainWindow.h"
@@ -192,12 +195,18 @@ TEST_F(MainWindowTest, HubsNotShownAreMadeWhenFirstNeededAndTakeTheFirstHubsPlac
                           static_cast<QWidget*>(w->F_wx1.made()), static_cast<QWidget*>(w->F_Often1.made())})
         EXPECT_EQ(made, nullptr);
     // Nor are the server's client library, the mail sender's, the workbook
-    // readers' and the cipher library loaded.
-    for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4", "libcrypto.so.3"}) {
+    // readers', the cipher library and the charts loaded, nor the network
+    // and print modules (the tests link Qt Network and Print Support
+    // themselves, for their own servers and PDF printers).
+    for (const char* library : {"libpq.so.5", "libcurl.so.4", "libfreexl.so.1", "libzip.so.4", "libcrypto.so.3",
+                                "libQt6Charts.so.6"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << library;
         if (loaded) dlclose(loaded);
     }
+    EXPECT_FALSE(ChartModule::loaded());
+    EXPECT_FALSE(TcpLinks::loaded());
+    EXPECT_FALSE(PrintJobs::loaded());
 
     // A control looked up under a hub's key makes that hub, behind the one
     // in front; a shortcut to a control only the stock hub binds opens its

@@ -1,0 +1,36 @@
+#include "TcpLink.h"
+
+#include "SystemLibrary.h"
+
+namespace TcpLinks {
+
+namespace {
+
+SystemLibrary::Module& module()
+{
+    static SystemLibrary::Module m(kFileName, {"qutovuMakeTcpLink", "qutovuEthernetAddresses"});
+    return m;
+}
+
+}  // namespace
+
+std::unique_ptr<TcpLink> make(QString* error)
+{
+    QString reason;
+    void* const* f = module().functions(&reason);
+    if (!f) {
+        if (error) *error = QStringLiteral("无法加载网络组件：%1").arg(reason);
+        return nullptr;
+    }
+    return std::unique_ptr<TcpLink>(reinterpret_cast<Maker>(f[0])());
+}
+
+QString ethernetAddresses()
+{
+    void* const* f = module().functions(nullptr);
+    return f ? reinterpret_cast<Addresses>(f[1])() : QString();
+}
+
+bool loaded() { return module().opened(); }
+
+}  // namespace TcpLinks

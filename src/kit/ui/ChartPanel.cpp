@@ -1,0 +1,62 @@
+#include "ChartPanel.h"
+
+#include "core/SystemLibrary.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ChartModule {
+
+namespace {
+
+QString failure(const QString& reason) { return QStringLiteral("无法加载图表组件：%1").arg(reason); }
+
+SystemLibrary::Module& shared()
+{
+    static SystemLibrary::Module m(kFileName, {kMakerName});
+    return m;
+}
+
+// Keeps the reason it was given and shows nothing else.
+class MissingPanel : public ChartPanel {
+public:
+    MissingPanel(const QString& reason, QWidget* parent) : ChartPanel(parent)
+    {
+        auto* l = new QVBoxLayout(this);
+        auto* text = new QLabel(reason, this);
+        text->setObjectName(QStringLiteral("ChartMissing"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        l->addWidget(text);
+    }
+    void setTitle(const QString&) override {}
+    void showBars(const std::vector<ChartItem>&) override {}
+    void showLine(const std::vector<ChartItem>&, const QColor&) override {}
+    void showPie(const std::vector<ChartItem>&) override {}
+};
+
+}  // namespace
+
+Maker load(const QStringList& folders, QString* error)
+{
+    const char* const names[] = {kMakerName};
+    void* address = nullptr;
+    QString reason;
+    if (SystemLibrary::loadModule(kFileName, folders, names, &address, 1, &reason)) return reinterpret_cast<Maker>(address);
+    if (error) *error = failure(reason);
+    return nullptr;
+}
+
+bool loaded() { return shared().opened(); }
+
+ChartPanel* makeMissingPanel(const QString& reason, QWidget* parent) { return new MissingPanel(reason, parent); }
+
+}  // namespace ChartModule
+
+ChartPanel* makeChartPanel(const QString& title, QWidget* parent)
+{
+    QString reason;
+    void* const* f = ChartModule::shared().functions(&reason);
+    if (!f) return ChartModule::makeMissingPanel(ChartModule::failure(reason), parent);
+    return reinterpret_cast<ChartModule::Maker>(f[0])(title, parent);
+}
