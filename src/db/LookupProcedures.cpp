@@ -3,6 +3,7 @@
 // marker. Every typed text is a bound value; "contains" searches it
 // literally.
 
+#include "CategoryRows.h"
 #include "NocaseCodes.h"
 #include "ProcSupport.h"
 #include "StockBatches.h"
@@ -14,6 +15,11 @@
 #include <sqlite3.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 
 using namespace proc;
 
@@ -150,33 +156,135 @@ DbOutcome p_PurchasePrice(DbConnection& db, const Params& a)
         {a.at(0), Value(money(a, 1))}));
 }
 
-// "2箱1个": whole auxiliary units and the rest in base units.
-QString unitText(Money total, Money connec, const QString& unit, const QString& auxUnit)
+// "2箱1个": whole auxiliary units and the rest in base units, appended to
+// `out` in UTF-8 (the units as their cells' bytes).
+void appendUnitText(std::string& out, Money total, Money connec, QByteArrayView unit, QByteArrayView auxUnit)
 {
+    const auto number = [&out](int64_t n) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        out.append(digits, size_t(end - digits));
+    };
     const int64_t c = connec.roundToUnits();
-    if (c == 0 || c == 1) return total.format(0) + unit;
-    const int64_t whole = total.raw() / Money::Scale;
-    const int64_t rest = whole % c;
-    const int64_t boxes = (total - Money::fromUnits(rest)).raw() / (c * Money::Scale);
-    return QString::number(boxes) + auxUnit + QString::number(rest) + unit;
+    if (c == 0 || c == 1) {
+        number(total.roundToUnits());
+    } else {
+        const int64_t whole = total.raw() / Money::Scale;
+        const int64_t rest = whole % c;
+        number((total - Money::fromUnits(rest)).raw() / (c * Money::Scale));
+        out.append(auxUnit.data(), size_t(auxUnit.size()));
+        number(rest);
+    }
+    out.append(unit.data(), size_t(unit.size()));
 }
 
-DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
+// Two codes as SQLite's NOCASE orders them: latin capitals as small
+// letters, the other bytes as they are, a prefix first.
+int compareNocase(QByteArrayView a, QByteArrayView b)
 {
-    // Part_SL, W_Name, P_ID, SelectID, Chain_ID
-    // The stock rows are summed per goods here, through the covering index
-    // Stock(P_ID, W_Name, Part_SL, Part_CB), each product rounded as mmul
-    // rounds it, and the goods (their texts, the filters on them and the
-    // retail price, applied once to the goods' total quantity) read
-    // afterwards in code order, only those with a stock row made into
-    // rows. A code is matched with latin letters folded, as the tables
-    // compare codes.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned x = uchar(a[i]), y = uchar(b[i]);
+        if (x - 'A' < 26u) x += 'a' - 'A';
+        if (y - 'A' < 26u) y += 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool sameNocase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
+}
+
+// The stock rows summed per goods code, the rows of a code together
+// however they spell it. Read in code order (as SQLite gives them) each
+// code's rows come one after another and the goods, asked for in code
+// order too, are met in step with them; in any other order a look-up
+// finds them.
+class StockByCode {
+public:
     struct Sum {
         bool anySl = false;  // a null adds nothing; the quantity of none but nulls is null
         Money sl, je;
     };
-    std::vector<Sum> sums;
-    NocaseCodes codes;
+
+    // The sum that a stock row of `code` adds to.
+    Sum& of(QByteArrayView code)
+    {
+        if (!sums_.empty()) {
+            const QByteArrayView last = codeOf(sums_.size() - 1);
+            if (sameNocase(code, last)) return sums_.back();
+            if (ordered_ && compareNocase(code, last) < 0) ordered_ = false;
+        }
+        codes_.append(code.data(), size_t(code.size()));
+        ends_.push_back(uint32_t(codes_.size()));
+        return sums_.emplace_back();
+    }
+
+    // The sum of the goods `code`, or null when it has no stock row.
+    const Sum* find(QByteArrayView code)
+    {
+        if (ordered_ && !lastGoods_.empty() && compareNocase(code, lastGoods_) < 0) ordered_ = false;
+        if (ordered_) {
+            lastGoods_.assign(code.data(), size_t(code.size()));
+            while (next_ < sums_.size() && compareNocase(codeOf(next_), code) < 0) ++next_;
+            return next_ < sums_.size() && sameNocase(codeOf(next_), code) ? &sums_[next_] : nullptr;
+        }
+        if (!looked_) index();
+        const int k = lookup_.find(code);
+        return k < 0 ? nullptr : &sums_[first_[size_t(k)]];
+    }
+
+private:
+    QByteArrayView codeOf(size_t run) const
+    {
+        const uint32_t from = run ? ends_[run - 1] : 0;
+        return QByteArrayView(codes_.data() + from, qsizetype(ends_[run] - from));
+    }
+    // Every run numbered by its code, the later runs of a code added into
+    // its first.
+    void index()
+    {
+        looked_ = true;
+        for (size_t r = 0; r < sums_.size(); ++r) {
+            bool added = false;
+            const int k = lookup_.insert(codeOf(r), &added);
+            if (added) {
+                first_.push_back(r);
+                continue;
+            }
+            Sum& into = sums_[first_[size_t(k)]];
+            const Sum& s = sums_[r];
+            into.anySl = into.anySl || s.anySl;
+            into.sl += s.sl;
+            into.je += s.je;
+        }
+    }
+
+    std::vector<Sum> sums_;       // one a run of rows of one code
+    std::string codes_;           // each run's code as its first row spells it
+    std::vector<uint32_t> ends_;  // where each run's code ends in codes_
+    bool ordered_ = true;         // the runs, and the goods so far, in code order
+    size_t next_ = 0;             // the first run a goods asked for next may be
+    std::string lastGoods_;
+    bool looked_ = false;
+    NocaseCodes lookup_;
+    std::vector<size_t> first_;   // the first run of each code number
+};
+
+DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
+{
+    // Part_SL, W_Name, P_ID, SelectID, Chain_ID
+    // The stock rows are summed per goods here, read in code order through
+    // the covering index Stock(P_ID, W_Name, Part_SL, Part_CB), each
+    // product rounded as mmul rounds it; the goods (their texts, the
+    // filters on them and the retail price, applied once to the goods'
+    // total quantity) are read afterwards in code order and met in step,
+    // only those with a stock row made into rows, and their categories
+    // joined from one read of the few categories. A code is matched with
+    // latin letters folded, as the tables compare codes.
+    StockByCode stock;
     {
         Params p;
         // On the server, where a read arrives whole, the server sums them
@@ -190,24 +298,22 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
             p.push_back(a.at(1));
         }
         if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(Part_SL,0) <> 0");
-        if (grouped) sql += QStringLiteral(" group by P_ID");
+        sql += grouped ? QStringLiteral(" group by P_ID") : QStringLiteral(" order by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
-            bool added = false;
-            const size_t g = size_t(codes.insert(c.utf8(0), &added));
-            if (added) sums.emplace_back();
+            StockByCode::Sum& s = stock.of(c.utf8(0));
             if (c.isNull(1)) return;
-            Sum& s = sums[g];
             const Money sl = c.money(1);
             s.anySl = true;
             s.sl += sl;
             if (!c.isNull(2)) s.je += grouped ? c.money(2) : sl * c.money(2);
         });
     }
+    const CategoryRows categories(db);
 
     Params p;
     QString sql = QStringLiteral(
-        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
-        " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
+        "select b.P_ID, b.P_Name, b.P_Unit, b.P_Specifications, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+        " b.P_Brand from PartBasic b where 1=1");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
     sql += QStringLiteral(" order by b.P_ID");
@@ -218,37 +324,54 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
                    {QStringLiteral("zje"), M}, {QStringLiteral("P_A_Unit"), T}, {QStringLiteral("Unit_Connec_BZ"), T},
                    {QStringLiteral("cb"), M}, {QStringLiteral("Unit_SL"), T}, {QStringLiteral("P_RetailPrice"), M},
                    {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
-    out.reserve(sums.size());
-    TextCells texts(10);
-    // The goods' texts (every one a text column): equal ones shared.
+    // The goods' texts (every one a text column) and the unit quantities
+    // made of them: equal ones shared.
+    constexpr int kUnitSl = 10;
+    TextCells texts(kUnitSl + 1);
     const auto shown = [&](const RowCursor& c, int col) {
         if (c.isNull(col)) return Value();
         const QByteArrayView t = c.utf8(col);
         return Value(texts.text(col, t.data(), t.size()));
     };
+    const Value noCategory;
+    std::string unitSl;
     db.eachRow(sql, p, [&](const RowCursor& c) {
-        const int g = codes.find(c.utf8(0));
-        if (g < 0 || size_t(g) >= sums.size()) return;
-        const Sum& s = sums[size_t(g)];
-        const Money zsl = s.sl, zje = s.je;
+        if (c.isNull(0)) return;  // a null code joins no stock row
+        const StockByCode::Sum* s = stock.find(c.utf8(0));
+        if (!s) return;
+        const Money zsl = s->sl, zje = s->je;
         const Money cb = zsl.isZero() ? Money() : zje / zsl;
-        const Value unit = shown(c, 2), auxUnit = shown(c, 5);
-        const Value price = c.value(8);
-        auto& row = out.newRow();
-        row.push_back(c.value(0));
-        row.push_back(c.value(1));
-        row.push_back(unit);
-        row.push_back(shown(c, 3));
-        row.push_back(shown(c, 4));
-        row.push_back(Value(zsl));
-        row.push_back(Value(zje));
-        row.push_back(auxUnit);
-        row.push_back(shown(c, 6));
-        row.push_back(Value(cb));
-        row.push_back(Value(unitText(zsl, c.money(7), unit.toString(), auxUnit.toString())));
-        row.push_back(price);
-        row.push_back(price.isNull() || !s.anySl ? Value() : Value(price.toMoney() * zsl));
-        row.push_back(shown(c, 9));
+        unitSl.clear();
+        appendUnitText(unitSl, zsl, c.money(7), c.utf8(2), c.utf8(5));
+        const Value id = c.value(0), name = c.value(1), unit = shown(c, 2), type = shown(c, 4), auxUnit = shown(c, 5),
+                    connecNote = shown(c, 6), brand = shown(c, 9), price = c.value(8);
+        const Value unitText(texts.text(kUnitSl, unitSl.data(), qsizetype(unitSl.size())));
+        const Value retail = price.isNull() || !s->anySl ? Value() : Value(price.toMoney() * zsl);
+        const auto addRow = [&](const Value& category) {
+            auto& row = out.newRow();
+            row.push_back(id);
+            row.push_back(name);
+            row.push_back(unit);
+            row.push_back(category);
+            row.push_back(type);
+            row.push_back(Value(zsl));
+            row.push_back(Value(zje));
+            row.push_back(auxUnit);
+            row.push_back(connecNote);
+            row.push_back(Value(cb));
+            row.push_back(unitText);
+            row.push_back(price);
+            row.push_back(retail);
+            row.push_back(brand);
+        };
+        // Left joined: a goods of no known category has none; one whose
+        // code names several rows comes once with each, in their order.
+        const int k = categories.codeOf(c.utf8(3), c.isNull(3));
+        if (k < 0) {
+            addRow(noCategory);
+            return;
+        }
+        for (const int r : categories.rowsOf(k)) addRow(categories.name(r));
     });
     return rowsOutcome(std::move(out));
 }
