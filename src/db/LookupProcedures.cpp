@@ -185,6 +185,7 @@ int compareNocase(QByteArrayView a, QByteArrayView b)
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         unsigned x = uchar(a[i]), y = uchar(b[i]);
+        if (x == y) continue;
         if (x - 'A' < 26u) x += 'a' - 'A';
         if (y - 'A' < 26u) y += 'a' - 'A';
         if (x != y) return x < y ? -1 : 1;
@@ -215,7 +216,7 @@ public:
         if (!sums_.empty()) {
             const QByteArrayView last = codeOf(sums_.size() - 1);
             if (sameNocase(code, last)) return sums_.back();
-            if (ordered_ && compareNocase(code, last) < 0) ordered_ = false;
+            if (runsOrdered_ && compareNocase(code, last) < 0) runsOrdered_ = false;
         }
         codes_.append(code.data(), size_t(code.size()));
         ends_.push_back(uint32_t(codes_.size()));
@@ -225,9 +226,11 @@ public:
     // The sum of the goods `code`, or null when it has no stock row.
     const Sum* find(QByteArrayView code)
     {
-        if (ordered_ && !lastGoods_.empty() && compareNocase(code, lastGoods_) < 0) ordered_ = false;
-        if (ordered_) {
-            lastGoods_.assign(code.data(), size_t(code.size()));
+        if (goodsOrdered_) {
+            if (compareNocase(code, lastGoods_) < 0) goodsOrdered_ = false;
+            else lastGoods_.assign(code.data(), size_t(code.size()));
+        }
+        if (runsOrdered_ && goodsOrdered_) {
             while (next_ < sums_.size() && compareNocase(codeOf(next_), code) < 0) ++next_;
             return next_ < sums_.size() && sameNocase(codeOf(next_), code) ? &sums_[next_] : nullptr;
         }
@@ -235,6 +238,8 @@ public:
         const int k = lookup_.find(code);
         return k < 0 ? nullptr : &sums_[first_[size_t(k)]];
     }
+    // Whether every goods asked for came in code order.
+    bool goodsInOrder() const { return goodsOrdered_; }
 
 private:
     QByteArrayView codeOf(size_t run) const
@@ -265,7 +270,8 @@ private:
     std::vector<Sum> sums_;       // one a run of rows of one code
     std::string codes_;           // each run's code as its first row spells it
     std::vector<uint32_t> ends_;  // where each run's code ends in codes_
-    bool ordered_ = true;         // the runs, and the goods so far, in code order
+    bool runsOrdered_ = true;     // the runs in code order
+    bool goodsOrdered_ = true;    // the goods asked for so far in code order
     size_t next_ = 0;             // the first run a goods asked for next may be
     std::string lastGoods_;
     bool looked_ = false;
@@ -280,10 +286,11 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     // the covering index Stock(P_ID, W_Name, Part_SL, Part_CB), each
     // product rounded as mmul rounds it; the goods (their texts, the
     // filters on them and the retail price, applied once to the goods'
-    // total quantity) are read afterwards in code order and met in step,
-    // only those with a stock row made into rows, and their categories
-    // joined from one read of the few categories. A code is matched with
-    // latin letters folded, as the tables compare codes.
+    // total quantity) are read afterwards and met in step with the sums
+    // while they come in code order, only those with a stock row made into
+    // rows, and their categories joined from one read of the few
+    // categories. A code is matched with latin letters folded, as the
+    // tables compare codes.
     StockByCode stock;
     {
         Params p;
@@ -301,22 +308,25 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         sql += grouped ? QStringLiteral(" group by P_ID") : QStringLiteral(" order by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
             StockByCode::Sum& s = stock.of(c.utf8(0));
-            if (c.isNull(1)) return;
-            const Money sl = c.money(1);
+            const Value sl = c.value(1);
+            if (sl.isNull()) return;
             s.anySl = true;
-            s.sl += sl;
-            if (!c.isNull(2)) s.je += grouped ? c.money(2) : sl * c.money(2);
+            s.sl += sl.toMoney();
+            if (const Value cb = c.value(2); !cb.isNull()) s.je += grouped ? cb.toMoney() : sl.toMoney() * cb.toMoney();
         });
     }
     const CategoryRows categories(db);
 
+    // SQLite reads the goods in the order they are kept, mostly that of
+    // their codes; the rows are put in code order afterwards when they are
+    // not (the server orders them itself).
     Params p;
     QString sql = QStringLiteral(
         "select b.P_ID, b.P_Name, b.P_Unit, b.P_Specifications, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
         " b.P_Brand from PartBasic b where 1=1");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
-    sql += QStringLiteral(" order by b.P_ID");
+    if (db.isServer()) sql += QStringLiteral(" order by b.P_ID");
     const auto M = QStringLiteral("MONEY");
     const auto T = QStringLiteral("TEXT");
     ResultSet out({{QStringLiteral("P_ID"), T}, {QStringLiteral("P_Name"), T}, {QStringLiteral("P_Unit"), T},
@@ -324,56 +334,80 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
                    {QStringLiteral("zje"), M}, {QStringLiteral("P_A_Unit"), T}, {QStringLiteral("Unit_Connec_BZ"), T},
                    {QStringLiteral("cb"), M}, {QStringLiteral("Unit_SL"), T}, {QStringLiteral("P_RetailPrice"), M},
                    {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
+    constexpr size_t kNoteName = 3;
     // The goods' texts (every one a text column) and the unit quantities
     // made of them: equal ones shared.
     constexpr int kUnitSl = 10;
     TextCells texts(kUnitSl + 1);
-    const auto shown = [&](const RowCursor& c, int col) {
-        if (c.isNull(col)) return Value();
+    // A cell read once: only an empty one may be a null.
+    const auto shown = [&](const RowCursor& c, int col, QByteArrayView* bytes = nullptr) {
         const QByteArrayView t = c.utf8(col);
+        if (t.isEmpty() && c.isNull(col)) return Value();
+        if (bytes) *bytes = t;
         return Value(texts.text(col, t.data(), t.size()));
     };
-    const Value noCategory;
     std::string unitSl;
+    // Each row's code, to put the rows in code order when they came in
+    // another.
+    std::string rowCodes;
+    std::vector<uint32_t> rowCodeEnds;
+    const auto rowCode = [&](size_t r) {
+        const uint32_t from = r ? rowCodeEnds[r - 1] : 0;
+        return QByteArrayView(rowCodes.data() + from, qsizetype(rowCodeEnds[r] - from));
+    };
     db.eachRow(sql, p, [&](const RowCursor& c) {
-        if (c.isNull(0)) return;  // a null code joins no stock row
-        const StockByCode::Sum* s = stock.find(c.utf8(0));
+        const QByteArrayView code = c.utf8(0);
+        if (code.isEmpty() && c.isNull(0)) return;  // a null code joins no stock row
+        const StockByCode::Sum* s = stock.find(code);
         if (!s) return;
-        const Money zsl = s->sl, zje = s->je;
-        const Money cb = zsl.isZero() ? Money() : zje / zsl;
-        unitSl.clear();
-        appendUnitText(unitSl, zsl, c.money(7), c.utf8(2), c.utf8(5));
-        const Value id = c.value(0), name = c.value(1), unit = shown(c, 2), type = shown(c, 4), auxUnit = shown(c, 5),
-                    connecNote = shown(c, 6), brand = shown(c, 9), price = c.value(8);
-        const Value unitText(texts.text(kUnitSl, unitSl.data(), qsizetype(unitSl.size())));
-        const Value retail = price.isNull() || !s->anySl ? Value() : Value(price.toMoney() * zsl);
-        const auto addRow = [&](const Value& category) {
-            auto& row = out.newRow();
-            row.push_back(id);
-            row.push_back(name);
-            row.push_back(unit);
-            row.push_back(category);
-            row.push_back(type);
-            row.push_back(Value(zsl));
-            row.push_back(Value(zje));
-            row.push_back(auxUnit);
-            row.push_back(connecNote);
-            row.push_back(Value(cb));
-            row.push_back(unitText);
-            row.push_back(price);
-            row.push_back(retail);
-            row.push_back(brand);
-        };
         // Left joined: a goods of no known category has none; one whose
         // code names several rows comes once with each, in their order.
-        const int k = categories.codeOf(c.utf8(3), c.isNull(3));
-        if (k < 0) {
-            addRow(noCategory);
-            return;
+        const QByteArrayView category = c.utf8(3);
+        const int k = categories.codeOf(category, category.isEmpty() && c.isNull(3));
+        const size_t copies = k < 0 ? 1 : categories.rowsOf(k).size();
+        for (size_t i = 0; i < copies; ++i) {
+            rowCodes.append(code.data(), size_t(code.size()));
+            rowCodeEnds.push_back(uint32_t(rowCodes.size()));
         }
-        for (const int r : categories.rowsOf(k)) addRow(categories.name(r));
+        const Money zsl = s->sl, zje = s->je;
+        QByteArrayView unit, auxUnit;
+        auto& row = out.newRow();
+        row.push_back(c.value(0));
+        row.push_back(c.value(1));
+        row.push_back(shown(c, 2, &unit));
+        row.push_back(k < 0 ? Value() : categories.name(categories.rowsOf(k).front()));
+        row.push_back(shown(c, 4));
+        row.push_back(Value(zsl));
+        row.push_back(Value(zje));
+        row.push_back(shown(c, 5, &auxUnit));
+        row.push_back(shown(c, 6));
+        row.push_back(Value(zsl.isZero() ? Money() : zje / zsl));
+        unitSl.clear();
+        appendUnitText(unitSl, zsl, c.money(7), unit, auxUnit);
+        row.push_back(Value(texts.text(kUnitSl, unitSl.data(), qsizetype(unitSl.size()))));
+        const Value price = c.value(8);
+        row.push_back(price);
+        row.push_back(price.isNull() || !s->anySl ? Value() : Value(price.toMoney() * zsl));
+        row.push_back(shown(c, 9));
+        const int first = out.rowCount() - 1;
+        for (size_t i = 1; i < copies; ++i) {
+            auto& more = out.newRow();
+            const auto& like = out.row(first);
+            for (size_t col = 0; col < like.size(); ++col)
+                more.push_back(col == kNoteName ? categories.name(categories.rowsOf(k)[i]) : like[col]);
+        }
     });
-    return rowsOutcome(std::move(out));
+    if (db.isServer() || stock.goodsInOrder()) return rowsOutcome(std::move(out));
+    std::vector<uint32_t> order(rowCodeEnds.size());
+    for (size_t r = 0; r < order.size(); ++r) order[r] = uint32_t(r);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return compareNocase(rowCode(x), rowCode(y)) < 0; });
+    ResultSet sorted(out.columns());
+    sorted.reserve(order.size());
+    for (const uint32_t r : order) {
+        auto& to = sorted.newRow();
+        for (Value& v : out.row(int(r))) to.push_back(std::move(v));
+    }
+    return rowsOutcome(std::move(sorted));
 }
 
 DbOutcome p_S_KcMx(DbConnection& db, const Params& a)

@@ -168,12 +168,12 @@ TEST_P(ProceduresTest, StockListSumsRowsByCodeAsTheTablesCompareIt)
     EXPECT_EQ(moved.at(0, "zje").toMoney(), Money(0));
 }
 
-// Codes whose NOCASE order is not their byte order ('_' < 'a' < 'B'),
-// a stock row spelt in other latin letter case, a stock code of no goods
-// and a goods with no stock between them; categories joined as the
-// tables join them: a code listed twice gives a row with each name in ID
-// order, a code in other letter case matches, a null or unknown code
-// leaves the name null.
+// Goods kept out of code order, with codes whose NOCASE order is not
+// their byte order ('_' < 'a' < 'B'), a stock row spelt in other latin
+// letter case, a stock code of no goods and a goods with no stock between
+// them; categories joined as the tables join them: a code listed twice
+// gives a row with each name in ID order, a code in other letter case
+// matches, a null or unknown code leaves the name null.
 TEST_P(ProceduresTest, StockListMeetsGoodsAndCategoriesAsTheTablesJoinThem)
 {
     const char* cls = "insert into Part_Class(Father_Num, Child_Num, NoteName) values('00000001', :v0, :v1)";
@@ -181,11 +181,12 @@ TEST_P(ProceduresTest, StockListMeetsGoodsAndCategoriesAsTheTablesJoinThem)
     db->execute(cls, {"k3", "丙"});
     db->execute(cls, {"K2", "乙"});
     const char* goods = "insert into PartBasic(P_ID, P_Name, P_Unit, P_Specifications, Unit_Connec) values(:v0, :v1, '个', :v2, :v3)";
-    db->execute(goods, {"X_1", "甲货", "K2", Money(1)});
-    db->execute(goods, {"Xa1", "丙货", "K3", Money(1)});
-    db->execute(goods, {"XB1", "无类货", Value(), Money(1)});
-    db->execute(goods, {"XC", "无库存", "K9", Money(1)});
+    // Kept in another order than their codes'.
     db->execute(goods, {"Xd1", "未知类货", "K9", Money(1)});
+    db->execute(goods, {"XB1", "无类货", Value(), Money(1)});
+    db->execute(goods, {"X_1", "甲货", "K2", Money(1)});
+    db->execute(goods, {"XC", "无库存", "K9", Money(1)});
+    db->execute(goods, {"Xa1", "丙货", "K3", Money(1)});
     const char* ins = "insert into Stock(W_Name, P_ID, Part_SL, Part_CB) values(:v0, :v1, :v2, :v3)";
     db->execute(ins, {"仓库1", "XD1", Money(4), Money(1)});
     db->execute(ins, {"仓库1", "X_1", Money(1), Money(2)});
