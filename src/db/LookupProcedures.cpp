@@ -198,6 +198,26 @@ bool sameNocase(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
 }
 
+// Codes kept one after another in one string.
+class CodeList {
+public:
+    size_t size() const { return ends_.size(); }
+    void add(QByteArrayView code)
+    {
+        bytes_.append(code.data(), size_t(code.size()));
+        ends_.push_back(uint32_t(bytes_.size()));
+    }
+    QByteArrayView operator[](size_t i) const
+    {
+        const uint32_t from = i ? ends_[i - 1] : 0;
+        return QByteArrayView(bytes_.data() + from, qsizetype(ends_[i] - from));
+    }
+
+private:
+    std::string bytes_;
+    std::vector<uint32_t> ends_;  // where each code ends
+};
+
 // The stock rows summed per goods code, the rows of a code together
 // however they spell it. Read in code order (as SQLite gives them) each
 // code's rows come one after another and the goods, asked for in code
@@ -214,12 +234,11 @@ public:
     Sum& of(QByteArrayView code)
     {
         if (!sums_.empty()) {
-            const QByteArrayView last = codeOf(sums_.size() - 1);
+            const QByteArrayView last = codes_[sums_.size() - 1];
             if (sameNocase(code, last)) return sums_.back();
             if (runsOrdered_ && compareNocase(code, last) < 0) runsOrdered_ = false;
         }
-        codes_.append(code.data(), size_t(code.size()));
-        ends_.push_back(uint32_t(codes_.size()));
+        codes_.add(code);
         return sums_.emplace_back();
     }
 
@@ -231,8 +250,8 @@ public:
             else lastGoods_.assign(code.data(), size_t(code.size()));
         }
         if (runsOrdered_ && goodsOrdered_) {
-            while (next_ < sums_.size() && compareNocase(codeOf(next_), code) < 0) ++next_;
-            return next_ < sums_.size() && sameNocase(codeOf(next_), code) ? &sums_[next_] : nullptr;
+            while (next_ < sums_.size() && compareNocase(codes_[next_], code) < 0) ++next_;
+            return next_ < sums_.size() && sameNocase(codes_[next_], code) ? &sums_[next_] : nullptr;
         }
         if (!looked_) index();
         const int k = lookup_.find(code);
@@ -242,11 +261,6 @@ public:
     bool goodsInOrder() const { return goodsOrdered_; }
 
 private:
-    QByteArrayView codeOf(size_t run) const
-    {
-        const uint32_t from = run ? ends_[run - 1] : 0;
-        return QByteArrayView(codes_.data() + from, qsizetype(ends_[run] - from));
-    }
     // Every run numbered by its code, the later runs of a code added into
     // its first.
     void index()
@@ -254,7 +268,7 @@ private:
         looked_ = true;
         for (size_t r = 0; r < sums_.size(); ++r) {
             bool added = false;
-            const int k = lookup_.insert(codeOf(r), &added);
+            const int k = lookup_.insert(codes_[r], &added);
             if (added) {
                 first_.push_back(r);
                 continue;
@@ -268,8 +282,7 @@ private:
     }
 
     std::vector<Sum> sums_;       // one a run of rows of one code
-    std::string codes_;           // each run's code as its first row spells it
-    std::vector<uint32_t> ends_;  // where each run's code ends in codes_
+    CodeList codes_;              // each run's code as its first row spells it
     bool runsOrdered_ = true;     // the runs in code order
     bool goodsOrdered_ = true;    // the goods asked for so far in code order
     size_t next_ = 0;             // the first run a goods asked for next may be
@@ -349,12 +362,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     std::string unitSl;
     // Each row's code, to put the rows in code order when they came in
     // another.
-    std::string rowCodes;
-    std::vector<uint32_t> rowCodeEnds;
-    const auto rowCode = [&](size_t r) {
-        const uint32_t from = r ? rowCodeEnds[r - 1] : 0;
-        return QByteArrayView(rowCodes.data() + from, qsizetype(rowCodeEnds[r] - from));
-    };
+    CodeList rowCodes;
     db.eachRow(sql, p, [&](const RowCursor& c) {
         const QByteArrayView code = c.utf8(0);
         if (code.isEmpty() && c.isNull(0)) return;  // a null code joins no stock row
@@ -365,10 +373,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         const QByteArrayView category = c.utf8(3);
         const int k = categories.codeOf(category, category.isEmpty() && c.isNull(3));
         const size_t copies = k < 0 ? 1 : categories.rowsOf(k).size();
-        for (size_t i = 0; i < copies; ++i) {
-            rowCodes.append(code.data(), size_t(code.size()));
-            rowCodeEnds.push_back(uint32_t(rowCodes.size()));
-        }
+        for (size_t i = 0; i < copies; ++i) rowCodes.add(code);
         const Money zsl = s->sl, zje = s->je;
         QByteArrayView unit, auxUnit;
         auto& row = out.newRow();
@@ -398,9 +403,9 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
         }
     });
     if (db.isServer() || stock.goodsInOrder()) return rowsOutcome(std::move(out));
-    std::vector<uint32_t> order(rowCodeEnds.size());
+    std::vector<uint32_t> order(rowCodes.size());
     for (size_t r = 0; r < order.size(); ++r) order[r] = uint32_t(r);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return compareNocase(rowCode(x), rowCode(y)) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return compareNocase(rowCodes[x], rowCodes[y]) < 0; });
     ResultSet sorted(out.columns());
     sorted.reserve(order.size());
     for (const uint32_t r : order) {
