@@ -16,8 +16,10 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -162,11 +164,43 @@ void rawStockRows(sqlite3* db)
     benchmark::DoNotOptimize(n);
 }
 
-// Beside ours, the cheaper of two least reads of every column the list
-// shows: the stock summed per goods in SQL and joined to the goods, or the
-// stock rows and the goods read apart (both shown). The earlier baseline
-// joined the goods and their category once per stock row and summed two
-// products more than the list needs; it is printed beside.
+// The goods again without their category, whose code is read as the key
+// it is, in the order they are kept (the history keeps them in code order,
+// which is checked: the list's order without a sort); and the categories,
+// their code a key and their name decoded.
+void rawGoodsAndCategories(sqlite3* db)
+{
+    const auto read = [db](const char* sql, int key, bool inOrder) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+        const int cols = sqlite3_column_count(st);
+        int64_t n = 0;
+        std::string last;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (inOrder) {
+                const char* code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                if (code && sqlite3_stricmp(last.c_str(), code) > 0) throw std::runtime_error("goods not kept in code order");
+                last.assign(code ? code : "");
+            }
+            for (int c = 0; c < cols; ++c) n += RawBaseline::readCell(st, c, c != key);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(n);
+    };
+    read("select b.P_ID, b.P_Name, b.P_Unit, b.P_Specifications, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+         " b.P_Brand from PartBasic b",
+         3, true);
+    read("select Child_Num, NoteName from Part_Class", 0, false);
+}
+
+// Beside ours, the cheapest of three least reads of every column the list
+// shows: the stock summed per goods in SQL and joined to the goods, the
+// stock rows and the goods joined to their category read apart, or the
+// stock rows, the goods and the categories each read apart (all three
+// shown). The earlier baseline joined the goods and their category once
+// per stock row and summed two products more than the list needs; it is
+// printed beside, and so is the cheaper of the first two forms, the
+// baseline before the third.
 void BM_StockTab0AllGoods(benchmark::State& state)
 {
     DbConnection& db = history();
@@ -192,12 +226,19 @@ void BM_StockTab0AllGoods(benchmark::State& state)
         }
         return b;
     };
-    const double joinedMs = best(joined), apartMs = best(apart);
+    const auto allApart = [&] {
+        rawStockRows(db.handle());
+        rawGoodsAndCategories(db.handle());
+    };
+    const double joinedMs = best(joined), apartMs = best(apart), allApartMs = best(allApart);
+    const double least = std::min({joinedMs, apartMs, allApartMs});
     figure(
         state, QStringLiteral("库存情况 所有商品"), 200, [&] { return StockViews::stockByGoods(db, {}).rowCount(); },
-        joinedMs <= apartMs ? std::function<void()>(joined) : std::function<void()>(apart));
+        least == joinedMs ? std::function<void()>(joined) : least == apartMs ? std::function<void()>(apart) : std::function<void()>(allApart));
     state.counters["baseline_joined_ms"] = joinedMs;
     state.counters["baseline_apart_ms"] = apartMs;
+    state.counters["baseline_all_apart_ms"] = allApartMs;
+    state.counters["ratio_two_forms"] = state.counters["ours_ms"] / std::min(joinedMs, apartMs);
     const double old = best([&] {
         raw(db.handle(), "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_Brand, b.P_A_Unit, b.Unit_Connec_BZ, b.P_RetailPrice,"
                          " sum(s.Part_SL), sum(s.Part_SL * s.Part_CB), sum(b.P_RetailPrice * s.Part_SL), sum(s.Part_SL / 10000), b.Unit_Connec"

@@ -3,6 +3,7 @@
 // marker. Every typed text is a bound value; "contains" searches it
 // literally.
 
+#include "CategoryRows.h"
 #include "NocaseCodes.h"
 #include "ProcSupport.h"
 #include "StockBatches.h"
@@ -14,6 +15,11 @@
 #include <sqlite3.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 
 using namespace proc;
 
@@ -150,33 +156,155 @@ DbOutcome p_PurchasePrice(DbConnection& db, const Params& a)
         {a.at(0), Value(money(a, 1))}));
 }
 
-// "2箱1个": whole auxiliary units and the rest in base units.
-QString unitText(Money total, Money connec, const QString& unit, const QString& auxUnit)
+// "2箱1个": whole auxiliary units and the rest in base units, appended to
+// `out` in UTF-8 (the units as their cells' bytes).
+void appendUnitText(std::string& out, Money total, Money connec, QByteArrayView unit, QByteArrayView auxUnit)
 {
+    const auto number = [&out](int64_t n) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        out.append(digits, size_t(end - digits));
+    };
     const int64_t c = connec.roundToUnits();
-    if (c == 0 || c == 1) return total.format(0) + unit;
-    const int64_t whole = total.raw() / Money::Scale;
-    const int64_t rest = whole % c;
-    const int64_t boxes = (total - Money::fromUnits(rest)).raw() / (c * Money::Scale);
-    return QString::number(boxes) + auxUnit + QString::number(rest) + unit;
+    if (c == 0 || c == 1) {
+        number(total.roundToUnits());
+    } else {
+        const int64_t whole = total.raw() / Money::Scale;
+        const int64_t rest = whole % c;
+        number((total - Money::fromUnits(rest)).raw() / (c * Money::Scale));
+        out.append(auxUnit.data(), size_t(auxUnit.size()));
+        number(rest);
+    }
+    out.append(unit.data(), size_t(unit.size()));
 }
 
-DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
+// Two codes as SQLite's NOCASE orders them: latin capitals as small
+// letters, the other bytes as they are, a prefix first.
+int compareNocase(QByteArrayView a, QByteArrayView b)
 {
-    // Part_SL, W_Name, P_ID, SelectID, Chain_ID
-    // The stock rows are summed per goods here, through the covering index
-    // Stock(P_ID, W_Name, Part_SL, Part_CB), each product rounded as mmul
-    // rounds it, and the goods (their texts, the filters on them and the
-    // retail price, applied once to the goods' total quantity) read
-    // afterwards in code order, only those with a stock row made into
-    // rows. A code is matched with latin letters folded, as the tables
-    // compare codes.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned x = uchar(a[i]), y = uchar(b[i]);
+        if (x == y) continue;
+        if (x - 'A' < 26u) x += 'a' - 'A';
+        if (y - 'A' < 26u) y += 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool sameNocase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
+}
+
+// Codes kept one after another in one string.
+class CodeList {
+public:
+    size_t size() const { return ends_.size(); }
+    void add(QByteArrayView code)
+    {
+        bytes_.append(code.data(), size_t(code.size()));
+        ends_.push_back(uint32_t(bytes_.size()));
+    }
+    QByteArrayView operator[](size_t i) const
+    {
+        const uint32_t from = i ? ends_[i - 1] : 0;
+        return QByteArrayView(bytes_.data() + from, qsizetype(ends_[i] - from));
+    }
+
+private:
+    std::string bytes_;
+    std::vector<uint32_t> ends_;  // where each code ends
+};
+
+// The stock rows summed per goods code, the rows of a code together
+// however they spell it. Read in code order (as SQLite gives them) each
+// code's rows come one after another and the goods, asked for in code
+// order too, are met in step with them; in any other order a look-up
+// finds them.
+class StockByCode {
+public:
     struct Sum {
         bool anySl = false;  // a null adds nothing; the quantity of none but nulls is null
         Money sl, je;
     };
-    std::vector<Sum> sums;
-    NocaseCodes codes;
+
+    // The sum that a stock row of `code` adds to.
+    Sum& of(QByteArrayView code)
+    {
+        if (!sums_.empty()) {
+            const QByteArrayView last = codes_[sums_.size() - 1];
+            if (sameNocase(code, last)) return sums_.back();
+            if (runsOrdered_ && compareNocase(code, last) < 0) runsOrdered_ = false;
+        }
+        codes_.add(code);
+        return sums_.emplace_back();
+    }
+
+    // The sum of the goods `code`, or null when it has no stock row.
+    const Sum* find(QByteArrayView code)
+    {
+        if (goodsOrdered_) {
+            if (compareNocase(code, lastGoods_) < 0) goodsOrdered_ = false;
+            else lastGoods_.assign(code.data(), size_t(code.size()));
+        }
+        if (runsOrdered_ && goodsOrdered_) {
+            while (next_ < sums_.size() && compareNocase(codes_[next_], code) < 0) ++next_;
+            return next_ < sums_.size() && sameNocase(codes_[next_], code) ? &sums_[next_] : nullptr;
+        }
+        if (!looked_) index();
+        const int k = lookup_.find(code);
+        return k < 0 ? nullptr : &sums_[first_[size_t(k)]];
+    }
+    // Whether every goods asked for came in code order.
+    bool goodsInOrder() const { return goodsOrdered_; }
+
+private:
+    // Every run numbered by its code, the later runs of a code added into
+    // its first.
+    void index()
+    {
+        looked_ = true;
+        for (size_t r = 0; r < sums_.size(); ++r) {
+            bool added = false;
+            const int k = lookup_.insert(codes_[r], &added);
+            if (added) {
+                first_.push_back(r);
+                continue;
+            }
+            Sum& into = sums_[first_[size_t(k)]];
+            const Sum& s = sums_[r];
+            into.anySl = into.anySl || s.anySl;
+            into.sl += s.sl;
+            into.je += s.je;
+        }
+    }
+
+    std::vector<Sum> sums_;       // one a run of rows of one code
+    CodeList codes_;              // each run's code as its first row spells it
+    bool runsOrdered_ = true;     // the runs in code order
+    bool goodsOrdered_ = true;    // the goods asked for so far in code order
+    size_t next_ = 0;             // the first run a goods asked for next may be
+    std::string lastGoods_;
+    bool looked_ = false;
+    NocaseCodes lookup_;
+    std::vector<size_t> first_;   // the first run of each code number
+};
+
+DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
+{
+    // Part_SL, W_Name, P_ID, SelectID, Chain_ID
+    // The stock rows are summed per goods here, read in code order through
+    // the covering index Stock(P_ID, W_Name, Part_SL, Part_CB), each
+    // product rounded as mmul rounds it; the goods (their texts, the
+    // filters on them and the retail price, applied once to the goods'
+    // total quantity) are read afterwards and met in step with the sums
+    // while they come in code order, only those with a stock row made into
+    // rows, and their categories joined from one read of the few
+    // categories. A code is matched with latin letters folded, as the
+    // tables compare codes.
+    StockByCode stock;
     {
         Params p;
         // On the server, where a read arrives whole, the server sums them
@@ -190,27 +318,28 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
             p.push_back(a.at(1));
         }
         if (integer(a, 0) != 0) sql += QStringLiteral(" and coalesce(Part_SL,0) <> 0");
-        if (grouped) sql += QStringLiteral(" group by P_ID");
+        sql += grouped ? QStringLiteral(" group by P_ID") : QStringLiteral(" order by P_ID");
         db.eachRow(sql, p, [&](const RowCursor& c) {
-            bool added = false;
-            const size_t g = size_t(codes.insert(c.utf8(0), &added));
-            if (added) sums.emplace_back();
-            if (c.isNull(1)) return;
-            Sum& s = sums[g];
-            const Money sl = c.money(1);
+            StockByCode::Sum& s = stock.of(c.utf8(0));
+            const Value sl = c.value(1);
+            if (sl.isNull()) return;
             s.anySl = true;
-            s.sl += sl;
-            if (!c.isNull(2)) s.je += grouped ? c.money(2) : sl * c.money(2);
+            s.sl += sl.toMoney();
+            if (const Value cb = c.value(2); !cb.isNull()) s.je += grouped ? cb.toMoney() : sl.toMoney() * cb.toMoney();
         });
     }
+    const CategoryRows categories(db);
 
+    // SQLite reads the goods in the order they are kept, mostly that of
+    // their codes; the rows are put in code order afterwards when they are
+    // not (the server orders them itself).
     Params p;
     QString sql = QStringLiteral(
-        "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
-        " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications where 1=1");
+        "select b.P_ID, b.P_Name, b.P_Unit, b.P_Specifications, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
+        " b.P_Brand from PartBasic b where 1=1");
     addCodeList(sql, p, QStringLiteral("b.P_Specifications"), text(a, 3));
     addContains(sql, p, kGoodsText, text(a, 2));
-    sql += QStringLiteral(" order by b.P_ID");
+    if (db.isServer()) sql += QStringLiteral(" order by b.P_ID");
     const auto M = QStringLiteral("MONEY");
     const auto T = QStringLiteral("TEXT");
     ResultSet out({{QStringLiteral("P_ID"), T}, {QStringLiteral("P_Name"), T}, {QStringLiteral("P_Unit"), T},
@@ -218,39 +347,72 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
                    {QStringLiteral("zje"), M}, {QStringLiteral("P_A_Unit"), T}, {QStringLiteral("Unit_Connec_BZ"), T},
                    {QStringLiteral("cb"), M}, {QStringLiteral("Unit_SL"), T}, {QStringLiteral("P_RetailPrice"), M},
                    {QStringLiteral("xsze"), M}, {QStringLiteral("P_Brand"), T}});
-    out.reserve(sums.size());
-    TextCells texts(10);
-    // The goods' texts (every one a text column): equal ones shared.
-    const auto shown = [&](const RowCursor& c, int col) {
-        if (c.isNull(col)) return Value();
+    constexpr size_t kNoteName = 3;
+    // The goods' texts (every one a text column) and the unit quantities
+    // made of them: equal ones shared.
+    constexpr int kUnitSl = 10;
+    TextCells texts(kUnitSl + 1);
+    // A cell read once: only an empty one may be a null.
+    const auto shown = [&](const RowCursor& c, int col, QByteArrayView* bytes = nullptr) {
         const QByteArrayView t = c.utf8(col);
+        if (t.isEmpty() && c.isNull(col)) return Value();
+        if (bytes) *bytes = t;
         return Value(texts.text(col, t.data(), t.size()));
     };
+    std::string unitSl;
+    // Each row's code, to put the rows in code order when they came in
+    // another.
+    CodeList rowCodes;
     db.eachRow(sql, p, [&](const RowCursor& c) {
-        const int g = codes.find(c.utf8(0));
-        if (g < 0 || size_t(g) >= sums.size()) return;
-        const Sum& s = sums[size_t(g)];
-        const Money zsl = s.sl, zje = s.je;
-        const Money cb = zsl.isZero() ? Money() : zje / zsl;
-        const Value unit = shown(c, 2), auxUnit = shown(c, 5);
-        const Value price = c.value(8);
+        const QByteArrayView code = c.utf8(0);
+        if (code.isEmpty() && c.isNull(0)) return;  // a null code joins no stock row
+        const StockByCode::Sum* s = stock.find(code);
+        if (!s) return;
+        // Left joined: a goods of no known category has none; one whose
+        // code names several rows comes once with each, in their order.
+        const QByteArrayView category = c.utf8(3);
+        const int k = categories.codeOf(category, category.isEmpty() && c.isNull(3));
+        const size_t copies = k < 0 ? 1 : categories.rowsOf(k).size();
+        for (size_t i = 0; i < copies; ++i) rowCodes.add(code);
+        const Money zsl = s->sl, zje = s->je;
+        QByteArrayView unit, auxUnit;
         auto& row = out.newRow();
         row.push_back(c.value(0));
         row.push_back(c.value(1));
-        row.push_back(unit);
-        row.push_back(shown(c, 3));
+        row.push_back(shown(c, 2, &unit));
+        row.push_back(k < 0 ? Value() : categories.name(categories.rowsOf(k).front()));
         row.push_back(shown(c, 4));
         row.push_back(Value(zsl));
         row.push_back(Value(zje));
-        row.push_back(auxUnit);
+        row.push_back(shown(c, 5, &auxUnit));
         row.push_back(shown(c, 6));
-        row.push_back(Value(cb));
-        row.push_back(Value(unitText(zsl, c.money(7), unit.toString(), auxUnit.toString())));
+        row.push_back(Value(zsl.isZero() ? Money() : zje / zsl));
+        unitSl.clear();
+        appendUnitText(unitSl, zsl, c.money(7), unit, auxUnit);
+        row.push_back(Value(texts.text(kUnitSl, unitSl.data(), qsizetype(unitSl.size()))));
+        const Value price = c.value(8);
         row.push_back(price);
-        row.push_back(price.isNull() || !s.anySl ? Value() : Value(price.toMoney() * zsl));
+        row.push_back(price.isNull() || !s->anySl ? Value() : Value(price.toMoney() * zsl));
         row.push_back(shown(c, 9));
+        const int first = out.rowCount() - 1;
+        for (size_t i = 1; i < copies; ++i) {
+            auto& more = out.newRow();
+            const auto& like = out.row(first);
+            for (size_t col = 0; col < like.size(); ++col)
+                more.push_back(col == kNoteName ? categories.name(categories.rowsOf(k)[i]) : like[col]);
+        }
     });
-    return rowsOutcome(std::move(out));
+    if (db.isServer() || stock.goodsInOrder()) return rowsOutcome(std::move(out));
+    std::vector<uint32_t> order(rowCodes.size());
+    for (size_t r = 0; r < order.size(); ++r) order[r] = uint32_t(r);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return compareNocase(rowCodes[x], rowCodes[y]) < 0; });
+    ResultSet sorted(out.columns());
+    sorted.reserve(order.size());
+    for (const uint32_t r : order) {
+        auto& to = sorted.newRow();
+        for (Value& v : out.row(int(r))) to.push_back(std::move(v));
+    }
+    return rowsOutcome(std::move(sorted));
 }
 
 DbOutcome p_S_KcMx(DbConnection& db, const Params& a)

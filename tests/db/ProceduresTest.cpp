@@ -168,6 +168,90 @@ TEST_P(ProceduresTest, StockListSumsRowsByCodeAsTheTablesCompareIt)
     EXPECT_EQ(moved.at(0, "zje").toMoney(), Money(0));
 }
 
+// Goods kept out of code order, with codes whose NOCASE order is not
+// their byte order ('_' < 'a' < 'B'), a stock row spelt in other latin
+// letter case, a stock code of no goods and a goods with no stock between
+// them; categories joined as the tables join them: a code listed twice
+// gives a row with each name in ID order, a code in other letter case
+// matches, a null or unknown code leaves the name null.
+TEST_P(ProceduresTest, StockListMeetsGoodsAndCategoriesAsTheTablesJoinThem)
+{
+    const char* cls = "insert into Part_Class(Father_Num, Child_Num, NoteName) values('00000001', :v0, :v1)";
+    db->execute(cls, {"K2", "甲"});
+    db->execute(cls, {"k3", "丙"});
+    db->execute(cls, {"K2", "乙"});
+    const char* goods = "insert into PartBasic(P_ID, P_Name, P_Unit, P_Specifications, Unit_Connec) values(:v0, :v1, '个', :v2, :v3)";
+    // Kept in another order than their codes'.
+    db->execute(goods, {"Xd1", "未知类货", "K9", Money(1)});
+    db->execute(goods, {"XB1", "无类货", Value(), Money(1)});
+    db->execute(goods, {"X_1", "甲货", "K2", Money(1)});
+    db->execute(goods, {"XC", "无库存", "K9", Money(1)});
+    db->execute(goods, {"Xa1", "丙货", "K3", Money(1)});
+    const char* ins = "insert into Stock(W_Name, P_ID, Part_SL, Part_CB) values(:v0, :v1, :v2, :v3)";
+    db->execute(ins, {"仓库1", "XD1", Money(4), Money(1)});
+    db->execute(ins, {"仓库1", "X_1", Money(1), Money(2)});
+    db->execute(ins, {"仓库1", "Xb0", Money(5), Money(1)});
+    db->execute(ins, {"仓库2", "xa1", Money(2), Money(3)});
+    db->execute(ins, {"仓库1", "XB1", Money(3), Money(1)});
+    db->execute(ins, {"仓库1", "Xa1", Money(1), Money(3)});
+
+    const ResultSet rs = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""});
+    struct Want {
+        const char* code;
+        Value category;
+        int zsl;
+    };
+    const std::vector<Want> want{{"X_1", "甲", 1}, {"X_1", "乙", 1}, {"Xa1", "丙", 3}, {"XB1", Value(), 3}, {"Xd1", Value(), 4}};
+    ASSERT_EQ(rs.rowCount(), int(want.size()));
+    int lastX1 = -1;
+    for (const Want& w : want) {
+        int found = -1;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            if (rs.at(r, "P_ID").toString() == w.code && rs.at(r, "NoteName") == w.category) found = r;
+        ASSERT_GE(found, 0) << w.code << " " << w.category.toString().toStdString();
+        EXPECT_EQ(rs.at(found, "zsl").toMoney(), Money(w.zsl)) << w.code;
+        if (QByteArray(w.code) == "X_1") {
+            EXPECT_GT(found, lastX1);  // the categories' rows in ID order
+            lastX1 = found;
+        }
+    }
+    if (!db->isServer()) {  // in NOCASE order of the codes
+        for (int r = 0; r < rs.rowCount(); ++r) EXPECT_EQ(rs.at(r, "P_ID").toString(), want[size_t(r)].code) << r;
+    }
+    EXPECT_EQ(rs.at(lastX1, "zje").toMoney(), Money(2));
+}
+
+// The quantity in boxes and pieces, or in the base unit alone when a box
+// holds 0 or 1, for negative and fractional totals.
+TEST_P(ProceduresTest, StockListWritesQuantitiesInUnits)
+{
+    struct Case {
+        const char* goods;
+        int connec;
+        Value unit, aux;
+        const char* qty;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {"P000001", 12, "个", "箱", "-13", "-1箱-1个"}, {"P000002", 12, "个", "箱", "12.5", "1箱0个"},
+        {"P000003", 12, Value(), Value(), "30", "26"},   {"P000000", 1, "台", "", "2.5", "3台"},
+        {"P000005", 1, "台", "", "-2.5", "-3台"},       {"P000004", 0, "部", "箱", "-0.4", "0部"},
+    };
+    for (const Case& c : cases) {
+        db->execute("update PartBasic set Unit_Connec = :v0, P_Unit = :v1, P_A_Unit = :v2 where P_ID = :v3",
+                    {Money(c.connec), c.unit, c.aux, c.goods});
+        db->run("exec p_Insert_Stock :W_Name,:P_ID,:Part_SL,:Part_CB", {"仓库1", c.goods, Money::parse(c.qty), Money(1)});
+    }
+    const ResultSet rs = db->select("exec p_S_Stock1 :Part_SL,:W_Name,:P_ID,:SelectID,:Chain_ID", {0, "", "", "", ""});
+    ASSERT_EQ(rs.rowCount(), int(cases.size()));
+    for (const Case& c : cases) {
+        int r = 0;
+        while (r < rs.rowCount() && rs.at(r, "P_ID").toString() != c.goods) ++r;
+        ASSERT_LT(r, rs.rowCount()) << c.goods;
+        EXPECT_EQ(rs.at(r, "Unit_SL").toString(), QString::fromUtf8(c.text)) << c.goods << " " << c.qty;
+    }
+}
+
 TEST_P(ProceduresTest, SheetChecksAndSerialSearch)
 {
     purchase("RK1", {line("P000000", "1", "1500", "86AB%12"), line("P000000", "1", "1500", "86AB912"), line("P000001", "2", "4")});
