@@ -14,6 +14,7 @@
 #include "PostingBaseline.h"
 #include "RawBaseline.h"
 #include "ShopHistory.h"
+#include "StockReads.h"
 #include "db/Schema.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
@@ -471,7 +472,7 @@ double bestOf(benchmark::State& state, F&& f)
 // Beside ours, the least raw reads that give every column of the list:
 // the stock summed per goods through the covering index, and the goods
 // with the texts they show (decoded) and the unit and price the
-// computed columns need.
+// computed columns need; or the same read apart (the cheapest shown).
 void BM_StockListAllGoods(benchmark::State& state)
 {
     DbConnection& db = workingCopy(state.range(0));
@@ -495,9 +496,22 @@ void BM_StockListAllGoods(benchmark::State& state)
           " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications order by b.P_ID",
           {}}},
         true);
-    RawBaseline::report(state, ours, std::min(joined, apart));
+    // Or the stock rows, the goods and the categories each read apart, the
+    // codes read as the keys they are (the procedure meets them in code
+    // order and joins the categories from one read of them).
+    double allApart = 1e18;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        StockReads::stockRows(db.handle());
+        StockReads::goodsAndCategories(db.handle());
+        allApart = std::min(allApart, double(t.nsecsElapsed()) / 1e6);
+    }
+    RawBaseline::report(state, ours, std::min({joined, apart, allApart}));
     state.counters["baseline_joined_ms"] = joined;
     state.counters["baseline_apart_ms"] = apart;
+    state.counters["baseline_all_apart_ms"] = allApart;
+    state.counters["ratio_two_forms"] = ours / std::min(joined, apart);
     state.counters["rows"] = rows;
 }
 

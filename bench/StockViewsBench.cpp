@@ -8,6 +8,7 @@
 
 #include "RawBaseline.h"
 #include "ShopHistory.h"
+#include "StockReads.h"
 #include "db/StockBatches.h"
 #include "db/StockSummary.h"
 #include "inventory/StockViews.h"
@@ -150,49 +151,6 @@ const char* const kStockGoods =
     "select b.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
     " b.P_Brand from PartBasic b left join Part_Class c on c.Child_Num = b.P_Specifications order by b.P_ID";
 
-// The stock rows read plain, to be summed per goods by the reader: the code
-// as bytes (a key, not shown), quantity and cost as the integers they are.
-void rawStockRows(sqlite3* db)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "select P_ID, Part_SL, Part_CB from Stock", -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    int64_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        n += sqlite3_column_bytes(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(n);
-}
-
-// The goods again without their category, whose code is read as the key
-// it is, in the order they are kept (the history keeps them in code order,
-// which is checked: the list's order without a sort); and the categories,
-// their code a key and their name decoded.
-void rawGoodsAndCategories(sqlite3* db)
-{
-    const auto read = [db](const char* sql, int key, bool inOrder) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-        const int cols = sqlite3_column_count(st);
-        int64_t n = 0;
-        std::string last;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            if (inOrder) {
-                const char* code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                if (code && sqlite3_stricmp(last.c_str(), code) > 0) throw std::runtime_error("goods not kept in code order");
-                last.assign(code ? code : "");
-            }
-            for (int c = 0; c < cols; ++c) n += RawBaseline::readCell(st, c, c != key);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(n);
-    };
-    read("select b.P_ID, b.P_Name, b.P_Unit, b.P_Specifications, b.P_Type, b.P_A_Unit, b.Unit_Connec_BZ, b.Unit_Connec, b.P_RetailPrice,"
-         " b.P_Brand from PartBasic b",
-         3, true);
-    read("select Child_Num, NoteName from Part_Class", 0, false);
-}
-
 // Beside ours, the cheapest of three least reads of every column the list
 // shows: the stock summed per goods in SQL and joined to the goods, the
 // stock rows and the goods joined to their category read apart, or the
@@ -213,7 +171,7 @@ void BM_StockTab0AllGoods(benchmark::State& state)
                              {}}}));
     };
     const auto apart = [&] {
-        rawStockRows(db.handle());
+        StockReads::stockRows(db.handle());
         benchmark::DoNotOptimize(RawBaseline::shownOnce(db.handle(), {{kStockGoods, {}}}));
     };
     const auto best = [](const std::function<void()>& f) {
@@ -227,8 +185,8 @@ void BM_StockTab0AllGoods(benchmark::State& state)
         return b;
     };
     const auto allApart = [&] {
-        rawStockRows(db.handle());
-        rawGoodsAndCategories(db.handle());
+        StockReads::stockRows(db.handle());
+        StockReads::goodsAndCategories(db.handle());
     };
     const double joinedMs = best(joined), apartMs = best(apart), allApartMs = best(allApart);
     const double least = std::min({joinedMs, apartMs, allApartMs});
