@@ -54,12 +54,21 @@ bool loadModule(const char* fileName, const QStringList& folders, const char* co
     return false;
 }
 
+QString moduleFailure(const char* what, const QString& reason)
+{
+    return QStringLiteral("无法加载%1组件：%2").arg(QString::fromUtf8(what), reason);
+}
+
 void* const* Module::functions(QString* error)
 {
     QMutexLocker lock(&mutex_);
     if (opened_) return addresses_.data();
     addresses_.assign(names_.size(), nullptr);
-    if (!loadModule(fileName_, moduleFolders(), names_.data(), addresses_.data(), int(names_.size()), error)) return nullptr;
+    QString reason;
+    if (!loadModule(fileName_, moduleFolders(), names_.data(), addresses_.data(), int(names_.size()), &reason)) {
+        if (error) *error = moduleFailure(what_, reason);
+        return nullptr;
+    }
     opened_ = true;
     return addresses_.data();
 }

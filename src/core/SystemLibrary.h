@@ -36,20 +36,29 @@ QStringList moduleFolders();
 bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
                 QString* error);
 
-// The functions `names` of the program's module `fileName`, opened at the
-// first call (from any thread, in `moduleFolders()`) and kept for the life
-// of the process; a failed opening is tried again at the next call.
+// What a module that cannot be opened says: "无法加载" + what it serves
+// ("图表", "打印" ...) + "组件：" + the reason.
+QString moduleFailure(const char* what, const QString& reason);
+
+// The functions `names` of the program's module `fileName`, which serves
+// `what` (as moduleFailure names it), opened at the first call (from any
+// thread, in `moduleFolders()`) and kept for the life of the process; a
+// failed opening is tried again at the next call.
 class Module {
 public:
-    Module(const char* fileName, std::initializer_list<const char*> names) : fileName_(fileName), names_(names) {}
-    // The functions' addresses in the order of the names; null, with the
-    // reason in `error`, when the module cannot be opened.
+    Module(const char* fileName, const char* what, std::initializer_list<const char*> names)
+        : fileName_(fileName), what_(what), names_(names)
+    {
+    }
+    // The functions' addresses in the order of the names; null, with
+    // moduleFailure() in `error`, when the module cannot be opened.
     void* const* functions(QString* error);
     bool opened() const { return opened_; }
 
 private:
     QMutex mutex_;
     const char* fileName_;
+    const char* what_;
     std::vector<const char*> names_;
     std::vector<void*> addresses_;
     std::atomic<bool> opened_{false};

@@ -8,7 +8,7 @@ namespace {
 
 SystemLibrary::Module& module()
 {
-    static SystemLibrary::Module m(kFileName, {"qutovuMakeTcpLink", "qutovuEthernetAddresses"});
+    static SystemLibrary::Module m(kFileName, "网络", {"qutovuMakeTcpLink", "qutovuEthernetAddresses"});
     return m;
 }
 
@@ -16,12 +16,8 @@ SystemLibrary::Module& module()
 
 std::unique_ptr<TcpLink> make(QString* error)
 {
-    QString reason;
-    void* const* f = module().functions(&reason);
-    if (!f) {
-        if (error) *error = QStringLiteral("无法加载网络组件：%1").arg(reason);
-        return nullptr;
-    }
+    void* const* f = module().functions(error);
+    if (!f) return nullptr;
     return std::unique_ptr<TcpLink>(reinterpret_cast<Maker>(f[0])());
 }
 

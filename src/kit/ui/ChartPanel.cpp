@@ -9,11 +9,11 @@ namespace ChartModule {
 
 namespace {
 
-QString failure(const QString& reason) { return QStringLiteral("无法加载图表组件：%1").arg(reason); }
+constexpr const char* kWhat = "图表";
 
 SystemLibrary::Module& shared()
 {
-    static SystemLibrary::Module m(kFileName, {kMakerName});
+    static SystemLibrary::Module m(kFileName, kWhat, {kMakerName});
     return m;
 }
 
@@ -43,7 +43,7 @@ Maker load(const QStringList& folders, QString* error)
     void* address = nullptr;
     QString reason;
     if (SystemLibrary::loadModule(kFileName, folders, names, &address, 1, &reason)) return reinterpret_cast<Maker>(address);
-    if (error) *error = failure(reason);
+    if (error) *error = SystemLibrary::moduleFailure(kWhat, reason);
     return nullptr;
 }
 
@@ -55,8 +55,8 @@ ChartPanel* makeMissingPanel(const QString& reason, QWidget* parent) { return ne
 
 ChartPanel* makeChartPanel(const QString& title, QWidget* parent)
 {
-    QString reason;
-    void* const* f = ChartModule::shared().functions(&reason);
-    if (!f) return ChartModule::makeMissingPanel(ChartModule::failure(reason), parent);
+    QString error;
+    void* const* f = ChartModule::shared().functions(&error);
+    if (!f) return ChartModule::makeMissingPanel(error, parent);
     return reinterpret_cast<ChartModule::Maker>(f[0])(title, parent);
 }

@@ -11,7 +11,7 @@ namespace {
 
 SystemLibrary::Module& module()
 {
-    static SystemLibrary::Module m(kFileName, {"qutovuMakePrintJob", "qutovuAnyPrinter", "qutovuDescribePrinter", "qutovuPrinterPdfFile"});
+    static SystemLibrary::Module m(kFileName, "打印", {"qutovuMakePrintJob", "qutovuAnyPrinter", "qutovuDescribePrinter", "qutovuPrinterPdfFile"});
     return m;
 }
 
@@ -29,12 +29,8 @@ bool isPrinter(const QPagedPaintDevice& device) { return device.devType() == QIn
 
 std::unique_ptr<PrintJob> make(QString* error)
 {
-    QString reason;
-    void* const* f = module().functions(&reason);
-    if (!f) {
-        if (error) *error = QStringLiteral("无法加载打印组件：%1").arg(reason);
-        return nullptr;
-    }
+    void* const* f = module().functions(error);
+    if (!f) return nullptr;
     return std::unique_ptr<PrintJob>(reinterpret_cast<PrintJob* (*)()>(f[0])());
 }
 
