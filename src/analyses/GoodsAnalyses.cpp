@@ -255,6 +255,45 @@ Moment moment(qint64 key)
     return out;
 }
 
+// Short ASCII texts of a long list made one after another in shared
+// buffers instead of one allocation each: a row's time text would
+// otherwise be a small allocation of its own, and freeing a quarter of a
+// million of them, with the allocator's sorting of its small free blocks
+// after them, cost more than making the list. Each text is a QString of its
+// own that holds a reference to its buffer (as a string whose front was
+// removed does) and ends in a null like any other; the last text of a
+// buffer to go frees it. A text changed later is copied off first, as
+// any shared text is.
+class PackedTexts {
+public:
+    QString text(const char* utf8, qsizetype size)
+    {
+        if (size == 0 || size > kLongest) return QString::fromUtf8(utf8, size);
+        quint8 high = 0;
+        for (qsizetype i = 0; i < size; ++i) high |= quint8(utf8[i]);
+        if (high & 0x80) return QString::fromUtf8(utf8, size);
+        if (left_ < size + 1) {
+            buffer_ = QString(kChars, Qt::Uninitialized);
+            next_ = reinterpret_cast<char16_t*>(buffer_.data());
+            left_ = kChars;
+        }
+        char16_t* at = next_;
+        for (qsizetype i = 0; i < size; ++i) at[i] = char16_t(quint8(utf8[i]));
+        at[size] = 0;
+        next_ += size + 1;
+        left_ -= size + 1;
+        QString::DataPointer& whole = buffer_.data_ptr();
+        whole.d_ptr()->ref();
+        return QString(QString::DataPointer(whole.d_ptr(), at, size));
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64, kChars = 16384;  // a buffer of 32 KB
+    QString buffer_;
+    char16_t* next_ = nullptr;
+    qsizetype left_ = 0;
+};
+
 // A line's date-time text, kept without an allocation of its own at the
 // usual length (longer texts go to `aside`).
 class Stamp {
@@ -263,7 +302,12 @@ public:
     void set(QByteArrayView t, bool null, std::vector<QByteArray>& aside)
     {
         null_ = null;
-        if (t.size() <= qsizetype(sizeof(short_))) {
+        if (t.size() >= 16 && t.size() <= qsizetype(sizeof(short_))) {
+            // The usual length: two fixed copies, overlapping, without a call.
+            size_ = qint8(t.size());
+            std::memcpy(short_, t.data(), 16);
+            std::memcpy(short_ + t.size() - 8, t.data() + t.size() - 8, 8);
+        } else if (t.size() < 16) {
             size_ = qint8(t.size());
             std::memcpy(short_, t.data(), size_t(t.size()));
         } else {
@@ -278,6 +322,12 @@ public:
         if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
         return Value(cells.text(0, short_, size_));
     }
+    Value value(PackedTexts& texts, const std::vector<QByteArray>& aside) const
+    {
+        if (null_) return Value();
+        if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
+        return Value(texts.text(short_, size_));
+    }
 
 private:
     char short_[22];
@@ -287,11 +337,66 @@ private:
 };
 
 // Whether two cells hold the same bytes (inline: most lines repeat the
-// previous line's goods and supplier).
+// previous line's goods and supplier). Keys of up to sixteen bytes, the
+// usual codes and names, are compared as two words, overlapping when
+// shorter, without a call.
 bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const char *x = a.data(), *y = b.data();
+    const auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8 && n <= 16) return load(x, quint64()) == load(y, quint64()) && load(x + n - 8, quint64()) == load(y + n - 8, quint64());
+    if (n >= 4 && n < 8) return load(x, quint32()) == load(y, quint32()) && load(x + n - 4, quint32()) == load(y + n - 4, quint32());
+    return n == 0 || std::memcmp(x, y, size_t(n)) == 0;
 }
+
+// The spellings met last, found again by their bytes in one probe: a
+// goods' purchase lines name a new supplier nearly every line, out of a few
+// hundred that come round again and again.
+class RecentSpellings {
+public:
+    // The spelling remembered for `name`, or -1.
+    int find(QByteArrayView name) const
+    {
+        if (name.size() > qsizetype(kLongest)) return -1;
+        const Entry& e = entries_[slot(name)];
+        return e.spelling >= 0 && sameBytes(QByteArrayView(e.bytes, e.size), name) ? e.spelling : -1;
+    }
+    void remember(QByteArrayView name, int spelling)
+    {
+        if (name.size() > qsizetype(kLongest)) return;
+        Entry& e = entries_[slot(name)];
+        e.size = qint8(name.size());
+        if (!name.isEmpty()) std::memcpy(e.bytes, name.data(), size_t(name.size()));
+        e.spelling = spelling;
+    }
+
+private:
+    static constexpr size_t kLongest = 32, kSlots = 256;
+    struct Entry {
+        char bytes[kLongest];
+        qint8 size = 0;
+        int spelling = -1;
+    };
+    static size_t slot(QByteArrayView name)
+    {
+        // The length and the last bytes, where names that share a stem
+        // differ ("供货商64").
+        quint64 w = quint64(name.size());
+        const qsizetype n = std::min<qsizetype>(name.size(), 8);
+        if (n > 0) {
+            quint64 tail = 0;
+            std::memcpy(&tail, name.data() + name.size() - n, size_t(n));
+            w ^= tail * 0x9E3779B97F4A7C15ULL;
+        }
+        return size_t((w ^ (w >> 29)) * 0xBF58476D1CE4E5B9ULL >> 56) & (kSlots - 1);
+    }
+    std::array<Entry, kSlots> entries_{};
+};
 
 // Sets a view's bytes into `to`, reusing its room.
 void keep(QByteArray& to, QByteArrayView from)
@@ -308,13 +413,24 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     // Read a row at a time: the cells are kept, not a result set of them.
     std::vector<std::array<Value, 6>> stock;
     KeyRows held;
+    // Their codes' bytes one after another (`codeEnds` ends each), as the
+    // lines spell them when they spell them alike.
+    QByteArray heldCodes;
+    std::vector<qsizetype> codeEnds;
     db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
                  " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
                {}, [&](const RowCursor& c) {
         std::array<Value, 6>& g = stock.emplace_back();
         for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
-        held.add(g[0].toString(), stock.size() - 1);
+        const QString code = g[0].toString();
+        held.add(code, stock.size() - 1);
+        heldCodes += code.toUtf8();
+        codeEnds.push_back(heldCodes.size());
     });
+    const auto heldCode = [&](size_t r) {
+        const qsizetype from = r == 0 ? 0 : codeEnds[r - 1];
+        return QByteArrayView(heldCodes.constData() + from, codeEnds[r] - from);
+    };
 
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first
@@ -361,20 +477,26 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
     // The lines come goods by goods (the partial indexes' order), so that a
     // goods' state is at hand; any other order gives the same rows.
+    // A new code is most often the next goods held, spelt as its stock row
+    // spells it (both come in code order): that one is tried first.
     QByteArray lastCode, lastName;
-    size_t at = goods.size();
+    size_t at = goods.size(), found = 0;
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
         if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
-            at = codes.find(code);
+            const size_t next = at < goods.size() ? at + 1 : found;
+            at = next < goods.size() && sameBytes(code, heldCode(next)) ? next : codes.find(code);
+            if (at < goods.size()) found = at + 1;
             keep(lastCode, code);
         }
         return at;
     };
     bool lastNull = false;
     int spelling = -1;
+    RecentSpellings recent;
     std::vector<std::pair<size_t, size_t>> slotOf;  // by supplier: the goods and place of its last purchase line
     at = goods.size() + 1;
+    found = 0;
     db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
                [&](const RowCursor& line) {
         const size_t before = at;
@@ -387,11 +509,14 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             if (isNull) {
                 if (nullSpelling < 0) nullSpelling = spell(Value());
                 spelling = nullSpelling;
+            } else if (const int known = recent.find(name); known >= 0) {
+                spelling = known;
             } else {
                 bool added = false;
                 const int n = spellingBytes.insert(name, &added);
                 if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
                 spelling = spellingOf[size_t(n)];
+                recent.remember(name, spelling);
             }
             keep(lastName, name);
             lastNull = isNull;
@@ -431,6 +556,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
     };
     at = goods.size() + 1;
+    found = 0;
     db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
@@ -470,7 +596,8 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     for (const Goods& g : goods) purchases += g.bought.size();
     out.reserve(purchases);
     const Value never{QString()};
-    TextCells times(1);  // the purchase times, equal ones shared
+    TextCells times(1);  // the last sales' times, equal ones shared
+    PackedTexts purchaseTimes;
     for (size_t r = 0; r < stock.size(); ++r) {
         Goods& g = goods[r];
         if (g.bought.empty()) continue;
@@ -491,7 +618,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             }
             auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
-            row.push_back(b.time.value(times, aside));
+            row.push_back(b.time.value(purchaseTimes, aside));
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);

@@ -97,8 +97,9 @@ QByteArray Value::toBlob() const
     return toString().toUtf8();
 }
 
-// The cells of a result set's rows: blocks that are never moved, each filled
-// from its start; a cell is made when a row takes it and unmade with its block.
+// The cells of a result set's rows: blocks that are never moved, each given
+// out from its start as rows take room. The cells themselves are made and
+// unmade by their rows; a block only holds them.
 class ResultSet::Cells {
 public:
     Cells() = default;
@@ -106,25 +107,23 @@ public:
     Cells& operator=(const Cells&) = delete;
     ~Cells()
     {
-        for (const Block& b : blocks_) {
-            for (size_t i = 0; i < b.used; ++i) b.data[i].~Value();
+        for (const Block& b : blocks_)
             if (b.size != kLargest || !Spare::all().keep(b.data)) ::operator delete(b.data);
-        }
     }
-    // `n` null cells in a row.
+    // Room for `n` cells in a row.
     Value* take(size_t n)
     {
         if (n > left_) open(n);
         Value* p = next_;
-        make(n);
+        give(n);
         return p;
     }
-    // Makes `n` null cells follow the cells ending at `end`, if those were
-    // the last taken and there is room for them.
+    // Room for `n` more cells right after the room ending at `end`, if that
+    // was the last taken and the block has it.
     bool extend(const Value* end, size_t n)
     {
         if (end != next_ || n > left_) return false;
-        make(n);
+        give(n);
         return true;
     }
     // `n` more cells to come: the next blocks are made as large as they may
@@ -176,23 +175,20 @@ private:
     };
     struct Block {
         Value* data;
-        size_t used;
         size_t size;
     };
     void open(size_t n)
     {
         const size_t size = std::max(n, grow_);
         grow_ = std::min<size_t>(grow_ * 2, kLargest);
-        blocks_.push_back({static_cast<Value*>(size == kLargest ? Spare::all().take() : ::operator new(size * sizeof(Value))), 0, size});
+        blocks_.push_back({static_cast<Value*>(size == kLargest ? Spare::all().take() : ::operator new(size * sizeof(Value))), size});
         next_ = blocks_.back().data;
         left_ = size;
     }
-    void make(size_t n)
+    void give(size_t n)
     {
-        for (size_t i = 0; i < n; ++i) new (next_ + i) Value();
         next_ += n;
         left_ -= n;
-        blocks_.back().used += n;
     }
     std::vector<Block> blocks_;
     Value* next_ = nullptr;
@@ -200,30 +196,54 @@ private:
     size_t grow_ = 16;
 };
 
+namespace {
+// Unmakes a cell. Only texts and blobs hold anything to free: the other
+// kinds are left as they are, which saves a call a cell over a long list.
+inline void unmake(Value& v)
+{
+    const Value::Type t = v.type();
+    if (t == Value::Type::Text || t == Value::Type::Blob) v.~Value();
+}
+}  // namespace
+
 Value* ResultSet::Row::grown()
 {
-    if (size_ == room_) {
-        const uint32_t more = std::max<uint32_t>(room_, 4);
-        if (!cells_->extend(data_ + room_, more)) {
-            Value* to = cells_->take(size_t(room_) + more);
-            for (uint32_t i = 0; i < size_; ++i) to[i] = std::move(data_[i]);
-            data_ = to;
+    const uint32_t more = std::max<uint32_t>(room_, 4);
+    if (!cells_->extend(data_ + room_, more)) {
+        Value* to = cells_->take(size_t(room_) + more);
+        for (uint32_t i = 0; i < size_; ++i) {
+            new (to + i) Value(std::move(data_[i]));
+            unmake(data_[i]);
         }
-        room_ += more;
+        data_ = to;
     }
-    return data_ + size_++;
+    room_ += more;
+    return data_ + size_;
+}
+
+void ResultSet::Row::clear()
+{
+    for (uint32_t i = 0; i < size_; ++i) unmake(data_[i]);
+    size_ = 0;
 }
 
 ResultSet::Row& ResultSet::Row::operator=(const std::vector<Value>& v)
 {
     if (v.size() > room_) {
-        for (uint32_t i = 0; i < size_; ++i) data_[i] = Value();
-        data_ = cells_->take(v.size());
-        size_ = 0;
+        // The values are copied before the old cells go: `v` may be a copy
+        // of this very row.
+        Value* to = cells_->take(v.size());
+        std::uninitialized_copy(v.begin(), v.end(), to);
+        clear();
+        data_ = to;
         room_ = uint32_t(v.size());
+        size_ = uint32_t(v.size());
+        return *this;
     }
-    for (size_t i = 0; i < v.size(); ++i) data_[i] = v[i];
-    for (size_t i = v.size(); i < size_; ++i) data_[i] = Value();
+    const size_t kept = std::min<size_t>(size_, v.size());
+    for (size_t i = 0; i < kept; ++i) data_[i] = v[i];
+    for (size_t i = kept; i < v.size(); ++i) new (data_ + i) Value(v[i]);
+    for (size_t i = v.size(); i < size_; ++i) unmake(data_[i]);
     size_ = uint32_t(v.size());
     return *this;
 }
@@ -231,9 +251,32 @@ ResultSet::Row& ResultSet::Row::operator=(const std::vector<Value>& v)
 Value& ResultSet::Row::outOfRange() { throw std::out_of_range("行中没有这一列"); }
 
 ResultSet::ResultSet() = default;
-ResultSet::ResultSet(ResultSet&&) noexcept = default;
-ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
-ResultSet::~ResultSet() = default;
+ResultSet::ResultSet(ResultSet&& o) noexcept
+    : columns_(std::move(o.columns_)), index_(std::move(o.index_)), cells_(std::move(o.cells_)), rows_(std::move(o.rows_))
+{
+    o.rows_.clear();
+}
+
+ResultSet& ResultSet::operator=(ResultSet&& o) noexcept
+{
+    if (this != &o) {
+        clearRows();
+        columns_ = std::move(o.columns_);
+        index_ = std::move(o.index_);
+        cells_ = std::move(o.cells_);
+        rows_ = std::move(o.rows_);
+        o.rows_.clear();
+    }
+    return *this;
+}
+
+ResultSet::~ResultSet() { clearRows(); }
+
+void ResultSet::clearRows()
+{
+    for (Row& r : rows_) r.clear();
+    rows_.clear();
+}
 
 ResultSet::ResultSet(const ResultSet& o) : columns_(o.columns_), index_(o.index_)
 {
@@ -245,7 +288,7 @@ ResultSet::ResultSet(const ResultSet& o) : columns_(o.columns_), index_(o.index_
     rows_.reserve(o.rows_.size());
     for (const Row& r : o.rows_) {
         Row& to = rows_.emplace_back(Row(cells_.get(), cells_->take(r.size()), uint32_t(r.size())));
-        std::copy(r.begin(), r.end(), to.data_);
+        std::uninitialized_copy(r.begin(), r.end(), to.data_);
         to.size_ = uint32_t(r.size());
     }
 }
@@ -266,14 +309,19 @@ void ResultSet::insertRow(int r, std::vector<Value> row)
 {
     if (!cells_) cells_ = std::make_unique<Cells>();
     Row made(cells_.get(), cells_->take(row.size()), uint32_t(row.size()));
-    std::move(row.begin(), row.end(), made.data_);
+    std::uninitialized_move(row.begin(), row.end(), made.data_);
     made.size_ = uint32_t(row.size());
-    rows_.insert(rows_.begin() + r, std::move(made));
+    try {
+        rows_.insert(rows_.begin() + r, std::move(made));
+    } catch (...) {
+        made.clear();
+        throw;
+    }
 }
 
 void ResultSet::removeRow(int r)
 {
-    for (Value& v : rows_[size_t(r)]) v = Value();
+    rows_.at(size_t(r)).clear();
     rows_.erase(rows_.begin() + r);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -100,7 +101,9 @@ struct Column {
 // to case, or by position. The cells of all rows sit in a few large blocks,
 // so that making a row allocates nothing and freeing a result frees a few
 // blocks; a cell stays where it is until its row is removed or given more
-// cells than it has room for.
+// cells than it has room for. A row's room past its last cell holds no
+// value: a cell is made in place when it is added, as a copy or a move of
+// the value given, and unmade when it is taken off or the set is freed.
 class ResultSet {
     class Cells;
 
@@ -131,8 +134,9 @@ public:
         Value& back() { return data_[size_ - 1]; }
         const Value& front() const { return data_[0]; }
         const Value& back() const { return data_[size_ - 1]; }
-        void push_back(const Value& v) { *grown() = v; }
-        void pop_back() { data_[--size_] = Value(); }
+        void push_back(const Value& v) { emplace_back(v); }
+        void push_back(Value&& v) { emplace_back(std::move(v)); }
+        void pop_back() { data_[--size_].~Value(); }
         // Appends [first, last): `at` is end().
         template <typename It>
         void insert([[maybe_unused]] const Value* at, It first, It last)
@@ -144,12 +148,19 @@ public:
             while (size_ > n) pop_back();
             while (size_ < n) push_back(v);
         }
-        void push_back(Value&& v) { *grown() = std::move(v); }
+        // The new last cell, made from `a` (which may be one of the row's
+        // own cells: when the row must move, the value is made first).
         template <typename... A>
         Value& emplace_back(A&&... a)
         {
-            Value* c = grown();
-            *c = Value(std::forward<A>(a)...);
+            Value* c;
+            if (size_ < room_) {
+                c = new (data_ + size_) Value(std::forward<A>(a)...);
+            } else {
+                Value made(std::forward<A>(a)...);
+                c = new (grown()) Value(std::move(made));
+            }
+            ++size_;
             return *c;
         }
         operator std::vector<Value>() const& { return std::vector<Value>(begin(), end()); }
@@ -161,7 +172,8 @@ public:
     private:
         friend class ResultSet;
         Row(Cells* cells, Value* data, uint32_t room) : cells_(cells), data_(data), room_(room) {}
-        Value* grown();  // the new last cell
+        Value* grown();  // more room, the cells moved into it if they must: where the next cell goes
+        void clear();    // every cell unmade
         [[noreturn]] static Value& outOfRange();
         Cells* cells_;
         Value* data_;
@@ -199,6 +211,7 @@ public:
     void reserve(size_t n);
 
 private:
+    void clearRows();  // every row's cells unmade, and the rows gone
     std::vector<Column> columns_;
     QHash<QString, int> index_;  // lower-case name -> column
     std::unique_ptr<Cells> cells_;  // where the rows' cells are (its place stays when the set moves)

@@ -7,6 +7,8 @@
 
 #include "analyses/GoodsAnalyses.h"
 
+#include <algorithm>
+
 using namespace GoodsAnalyses;
 
 namespace {
@@ -258,6 +260,66 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsEachTimeAsItIsStored)
         EXPECT_EQ(rs.at(r, "jhrq").toString(), u(want[r][1])) << r;
         EXPECT_EQ(rs.at(r, "xsrq").toString(), u(want[r][2])) << r;
     }
+}
+
+// Codes and supplier names of every length class, alike but for their
+// first or last byte, and goods whose lines come between or without a stock
+// row: each line goes to its own goods and its own supplier.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseTellsApartNamesAlikeButForOneByte)
+{
+    const char* const names[] = {"x", "y", "ab", "ac", "abcde1", "abcde2", "1abcde", "2abcde", "供货商1", "供货商2",
+                                 "1供货商", "2供货商", "供货商10号商", "供货商10号商号", "供货商10号商号1", "供货商10号商号2"};
+    const char* const goods[] = {"P1", "P2", "P000001", "P000002", "Q000001", "P00000000001", "P00000000002"};
+    // Q000001 has no stock row; lines of each goods name every supplier, in turn.
+    for (const char* g : goods)
+        for (const char* n : names) lines({{"RK", 2, g, "1", "5", "2024-03-01 10:00:00", n}});
+    for (const char* g : goods)
+        if (g[0] != 'Q') {
+            if (db->scalar("select count(*) from PartBasic where P_ID = :v0", {u(g)}).toInt() == 0)
+                db->execute("insert into PartBasic(P_ID,P_Name,P_Type,P_Unit) values(:v0,:v0,'T','个')", {u(g)});
+            stock(g, "1");
+        }
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+    QStringList got, want;
+    for (int r = 0; r < rs.rowCount(); ++r) got << rs.at(r, "p_id").toString() + QLatin1Char('/') + rs.at(r, "dwname").toString();
+    // Both in code order (bytes, with no capitals among the names).
+    const auto inOrder = [](QStringList l) {
+        std::sort(l.begin(), l.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        return l;
+    };
+    QStringList held, suppliers;
+    for (const char* g : goods)
+        if (g[0] != 'Q') held << u(g);
+    for (const char* n : names) suppliers << u(n);
+    for (const QString& g : inOrder(held))
+        for (const QString& n : inOrder(suppliers)) want << g + QLatin1Char('/') + n;
+    EXPECT_EQ(got, want);
+}
+
+// The listed times are texts of their own: one kept past its list, or
+// changed, leaves the others as they were.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseTimesOutliveTheirListAndChangeAlone)
+{
+    lines({{"RK1", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK2", 2, "P000001", "5", "5", "2024-03-02 11:00:00", "供货商2"},
+           {"RK3", 2, "P000001", "5", "5", "2024-03-03 12:00:00", "供货商3"}});
+    stock("P000001", "1");
+    QString first, kept;
+    {
+        const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+        ASSERT_EQ(rs.rowCount(), 3);
+        first = rs.at(0, "jhrq").toString();
+        first += u("·改");
+        first[0] = QLatin1Char('X');
+        EXPECT_EQ(rs.at(0, "jhrq").toString(), u("2024-03-01 10:00:00"));
+        EXPECT_EQ(rs.at(1, "jhrq").toString(), u("2024-03-02 11:00:00"));
+        kept = rs.at(2, "jhrq").toString();
+    }
+    EXPECT_EQ(first, u("X024-03-01 10:00:00·改"));
+    EXPECT_EQ(kept, u("2024-03-03 12:00:00"));
+    EXPECT_EQ(kept.utf16()[kept.size()], 0);
+    kept.append(QLatin1Char('!'));  // the only holder now: in place, alone
+    EXPECT_EQ(kept, u("2024-03-03 12:00:00!"));
 }
 
 TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseCountsDaysAcrossMonthsYearsAndLeapDays)

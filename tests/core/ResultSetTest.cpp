@@ -77,4 +77,43 @@ TEST(ResultSet, CopiesAndTakenRowsAreTheirOwn)
     EXPECT_EQ(ResultSet().rowCount(), 0);
 }
 
+// Every cell let go of its value when it is taken off, moved, replaced or
+// freed with its set: a shared text is held by no one else at the end.
+TEST(ResultSet, CellsLetGoOfTheirValuesWhenTakenOffMovedOrFreed)
+{
+    const QString s = QString::number(1234567) + QStringLiteral("号");
+    ASSERT_TRUE(s.isDetached());
+    {
+        ResultSet rs({Column::of("a"), Column::of("b")});
+        rs.newRow();
+        rs.newRow().push_back(Value(s));
+        rs.row(0).push_back(Value(s));
+        rs.row(0).push_back(Value(1));
+        // Its own cell added as the row moves to more room (the next row
+        // stands right after it).
+        rs.row(0).push_back(rs.row(0)[0]);
+        EXPECT_EQ(rs.row(0).back().toString(), s);
+        for (int i = 0; i < 6; ++i) rs.row(0).push_back(Value(s));
+        EXPECT_EQ(texts(rs).value(1), s);
+        rs.row(0).resize(1);
+        rs.row(1) = std::vector<Value>{Value(2)};
+        rs.row(0) = std::vector<Value>(12, Value(3));
+        EXPECT_TRUE(s.isDetached());
+
+        rs.insertRow(0, {Value(s)});
+        ResultSet copy = rs;
+        ResultSet other({Column::of("a")});
+        other.addRow({Value(s)});
+        other = std::move(copy);
+        rs.removeRow(0);
+        EXPECT_FALSE(s.isDetached());  // the copy's row, now the other's
+        EXPECT_EQ(other.at(0, 0).toString(), s);
+        other = ResultSet();
+        EXPECT_TRUE(s.isDetached());
+        rs.addRow({Value(s), Value(s)});
+        rs.row(0).pop_back();
+    }
+    EXPECT_TRUE(s.isDetached());
+}
+
 }  // namespace
