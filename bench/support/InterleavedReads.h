@@ -2,9 +2,11 @@
 // A period figure measured in turns with its baselines: each round runs the
 // view once and then each raw form once (the order swapped every other
 // round, so that neither side always comes to pages the other has just
-// read), and each side is its best over the rounds. A short figure (a
-// month's few tens of milliseconds) swings with the load of the machine
-// from one run to the next, so it gets more rounds, the same on both sides.
+// read), and each side is its best over the rounds. A figure swings with
+// the load of the machine from one run to the next, a short one (a month's
+// few milliseconds to tens of milliseconds) the most, so every figure gets
+// at least five rounds and a short one fifteen or more (until the view has
+// run for 300 ms, at most forty), the same on both sides.
 
 #include "PeriodReads.h"
 
@@ -32,11 +34,9 @@ inline std::vector<RawSide> sidesOf(const std::vector<RawForm>& forms)
 // The figure of `view` against the cheapest of `sides` (each printed when
 // there are several); with `old`, the baseline as it stood before it was
 // corrected is printed beside (baseline_old_ms, ratio_old). The rounds are
-// the benchmark's iterations, and at least `shortRounds` when the view's
-// best is under `shortMs`.
+// the benchmark's iterations and as many more as the figure needs (above).
 inline void interleavedBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
-                             const std::function<int()>& view, const std::vector<RawSide>& sides, const RawPeriodRead& old = {},
-                             int shortRounds = 15, double shortMs = 100)
+                             const std::function<int()>& view, const std::vector<RawSide>& sides, const RawPeriodRead& old = {})
 {
     state.SetLabel(QStringLiteral("%1, %2 days").arg(label).arg(from.daysTo(to) + 1).toStdString());
     const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -65,7 +65,12 @@ inline void interleavedBench(benchmark::State& state, DbConnection& db, const QS
         ++rounds;
     };
     for (auto _ : state) round();
-    while (ours < shortMs && rounds < shortRounds) round();
+    const auto more = [&] {
+        if (rounds < 5) return true;
+        if (ours >= 100) return false;
+        return rounds < 15 || (oursSum < 300 && rounds < 40);
+    };
+    while (more()) round();
 
     double best = 1e18;
     for (size_t i = 0; i < sides.size(); ++i) {
