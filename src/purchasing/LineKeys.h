@@ -20,6 +20,102 @@
 #include <string_view>
 #include <vector>
 
+// Byte strings numbered 0, 1, 2 ... in the order they were first put in,
+// each with a number of the caller's, looked up once a line: a table of
+// 8-byte slots (a hash and a key's number) at most three quarters full, and
+// the keys apart from it, 16 bytes each with a short key's bytes in place.
+// A year's 20,000 goods codes take about 570 KB and stay in the
+// second-level cache, where ByteKeys' 32-byte slots, half used, take 2 MB;
+// a look-up reads one slot and one key.
+class CompactKeys {
+public:
+    size_t size() const { return keys_.size(); }
+    // The caller's number of key `n` (0 until set).
+    uint32_t& value(int n) { return keys_[size_t(n)].value; }
+    uint32_t value(int n) const { return keys_[size_t(n)].value; }
+
+    // The number of `key`, or -1.
+    int find(QByteArrayView key) const
+    {
+        if (slots_.empty()) return -1;
+        const uint64_t h = hashOf(key);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const uint64_t s = slots_[i];
+            if (s == 0) return -1;
+            if (s >> 32 == h && same(keys_[uint32_t(s) - 1], key)) return int(uint32_t(s) - 1);
+        }
+    }
+
+    // The number of `key`, given the next one when it is new (`added` then
+    // set to true).
+    int insert(QByteArrayView key, bool* added)
+    {
+        if ((keys_.size() + 1) * 4 > slots_.size() * 3) grow();
+        const uint64_t h = hashOf(key);
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const uint64_t s = slots_[i];
+            if (s == 0) break;
+            if (s >> 32 == h && same(keys_[uint32_t(s) - 1], key)) {
+                *added = false;
+                return int(uint32_t(s) - 1);
+            }
+        }
+        const uint32_t n = uint32_t(keys_.size());
+        slots_[i] = h << 32 | (uint64_t(n) + 1);
+        Key& k = keys_.emplace_back();
+        k.size = uint32_t(key.size());
+        if (k.size <= kInline) {
+            if (k.size > 0) std::memcpy(k.bytes, key.data(), k.size);
+        } else {
+            const uint64_t at = long_.size();
+            std::memcpy(k.bytes, &at, sizeof at);
+            long_.append(key.data(), size_t(key.size()));
+        }
+        *added = true;
+        return int(n);
+    }
+
+private:
+    static constexpr uint32_t kInline = 8;
+    struct Key {
+        uint32_t value = 0;
+        uint32_t size = 0;
+        char bytes[kInline];  // the key, or where it starts in long_
+    };
+    static uint64_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
+    bool same(const Key& k, QByteArrayView key) const
+    {
+        if (k.size != uint32_t(key.size())) return false;
+        if (k.size == 0) return true;
+        const char* p = k.bytes;
+        if (k.size > kInline) {
+            uint64_t at = 0;
+            std::memcpy(&at, k.bytes, sizeof at);
+            p = long_.data() + at;
+        }
+        return std::memcmp(p, key.data(), k.size) == 0;
+    }
+    void grow()
+    {
+        const size_t size = std::max<size_t>(64, slots_.size() * 2);
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+        for (const uint64_t s : old)
+            if (s != 0) {
+                size_t i = (s >> 32) & mask_;
+                while (slots_[i] != 0) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+
+    std::vector<uint64_t> slots_;  // hash << 32 | number + 1; 0 is empty
+    size_t mask_ = 0;
+    std::vector<Key> keys_;  // by number
+    std::string long_;       // the keys longer than a Key holds
+};
+
 class LineKeys {
 public:
     // A null gets a key of its own, sorted first; `null` is asked only of
@@ -47,7 +143,7 @@ public:
         scratch_.clear();
         appendNocase(scratch_, bytes);
         const int k = folded_.find(scratch_);
-        return k < 0 ? kNone : keyOfFolded_[size_t(k)];
+        return k < 0 ? kNone : folded_.value(k);
     }
 
     // Keys only compared, never shown: their texts are not made (text()
@@ -113,7 +209,7 @@ private:
     {
         bool added = false;
         const int n = spellings_.insert(bytes, &added);
-        if (!added) return keyOf_[size_t(n)];
+        if (!added) return spellings_.value(n);
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
         scratch_.clear();
@@ -121,21 +217,17 @@ private:
         bool newText = false;
         const int t = folded_.insert(scratch_, &newText);
         if (newText) {
-            keyOfFolded_.push_back(uint32_t(texts_.size()));
+            folded_.value(t) = uint32_t(texts_.size());
             foldedAt_.push_back(uint32_t(foldedBytes_.size()));
             foldedBytes_ += scratch_;
             if (makeTexts_) texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
             else texts_.emplace_back();
         }
-        const uint32_t k = keyOfFolded_[size_t(t)];
-        keyOf_.push_back(k);
-        return k;
+        return spellings_.value(n) = folded_.value(t);
     }
 
-    ByteKeys spellings_;            // each spelling read
-    std::vector<uint32_t> keyOf_;   // by spelling
-    ByteKeys folded_;                     // each text as the database compares it
-    std::vector<uint32_t> keyOfFolded_;   // by folded text
+    CompactKeys spellings_;  // each spelling read, with its key
+    CompactKeys folded_;     // each text as the database compares it, with its key
     mutable std::string scratch_;
     // A key's folded text (empty for the null key), its bytes in one string.
     std::string_view foldedText(uint32_t k) const
