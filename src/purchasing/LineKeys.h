@@ -20,100 +20,96 @@
 #include <string_view>
 #include <vector>
 
-// Byte strings numbered 0, 1, 2 ... in the order they were first put in,
-// each with a number of the caller's, looked up once a line: a table of
-// 8-byte slots (a hash and a key's number) at most three quarters full, and
-// the keys apart from it, 16 bytes each with a short key's bytes in place.
-// A year's 20,000 goods codes take about 570 KB and stay in the
-// second-level cache, where ByteKeys' 32-byte slots, half used, take 2 MB;
-// a look-up reads one slot and one key.
+// Byte strings, each with a number of the caller's, looked up once a line:
+// open addressing in one table of 16-byte slots (part of the hash with the
+// key's size, the number and a key of up to eight bytes in place) at most
+// three quarters full. A year's 20,000 goods codes take 512 KB and stay in
+// the second-level cache, where ByteKeys' 32-byte slots, half used, take
+// 2 MB; a look-up of a short key reads one slot.
 class CompactKeys {
 public:
-    size_t size() const { return keys_.size(); }
-    // The caller's number of key `n` (0 until set).
-    uint32_t& value(int n) { return keys_[size_t(n)].value; }
-    uint32_t value(int n) const { return keys_[size_t(n)].value; }
+    size_t size() const { return count_; }
 
-    // The number of `key`, or -1.
-    int find(QByteArrayView key) const
+    // The number given with `key`, or null when it was never put in.
+    const uint32_t* find(QByteArrayView key) const
     {
-        if (slots_.empty()) return -1;
-        const uint64_t h = hashOf(key);
-        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const uint64_t s = slots_[i];
-            if (s == 0) return -1;
-            if (s >> 32 == h && same(keys_[uint32_t(s) - 1], key)) return int(uint32_t(s) - 1);
+        if (slots_.empty()) return nullptr;
+        const uint32_t m = metaOf(key);
+        for (size_t i = m >> 8 & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.meta == 0) return nullptr;
+            if (s.meta == m && same(s, key)) return &s.value;
         }
     }
 
-    // The number of `key`, given the next one when it is new (`added` then
-    // set to true).
-    int insert(QByteArrayView key, bool* added)
+    // The number given with `key`; a new key is put in with 0 and `added`
+    // set to true, and its number is then the caller's to set.
+    uint32_t& insert(QByteArrayView key, bool* added)
     {
-        if ((keys_.size() + 1) * 4 > slots_.size() * 3) grow();
-        const uint64_t h = hashOf(key);
-        size_t i = h & mask_;
+        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+        const uint32_t m = metaOf(key);
+        size_t i = m >> 8 & mask_;
         for (;; i = (i + 1) & mask_) {
-            const uint64_t s = slots_[i];
-            if (s == 0) break;
-            if (s >> 32 == h && same(keys_[uint32_t(s) - 1], key)) {
+            Slot& s = slots_[i];
+            if (s.meta == 0) break;
+            if (s.meta == m && same(s, key)) {
                 *added = false;
-                return int(uint32_t(s) - 1);
+                return s.value;
             }
         }
-        const uint32_t n = uint32_t(keys_.size());
-        slots_[i] = h << 32 | (uint64_t(n) + 1);
-        Key& k = keys_.emplace_back();
-        k.size = uint32_t(key.size());
-        if (k.size <= kInline) {
-            if (k.size > 0) std::memcpy(k.bytes, key.data(), k.size);
+        Slot& s = slots_[i];
+        s.meta = m;
+        s.value = 0;
+        const uint32_t size = uint32_t(key.size());
+        if (size <= kInline) {
+            if (size > 0) std::memcpy(s.bytes, key.data(), size);
         } else {
-            const uint64_t at = long_.size();
-            std::memcpy(k.bytes, &at, sizeof at);
-            long_.append(key.data(), size_t(key.size()));
+            const uint32_t place[2] = {uint32_t(long_.size()), size};
+            std::memcpy(s.bytes, place, sizeof place);
+            long_.append(key.data(), size_t(size));
         }
+        ++count_;
         *added = true;
-        return int(n);
+        return s.value;
     }
 
 private:
     static constexpr uint32_t kInline = 8;
-    struct Key {
+    struct Slot {
+        uint32_t meta = 0;  // 0: empty; else the hash's upper 24 bits, and 1 + the size in place or kLong
         uint32_t value = 0;
-        uint32_t size = 0;
-        char bytes[kInline];  // the key, or where it starts in long_
+        char bytes[kInline] = {};  // the key, or where it starts in long_ and its size
     };
-    static uint64_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
-    bool same(const Key& k, QByteArrayView key) const
+    static constexpr uint32_t kLong = kInline + 2;
+    static uint32_t metaOf(QByteArrayView k)
     {
-        if (k.size != uint32_t(key.size())) return false;
-        if (k.size == 0) return true;
-        const char* p = k.bytes;
-        if (k.size > kInline) {
-            uint64_t at = 0;
-            std::memcpy(&at, k.bytes, sizeof at);
-            p = long_.data() + at;
-        }
-        return std::memcmp(p, key.data(), k.size) == 0;
+        const uint32_t h = uint32_t(qHashBits(k.data(), size_t(k.size())));
+        return (h & 0xFFFFFF00u) | (size_t(k.size()) <= kInline ? uint32_t(k.size()) + 1 : kLong);
+    }
+    bool same(const Slot& s, QByteArrayView key) const
+    {
+        if ((s.meta & 0xFF) != kLong) return key.isEmpty() || std::memcmp(s.bytes, key.data(), size_t(key.size())) == 0;
+        uint32_t place[2];
+        std::memcpy(place, s.bytes, sizeof place);
+        return place[1] == uint32_t(key.size()) && std::memcmp(long_.data() + place[0], key.data(), size_t(key.size())) == 0;
     }
     void grow()
     {
         const size_t size = std::max<size_t>(64, slots_.size() * 2);
-        std::vector<uint64_t> old = std::move(slots_);
-        slots_.assign(size, 0);
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(size, Slot());
         mask_ = size - 1;
-        for (const uint64_t s : old)
-            if (s != 0) {
-                size_t i = (s >> 32) & mask_;
-                while (slots_[i] != 0) i = (i + 1) & mask_;
+        for (const Slot& s : old)
+            if (s.meta != 0) {
+                size_t i = s.meta >> 8 & mask_;
+                while (slots_[i].meta != 0) i = (i + 1) & mask_;
                 slots_[i] = s;
             }
     }
 
-    std::vector<uint64_t> slots_;  // hash << 32 | number + 1; 0 is empty
-    size_t mask_ = 0;
-    std::vector<Key> keys_;  // by number
-    std::string long_;       // the keys longer than a Key holds
+    std::vector<Slot> slots_;  // a power of two
+    size_t mask_ = 0, count_ = 0;
+    std::string long_;  // the keys longer than a slot holds
 };
 
 class LineKeys {
@@ -142,8 +138,8 @@ public:
         // text's), where most texts looked up were never read.
         scratch_.clear();
         appendNocase(scratch_, bytes);
-        const int k = folded_.find(scratch_);
-        return k < 0 ? kNone : folded_.value(k);
+        const uint32_t* k = folded_.find(scratch_);
+        return k ? *k : kNone;
     }
 
     // Keys only compared, never shown: their texts are not made (text()
@@ -208,22 +204,22 @@ private:
     uint32_t spellingKey(QByteArrayView bytes)
     {
         bool added = false;
-        const int n = spellings_.insert(bytes, &added);
-        if (!added) return spellings_.value(n);
+        uint32_t& key = spellings_.insert(bytes, &added);
+        if (!added) return key;
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
         scratch_.clear();
         appendNocase(scratch_, bytes);
         bool newText = false;
-        const int t = folded_.insert(scratch_, &newText);
+        uint32_t& folded = folded_.insert(scratch_, &newText);
         if (newText) {
-            folded_.value(t) = uint32_t(texts_.size());
+            folded = uint32_t(texts_.size());
             foldedAt_.push_back(uint32_t(foldedBytes_.size()));
             foldedBytes_ += scratch_;
             if (makeTexts_) texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
             else texts_.emplace_back();
         }
-        return spellings_.value(n) = folded_.value(t);
+        return key = folded;
     }
 
     CompactKeys spellings_;  // each spelling read, with its key

@@ -157,7 +157,10 @@ public:
         db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
             const uint32_t k = codes.find(c.utf8(0));
             if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
-            if (!texts) texts.emplace(c.columnCount());
+            if (!texts) {
+                texts.emplace(c.columnCount());
+                cells_.reserve(codes.size() * size_t(c.columnCount() - 1));
+            }
             rowOf_[k] = int(goods_++);
             for (int i = 1; i < c.columnCount(); ++i) cells_.push_back(cell(c, i, *texts));
             width_ = size_t(c.columnCount() - 1);
@@ -177,7 +180,10 @@ public:
                        if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
                        const int category = categories.find(c.utf8(1), c.isNull(1));
                        if (category < 0) return;  // as the join leaves it out
-                       if (!texts) texts.emplace(c.columnCount());
+                       if (!texts) {
+                           texts.emplace(c.columnCount());
+                           cells_.reserve(codes.size() * size_t(c.columnCount() - 1 + (categoryCode ? 1 : 0)));
+                       }
                        rowOf_[k] = int(goods_++);
                        for (int i = 2; i < c.columnCount(); ++i) cells_.push_back(cell(c, i, *texts));
                        cells_.push_back(categories.name(category));
