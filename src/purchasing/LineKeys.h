@@ -20,98 +20,6 @@
 #include <string_view>
 #include <vector>
 
-// Byte strings, each with a number of the caller's, looked up once a line:
-// open addressing in one table of 16-byte slots (part of the hash with the
-// key's size, the number and a key of up to eight bytes in place) at most
-// three quarters full. A year's 20,000 goods codes take 512 KB and stay in
-// the second-level cache, where ByteKeys' 32-byte slots, half used, take
-// 2 MB; a look-up of a short key reads one slot.
-class CompactKeys {
-public:
-    size_t size() const { return count_; }
-
-    // The number given with `key`, or null when it was never put in.
-    const uint32_t* find(QByteArrayView key) const
-    {
-        if (slots_.empty()) return nullptr;
-        const uint32_t m = metaOf(key);
-        for (size_t i = m >> 8 & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.meta == 0) return nullptr;
-            if (s.meta == m && same(s, key)) return &s.value;
-        }
-    }
-
-    // The number given with `key`; a new key is put in with 0 and `added`
-    // set to true, and its number is then the caller's to set.
-    uint32_t& insert(QByteArrayView key, bool* added)
-    {
-        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-        const uint32_t m = metaOf(key);
-        size_t i = m >> 8 & mask_;
-        for (;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.meta == 0) break;
-            if (s.meta == m && same(s, key)) {
-                *added = false;
-                return s.value;
-            }
-        }
-        Slot& s = slots_[i];
-        s.meta = m;
-        s.value = 0;
-        const uint32_t size = uint32_t(key.size());
-        if (size <= kInline) {
-            if (size > 0) std::memcpy(s.bytes, key.data(), size);
-        } else {
-            const uint32_t place[2] = {uint32_t(long_.size()), size};
-            std::memcpy(s.bytes, place, sizeof place);
-            long_.append(key.data(), size_t(size));
-        }
-        ++count_;
-        *added = true;
-        return s.value;
-    }
-
-private:
-    static constexpr uint32_t kInline = 8;
-    struct Slot {
-        uint32_t meta = 0;  // 0: empty; else the hash's upper 24 bits, and 1 + the size in place or kLong
-        uint32_t value = 0;
-        char bytes[kInline] = {};  // the key, or where it starts in long_ and its size
-    };
-    static constexpr uint32_t kLong = kInline + 2;
-    static uint32_t metaOf(QByteArrayView k)
-    {
-        const uint32_t h = uint32_t(qHashBits(k.data(), size_t(k.size())));
-        return (h & 0xFFFFFF00u) | (size_t(k.size()) <= kInline ? uint32_t(k.size()) + 1 : kLong);
-    }
-    bool same(const Slot& s, QByteArrayView key) const
-    {
-        if ((s.meta & 0xFF) != kLong) return key.isEmpty() || std::memcmp(s.bytes, key.data(), size_t(key.size())) == 0;
-        uint32_t place[2];
-        std::memcpy(place, s.bytes, sizeof place);
-        return place[1] == uint32_t(key.size()) && std::memcmp(long_.data() + place[0], key.data(), size_t(key.size())) == 0;
-    }
-    void grow()
-    {
-        const size_t size = std::max<size_t>(64, slots_.size() * 2);
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(size, Slot());
-        mask_ = size - 1;
-        for (const Slot& s : old)
-            if (s.meta != 0) {
-                size_t i = s.meta >> 8 & mask_;
-                while (slots_[i].meta != 0) i = (i + 1) & mask_;
-                slots_[i] = s;
-            }
-    }
-
-    std::vector<Slot> slots_;  // a power of two
-    size_t mask_ = 0, count_ = 0;
-    std::string long_;  // the keys longer than a slot holds
-};
-
 class LineKeys {
 public:
     // A null gets a key of its own, sorted first; `null` is asked only of
@@ -138,8 +46,8 @@ public:
         // text's), where most texts looked up were never read.
         scratch_.clear();
         appendNocase(scratch_, bytes);
-        const uint32_t* k = folded_.find(scratch_);
-        return k ? *k : kNone;
+        const int k = folded_.find(scratch_);
+        return k < 0 ? kNone : keyOfFolded_[size_t(k)];
     }
 
     // Keys only compared, never shown: their texts are not made (text()
@@ -204,26 +112,30 @@ private:
     uint32_t spellingKey(QByteArrayView bytes)
     {
         bool added = false;
-        uint32_t& key = spellings_.insert(bytes, &added);
-        if (!added) return key;
+        const int n = spellings_.insert(bytes, &added);
+        if (!added) return keyOf_[size_t(n)];
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.
         scratch_.clear();
         appendNocase(scratch_, bytes);
         bool newText = false;
-        uint32_t& folded = folded_.insert(scratch_, &newText);
+        const int t = folded_.insert(scratch_, &newText);
         if (newText) {
-            folded = uint32_t(texts_.size());
+            keyOfFolded_.push_back(uint32_t(texts_.size()));
             foldedAt_.push_back(uint32_t(foldedBytes_.size()));
             foldedBytes_ += scratch_;
             if (makeTexts_) texts_.emplace_back(QString::fromUtf8(bytes.data(), bytes.size()));
             else texts_.emplace_back();
         }
-        return key = folded;
+        const uint32_t k = keyOfFolded_[size_t(t)];
+        keyOf_.push_back(k);
+        return k;
     }
 
-    CompactKeys spellings_;  // each spelling read, with its key
-    CompactKeys folded_;     // each text as the database compares it, with its key
+    ByteKeys spellings_;            // each spelling read
+    std::vector<uint32_t> keyOf_;   // by spelling
+    ByteKeys folded_;                     // each text as the database compares it
+    std::vector<uint32_t> keyOfFolded_;   // by folded text
     mutable std::string scratch_;
     // A key's folded text (empty for the null key), its bytes in one string.
     std::string_view foldedText(uint32_t k) const

@@ -8,8 +8,6 @@
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierPayment.h"
 
-#include <map>
-
 using namespace PurchaseAnalyses;
 
 namespace {
@@ -324,42 +322,6 @@ TEST(PurchaseLineKeys, RanksFollowTheTablesOrderPastEightBytes)
     EXPECT_EQ(bare.key(QByteArrayView("x"), false), 0u);
     EXPECT_TRUE(bare.text(0).isNull());
     EXPECT_EQ(bare.find("X"), 0u);
-}
-
-// Enough keys to grow the table several times, keys of up to eight bytes
-// held in place and longer ones apart, keys that differ only past their
-// first eight bytes or in length: each keeps the number given with it, and
-// keys never put in are not found.
-TEST(PurchaseLineKeys, CompactKeysKeepEveryKeyAcrossGrowth)
-{
-    CompactKeys k;
-    const auto keyOf = [](int i) {
-        QByteArray b = "P" + QByteArray::number(i).rightJustified(6, '0');
-        if (i % 3 == 1) b += "-" + QByteArray::number(i % 7);  // nine or ten bytes
-        if (i % 3 == 2) b = b.left(1 + i % 8);                  // up to seven, repeating
-        return b;
-    };
-    std::map<QByteArray, uint32_t> given;
-    for (int i = 0; i < 5000; ++i) {
-        const QByteArray key = keyOf(i);
-        bool added = false;
-        uint32_t& n = k.insert(key, &added);
-        EXPECT_EQ(added, !given.count(key)) << key.constData();
-        if (added) n = given[key] = uint32_t(i) + 1;
-        else EXPECT_EQ(n, given[key]) << key.constData();
-    }
-    bool added = false;
-    k.insert(QByteArrayView(""), &added) = 7;
-    EXPECT_TRUE(added);
-    EXPECT_EQ(k.size(), given.size() + 1);
-    for (const auto& [key, n] : given) {
-        const uint32_t* found = k.find(key);
-        ASSERT_TRUE(found) << key.constData();
-        EXPECT_EQ(*found, n) << key.constData();
-    }
-    ASSERT_TRUE(k.find(QByteArrayView("")));
-    EXPECT_EQ(*k.find(QByteArrayView("")), 7u);
-    for (const char* absent : {"P000001-", "P000001-2x", "P0000010", "Q", "P0000001-1", "P0000000"}) EXPECT_FALSE(k.find(absent)) << absent;
 }
 
 TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
