@@ -3,7 +3,7 @@
 // the least work the database does for the same lines (the raw API reading
 // the period's purchase movements).
 
-#include "PeriodReads.h"
+#include "InterleavedReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierAccounts.h"
@@ -20,8 +20,9 @@ PurchaseAnalyses::Filter periodOf(int64_t days)
     return f;
 }
 
-// Against the cheapest of the baseline's forms; `old`, where given, is the
-// baseline before it was corrected, printed beside.
+// Against the cheapest of the baseline's forms, measured in turns with
+// them; `old`, where given, is the baseline before it was corrected,
+// printed beside.
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
          const std::vector<RawForm>& forms, const Reads* old = nullptr)
 {
@@ -29,7 +30,7 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     const auto f = periodOf(state.range(0));
     RawPeriodRead before;
     if (old) before = [old](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, *old, a, b); };
-    cheapestFormBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, forms, before);
+    interleavedBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, sidesOf(forms), before);
 }
 void run(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseAnalyses::Filter&)>& view,
          const Reads& baseline)

@@ -3,7 +3,7 @@
 // least work the database does for the same rows (the raw API reading the
 // period's purchase headers or movement lines).
 
-#include "PeriodReads.h"
+#include "InterleavedReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseQuery.h"
 
@@ -18,7 +18,9 @@ void run(benchmark::State& state, const char* label, const std::function<int(DbC
     PurchaseQuery::Filter f;
     f.from = QDate(2021, 6, 1);
     f.to = f.from.addDays(int(state.range(0)) - 1);
-    periodBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, baseline, decode);
+    const QByteArray sql(baseline);
+    interleavedBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
+                     {{"raw", [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, sql, a, b, decode); }}});
 }
 
 // Each baseline reads what its view shows or adds up (a filter's column
@@ -63,8 +65,9 @@ const char* const kFlow =
     " where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
     " union all select P_ID, P_Name, null, null, null, null, null, null, null, null, null, null, null, null, null, null from PartBasic";
 
-// Against the cheaper of the joined and the apart forms, with the old
-// baseline (one select, texts as bytes) printed beside.
+// Against the cheaper of the joined and the apart forms, measured in turns
+// with them, with the old baseline (one select, texts as bytes) printed
+// beside.
 void runForms(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
               const Reads& joined, const Reads& apart, const char* old)
 {
@@ -73,9 +76,9 @@ void runForms(benchmark::State& state, const char* label, const std::function<in
     f.from = QDate(2021, 6, 1);
     f.to = f.from.addDays(int(state.range(0)) - 1);
     const QByteArray oldSql(old);
-    cheapestFormBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
-                      {{"joined", joined}, {"apart", apart}},
-                      [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, oldSql, a, b); });
+    interleavedBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); },
+                     sidesOf({{"joined", joined}, {"apart", apart}}),
+                     [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, oldSql, a, b); });
 }
 
 void BM_PurchaseQueryDocuments(benchmark::State& s)

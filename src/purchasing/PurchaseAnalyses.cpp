@@ -153,11 +153,16 @@ class SeenGoods {
 public:
     SeenGoods(DbConnection& db, const BoundQuery& q, const LineKeys& codes) : rowOf_(codes.size(), -1)
     {
+        std::optional<TextCells> texts;
         db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
             const uint32_t k = codes.find(c.utf8(0));
             if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
+            if (!texts) {
+                texts.emplace(c.columnCount());
+                cells_.reserve(codes.size() * size_t(c.columnCount() - 1));
+            }
             rowOf_[k] = int(goods_++);
-            for (int i = 1; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+            for (int i = 1; i < c.columnCount(); ++i) cells_.push_back(cell(c, i, *texts));
             width_ = size_t(c.columnCount() - 1);
         });
     }
@@ -168,14 +173,19 @@ public:
     SeenGoods(DbConnection& db, const QString& goodsColumns, bool categoryCode, const LineKeys& codes) : rowOf_(codes.size(), -1)
     {
         const CategoryRows categories(db);
+        std::optional<TextCells> texts;
         db.eachRow(QStringLiteral("select P_ID, P_Specifications") + goodsColumns + QStringLiteral(" from PartBasic"), {},
                    [&](const RowCursor& c) {
                        const uint32_t k = codes.find(c.utf8(0));
                        if (k == LineKeys::kNone || rowOf_[k] >= 0) return;
                        const int category = categories.find(c.utf8(1), c.isNull(1));
                        if (category < 0) return;  // as the join leaves it out
+                       if (!texts) {
+                           texts.emplace(c.columnCount());
+                           cells_.reserve(codes.size() * size_t(c.columnCount() - 1 + (categoryCode ? 1 : 0)));
+                       }
                        rowOf_[k] = int(goods_++);
-                       for (int i = 2; i < c.columnCount(); ++i) cells_.push_back(c.value(i));
+                       for (int i = 2; i < c.columnCount(); ++i) cells_.push_back(cell(c, i, *texts));
                        cells_.push_back(categories.name(category));
                        if (categoryCode) cells_.push_back(categories.code(category));
                        width_ = size_t(c.columnCount() - 1 + (categoryCode ? 1 : 0));
@@ -190,6 +200,14 @@ public:
     size_t width() const { return width_; }
 
 private:
+    // Equal texts of a column (units, kinds) share one string, so that the
+    // rows made from the goods touch few strings.
+    static Value cell(const RowCursor& c, int i, TextCells& texts)
+    {
+        if (!c.isText(i)) return c.value(i);
+        const QByteArrayView t = c.utf8(i);
+        return Value(texts.text(i, t.data(), t.size()));
+    }
     std::vector<int> rowOf_;
     std::vector<Value> cells_;  // a goods' cells side by side, goods after goods
     size_t goods_ = 0, width_ = 0;
@@ -647,8 +665,12 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
 
     // Sales and stock belong to the goods, added up for the goods bought.
     // The sale lines through their covering index (its condition word for word).
-    std::vector<LineSums> sold(bought);
-    std::vector<Money> cost(bought), inStock(bought), stockValue(bought);
+    // A goods' sums side by side: a line meets them in one place.
+    struct Sums {
+        LineSums sold;
+        Money cost, inStock, stockValue;
+    };
+    std::vector<Sums> of(bought);
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
@@ -656,8 +678,9 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         const QByteArrayView code = c.utf8(0);
         const uint32_t k = code.isEmpty() && c.isNull(0) ? LineKeys::kNone : codes.find(code);
         if (k >= bought) return;
-        sold[k].add(c, 1);
-        cost[k] += c.money(1) * c.money(4);
+        Sums& s = of[k];
+        s.sold.add(c, 1);
+        s.cost += c.money(1) * c.money(4);
     });
     // The stock rows' quantities and values (each row's product rounded as
     // the database's mmul rounds it; a null adds nothing), a goods' rows
@@ -673,8 +696,8 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         const uint32_t k = lastKey;
         if (k >= bought) return;
         const Money sl = c.money(1);
-        inStock[k] += sl;
-        stockValue[k] += sl * c.money(2);
+        of[k].inStock += sl;
+        of[k].stockValue += sl * c.money(2);
     });
     // Goods no longer on file are left out, as a join leaves them out.
     const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
@@ -702,7 +725,30 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
                    Column::of("xscb", true), Column::of("xslr", true), Column::of("kcsl", true), Column::of("kczje", true)});
     out.reserve(order.size());
+    // The rows take the goods' texts in code order within a supplier, so
+    // nearly every row meets texts (and sums) far from the last row's: the
+    // lines a few rows ahead are fetched into the cache while this one is
+    // made, in three steps (the line, then the goods' cells and sums, then
+    // the strings the cells share).
+    constexpr size_t kAhead = 8;
+    const auto lineAhead = [&](size_t at) -> const Group* { return at < order.size() ? &groups[order[at].second] : nullptr; };
+    const auto fetchText = [](const Value& v) {
+        if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
+    };
     for (size_t i = 0; i < order.size();) {
+        if (const Group* a = lineAhead(i + 3 * kAhead)) __builtin_prefetch(a);
+        if (const Group* a = lineAhead(i + 2 * kAhead)) {
+            const Value* g = goods.of(a->code);
+            __builtin_prefetch(g);
+            __builtin_prefetch(g + goods.width() - 1);
+            __builtin_prefetch(&codes.text(a->code));
+            __builtin_prefetch(&of[a->code]);
+        }
+        if (const Group* a = lineAhead(i + kAhead)) {
+            const Value* g = goods.of(a->code);
+            for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
+            fetchText(codes.text(a->code));
+        }
         const Group& first = groups[order[i].second];
         LineSums sums = first.sums;
         for (++i; i < order.size(); ++i) {
@@ -713,13 +759,14 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         }
         const uint32_t k = first.code;
         const Value* g = goods.of(k);
-        const Money xszje = sold[k].je, xscb = cost[k];
+        const Sums& s = of[k];
+        const Money xszje = s.sold.je, xscb = s.cost;
         auto& r = out.newRow();
         r.push_back(ids.text(first.id));
         r.push_back(names.text(first.name));
         r.push_back(codes.text(k));
         r.insert(r.end(), g, g + goods.width());
-        for (const Money m : {sums.sl, sums.je, sold[k].sl, xszje, xscb, xszje - xscb, inStock[k], stockValue[k]}) r.emplace_back(m);
+        for (const Money m : {sums.sl, sums.je, s.sold.sl, xszje, xscb, xszje - xscb, s.inStock, s.stockValue}) r.emplace_back(m);
     }
     return out;
 }
