@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QStringList>
 
 #include <iterator>
 
@@ -32,6 +33,9 @@ bool load(const char* soname, const char* const* names, void** addresses, int co
     return true;
 }
 
+namespace {
+
+// The folders the program's own modules are looked for in.
 QStringList moduleFolders()
 {
     QStringList out;
@@ -42,6 +46,8 @@ QStringList moduleFolders()
     return out;
 }
 
+// Opens the module `fileName` from the first of `folders` that holds it, as
+// `load` does; the reason names the module when none does.
 bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
                 QString* error)
 {
@@ -54,10 +60,7 @@ bool loadModule(const char* fileName, const QStringList& folders, const char* co
     return false;
 }
 
-QString moduleFailure(const char* what, const QString& reason)
-{
-    return QStringLiteral("无法加载%1组件：%2").arg(QString::fromUtf8(what), reason);
-}
+}  // namespace
 
 void* const* Module::functions(QString* error)
 {
@@ -66,7 +69,7 @@ void* const* Module::functions(QString* error)
     addresses_.assign(names_.size(), nullptr);
     QString reason;
     if (!loadModule(fileName_, moduleFolders(), names_.data(), addresses_.data(), int(names_.size()), &reason)) {
-        if (error) *error = moduleFailure(what_, reason);
+        if (error) *error = QStringLiteral("无法加载%1组件：%2").arg(QString::fromUtf8(what_), reason);
         return nullptr;
     }
     opened_ = true;

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <QStringList>
 
 #include <curl/curl.h>
 
@@ -27,31 +26,20 @@ namespace SystemLibrary {
 // be opened or a function is missing; the addresses are then left null.
 bool load(const char* soname, const char* const* names, void** addresses, int count, QString* error);
 
-// The folders the program's own modules (libqutovu_*.so) are looked for in:
-// the program's folder, then the build folder the program was built in.
-QStringList moduleFolders();
-
-// Opens the program's module `fileName` from the first of `folders` that
-// holds it, as `load` does; the reason names the module when none does.
-bool loadModule(const char* fileName, const QStringList& folders, const char* const* names, void** addresses, int count,
-                QString* error);
-
-// What a module that cannot be opened says: "无法加载" + what it serves
-// ("图表", "打印" ...) + "组件：" + the reason.
-QString moduleFailure(const char* what, const QString& reason);
-
-// The functions `names` of the program's module `fileName`, which serves
-// `what` (as moduleFailure names it), opened at the first call (from any
-// thread, in `moduleFolders()`) and kept for the life of the process; a
-// failed opening is tried again at the next call.
+// The functions `names` of the program's module `fileName` (libqutovu_*.so),
+// which serves `what` ("图表", "打印" ...), opened at the first call
+// (from any thread) and kept for the life of the process; a failed opening
+// is tried again at the next call. The module is looked for in the
+// program's folder, then in the build folder the program was built in.
 class Module {
 public:
     Module(const char* fileName, const char* what, std::initializer_list<const char*> names)
         : fileName_(fileName), what_(what), names_(names)
     {
     }
-    // The functions' addresses in the order of the names; null, with
-    // moduleFailure() in `error`, when the module cannot be opened.
+    // The functions' addresses in the order of the names; null when the
+    // module cannot be opened, with "无法加载" + what + "组件：" and the
+    // reason in `error`.
     void* const* functions(QString* error);
     bool opened() const { return opened_; }
 

@@ -9,8 +9,6 @@ namespace ChartModule {
 
 namespace {
 
-constexpr const char* kWhat = "图表";
-
 SystemLibrary::Module& shared()
 {
     static SystemLibrary::Module m(kFileName, kWhat, {kMakerName});
@@ -36,16 +34,6 @@ public:
 };
 
 }  // namespace
-
-Maker load(const QStringList& folders, QString* error)
-{
-    const char* const names[] = {kMakerName};
-    void* address = nullptr;
-    QString reason;
-    if (SystemLibrary::loadModule(kFileName, folders, names, &address, 1, &reason)) return reinterpret_cast<Maker>(address);
-    if (error) *error = SystemLibrary::moduleFailure(kWhat, reason);
-    return nullptr;
-}
 
 bool loaded() { return shared().opened(); }
 

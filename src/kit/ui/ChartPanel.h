@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -40,13 +39,11 @@ namespace ChartModule {
 
 // The module's file name.
 inline constexpr const char* kFileName = "libqutovu_charts.so";
+// What the module serves, as its failure names it ("无法加载图表组件：…").
+inline constexpr const char* kWhat = "图表";
 // The name of the panel maker the module exports.
 inline constexpr const char* kMakerName = "qutovuMakeChartPanel";
 using Maker = ChartPanel* (*)(const QString& title, QWidget* parent);
-// The module's panel maker from the first of `folders` (the program's own,
-// then the build's: SystemLibrary::moduleFolders) that holds it; null with
-// a readable reason in `error` when none does.
-Maker load(const QStringList& folders, QString* error);
 // Whether the module has been opened in this process.
 bool loaded();
 // The panel shown in a chart's place when the module cannot be opened.

@@ -1,3 +1,4 @@
+#include "core/SystemLibrary.h"
 #include "kit/ui/ChartPanel.h"
 
 #include <QBarSet>
@@ -70,10 +71,13 @@ TEST(ChartPanel, DrawsBarsLinesAndPiesAndARefillReplacesWhatWasShown)
 
 TEST(ChartPanel, AMissingModuleIsNamedInTheChartsPlace)
 {
+    // A module of the charts' kind whose file is in none of the folders.
+    SystemLibrary::Module missing("libqutovu_no_charts.so", ChartModule::kWhat, {ChartModule::kMakerName});
     QString error;
-    EXPECT_EQ(ChartModule::load({QStringLiteral("/nonexistent/folder")}, &error), nullptr);
+    EXPECT_EQ(missing.functions(&error), nullptr);
+    EXPECT_FALSE(missing.opened());
     EXPECT_TRUE(error.startsWith(QStringLiteral("无法加载图表组件"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QLatin1String(ChartModule::kFileName))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("libqutovu_no_charts.so"))) << error.toStdString();
     std::unique_ptr<ChartPanel> panel(ChartModule::makeMissingPanel(error, nullptr));
     panel->showBars({{QStringLiteral("甲"), 1, Qt::red}});
     auto* text = panel->findChild<QLabel*>(QStringLiteral("ChartMissing"));
