@@ -26,6 +26,27 @@ void appendNocase(Bytes& out, QByteArrayView t)
         if (const char c = out[i]; c >= 'A' && c <= 'Z') out[i] = char(c + ('a' - 'A'));
 }
 
+// Two codes as SQLite's NOCASE orders them: latin capitals as small
+// letters, the other bytes as they are, a prefix first.
+inline int compareNocase(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned x = uchar(a[i]), y = uchar(b[i]);
+        if (x == y) continue;
+        if (x - 'A' < 26u) x += 'a' - 'A';
+        if (y - 'A' < 26u) y += 'a' - 'A';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Whether two texts are equal as NOCASE compares them.
+inline bool sameNocase(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
+}
+
 class ByteKeys {
 public:
     size_t size() const { return count_; }

@@ -178,26 +178,6 @@ void appendUnitText(std::string& out, Money total, Money connec, QByteArrayView 
     out.append(unit.data(), size_t(unit.size()));
 }
 
-// Two codes as SQLite's NOCASE orders them: latin capitals as small
-// letters, the other bytes as they are, a prefix first.
-int compareNocase(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        unsigned x = uchar(a[i]), y = uchar(b[i]);
-        if (x == y) continue;
-        if (x - 'A' < 26u) x += 'a' - 'A';
-        if (y - 'A' < 26u) y += 'a' - 'A';
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool sameNocase(QByteArrayView a, QByteArrayView b)
-{
-    return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
-}
-
 // Codes kept one after another in one string.
 class CodeList {
 public:
