@@ -413,10 +413,9 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     // Read a row at a time: the cells are kept, not a result set of them.
     std::vector<std::array<Value, 6>> stock;
     KeyRows held;
-    // Their codes' bytes one after another (`codeEnds` ends each), as the
-    // lines spell them when they spell them alike.
-    QByteArray heldCodes;
-    std::vector<qsizetype> codeEnds;
+    // Their codes' bytes, as the lines spell them when they spell them
+    // alike.
+    ByteList heldCodes;
     db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
                  " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
                {}, [&](const RowCursor& c) {
@@ -424,13 +423,8 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
         const QString code = g[0].toString();
         held.add(code, stock.size() - 1);
-        heldCodes += code.toUtf8();
-        codeEnds.push_back(heldCodes.size());
+        heldCodes.add(code.toUtf8());
     });
-    const auto heldCode = [&](size_t r) {
-        const qsizetype from = r == 0 ? 0 : codeEnds[r - 1];
-        return QByteArrayView(heldCodes.constData() + from, codeEnds[r] - from);
-    };
 
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first
@@ -485,7 +479,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         const QByteArrayView code = line.utf8(0);
         if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
             const size_t next = at < goods.size() ? at + 1 : found;
-            at = next < goods.size() && sameBytes(code, heldCode(next)) ? next : codes.find(code);
+            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : codes.find(code);
             if (at < goods.size()) found = at + 1;
             keep(lastCode, code);
         }

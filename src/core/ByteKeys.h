@@ -47,6 +47,27 @@ inline bool sameNocase(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() && (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0 || compareNocase(a, b) == 0);
 }
 
+// Byte strings kept one after another in one string, numbered in the order
+// they were added (codes read in place, kept without a string each).
+class ByteList {
+public:
+    size_t size() const { return ends_.size(); }
+    void add(QByteArrayView bytes)
+    {
+        bytes_.append(bytes.data(), size_t(bytes.size()));
+        ends_.push_back(uint32_t(bytes_.size()));
+    }
+    QByteArrayView operator[](size_t i) const
+    {
+        const uint32_t from = i ? ends_[i - 1] : 0;
+        return QByteArrayView(bytes_.data() + from, qsizetype(ends_[i] - from));
+    }
+
+private:
+    std::string bytes_;
+    std::vector<uint32_t> ends_;  // where each one ends
+};
+
 class ByteKeys {
 public:
     size_t size() const { return count_; }

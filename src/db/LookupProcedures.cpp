@@ -178,26 +178,6 @@ void appendUnitText(std::string& out, Money total, Money connec, QByteArrayView 
     out.append(unit.data(), size_t(unit.size()));
 }
 
-// Codes kept one after another in one string.
-class CodeList {
-public:
-    size_t size() const { return ends_.size(); }
-    void add(QByteArrayView code)
-    {
-        bytes_.append(code.data(), size_t(code.size()));
-        ends_.push_back(uint32_t(bytes_.size()));
-    }
-    QByteArrayView operator[](size_t i) const
-    {
-        const uint32_t from = i ? ends_[i - 1] : 0;
-        return QByteArrayView(bytes_.data() + from, qsizetype(ends_[i] - from));
-    }
-
-private:
-    std::string bytes_;
-    std::vector<uint32_t> ends_;  // where each code ends
-};
-
 // The stock rows summed per goods code, the rows of a code together
 // however they spell it. Read in code order (as SQLite gives them) each
 // code's rows come one after another and the goods, asked for in code
@@ -262,7 +242,7 @@ private:
     }
 
     std::vector<Sum> sums_;       // one a run of rows of one code
-    CodeList codes_;              // each run's code as its first row spells it
+    ByteList codes_;              // each run's code as its first row spells it
     bool runsOrdered_ = true;     // the runs in code order
     bool goodsOrdered_ = true;    // the goods asked for so far in code order
     size_t next_ = 0;             // the first run a goods asked for next may be
@@ -342,7 +322,7 @@ DbOutcome p_S_Stock1(DbConnection& db, const Params& a)
     std::string unitSl;
     // Each row's code, to put the rows in code order when they came in
     // another.
-    CodeList rowCodes;
+    ByteList rowCodes;
     db.eachRow(sql, p, [&](const RowCursor& c) {
         const QByteArrayView code = c.utf8(0);
         if (code.isEmpty() && c.isNull(0)) return;  // a null code joins no stock row
