@@ -3,7 +3,7 @@
 // the least work the database does for the same lines (the raw API reading
 // the period's purchase movements).
 
-#include "InterleavedReads.h"
+#include "PeriodReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierAccounts.h"

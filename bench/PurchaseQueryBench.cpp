@@ -3,7 +3,7 @@
 // least work the database does for the same rows (the raw API reading the
 // period's purchase headers or movement lines).
 
-#include "InterleavedReads.h"
+#include "PeriodReads.h"
 #include "ShopHistory.h"
 #include "purchasing/PurchaseQuery.h"
 

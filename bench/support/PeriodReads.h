@@ -52,39 +52,22 @@ struct RawForm {
     Reads reads;
 };
 
-// The figure of `view` against the cheapest of `forms` (each printed);
-// with `old`, the baseline as it stood before it was corrected is printed
-// beside (baseline_old_ms, ratio_old). Each form is the best of three runs.
+// The forms of `reads` as raw sides.
+inline std::vector<RawSide> sidesOf(const std::vector<RawForm>& forms)
+{
+    std::vector<RawSide> out;
+    for (const RawForm& f : forms) {
+        const Reads reads = f.reads;
+        out.push_back({f.name, [reads](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, reads, a, b); }});
+    }
+    return out;
+}
+
+// The figure of `view` against the cheapest of `forms` (each printed when
+// there are several); with `old`, the baseline as it stood before it was
+// corrected is printed beside (baseline_old_ms, ratio_old).
 inline void cheapestFormBench(benchmark::State& state, DbConnection& db, const QString& label, const QDate& from, const QDate& to,
                               const std::function<int()>& view, const std::vector<RawForm>& forms, const RawPeriodRead& old = {})
 {
-    periodBench(state, db, label, from, to, view,
-                [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, forms.front().reads, a, b); });
-    const QByteArray a = from.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    const QByteArray b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    const auto bestOf = [&](const RawPeriodRead& read) {
-        double best = 1e18;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            benchmark::DoNotOptimize(read(db.handle(), a, b));
-            best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-        }
-        return best;
-    };
-    const double ours = state.counters["ours_ms"];
-    double base = state.counters["baseline_ms"];
-    if (forms.size() > 1) state.counters["baseline_" + forms.front().name + "_ms"] = base;
-    for (size_t i = 1; i < forms.size(); ++i) {
-        const double ms = bestOf([&](sqlite3* h, const QByteArray& x, const QByteArray& y) { return rawReads(h, forms[i].reads, x, y); });
-        state.counters["baseline_" + forms[i].name + "_ms"] = ms;
-        base = std::min(base, ms);
-    }
-    state.counters["baseline_ms"] = base;
-    state.counters["ratio"] = base > 0 ? ours / base : 0;
-    if (old) {
-        const double ms = bestOf(old);
-        state.counters["baseline_old_ms"] = ms;
-        state.counters["ratio_old"] = ms > 0 ? ours / ms : 0;
-    }
+    interleavedBench(state, db, label, from, to, view, sidesOf(forms), old);
 }
