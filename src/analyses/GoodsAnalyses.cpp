@@ -183,7 +183,17 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
-// before the times of that day.
+// before the times of that day. The digits go in as the fields they stand
+// for, each in bits of its own (the year in 14, the others in 7, as
+// 0..9999 and 0..99), which orders them as the digits do and gives the
+// fields back without a division.
+constexpr int kLengthBits = 5, kFieldBits = 7;
+qint64 packedTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second, qint64 length)
+{
+    return (((((year << kFieldBits | month) << kFieldBits | day) << kFieldBits | hour) << kFieldBits | minute) << kFieldBits | second)
+               << kLengthBits
+           | length;
+}
 qint64 timeKey(QByteArrayView t)
 {
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
@@ -215,29 +225,30 @@ qint64 timeKey(QByteArrayView t)
             && separator(16)) {
             const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
             const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
-            const qint64 year = at(x, 0) * 100 + at(x, 2);
-            return (((((year * 100 + at(x, 5)) * 100 + at(y, 0)) * 100 + at(y, 3)) * 100 + at(y, 6)) * 100 + at(z, 1)) * 32 + 19;
+            return packedTime(at(x, 0) * 100 + at(x, 2), at(x, 5), at(y, 0), at(y, 3), at(y, 6), at(z, 1), 19);
         }
     }
-    qint64 k = 0;
+    // The fourteen digits, padded: four of the year, two of each other field.
+    std::array<qint64, 6> field{};
     int digits = 0;
     qsizetype length = 0;  // in UTF-16 units, as the text's
     for (const char ch : t) {
         const auto b = uchar(ch);
         if ((b & 0xC0) != 0x80) length += b >= 0xF0 ? 2 : 1;
         if (digits == 14 || b < '0' || b > '9') continue;
-        k = k * 10 + (b - '0');
+        qint64& f = field[size_t(digits < 4 ? 0 : (digits - 2) / 2)];
+        f = f * 10 + (b - '0');
         ++digits;
     }
-    for (; digits < 14; ++digits) k *= 10;
-    return k * 32 + std::min<qsizetype>(length, 31);
+    for (; digits < 14; ++digits) field[size_t(digits < 4 ? 0 : (digits - 2) / 2)] *= 10;
+    return packedTime(field[0], field[1], field[2], field[3], field[4], field[5], std::min<qsizetype>(length, 31));
 }
 Moment moment(qint64 key)
 {
-    qint64 k = key / 32;
-    const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
-    k /= 1000000;
-    const int y = int(k / 10000), m = int(k / 100 % 100), d = int(k % 100);
+    constexpr qint64 kField = (1 << kFieldBits) - 1;
+    const qint64 k = key >> kLengthBits;
+    const int second = int(k & kField), minute = int(k >> kFieldBits & kField), hour = int(k >> 2 * kFieldBits & kField);
+    const int d = int(k >> 3 * kFieldBits & kField), m = int(k >> 4 * kFieldBits & kField), y = int(k >> 5 * kFieldBits);
     // A real day of the proleptic Gregorian calendar, as QDate::isValid
     // judges one (there is no year 0).
     static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -328,6 +339,13 @@ public:
         if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
         return Value(texts.text(short_, size_));
     }
+    // Whether it holds what set(t, null) would put.
+    bool same(QByteArrayView t, bool null, const std::vector<QByteArray>& aside) const
+    {
+        if (null != null_) return false;
+        if (size_ < 0) return aside[size_t(longer_)] == t;
+        return size_ == t.size() && (t.isEmpty() || std::memcmp(short_, t.data(), size_t(t.size())) == 0);
+    }
 
 private:
     char short_[22];
@@ -405,9 +423,15 @@ void keep(QByteArray& to, QByteArrayView from)
     if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
 }
 
-}  // namespace
+// Two lines of one goods (and supplier) at the same moment whose texts
+// differ, read without their line numbers: which of them is shown is the
+// line entered first, so the lines are read again with them.
+struct TieNeedsLines {};
 
-ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
+// With `lineIds` the lines' numbers are read and decide between lines of
+// one moment; without them, lines of one moment must read alike (then it
+// does not matter which is shown), else TieNeedsLines.
+ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
 {
     // The goods held, in code order; only their lines are kept.
     // Read a row at a time: the cells are kept, not a result set of them.
@@ -491,8 +515,9 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     std::vector<std::pair<size_t, size_t>> slotOf;  // by supplier: the goods and place of its last purchase line
     at = goods.size() + 1;
     found = 0;
-    db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
-               [&](const RowCursor& line) {
+    db.eachRow(lineIds ? S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time")
+                       : S("select P_ID, DW_Name, Date_Time from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"),
+               {}, [&](const RowCursor& line) {
         const size_t before = at;
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
@@ -517,7 +542,7 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         }
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);
-        const qint64 key = timeKey(time), id = line.integer(3);
+        const qint64 key = timeKey(time), id = lineIds ? line.integer(3) : 0;
         // The goods' purchase of this supplier: where it was last put, if
         // that is still it; none while the goods' lines come in one run
         // (its suppliers so far were all put there); else searched.
@@ -534,7 +559,15 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             b = g.bought.end() - 1;
         } else {
             slot = {at, size_t(b - g.bought.begin())};
-            if (b->key > key || (b->key == key && b->line < id)) return;
+            if (b->key > key) return;
+            if (b->key == key) {
+                if (lineIds) {
+                    if (b->line < id) return;
+                } else {
+                    if (b->spelling == spelling && b->time.same(time, time.isEmpty() && line.isNull(2), aside)) return;
+                    throw TieNeedsLines();
+                }
+            }
         }
         b->key = key;
         b->line = id;
@@ -551,12 +584,19 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     };
     at = goods.size() + 1;
     found = 0;
-    db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
+    db.eachRow(lineIds ? S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time")
+                       : S("select P_ID, Date_Time from StockChange where Zt = 4 order by P_ID, Date_Time"),
+               {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
         const QByteArrayView time = line.utf8(1);
-        const qint64 key = timeKey(time), id = line.integer(2);
-        if (key > g.lastKey || (key == g.lastKey && id < g.lastLine)) {
+        const qint64 key = timeKey(time), id = lineIds ? line.integer(2) : 0;
+        bool later = key > g.lastKey;
+        if (key == g.lastKey) {
+            if (lineIds) later = id < g.lastLine;
+            else if (!g.lastTime.same(time, time.isEmpty() && line.isNull(1), aside)) throw TieNeedsLines();
+        }
+        if (later) {
             g.lastKey = key;
             g.lastLine = id;
             g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
@@ -624,6 +664,19 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         std::vector<int>().swap(g.byTime);
     }
     return out;
+}
+
+}  // namespace
+
+ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
+{
+    // Lines of one goods and moment nearly always read alike: the lines'
+    // numbers are read (a cost on every line) only when some do not.
+    try {
+        return unsold(db, mode, days, false);
+    } catch (const TieNeedsLines&) {
+        return unsold(db, mode, days, true);
+    }
 }
 
 }  // namespace GoodsAnalyses

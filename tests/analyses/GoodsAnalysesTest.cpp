@@ -262,6 +262,38 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsEachTimeAsItIsStored)
     }
 }
 
+// Lines of one goods and supplier at one moment, written in two forms or
+// with the supplier in two letter cases: the line entered first is shown,
+// whichever form sorts first as a text.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsTheFirstLineEnteredOfOneMoment)
+{
+    lines({{"RK1", 2, "P000001", "5", "5", "2024/03/01 10:00:00", "供货商1"},
+           {"RK2", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK3", 2, "P000002", "5", "5", "2024/03/01 10:00:00", "A厂"},
+           {"RK4", 2, "P000002", "5", "5", "2024-03-01 10:00:00", "a厂"},
+           {"RK5", 2, "P000003", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK1", 4, "P000003", "1", "9", "2024/03/05 10:00:00"},
+           {"CK2", 4, "P000003", "1", "9", "2024-03-05 10:00:00"},
+           {"RK6", 2, "P000004", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK7", 2, "P000004", "5", "5", "2024/03/01 10:00:00", "供货商1"},
+           {"RK8", 2, "P000004", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK3", 4, "P000004", "1", "9", "2024-03-09 10:00:00"},
+           {"CK4", 4, "P000004", "1", "9", "2024-03-09 10:00:00"}});
+    for (const char* g : {"P000001", "P000002", "P000003", "P000004"}) stock(g, "4");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::WithinDays, 0);
+    const char* const want[][4] = {{"P000001", "供货商1", "2024/03/01 10:00:00", ""},
+                                   {"P000002", "A厂", "2024/03/01 10:00:00", ""},
+                                   {"P000003", "供货商1", "2024-03-01 10:00:00", "2024/03/05 10:00:00"},
+                                   {"P000004", "供货商1", "2024-03-01 10:00:00", "2024-03-09 10:00:00"}};
+    ASSERT_EQ(rs.rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(rs.at(r, "p_id").toString(), u(want[r][0]));
+        EXPECT_EQ(rs.at(r, "dwname").toString(), u(want[r][1])) << r;
+        EXPECT_EQ(rs.at(r, "jhrq").toString(), u(want[r][2])) << r;
+        EXPECT_EQ(rs.at(r, "xsrq").toString(), u(want[r][3])) << r;
+    }
+}
+
 // Codes and supplier names of every length class, alike but for their
 // first or last byte, and goods whose lines come between or without a stock
 // row: each line goes to its own goods and its own supplier.
