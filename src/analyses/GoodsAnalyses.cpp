@@ -194,8 +194,11 @@ qint64 packedTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 min
                << kLengthBits
            | length;
 }
-qint64 timeKey(QByteArrayView t)
+// `usual`, when given, tells whether the text is the usual form with its
+// usual separators ("2024-03-01 10:00:00"), which usualTime() gives back.
+qint64 timeKey(QByteArrayView t, bool* usual = nullptr)
 {
+    if (usual) *usual = false;
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
@@ -225,6 +228,7 @@ qint64 timeKey(QByteArrayView t)
             && separator(16)) {
             const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
             const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
+            if (usual) *usual = p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':';
             return packedTime(at(x, 0) * 100 + at(x, 2), at(x, 5), at(y, 0), at(y, 3), at(y, 6), at(z, 1), 19);
         }
     }
@@ -242,6 +246,31 @@ qint64 timeKey(QByteArrayView t)
     }
     for (; digits < 14; ++digits) field[size_t(digits < 4 ? 0 : (digits - 2) / 2)] *= 10;
     return packedTime(field[0], field[1], field[2], field[3], field[4], field[5], std::min<qsizetype>(length, 31));
+}
+// The usual text of a key timeKey() made from one: nineteen characters.
+void usualTime(qint64 key, char* out)
+{
+    constexpr qint64 kField = (1 << kFieldBits) - 1;
+    qint64 k = key >> kLengthBits;
+    const auto two = [&](int at) {
+        const int v = int(k & kField);
+        k >>= kFieldBits;
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(17);
+    two(14);
+    two(11);
+    two(8);
+    two(5);
+    const int year = int(k);
+    out[0] = char('0' + year / 1000);
+    out[1] = char('0' + year / 100 % 10);
+    out[2] = char('0' + year / 10 % 10);
+    out[3] = char('0' + year % 10);
+    out[4] = out[7] = '-';
+    out[10] = ' ';
+    out[13] = out[16] = ':';
 }
 Moment moment(qint64 key)
 {
@@ -453,14 +482,21 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first
     // sale from then on; per goods its last sale.
+    // A time in the usual form is given back from its key; any other, and
+    // every line's number when they are read, is kept aside (a purchase
+    // takes half the room without it: there are as many as rows).
     struct Bought {
         int supplier;  // in `suppliers`
         int spelling;  // in `spellings`
         qint64 key;
-        qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
-        Stamp time;
+        int other = -1;  // in `others`: its time's text and its line; none for a usual time without lines
     };
+    struct Other {
+        Stamp time;
+        qint64 line = 0;
+    };
+    std::vector<Other> others;
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
         Stamp lastTime;
@@ -542,7 +578,9 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         }
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);
-        const qint64 key = timeKey(time), id = lineIds ? line.integer(3) : 0;
+        bool usual = false;
+        const qint64 key = timeKey(time, &usual), id = lineIds ? line.integer(3) : 0;
+        const bool timeNull = time.isEmpty() && line.isNull(2);
         // The goods' purchase of this supplier: where it was last put, if
         // that is still it; none while the goods' lines come in one run
         // (its suppliers so far were all put there); else searched.
@@ -555,24 +593,35 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
             if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
-            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
+            g.bought.push_back({supplier, spelling, key, std::numeric_limits<qint64>::max(), -1});
             b = g.bought.end() - 1;
         } else {
             slot = {at, size_t(b - g.bought.begin())};
             if (b->key > key) return;
             if (b->key == key) {
                 if (lineIds) {
-                    if (b->line < id) return;
+                    if (others[size_t(b->other)].line < id) return;
                 } else {
-                    if (b->spelling == spelling && b->time.same(time, time.isEmpty() && line.isNull(2), aside)) return;
+                    // Equal keys of two usual times are equal texts.
+                    const bool sameTime = b->other < 0 ? usual : !usual && others[size_t(b->other)].time.same(time, timeNull, aside);
+                    if (b->spelling == spelling && sameTime) return;
                     throw TieNeedsLines();
                 }
             }
         }
         b->key = key;
-        b->line = id;
         b->spelling = spelling;
-        b->time.set(time, time.isEmpty() && line.isNull(2), aside);
+        if (usual && !lineIds) {
+            b->other = -1;
+        } else {
+            if (b->other < 0) {
+                b->other = int(others.size());
+                others.emplace_back();
+            }
+            Other& o = others[size_t(b->other)];
+            o.time.set(time, timeNull, aside);
+            o.line = id;
+        }
     });
     // A goods' purchases by time, so that sales in time order settle them
     // from the first on: put so at its first sale, which then finds them
@@ -652,7 +701,13 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
             }
             auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
-            row.push_back(b.time.value(purchaseTimes, aside));
+            if (b.other >= 0) {
+                row.push_back(others[size_t(b.other)].time.value(purchaseTimes, aside));
+            } else {
+                char text[19];
+                usualTime(b.key, text);
+                row.emplace_back(purchaseTimes.text(text, 19));
+            }
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
