@@ -2,6 +2,7 @@
 
 #include "db/BoundQuery.h"
 #include "db/ByteKeyRows.h"
+#include "db/NocaseCodes.h"
 #include "db/StockSummary.h"
 #include "core/ByteKeys.h"
 
@@ -469,15 +470,45 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     // Their codes' bytes, as the lines spell them when they spell them
     // alike.
     ByteList heldCodes;
-    db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
-                 " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
-               {}, [&](const RowCursor& c) {
-        std::array<Value, 6>& g = stock.emplace_back();
-        for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
+    const auto hold = [&](std::array<Value, 6>& g) {
         const QString code = g[0].toString();
         held.add(code, stock.size() - 1);
         heldCodes.add(code.toUtf8());
-    });
+    };
+    if (db.isServer()) {
+        db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+                     " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
+                   {}, [&](const RowCursor& c) {
+            std::array<Value, 6>& g = stock.emplace_back();
+            for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
+            hold(g);
+        });
+    } else {
+        // The same join made here: the goods' texts by their code as the
+        // tables compare it (the code is the goods' key), then the stock
+        // summed by code in code order, each met with its goods. Joined in
+        // SQL, each code was a search of the goods' index and the rows were
+        // sorted again.
+        NocaseCodes goodsCodes;
+        std::vector<std::array<Value, 4>> texts;
+        db.eachRow(S("select P_ID, P_Name, P_Type, P_Unit, P_BZ from PartBasic"), {}, [&](const RowCursor& c) {
+            if (c.isNull(0)) return;
+            bool added = false;
+            goodsCodes.insert(c.utf8(0), &added);
+            if (added) texts.push_back({c.value(1), c.value(2), c.value(3), c.value(4)});
+        });
+        db.eachRow(S("select P_ID, mvalue(sum(Part_SL)) as sl from Stock group by P_ID order by P_ID"), {}, [&](const RowCursor& c) {
+            if (c.isNull(0)) return;
+            const int n = goodsCodes.find(c.utf8(0));
+            if (n < 0) return;
+            std::array<Value, 4>& t = texts[size_t(n)];
+            std::array<Value, 6>& g = stock.emplace_back();
+            g[0] = c.value(0);
+            for (int k = 0; k < 4; ++k) g[size_t(k) + 1] = std::move(t[size_t(k)]);  // one stock code a goods
+            g[5] = c.value(1);
+            hold(g);
+        });
+    }
 
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first

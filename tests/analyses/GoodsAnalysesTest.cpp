@@ -262,6 +262,25 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsEachTimeAsItIsStored)
     }
 }
 
+// A goods is held when it has stock, whatever letter case the stock rows
+// spell its code in (the rows show their spelling and sum); stock of a code
+// of no goods lists nothing.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseHoldsTheStockOfACodeInAnyLetterCase)
+{
+    lines({{"RK1", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK2", 2, "Z000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK3", 2, "P000002", "5", "5", "2024-03-01 10:00:00", "供货商1"}});
+    stock("p000001", "3");
+    stock("p000001", "2.5", "仓库2");
+    stock("Z000001", "1");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "p_id").toString(), u("p000001"));
+    EXPECT_EQ(rs.at(0, "kcsl").toMoney(), m("5.5"));
+    EXPECT_EQ(rs.at(0, "p_name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000001'").toString());
+    EXPECT_FALSE(rs.at(0, "p_name").toString().isEmpty());
+}
+
 // Lines of one goods and supplier at one moment, written in two forms or
 // with the supplier in two letter cases: the line entered first is shown,
 // whichever form sorts first as a text.
