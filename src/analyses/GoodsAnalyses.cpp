@@ -564,7 +564,7 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     // goods' state is at hand; any other order gives the same rows.
     // A new code is most often the next goods held, spelt as its stock row
     // spells it (both come in code order): that one is tried first.
-    QByteArray lastCode, lastName;
+    QByteArray lastCode, missedName;
     size_t at = goods.size(), found = 0;
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
@@ -576,7 +576,7 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         }
         return at;
     };
-    bool lastNull = false;
+    int lastMissed = -1;  // the spelling of `missedName`
     int spelling = -1;
     RecentSpellings recent;
     std::vector<std::pair<size_t, size_t>> slotOf;  // by supplier: the goods and place of its last purchase line
@@ -590,22 +590,22 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         Goods& g = goods[at];
         if (at != before && !g.bought.empty()) g.scattered = true;
         const QByteArrayView name = line.utf8(1);
-        const bool isNull = name.isEmpty() && line.isNull(1);
-        if (spelling < 0 || isNull != lastNull || !sameBytes(name, lastName)) {
-            if (isNull) {
-                if (nullSpelling < 0) nullSpelling = spell(Value());
-                spelling = nullSpelling;
-            } else if (const int known = recent.find(name); known >= 0) {
-                spelling = known;
-            } else {
-                bool added = false;
-                const int n = spellingBytes.insert(name, &added);
-                if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
-                spelling = spellingOf[size_t(n)];
-                recent.remember(name, spelling);
-            }
-            keep(lastName, name);
-            lastNull = isNull;
+        if (name.isEmpty() && line.isNull(1)) {
+            if (nullSpelling < 0) nullSpelling = spell(Value());
+            spelling = nullSpelling;
+        } else if (const int known = recent.find(name); known >= 0) {
+            spelling = known;
+        } else if (lastMissed < 0 || !sameBytes(name, missedName)) {
+            // A name not met lately, or too long to be remembered so (the
+            // last of those is kept for the lines that repeat it).
+            bool added = false;
+            const int n = spellingBytes.insert(name, &added);
+            if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
+            spelling = lastMissed = spellingOf[size_t(n)];
+            recent.remember(name, spelling);
+            keep(missedName, name);
+        } else {
+            spelling = lastMissed;
         }
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);

@@ -8,6 +8,7 @@
 #include "analyses/GoodsAnalyses.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace GoodsAnalyses;
 
@@ -319,11 +320,16 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsTheFirstLineEnteredOfOneMoment
 TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseTellsApartNamesAlikeButForOneByte)
 {
     const char* const names[] = {"x", "y", "ab", "ac", "abcde1", "abcde2", "1abcde", "2abcde", "供货商1", "供货商2",
-                                 "1供货商", "2供货商", "供货商10号商", "供货商10号商号", "供货商10号商号1", "供货商10号商号2"};
+                                 "1供货商", "2供货商", "供货商10号商", "供货商10号商号", "供货商10号商号1", "供货商10号商号2",
+                                 "供货商供货商供货商供货商供货商供货商1", "供货商供货商供货商供货商供货商供货商2"};
     const char* const goods[] = {"P1", "P2", "P000001", "P000002", "Q000001", "P00000000001", "P00000000002"};
-    // Q000001 has no stock row; lines of each goods name every supplier, in turn.
+    // Q000001 has no stock row; lines of each goods name every supplier, in
+    // turn, the longest names on two lines each.
     for (const char* g : goods)
-        for (const char* n : names) lines({{"RK", 2, g, "1", "5", "2024-03-01 10:00:00", n}});
+        for (const char* n : names) {
+            lines({{"RK", 2, g, "1", "5", "2024-03-01 10:00:00", n}});
+            if (std::strlen(n) > 40) lines({{"RK", 2, g, "1", "5", "2024-03-01 11:00:00", n}});
+        }
     for (const char* g : goods)
         if (g[0] != 'Q') {
             if (db->scalar("select count(*) from PartBasic where P_ID = :v0", {u(g)}).toInt() == 0)
