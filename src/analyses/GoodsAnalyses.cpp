@@ -466,16 +466,21 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     // The goods held, in code order; only their lines are kept.
     // Read a row at a time: the cells are kept, not a result set of them.
     std::vector<std::array<Value, 6>> stock;
-    KeyRows held;
     // Their codes' bytes, as the lines spell them when they spell them
     // alike.
     ByteList heldCodes;
-    const auto hold = [&](std::array<Value, 6>& g) {
-        const QString code = g[0].toString();
-        held.add(code, stock.size() - 1);
-        heldCodes.add(code.toUtf8());
-    };
+    // A line's goods held by its code: on SQLite by the goods' codes as the
+    // tables compare them (`goodsCodes`, numbered, and the goods held of
+    // each number), on the server as its rows spell them (`held`).
+    KeyRows held;
+    NocaseCodes goodsCodes;
+    std::vector<size_t> heldOf;
     if (db.isServer()) {
+        const auto hold = [&](std::array<Value, 6>& g) {
+            const QString code = g[0].toString();
+            held.add(code, stock.size() - 1);
+            heldCodes.add(code.toUtf8());
+        };
         db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
                      " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
                    {}, [&](const RowCursor& c) {
@@ -489,7 +494,6 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         // summed by code in code order, each met with its goods. Joined in
         // SQL, each code was a search of the goods' index and the rows were
         // sorted again.
-        NocaseCodes goodsCodes;
         std::vector<std::array<Value, 4>> texts;
         db.eachRow(S("select P_ID, P_Name, P_Type, P_Unit, P_BZ from PartBasic"), {}, [&](const RowCursor& c) {
             if (c.isNull(0)) return;
@@ -497,16 +501,19 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
             goodsCodes.insert(c.utf8(0), &added);
             if (added) texts.push_back({c.value(1), c.value(2), c.value(3), c.value(4)});
         });
+        heldOf.assign(goodsCodes.size(), std::numeric_limits<size_t>::max());
         db.eachRow(S("select P_ID, mvalue(sum(Part_SL)) as sl from Stock group by P_ID order by P_ID"), {}, [&](const RowCursor& c) {
             if (c.isNull(0)) return;
-            const int n = goodsCodes.find(c.utf8(0));
+            const QByteArrayView code = c.utf8(0);
+            const int n = goodsCodes.find(code);
             if (n < 0) return;
+            heldOf[size_t(n)] = stock.size();
+            heldCodes.add(code);
             std::array<Value, 4>& t = texts[size_t(n)];
             std::array<Value, 6>& g = stock.emplace_back();
             g[0] = c.value(0);
             for (int k = 0; k < 4; ++k) g[size_t(k) + 1] = std::move(t[size_t(k)]);  // one stock code a goods
             g[5] = c.value(1);
-            hold(g);
         });
     }
 
@@ -559,6 +566,11 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     };
     std::vector<Goods> goods(stock.size());
     ByteKeyRows codes(held, goods.size());
+    const auto heldGoods = [&](QByteArrayView code) {
+        if (db.isServer()) return codes.find(code);
+        const int n = goodsCodes.find(code);
+        return n < 0 ? goods.size() : std::min(heldOf[size_t(n)], goods.size());
+    };
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
     // The lines come goods by goods (the partial indexes' order), so that a
     // goods' state is at hand; any other order gives the same rows.
@@ -570,7 +582,7 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         const QByteArrayView code = line.utf8(0);
         if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
             const size_t next = at < goods.size() ? at + 1 : found;
-            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : codes.find(code);
+            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : heldGoods(code);
             if (at < goods.size()) found = at + 1;
             keep(lastCode, code);
         }
