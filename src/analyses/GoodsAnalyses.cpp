@@ -538,9 +538,6 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
         Stamp lastTime;
-        qint64 latestSale = -1;  // of the sales seen
-        size_t settled = 0;      // the first purchases, by time, each with the first sale after it
-        std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
         bool scattered = false;      // its purchase lines came in more than one run
     };
@@ -666,13 +663,17 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
             o.line = id;
         }
     });
-    // A goods' purchases by time, so that sales in time order settle them
-    // from the first on: put so at its first sale, which then finds them
-    // in the cache (all goods' purchases are more than it holds).
-    const auto inTimeOrder = [](Goods& g) {
-        g.byTime.resize(g.bought.size());
-        for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
-        std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+    // The sales of one run of a goods' lines (all of them, but when its
+    // lines come scattered): each of its purchases is followed first by the
+    // earliest of them at or after it, unless an earlier run's was earlier.
+    std::vector<qint64> runSales;
+    size_t runGoods = goods.size();
+    const auto settle = [&] {
+        if (runGoods >= goods.size()) return;
+        if (!std::is_sorted(runSales.begin(), runSales.end())) std::sort(runSales.begin(), runSales.end());
+        for (Bought& b : goods[runGoods].bought)
+            if (const auto s = std::lower_bound(runSales.begin(), runSales.end(), b.key); s != runSales.end()) b.nextSale = std::min(b.nextSale, *s);
+        runSales.clear();
     };
     at = goods.size() + 1;
     found = 0;
@@ -693,21 +694,13 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
             g.lastLine = id;
             g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
         }
-        if (key >= g.latestSale) {
-            // No sale seen before is later: the purchases not yet followed
-            // by one, up to this sale's time, are followed by this one.
-            g.latestSale = key;
-            if (g.byTime.empty() && g.bought.size() > 1 && g.settled < g.bought.size()) inTimeOrder(g);
-            for (; g.settled < g.bought.size(); ++g.settled) {
-                Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
-                if (b.key > key) break;
-                b.nextSale = std::min(b.nextSale, key);
-            }
-        } else {
-            for (Bought& b : g.bought)
-                if (key >= b.key && key < b.nextSale) b.nextSale = key;
+        if (at != runGoods) {
+            settle();
+            runGoods = at;
         }
+        runSales.push_back(key);
     });
+    settle();
     // The suppliers' places in NOCASE order.
     std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -759,7 +752,6 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
         // goods' rows, which would otherwise take fresh memory (a page fault
         // every few rows).
         std::vector<Bought>().swap(g.bought);
-        std::vector<int>().swap(g.byTime);
     }
     return out;
 }
