@@ -143,18 +143,6 @@ void BM_SlowMovers(benchmark::State& s)
     whole(s, "滞销商品查询", [](DbConnection& db) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); }, kSlowMoverReads,
           true);
 }
-// One pass of raw reads, in ms: every cell read as RawBaseline::selects
-// reads it (with `decode`, a text made a QString).
-double rawPass(sqlite3* h, const std::vector<RawBaseline::Select>& reads, bool decode)
-{
-    QElapsedTimer t;
-    t.start();
-    benchmark::DoNotOptimize(RawBaseline::eachCell(h, reads, [&](sqlite3_stmt* st, int c) -> int64_t {
-        if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT) return RawBaseline::decodedText(st, c);
-        return sqlite3_column_bytes(st, c);
-    }));
-    return double(t.nsecsElapsed()) / 1e6;
-}
 // Ours and the baseline in turns: each round runs the analysis once and the
 // baseline's reads once, in swapped order every other round, and each side
 // is its best over the rounds (at least five), so that a change of load
@@ -175,9 +163,9 @@ void BM_UnsoldAfterPurchase(benchmark::State& s)
             oursSum += ms;
         };
         if (rounds % 2 == 0) runOurs();
-        lines = std::min(lines, rawPass(db.handle(), kPurchaseAndSaleReads, false));
-        held = std::min(held, rawPass(db.handle(), kGoodsHeldRead, true));
-        heldUndecoded = std::min(heldUndecoded, rawPass(db.handle(), kGoodsHeldRead, false));
+        lines = std::min(lines, RawBaseline::selectsOnce(db.handle(), kPurchaseAndSaleReads));
+        held = std::min(held, RawBaseline::selectsOnce(db.handle(), kGoodsHeldRead, true));
+        heldUndecoded = std::min(heldUndecoded, RawBaseline::selectsOnce(db.handle(), kGoodsHeldRead));
         if (rounds % 2 == 1) runOurs();
         ++rounds;
     };
