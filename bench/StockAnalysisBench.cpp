@@ -143,17 +143,40 @@ void BM_SlowMovers(benchmark::State& s)
     whole(s, "滞销商品查询", [](DbConnection& db) { return GoodsAnalyses::slowMovers(db, QString(), QString()).rowCount(); }, kSlowMoverReads,
           true);
 }
+// Ours and the baseline in turns: each round runs the analysis once and the
+// baseline's reads once, in swapped order every other round, and each side
+// is its best over the rounds (at least five), so that a change of load
+// meets both sides alike.
 void BM_UnsoldAfterPurchase(benchmark::State& s)
 {
     DbConnection& db = history();
     s.SetLabel("商品销售分析");
-    int rows = 0;
-    const double ours = timedBest(s, [&] { rows = GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount(); });
+    int rows = 0, rounds = 0;
+    double ours = 1e18, oursSum = 0, lines = 1e18, held = 1e18, heldUndecoded = 1e18;
+    QElapsedTimer t;
+    const auto round = [&] {
+        const auto runOurs = [&] {
+            t.start();
+            rows = GoodsAnalyses::unsoldAfterPurchase(db, GoodsAnalyses::Unsold::WithinDays, 30).rowCount();
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            ours = std::min(ours, ms);
+            oursSum += ms;
+        };
+        if (rounds % 2 == 0) runOurs();
+        lines = std::min(lines, RawBaseline::selectsOnce(db.handle(), kPurchaseAndSaleReads));
+        held = std::min(held, RawBaseline::selectsOnce(db.handle(), kGoodsHeldRead, true));
+        heldUndecoded = std::min(heldUndecoded, RawBaseline::selectsOnce(db.handle(), kGoodsHeldRead));
+        if (rounds % 2 == 1) runOurs();
+        ++rounds;
+    };
+    for (auto _ : s) round();
+    while (rounds < 5) round();
     s.counters["rows"] = rows;
-    const double lines = RawBaseline::selects(db.handle(), kPurchaseAndSaleReads);
-    RawBaseline::report(s, ours, lines + RawBaseline::selects(db.handle(), kGoodsHeldRead, true));
+    s.counters["rounds"] = rounds;
+    s.counters["ours_mean_ms"] = oursSum / rounds;
+    RawBaseline::report(s, ours, lines + held);
     // The former baseline, which read the goods' texts without decoding them.
-    s.counters["baseline_undecoded_ms"] = lines + RawBaseline::selects(db.handle(), kGoodsHeldRead);
+    s.counters["baseline_undecoded_ms"] = lines + heldUndecoded;
 }
 // The pivot's least work: the same work table dropped, made and filled by
 // one statement that joins each warehouse's stock row to every goods, then

@@ -74,21 +74,25 @@ inline int64_t readCell(sqlite3_stmt* st, int c, bool decode)
 // One cell read as a list that shows it needs.
 inline int64_t shownCell(sqlite3_stmt* st, int c) { return readCell(st, c, true); }
 
-// Steps every row of each select, reading each column; the best of three.
-// With `decode`, each text cell is also made a QString, the least a list
-// that shows it needs.
+// Steps every row of each select once, reading each column, in ms. With
+// `decode`, each text cell is also made a QString, the least a list that
+// shows it needs.
+inline double selectsOnce(sqlite3* h, const std::vector<Select>& all, bool decode = false)
+{
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(eachCell(h, all, [&](sqlite3_stmt* st, int c) -> int64_t {
+        if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT) return decodedText(st, c);
+        return sqlite3_column_bytes(st, c);
+    }));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The best of three of selectsOnce().
 inline double selects(sqlite3* h, const std::vector<Select>& all, bool decode = false)
 {
     double best = 1e18;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(eachCell(h, all, [&](sqlite3_stmt* st, int c) -> int64_t {
-            if (decode && sqlite3_column_type(st, c) == SQLITE_TEXT) return decodedText(st, c);
-            return sqlite3_column_bytes(st, c);
-        }));
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int round = 0; round < 3; ++round) best = std::min(best, selectsOnce(h, all, decode));
     return best;
 }
 

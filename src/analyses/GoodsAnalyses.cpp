@@ -2,6 +2,7 @@
 
 #include "db/BoundQuery.h"
 #include "db/ByteKeyRows.h"
+#include "db/NocaseCodes.h"
 #include "db/StockSummary.h"
 #include "core/ByteKeys.h"
 
@@ -183,9 +184,22 @@ bool afterDays(const Moment& later, const Moment& from, int days)
 
 // A stored date-time as a number in the same order as its text: its first
 // fourteen digits (padded), then its length, so that a day alone comes
-// before the times of that day.
-qint64 timeKey(QByteArrayView t)
+// before the times of that day. The digits go in as the fields they stand
+// for, each in bits of its own (the year in 14, the others in 7, as
+// 0..9999 and 0..99), which orders them as the digits do and gives the
+// fields back without a division.
+constexpr int kLengthBits = 5, kFieldBits = 7;
+qint64 packedTime(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, qint64 second, qint64 length)
 {
+    return (((((year << kFieldBits | month) << kFieldBits | day) << kFieldBits | hour) << kFieldBits | minute) << kFieldBits | second)
+               << kLengthBits
+           | length;
+}
+// `usual`, when given, tells whether the text is the usual form with its
+// usual separators ("2024-03-01 10:00:00"), which usualTime() gives back.
+qint64 timeKey(QByteArrayView t, bool* usual = nullptr)
+{
+    if (usual) *usual = false;
     // The usual "yyyy-MM-dd hh:mm:ss": fourteen digits, five ASCII
     // separators, nineteen characters.
     if (t.size() == 19) {
@@ -215,29 +229,56 @@ qint64 timeKey(QByteArrayView t)
             && separator(16)) {
             const quint64 x = pairs(a, kFirst), y = pairs(b, kSecond), z = pairs(c, kLast);
             const auto at = [](quint64 w, int i) { return qint64(w >> (8 * i) & 0xFF); };
-            const qint64 year = at(x, 0) * 100 + at(x, 2);
-            return (((((year * 100 + at(x, 5)) * 100 + at(y, 0)) * 100 + at(y, 3)) * 100 + at(y, 6)) * 100 + at(z, 1)) * 32 + 19;
+            if (usual) *usual = p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':';
+            return packedTime(at(x, 0) * 100 + at(x, 2), at(x, 5), at(y, 0), at(y, 3), at(y, 6), at(z, 1), 19);
         }
     }
-    qint64 k = 0;
+    // The fourteen digits, padded: four of the year, two of each other field.
+    std::array<qint64, 6> field{};
     int digits = 0;
     qsizetype length = 0;  // in UTF-16 units, as the text's
     for (const char ch : t) {
         const auto b = uchar(ch);
         if ((b & 0xC0) != 0x80) length += b >= 0xF0 ? 2 : 1;
         if (digits == 14 || b < '0' || b > '9') continue;
-        k = k * 10 + (b - '0');
+        qint64& f = field[size_t(digits < 4 ? 0 : (digits - 2) / 2)];
+        f = f * 10 + (b - '0');
         ++digits;
     }
-    for (; digits < 14; ++digits) k *= 10;
-    return k * 32 + std::min<qsizetype>(length, 31);
+    for (; digits < 14; ++digits) field[size_t(digits < 4 ? 0 : (digits - 2) / 2)] *= 10;
+    return packedTime(field[0], field[1], field[2], field[3], field[4], field[5], std::min<qsizetype>(length, 31));
+}
+// The usual text of a key timeKey() made from one: nineteen characters.
+void usualTime(qint64 key, char* out)
+{
+    constexpr qint64 kField = (1 << kFieldBits) - 1;
+    qint64 k = key >> kLengthBits;
+    const auto two = [&](int at) {
+        const int v = int(k & kField);
+        k >>= kFieldBits;
+        out[at] = char('0' + v / 10);
+        out[at + 1] = char('0' + v % 10);
+    };
+    two(17);
+    two(14);
+    two(11);
+    two(8);
+    two(5);
+    const int year = int(k);
+    out[0] = char('0' + year / 1000);
+    out[1] = char('0' + year / 100 % 10);
+    out[2] = char('0' + year / 10 % 10);
+    out[3] = char('0' + year % 10);
+    out[4] = out[7] = '-';
+    out[10] = ' ';
+    out[13] = out[16] = ':';
 }
 Moment moment(qint64 key)
 {
-    qint64 k = key / 32;
-    const int second = int(k % 100), minute = int(k / 100 % 100), hour = int(k / 10000 % 100);
-    k /= 1000000;
-    const int y = int(k / 10000), m = int(k / 100 % 100), d = int(k % 100);
+    constexpr qint64 kField = (1 << kFieldBits) - 1;
+    const qint64 k = key >> kLengthBits;
+    const int second = int(k & kField), minute = int(k >> kFieldBits & kField), hour = int(k >> 2 * kFieldBits & kField);
+    const int d = int(k >> 3 * kFieldBits & kField), m = int(k >> 4 * kFieldBits & kField), y = int(k >> 5 * kFieldBits);
     // A real day of the proleptic Gregorian calendar, as QDate::isValid
     // judges one (there is no year 0).
     static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -328,6 +369,13 @@ public:
         if (size_ < 0) return Value(QString::fromUtf8(aside[size_t(longer_)]));
         return Value(texts.text(short_, size_));
     }
+    // Whether it holds what set(t, null) would put.
+    bool same(QByteArrayView t, bool null, const std::vector<QByteArray>& aside) const
+    {
+        if (null != null_) return false;
+        if (size_ < 0) return aside[size_t(longer_)] == t;
+        return size_ == t.size() && (t.isEmpty() || std::memcmp(short_, t.data(), size_t(t.size())) == 0);
+    }
 
 private:
     char short_[22];
@@ -405,44 +453,91 @@ void keep(QByteArray& to, QByteArrayView from)
     if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
 }
 
-}  // namespace
+// Two lines of one goods (and supplier) at the same moment whose texts
+// differ, read without their line numbers: which of them is shown is the
+// line entered first, so the lines are read again with them.
+struct TieNeedsLines {};
 
-ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
+// With `lineIds` the lines' numbers are read and decide between lines of
+// one moment; without them, lines of one moment must read alike (then it
+// does not matter which is shown), else TieNeedsLines.
+ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
 {
     // The goods held, in code order; only their lines are kept.
     // Read a row at a time: the cells are kept, not a result set of them.
     std::vector<std::array<Value, 6>> stock;
-    KeyRows held;
     // Their codes' bytes, as the lines spell them when they spell them
     // alike.
     ByteList heldCodes;
-    db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
-                 " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
-               {}, [&](const RowCursor& c) {
-        std::array<Value, 6>& g = stock.emplace_back();
-        for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
-        const QString code = g[0].toString();
-        held.add(code, stock.size() - 1);
-        heldCodes.add(code.toUtf8());
-    });
+    // A line's goods held by its code: on SQLite by the goods' codes as the
+    // tables compare them (`goodsCodes`, numbered, and the goods held of
+    // each number), on the server as its rows spell them (`held`).
+    KeyRows held;
+    NocaseCodes goodsCodes;
+    std::vector<size_t> heldOf;
+    if (db.isServer()) {
+        const auto hold = [&](std::array<Value, 6>& g) {
+            const QString code = g[0].toString();
+            held.add(code, stock.size() - 1);
+            heldCodes.add(code.toUtf8());
+        };
+        db.eachRow(S("select s.P_ID, b.P_Name, b.P_Type, b.P_Unit, b.P_BZ, mvalue(s.sl) as sl from (select P_ID, sum(Part_SL) as sl from Stock group by P_ID) s"
+                     " join PartBasic b on b.P_ID = s.P_ID order by s.P_ID"),
+                   {}, [&](const RowCursor& c) {
+            std::array<Value, 6>& g = stock.emplace_back();
+            for (int k = 0; k < 6; ++k) g[size_t(k)] = c.value(k);
+            hold(g);
+        });
+    } else {
+        // The same join made here: the goods' texts by their code as the
+        // tables compare it (the code is the goods' key), then the stock
+        // summed by code in code order, each met with its goods. Joined in
+        // SQL, each code was a search of the goods' index and the rows were
+        // sorted again.
+        std::vector<std::array<Value, 4>> texts;
+        db.eachRow(S("select P_ID, P_Name, P_Type, P_Unit, P_BZ from PartBasic"), {}, [&](const RowCursor& c) {
+            if (c.isNull(0)) return;
+            bool added = false;
+            goodsCodes.insert(c.utf8(0), &added);
+            if (added) texts.push_back({c.value(1), c.value(2), c.value(3), c.value(4)});
+        });
+        heldOf.assign(goodsCodes.size(), std::numeric_limits<size_t>::max());
+        db.eachRow(S("select P_ID, mvalue(sum(Part_SL)) as sl from Stock group by P_ID order by P_ID"), {}, [&](const RowCursor& c) {
+            if (c.isNull(0)) return;
+            const QByteArrayView code = c.utf8(0);
+            const int n = goodsCodes.find(code);
+            if (n < 0) return;
+            heldOf[size_t(n)] = stock.size();
+            heldCodes.add(code);
+            std::array<Value, 4>& t = texts[size_t(n)];
+            std::array<Value, 6>& g = stock.emplace_back();
+            g[0] = c.value(0);
+            for (int k = 0; k < 4; ++k) g[size_t(k) + 1] = std::move(t[size_t(k)]);  // one stock code a goods
+            g[5] = c.value(1);
+        });
+    }
 
     // Per goods and supplier its last purchase (the first line of the
     // latest time), with the supplier as that line spells it, and the first
     // sale from then on; per goods its last sale.
+    // A time in the usual form is given back from its key; any other, and
+    // every line's number when they are read, is kept aside (a purchase
+    // takes half the room without it: there are as many as rows).
     struct Bought {
         int supplier;  // in `suppliers`
         int spelling;  // in `spellings`
         qint64 key;
-        qint64 line;
         qint64 nextSale = std::numeric_limits<qint64>::max();
-        Stamp time;
+        int other = -1;  // in `others`: its time's text and its line; none for a usual time without lines
     };
+    struct Other {
+        Stamp time;
+        qint64 line = 0;
+    };
+    std::vector<Other> others;
     struct Goods {
         qint64 lastKey = -1, lastLine = 0;
         Stamp lastTime;
-        qint64 latestSale = -1;  // of the sales seen
-        size_t settled = 0;      // the first purchases, by time, each with the first sale after it
-        std::vector<int> byTime;  // the purchases' places in time order
         std::vector<Bought> bought;  // one a supplier
         bool scattered = false;      // its purchase lines came in more than one run
     };
@@ -468,56 +563,64 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
     };
     std::vector<Goods> goods(stock.size());
     ByteKeyRows codes(held, goods.size());
+    const auto heldGoods = [&](QByteArrayView code) {
+        if (db.isServer()) return codes.find(code);
+        const int n = goodsCodes.find(code);
+        return n < 0 ? goods.size() : std::min(heldOf[size_t(n)], goods.size());
+    };
     std::vector<QByteArray> aside;  // the date-time texts of unusual length
     // The lines come goods by goods (the partial indexes' order), so that a
     // goods' state is at hand; any other order gives the same rows.
     // A new code is most often the next goods held, spelt as its stock row
     // spells it (both come in code order): that one is tried first.
-    QByteArray lastCode, lastName;
+    QByteArray lastCode, missedName;
     size_t at = goods.size(), found = 0;
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
         if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
             const size_t next = at < goods.size() ? at + 1 : found;
-            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : codes.find(code);
+            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : heldGoods(code);
             if (at < goods.size()) found = at + 1;
             keep(lastCode, code);
         }
         return at;
     };
-    bool lastNull = false;
+    int lastMissed = -1;  // the spelling of `missedName`
     int spelling = -1;
     RecentSpellings recent;
     std::vector<std::pair<size_t, size_t>> slotOf;  // by supplier: the goods and place of its last purchase line
     at = goods.size() + 1;
     found = 0;
-    db.eachRow(S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"), {},
-               [&](const RowCursor& line) {
+    db.eachRow(lineIds ? S("select P_ID, DW_Name, Date_Time, Auto_ID from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time")
+                       : S("select P_ID, DW_Name, Date_Time from StockChange where Zt = 2 order by P_ID, DW_Name, Date_Time"),
+               {}, [&](const RowCursor& line) {
         const size_t before = at;
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
         if (at != before && !g.bought.empty()) g.scattered = true;
         const QByteArrayView name = line.utf8(1);
-        const bool isNull = name.isEmpty() && line.isNull(1);
-        if (spelling < 0 || isNull != lastNull || !sameBytes(name, lastName)) {
-            if (isNull) {
-                if (nullSpelling < 0) nullSpelling = spell(Value());
-                spelling = nullSpelling;
-            } else if (const int known = recent.find(name); known >= 0) {
-                spelling = known;
-            } else {
-                bool added = false;
-                const int n = spellingBytes.insert(name, &added);
-                if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
-                spelling = spellingOf[size_t(n)];
-                recent.remember(name, spelling);
-            }
-            keep(lastName, name);
-            lastNull = isNull;
+        if (name.isEmpty() && line.isNull(1)) {
+            if (nullSpelling < 0) nullSpelling = spell(Value());
+            spelling = nullSpelling;
+        } else if (const int known = recent.find(name); known >= 0) {
+            spelling = known;
+        } else if (lastMissed < 0 || !sameBytes(name, missedName)) {
+            // A name not met lately, or too long to be remembered so (the
+            // last of those is kept for the lines that repeat it).
+            bool added = false;
+            const int n = spellingBytes.insert(name, &added);
+            if (added) spellingOf.push_back(spell(Value(QString::fromUtf8(name))));
+            spelling = lastMissed = spellingOf[size_t(n)];
+            recent.remember(name, spelling);
+            keep(missedName, name);
+        } else {
+            spelling = lastMissed;
         }
         const int supplier = spellings[size_t(spelling)].supplier;
         const QByteArrayView time = line.utf8(2);
-        const qint64 key = timeKey(time), id = line.integer(3);
+        bool usual = false;
+        const qint64 key = timeKey(time, &usual), id = lineIds ? line.integer(3) : 0;
+        const bool timeNull = time.isEmpty() && line.isNull(2);
         // The goods' purchase of this supplier: where it was last put, if
         // that is still it; none while the goods' lines come in one run
         // (its suppliers so far were all put there); else searched.
@@ -530,52 +633,74 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         if (b == g.bought.end()) {
             slot = {at, g.bought.size()};
             if (g.bought.empty()) g.bought.reserve(8);  // a goods has some tens of suppliers
-            g.bought.push_back({supplier, spelling, key, id, std::numeric_limits<qint64>::max(), {}});
+            g.bought.push_back({supplier, spelling, key, std::numeric_limits<qint64>::max(), -1});
             b = g.bought.end() - 1;
         } else {
             slot = {at, size_t(b - g.bought.begin())};
-            if (b->key > key || (b->key == key && b->line < id)) return;
+            if (b->key > key) return;
+            if (b->key == key) {
+                if (lineIds) {
+                    if (others[size_t(b->other)].line < id) return;
+                } else {
+                    // Equal keys of two usual times are equal texts.
+                    const bool sameTime = b->other < 0 ? usual : !usual && others[size_t(b->other)].time.same(time, timeNull, aside);
+                    if (b->spelling == spelling && sameTime) return;
+                    throw TieNeedsLines();
+                }
+            }
         }
         b->key = key;
-        b->line = id;
         b->spelling = spelling;
-        b->time.set(time, time.isEmpty() && line.isNull(2), aside);
+        if (usual && !lineIds) {
+            b->other = -1;
+        } else {
+            if (b->other < 0) {
+                b->other = int(others.size());
+                others.emplace_back();
+            }
+            Other& o = others[size_t(b->other)];
+            o.time.set(time, timeNull, aside);
+            o.line = id;
+        }
     });
-    // A goods' purchases by time, so that sales in time order settle them
-    // from the first on: put so at its first sale, which then finds them
-    // in the cache (all goods' purchases are more than it holds).
-    const auto inTimeOrder = [](Goods& g) {
-        g.byTime.resize(g.bought.size());
-        for (size_t i = 0; i < g.byTime.size(); ++i) g.byTime[i] = int(i);
-        std::sort(g.byTime.begin(), g.byTime.end(), [&](int a, int b) { return g.bought[size_t(a)].key < g.bought[size_t(b)].key; });
+    // The sales of one run of a goods' lines (all of them, but when its
+    // lines come scattered): each of its purchases is followed first by the
+    // earliest of them at or after it, unless an earlier run's was earlier.
+    std::vector<qint64> runSales;
+    size_t runGoods = goods.size();
+    const auto settle = [&] {
+        if (runGoods >= goods.size()) return;
+        if (!std::is_sorted(runSales.begin(), runSales.end())) std::sort(runSales.begin(), runSales.end());
+        for (Bought& b : goods[runGoods].bought)
+            if (const auto s = std::lower_bound(runSales.begin(), runSales.end(), b.key); s != runSales.end()) b.nextSale = std::min(b.nextSale, *s);
+        runSales.clear();
     };
     at = goods.size() + 1;
     found = 0;
-    db.eachRow(S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time"), {}, [&](const RowCursor& line) {
+    db.eachRow(lineIds ? S("select P_ID, Date_Time, Auto_ID from StockChange where Zt = 4 order by P_ID, Date_Time")
+                       : S("select P_ID, Date_Time from StockChange where Zt = 4 order by P_ID, Date_Time"),
+               {}, [&](const RowCursor& line) {
         if (goodsOf(line) >= goods.size()) return;
         Goods& g = goods[at];
         const QByteArrayView time = line.utf8(1);
-        const qint64 key = timeKey(time), id = line.integer(2);
-        if (key > g.lastKey || (key == g.lastKey && id < g.lastLine)) {
+        const qint64 key = timeKey(time), id = lineIds ? line.integer(2) : 0;
+        bool later = key > g.lastKey;
+        if (key == g.lastKey) {
+            if (lineIds) later = id < g.lastLine;
+            else if (!g.lastTime.same(time, time.isEmpty() && line.isNull(1), aside)) throw TieNeedsLines();
+        }
+        if (later) {
             g.lastKey = key;
             g.lastLine = id;
             g.lastTime.set(time, time.isEmpty() && line.isNull(1), aside);
         }
-        if (key >= g.latestSale) {
-            // No sale seen before is later: the purchases not yet followed
-            // by one, up to this sale's time, are followed by this one.
-            g.latestSale = key;
-            if (g.byTime.empty() && g.bought.size() > 1 && g.settled < g.bought.size()) inTimeOrder(g);
-            for (; g.settled < g.bought.size(); ++g.settled) {
-                Bought& b = g.bought[g.byTime.empty() ? 0 : size_t(g.byTime[g.settled])];
-                if (b.key > key) break;
-                b.nextSale = std::min(b.nextSale, key);
-            }
-        } else {
-            for (Bought& b : g.bought)
-                if (key >= b.key && key < b.nextSale) b.nextSale = key;
+        if (at != runGoods) {
+            settle();
+            runGoods = at;
         }
+        runSales.push_back(key);
     });
+    settle();
     // The suppliers' places in NOCASE order.
     std::vector<int> order(size_t(suppliers.size())), rank(size_t(suppliers.size()));
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -612,7 +737,13 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
             }
             auto& row = out.newRow();
             for (int c : {0, 1, 3, 2, 5}) row.push_back(stock[r][size_t(c)]);
-            row.push_back(b.time.value(purchaseTimes, aside));
+            if (b.other >= 0) {
+                row.push_back(others[size_t(b.other)].time.value(purchaseTimes, aside));
+            } else {
+                char text[19];
+                usualTime(b.key, text);
+                row.emplace_back(purchaseTimes.text(text, 19));
+            }
             row.push_back(lastSale);
             row.push_back(spellings[size_t(b.spelling)].name);
             row.push_back(stock[r][4]);
@@ -621,9 +752,21 @@ ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
         // goods' rows, which would otherwise take fresh memory (a page fault
         // every few rows).
         std::vector<Bought>().swap(g.bought);
-        std::vector<int>().swap(g.byTime);
     }
     return out;
+}
+
+}  // namespace
+
+ResultSet unsoldAfterPurchase(DbConnection& db, Unsold mode, int days)
+{
+    // Lines of one goods and moment nearly always read alike: the lines'
+    // numbers are read (a cost on every line) only when some do not.
+    try {
+        return unsold(db, mode, days, false);
+    } catch (const TieNeedsLines&) {
+        return unsold(db, mode, days, true);
+    }
 }
 
 }  // namespace GoodsAnalyses

@@ -8,6 +8,7 @@
 #include "analyses/GoodsAnalyses.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace GoodsAnalyses;
 
@@ -262,17 +263,73 @@ TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsEachTimeAsItIsStored)
     }
 }
 
+// A goods is held when it has stock, whatever letter case the stock rows
+// spell its code in (the rows show their spelling and sum); stock of a code
+// of no goods lists nothing.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseHoldsTheStockOfACodeInAnyLetterCase)
+{
+    lines({{"RK1", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK2", 2, "Z000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK3", 2, "P000002", "5", "5", "2024-03-01 10:00:00", "供货商1"}});
+    stock("p000001", "3");
+    stock("p000001", "2.5", "仓库2");
+    stock("Z000001", "1");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::SincePurchase, 0);
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.at(0, "p_id").toString(), u("p000001"));
+    EXPECT_EQ(rs.at(0, "kcsl").toMoney(), m("5.5"));
+    EXPECT_EQ(rs.at(0, "p_name").toString(), db->scalar("select P_Name from PartBasic where P_ID = 'P000001'").toString());
+    EXPECT_FALSE(rs.at(0, "p_name").toString().isEmpty());
+}
+
+// Lines of one goods and supplier at one moment, written in two forms or
+// with the supplier in two letter cases: the line entered first is shown,
+// whichever form sorts first as a text.
+TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseShowsTheFirstLineEnteredOfOneMoment)
+{
+    lines({{"RK1", 2, "P000001", "5", "5", "2024/03/01 10:00:00", "供货商1"},
+           {"RK2", 2, "P000001", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK3", 2, "P000002", "5", "5", "2024/03/01 10:00:00", "A厂"},
+           {"RK4", 2, "P000002", "5", "5", "2024-03-01 10:00:00", "a厂"},
+           {"RK5", 2, "P000003", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK1", 4, "P000003", "1", "9", "2024/03/05 10:00:00"},
+           {"CK2", 4, "P000003", "1", "9", "2024-03-05 10:00:00"},
+           {"RK6", 2, "P000004", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"RK7", 2, "P000004", "5", "5", "2024/03/01 10:00:00", "供货商1"},
+           {"RK8", 2, "P000004", "5", "5", "2024-03-01 10:00:00", "供货商1"},
+           {"CK3", 4, "P000004", "1", "9", "2024-03-09 10:00:00"},
+           {"CK4", 4, "P000004", "1", "9", "2024-03-09 10:00:00"}});
+    for (const char* g : {"P000001", "P000002", "P000003", "P000004"}) stock(g, "4");
+    const ResultSet rs = unsoldAfterPurchase(*db, Unsold::WithinDays, 0);
+    const char* const want[][4] = {{"P000001", "供货商1", "2024/03/01 10:00:00", ""},
+                                   {"P000002", "A厂", "2024/03/01 10:00:00", ""},
+                                   {"P000003", "供货商1", "2024-03-01 10:00:00", "2024/03/05 10:00:00"},
+                                   {"P000004", "供货商1", "2024-03-01 10:00:00", "2024-03-09 10:00:00"}};
+    ASSERT_EQ(rs.rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(rs.at(r, "p_id").toString(), u(want[r][0]));
+        EXPECT_EQ(rs.at(r, "dwname").toString(), u(want[r][1])) << r;
+        EXPECT_EQ(rs.at(r, "jhrq").toString(), u(want[r][2])) << r;
+        EXPECT_EQ(rs.at(r, "xsrq").toString(), u(want[r][3])) << r;
+    }
+}
+
 // Codes and supplier names of every length class, alike but for their
 // first or last byte, and goods whose lines come between or without a stock
 // row: each line goes to its own goods and its own supplier.
 TEST_P(GoodsAnalysesTest, UnsoldAfterPurchaseTellsApartNamesAlikeButForOneByte)
 {
     const char* const names[] = {"x", "y", "ab", "ac", "abcde1", "abcde2", "1abcde", "2abcde", "供货商1", "供货商2",
-                                 "1供货商", "2供货商", "供货商10号商", "供货商10号商号", "供货商10号商号1", "供货商10号商号2"};
+                                 "1供货商", "2供货商", "供货商10号商", "供货商10号商号", "供货商10号商号1", "供货商10号商号2",
+                                 "供货商供货商供货商供货商供货商供货商1", "供货商供货商供货商供货商供货商供货商2"};
     const char* const goods[] = {"P1", "P2", "P000001", "P000002", "Q000001", "P00000000001", "P00000000002"};
-    // Q000001 has no stock row; lines of each goods name every supplier, in turn.
+    // Q000001 has no stock row; lines of each goods name every supplier, in
+    // turn, the longest names on two lines each.
     for (const char* g : goods)
-        for (const char* n : names) lines({{"RK", 2, g, "1", "5", "2024-03-01 10:00:00", n}});
+        for (const char* n : names) {
+            lines({{"RK", 2, g, "1", "5", "2024-03-01 10:00:00", n}});
+            if (std::strlen(n) > 40) lines({{"RK", 2, g, "1", "5", "2024-03-01 11:00:00", n}});
+        }
     for (const char* g : goods)
         if (g[0] != 'Q') {
             if (db->scalar("select count(*) from PartBasic where P_ID = :v0", {u(g)}).toInt() == 0)
