@@ -33,7 +33,11 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
+#include <QProxyStyle>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -393,6 +397,46 @@ TEST_F(ShellLookTest, ThemeIndexFindsWhatTheFoldersHold)
         EXPECT_EQ(Pictures::themeFiles(adwaita, name), Pictures::themeFiles(adwaita, name, Pictures::Lookup::FileByFile))
             << command;
     }
+}
+
+// The style's standard icons, made when first drawn or looked at, are the
+// base style's own: the menu bar's extension button when the menus do not
+// fit, a message box's, the tab close button's.
+TEST_F(ShellLookTest, StandardIconsAreTheStylesOwnWhenAsked)
+{
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(proxy);
+    QStyle* base = proxy->baseStyle();
+    auto same = [](const QIcon& a, const QIcon& b, const std::string& what) {
+        EXPECT_EQ(a.isNull(), b.isNull()) << what;
+        EXPECT_EQ(a.availableSizes(), b.availableSizes()) << what;
+        for (int side : {16, 24, 32})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                EXPECT_EQ(a.pixmap(QSize(side, side), mode).toImage(), b.pixmap(QSize(side, side), mode).toImage())
+                    << what << " " << side;
+    };
+    for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxInformation,
+                             QStyle::SP_MessageBoxQuestion, QStyle::SP_FileDialogContentsView, QStyle::SP_TitleBarCloseButton,
+                             QStyle::SP_DialogOkButton}) {
+        same(QApplication::style()->standardIcon(which), base->standardIcon(which), std::to_string(int(which)));
+        // A copy taken before it was made, and asked with an option.
+        const QIcon early = QApplication::style()->standardIcon(which);
+        same(QIcon(early), base->standardIcon(which), "copy " + std::to_string(int(which)));
+        QStyleOption opt;
+        same(QApplication::style()->standardIcon(which, &opt), base->standardIcon(which, &opt), "option");
+    }
+
+    QMainWindow w;
+    for (int i = 0; i < 12; ++i) w.menuBar()->addMenu(QStringLiteral("商品进货%1").arg(i));
+    w.resize(300, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* extension = w.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_TRUE(extension);
+    EXPECT_TRUE(extension->isVisible());
+    same(extension->icon(), base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, w.menuBar()),
+         "extension");
+    EXPECT_FALSE(extension->grab().isNull());
 }
 
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
