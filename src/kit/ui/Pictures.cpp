@@ -334,6 +334,17 @@ private:
 
 const int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 96, 256};
 
+// The folder of each of those sizes in a theme ("16x16" ...), in their order.
+const QStringList& sizeFolders()
+{
+    static const QStringList folders = [] {
+        QStringList out;
+        for (int size : kThemeSizes) out << QStringLiteral("%1x%1").arg(size);
+        return out;
+    }();
+    return folders;
+}
+
 quint32 bigEndian32(const QByteArray& b, quint32 at)
 {
     const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
@@ -377,8 +388,8 @@ public:
                    (st.st_mtim.tv_sec == cacheStat.st_mtim.tv_sec && st.st_mtim.tv_nsec > cacheStat.st_mtim.tv_nsec);
         };
         if (newer(themeDir)) return;
-        for (int size : kThemeSizes) {
-            const QString sized = themeDir + QStringLiteral("/%1x%1").arg(size);
+        for (const QString& folder : sizeFolders()) {
+            const QString sized = themeDir + QLatin1Char('/') + folder;
             if (QFileInfo::exists(sized) && newer(sized)) return;
         }
         folders_.reserve(n);
@@ -389,10 +400,7 @@ public:
             // Only the folders of the sizes looked in are checked.
             const qsizetype slash = folder.indexOf(QLatin1Char('/'));
             const QStringView sized = QStringView(folder).left(slash);
-            const bool looked = std::any_of(std::begin(kThemeSizes), std::end(kThemeSizes), [&](int size) {
-                return sized == QStringLiteral("%1x%1").arg(size);
-            });
-            if (looked && newer(themeDir + QLatin1Char('/') + folder)) return;
+            if (sizeFolders().contains(sized) && newer(themeDir + QLatin1Char('/') + folder)) return;
             folders_.push_back(folder);
         }
         valid_ = true;
@@ -483,8 +491,9 @@ std::vector<std::pair<QSize, QString>> themeFiles(const QString& themeDir, const
     const ThemeIndex* index = lookup == Lookup::Indexed ? &themeIndex(themeDir) : nullptr;
     if (index && index->valid()) {
         if (const std::optional<QStringList> folders = index->pngFolders(name)) {
-            for (int size : kThemeSizes) {
-                const QString sized = QStringLiteral("%1x%1/").arg(size);
+            for (int i = 0; i < sizeFolders().size(); ++i) {
+                const int size = kThemeSizes[i];
+                const QString sized = sizeFolders()[i] + QLatin1Char('/');
                 if (found.isEmpty()) {
                     // The first context by name, as a folder listing gives them.
                     QString first;

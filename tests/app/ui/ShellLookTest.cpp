@@ -439,6 +439,28 @@ TEST_F(ShellLookTest, StandardIconsAreTheStylesOwnWhenAsked)
     EXPECT_FALSE(extension->grab().isNull());
 }
 
+// A link measured once still follows a new text and a new font, and the
+// link panel's width with it.
+TEST_F(ShellLookTest, LinkSizeFollowsItsTextAndFont)
+{
+    TF_Purchase hub(nullptr);
+    QAbstractButton* link = hub.control("Label1");
+    ASSERT_TRUE(link);
+    const QSize first = link->sizeHint();
+    const int panel = hub.linksWidth(420);
+    EXPECT_EQ(link->sizeHint(), first);
+    link->setText(link->text() + QStringLiteral("（本月）"));  // through the base class
+    const QSize longer = link->sizeHint();
+    EXPECT_GT(longer.width(), first.width());
+    EXPECT_GT(hub.linksWidth(420), panel);
+    QFont big = link->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() * 2);
+    link->setFont(big);
+    EXPECT_GT(link->sizeHint().width(), longer.width());
+    EXPECT_GT(link->sizeHint().height(), longer.height());
+    EXPECT_EQ(link->minimumSizeHint(), link->sizeHint());
+}
+
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
 {
     PictureButton b("采购入库", Pictures::forCommand("Purchase.AdvShapeButton1"));
