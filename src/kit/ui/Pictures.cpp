@@ -16,8 +16,8 @@
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <sys/stat.h>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -331,7 +331,6 @@ private:
     std::vector<std::pair<QSize, QString>> files_;  // smallest first
 };
 
-
 const int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 96, 256};
 
 // The folder of each of those sizes in a theme ("16x16" ...), in their order.
@@ -345,17 +344,8 @@ const QStringList& sizeFolders()
     return folders;
 }
 
-quint32 bigEndian32(const QByteArray& b, quint32 at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-quint16 bigEndian16(const QByteArray& b, quint32 at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
-    return quint16(p[0] << 8 | p[1]);
-}
+quint32 bigEndian32(const QByteArray& b, quint32 at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 bigEndian16(const QByteArray& b, quint32 at) { return qFromBigEndian<quint16>(b.constData() + at); }
 
 // A theme folder's own index of its pictures, icon-theme.cache as
 // gtk-update-icon-cache writes it (big-endian: a header, the folders, then
