@@ -63,21 +63,25 @@ public:
 
     void setText(const QString& text) { QToolButton::setText(icon().isNull() ? QStringLiteral("• ") + text : text); }
 
+    // Measured once for its text and font: the hubs ask every link at each
+    // layout.
     QSize sizeHint() const override
     {
-        const QFontMetrics fm(font());
-        // As a tool button lays out its picture and text, with a padding of 1.
-        int w = fm.size(Qt::TextShowMnemonic, text()).width() + fm.horizontalAdvance(QLatin1Char(' ')) * 2;
-        int h = fm.height();
-        if (!icon().isNull()) {
-            w += kBullet + kGap;
-            h = qMax(h, kBullet);
+        if (!hint_.isValid() || hintText_ != text()) {
+            hint_ = measure();
+            hintText_ = text();
         }
-        return {w + 2 * kPadding, h + 2 * kPadding};
+        return hint_;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) hint_ = QSize();
+        QToolButton::changeEvent(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -97,9 +101,24 @@ protected:
     }
 
 private:
+    QSize measure() const
+    {
+        const QFontMetrics fm(font());
+        // As a tool button lays out its picture and text, with a padding of 1.
+        int w = fm.size(Qt::TextShowMnemonic, text()).width() + fm.horizontalAdvance(QLatin1Char(' ')) * 2;
+        int h = fm.height();
+        if (!icon().isNull()) {
+            w += kBullet + kGap;
+            h = qMax(h, kBullet);
+        }
+        return {w + 2 * kPadding, h + 2 * kPadding};
+    }
+
     static constexpr int kBullet = 14;
     static constexpr int kGap = 4;
     static constexpr int kPadding = 1;
+    mutable QSize hint_;
+    mutable QString hintText_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -15,7 +16,12 @@
 #include <QStyleOption>
 #include <QHash>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <sys/stat.h>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace Pictures {
@@ -325,11 +331,209 @@ private:
     std::vector<std::pair<QSize, QString>> files_;  // smallest first
 };
 
+const int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 96, 256};
+
+// The folder of each of those sizes in a theme ("16x16" ...), in their order.
+const QStringList& sizeFolders()
+{
+    static const QStringList folders = [] {
+        QStringList out;
+        for (int size : kThemeSizes) out << QStringLiteral("%1x%1").arg(size);
+        return out;
+    }();
+    return folders;
+}
+
+quint32 bigEndian32(const QByteArray& b, quint32 at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 bigEndian16(const QByteArray& b, quint32 at) { return qFromBigEndian<quint16>(b.constData() + at); }
+
+// A theme folder's own index of its pictures, icon-theme.cache as
+// gtk-update-icon-cache writes it (big-endian: a header, the folders, then
+// a hash table of the icon names, each with the folders holding it). It
+// answers for the folder only while it is as new as every folder of the
+// sizes looked in, each of its context folders, and the theme folder: a
+// picture added or taken away since changes its folder's time. Anything
+// cut short or out of bounds, or a foreign file, leaves the index unused.
+class ThemeIndex {
+public:
+    explicit ThemeIndex(const QString& themeDir)
+    {
+        QFile f(themeDir + QStringLiteral("/icon-theme.cache"));
+        if (!f.open(QIODevice::ReadOnly)) return;
+        struct stat cacheStat {};
+        if (::fstat(f.handle(), &cacheStat) != 0) return;
+        data_ = f.readAll();
+        if (data_.size() < 12 || bigEndian16(data_, 0) != 1) return;
+        hash_ = bigEndian32(data_, 4);
+        const quint32 list = bigEndian32(data_, 8);
+        if (!fits(list, 4) || !fits(hash_, 4)) return;
+        const quint32 n = bigEndian32(data_, list);
+        if (n > 0xFFFF || !fits(list + 4, n * 4)) return;
+        buckets_ = bigEndian32(data_, hash_);
+        if (buckets_ == 0 || !fits(hash_ + 4, quint64(buckets_) * 4)) return;
+        auto newer = [&](const QString& dir) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(dir).constData(), &st) != 0) return true;
+            return st.st_mtim.tv_sec > cacheStat.st_mtim.tv_sec ||
+                   (st.st_mtim.tv_sec == cacheStat.st_mtim.tv_sec && st.st_mtim.tv_nsec > cacheStat.st_mtim.tv_nsec);
+        };
+        if (newer(themeDir)) return;
+        for (const QString& folder : sizeFolders()) {
+            const QString sized = themeDir + QLatin1Char('/') + folder;
+            if (QFileInfo::exists(sized) && newer(sized)) return;
+        }
+        folders_.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            const quint32 at = bigEndian32(data_, list + 4 + 4 * i);
+            const QString folder = text(at);
+            if (folder.isNull()) return;
+            // Only the folders of the sizes looked in are checked.
+            const qsizetype slash = folder.indexOf(QLatin1Char('/'));
+            const QStringView sized = QStringView(folder).left(slash);
+            if (sizeFolders().contains(sized) && newer(themeDir + QLatin1Char('/') + folder)) return;
+            folders_.push_back(folder);
+        }
+        valid_ = true;
+    }
+
+    bool valid() const { return valid_; }
+
+    // The folders ("24x24/legacy") holding the name as a PNG file, or
+    // nullopt when the index does not read whole there.
+    std::optional<QStringList> pngFolders(const QString& name) const
+    {
+        const QByteArray key = name.toUtf8();
+        quint32 h = 0;
+        if (!key.isEmpty()) {
+            h = quint32(qint32(static_cast<signed char>(key[0])));
+            for (qsizetype i = 1; i < key.size(); ++i) h = (h << 5) - h + quint32(qint32(static_cast<signed char>(key[i])));
+        }
+        quint32 icon = bigEndian32(data_, hash_ + 4 + 4 * (h % buckets_));
+        QStringList out;
+        for (int guard = 0; icon != kNone; ++guard) {
+            if (guard > 100000 || !fits(icon, 12)) return std::nullopt;
+            const quint32 chain = bigEndian32(data_, icon);
+            const quint32 nameAt = bigEndian32(data_, icon + 4);
+            if (!fits(nameAt, quint64(key.size()) + 1)) return std::nullopt;
+            if (memcmp(data_.constData() + nameAt, key.constData(), size_t(key.size())) == 0 && data_[nameAt + key.size()] == 0) {
+                const quint32 images = bigEndian32(data_, icon + 8);
+                if (!fits(images, 4)) return std::nullopt;
+                const quint32 n = bigEndian32(data_, images);
+                if (!fits(images + 4, quint64(n) * 8)) return std::nullopt;
+                for (quint32 i = 0; i < n; ++i) {
+                    const quint16 folder = bigEndian16(data_, images + 4 + 8 * i);
+                    const quint16 flags = bigEndian16(data_, images + 6 + 8 * i);
+                    if (folder >= folders_.size()) return std::nullopt;
+                    if (flags & kPng) out << folders_[folder];
+                }
+                return out;
+            }
+            icon = chain;
+        }
+        return out;
+    }
+
+private:
+    static constexpr quint32 kNone = 0xFFFFFFFF;
+    static constexpr quint16 kPng = 4;  // beside 1 XPM, 2 SVG, 8 an icon file
+
+    bool fits(quint64 at, quint64 length) const { return at <= quint64(data_.size()) && length <= quint64(data_.size()) - at; }
+    // The null-ended text at `at`, or a null string.
+    QString text(quint32 at) const
+    {
+        if (!fits(at, 1)) return {};
+        const char* begin = data_.constData() + at;
+        const void* end = memchr(begin, 0, size_t(data_.size() - at));
+        if (!end) return {};
+        return QString::fromUtf8(begin, static_cast<const char*>(end) - begin);
+    }
+
+    QByteArray data_;
+    quint32 hash_ = 0;
+    quint32 buckets_ = 0;
+    std::vector<QString> folders_;
+    bool valid_ = false;
+};
+
+const ThemeIndex& themeIndex(const QString& themeDir)
+{
+    static std::map<QString, std::unique_ptr<ThemeIndex>> loaded;
+    auto& index = loaded[themeDir];
+    if (!index) index = std::make_unique<ThemeIndex>(themeDir);
+    return *index;
+}
+
 }  // namespace
 
 QString themeName() { return QStringLiteral("Adwaita"); }
 
 QString iconName(const QString& commandId) { return table().value(commandId); }
+
+std::vector<std::pair<QSize, QString>> themeFiles(const QString& themeDir, const QString& name, Lookup lookup,
+                                                  QString* context)
+{
+    std::vector<std::pair<QSize, QString>> out;
+    QString ownContext;
+    QString& found = context ? *context : ownContext;
+    auto fileOf = [&](int size, const QString& in) {
+        return themeDir + QStringLiteral("/%1x%1/").arg(size) + in + QLatin1Char('/') + name + QStringLiteral(".png");
+    };
+    const ThemeIndex* index = lookup == Lookup::Indexed ? &themeIndex(themeDir) : nullptr;
+    if (index && index->valid()) {
+        if (const std::optional<QStringList> folders = index->pngFolders(name)) {
+            for (int i = 0; i < sizeFolders().size(); ++i) {
+                const int size = kThemeSizes[i];
+                const QString sized = sizeFolders()[i] + QLatin1Char('/');
+                if (found.isEmpty()) {
+                    // The first context by name, as a folder listing gives them.
+                    QString first;
+                    for (const QString& f : *folders)
+                        if (f.startsWith(sized)) {
+                            const QString c = f.mid(sized.size());
+                            if (first.isNull() || c.compare(first, Qt::CaseInsensitive) < 0) first = c;
+                        }
+                    if (first.isNull()) continue;
+                    found = first;
+                    out.push_back({QSize(size, size), fileOf(size, found)});
+                } else if (folders->contains(sized + found)) {
+                    out.push_back({QSize(size, size), fileOf(size, found)});
+                }
+            }
+            return out;
+        }
+    }
+    // File by file: each size's contexts listed once per theme folder.
+    struct Sized {
+        int size;
+        QStringList contexts;
+    };
+    static std::map<QString, std::vector<Sized>> listed;
+    auto where = listed.find(themeDir);
+    if (where == listed.end()) {
+        std::vector<Sized> v;
+        for (int n : kThemeSizes) {
+            const QDir sized(themeDir + QStringLiteral("/%1x%1").arg(n));
+            if (sized.exists()) v.push_back({n, sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)});
+        }
+        where = listed.emplace(themeDir, std::move(v)).first;
+    }
+    auto tryContext = [&](int size, const QString& c) {
+        const QString file = fileOf(size, c);
+        if (!QFile::exists(file)) return false;
+        out.push_back({QSize(size, size), file});
+        found = c;
+        return true;
+    };
+    for (const Sized& f : where->second) {
+        if (!found.isEmpty()) {
+            tryContext(f.size, found);
+            continue;
+        }
+        for (const QString& c : f.contexts)
+            if (tryContext(f.size, c)) break;
+    }
+    return out;
+}
 
 QIcon themeIcon(const QString& name)
 {
@@ -337,43 +541,13 @@ QIcon themeIcon(const QString& name)
     if (name.isEmpty()) return {};
     auto it = cache.find(name);
     if (it != cache.end()) return *it;
-    // The full-colour pictures (not the symbolic ones), every size there is.
-    // Each file is named with the size its folder gives, so that no picture
-    // is read before a button paints it; the folders' contexts are listed
-    // once.
-    struct Sized {
-        QDir dir;
-        QSize size;
-        QStringList contexts;
-    };
-    static const std::vector<Sized> folders = [] {
-        std::vector<Sized> v;
-        for (const QString& dir : themeDirs())
-            for (int n : {16, 22, 24, 32, 48, 64, 96, 256}) {
-                const QDir sized(dir + QStringLiteral("/%1x%1").arg(n));
-                if (sized.exists()) v.push_back({sized, QSize(n, n), sized.entryList(QDir::Dirs | QDir::NoDotAndDotDot)});
-            }
-        return v;
-    }();
-    // An icon keeps its context in every size: once found, only its
-    // context is looked in.
+    static const QStringList dirs = themeDirs();
+    // Every theme folder in turn; an icon keeps the context it was first
+    // found in through the folders after.
     auto* engine = new ThemeIconEngine;
-    QString found;
-    auto tryContext = [&](const Sized& f, const QString& context) {
-        const QString file = f.dir.filePath(context + QLatin1Char('/') + name + QStringLiteral(".png"));
-        if (!QFile::exists(file)) return false;
-        engine->add(file, f.size);
-        found = context;
-        return true;
-    };
-    for (const Sized& f : folders) {
-        if (!found.isEmpty()) {
-            tryContext(f, found);
-            continue;
-        }
-        for (const QString& context : f.contexts)
-            if (tryContext(f, context)) break;
-    }
+    QString context;
+    for (const QString& dir : dirs)
+        for (auto& [size, file] : themeFiles(dir, name, Lookup::Indexed, &context)) engine->add(file, size);
     QIcon icon;
     if (engine->empty()) delete engine;
     else icon = QIcon(engine);

@@ -6,7 +6,11 @@
 // gives a null icon: the button then shows its face text alone.
 
 #include <QIcon>
+#include <QSize>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace Pictures {
 
@@ -19,6 +23,18 @@ QString iconName(const QString& commandId);
 
 // The theme's icon of that name in every size the theme has, or a null icon.
 QIcon themeIcon(const QString& iconName);
+
+// How a theme folder's files of an icon are found: through the folder's own
+// index of its pictures (icon-theme.cache) while that index is as new as the
+// folders it lists, else file by file; or file by file only.
+enum class Lookup { Indexed, FileByFile };
+// The full-colour PNG files of the icon in one theme folder ("…/Adwaita"),
+// smallest size first, each with its size. An icon keeps one context
+// ("legacy", "apps" …) in every size: the first by name in the smallest size
+// that has the icon, or *context when it is given and not empty, which is
+// then set to the context found.
+std::vector<std::pair<QSize, QString>> themeFiles(const QString& themeDir, const QString& iconName,
+                                                  Lookup lookup = Lookup::Indexed, QString* context = nullptr);
 
 // themeIcon(iconName(commandId)).
 QIcon forCommand(const QString& commandId);

@@ -6,6 +6,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyleOptionComboBox>
@@ -69,6 +73,73 @@ private:
     }
 };
 
+// A style's standard icon made the first time it is drawn or looked at.
+// Qt's own widgets take theirs as they are built (the menu bar its
+// extension button's, shown only when the menus do not fit), and making one
+// reads its picture files, through every image format plugin.
+class StandardIconWhenAsked : public QIconEngine {
+public:
+    StandardIconWhenAsked(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : style_(style), which_(which), widget_(widget)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new StandardIconWhenAsked(*this); }
+    QString key() const override { return QStringLiteral("StandardIconWhenAsked"); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!made_) {
+            made_ = true;
+            if (style_) icon_ = style_->standardIcon(which_, nullptr, widget_);
+        }
+        return icon_;
+    }
+
+    QPointer<const QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QPointer<const QWidget> widget_;
+    bool made_ = false;
+    QIcon icon_;
+};
+
+// The application's style, with its standard icons made when first asked
+// for; everything else is the style's own.
+class ShellStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // An icon asked for with an option (its palette, its direction) is
+        // made at once, as the option is not kept.
+        if (option) return QProxyStyle::standardIcon(which, option, widget);
+        return QIcon(new StandardIconWhenAsked(baseStyle(), which, widget));
+    }
+};
+
 }  // namespace
 
 void installShellLook()
@@ -77,6 +148,8 @@ void installShellLook()
     if (filter || !qApp) return;
     filter = new LookFilter(qApp);
     qApp->installEventFilter(filter);
+    // Over the style the application has (the base goes with the proxy).
+    QApplication::setStyle(new ShellStyle(QApplication::style()));
 }
 
 void fitToScreen(QWidget* window)

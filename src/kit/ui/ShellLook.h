@@ -4,7 +4,8 @@
 // - combo boxes have a width of their own and never grow with their items;
 //   a current text wider than the box is shown elided;
 // - a dialog is never larger than the screen it opens on, and opens inside
-//   it (the main window is shown maximized).
+//   it (the main window is shown maximized);
+// - the style's standard icons are made when first drawn or looked at.
 // And the limit of edit boxes to what their column holds.
 
 #include <QString>

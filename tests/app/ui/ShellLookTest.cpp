@@ -33,7 +33,17 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProxyStyle>
+#include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +240,225 @@ TEST_F(ShellLookTest, KeptPicturesAreThoseOfTheTheme)
         nextRun();
         EXPECT_EQ(draw(), theme) << damage.toStdString();
     }
+}
+
+namespace {
+
+void putBigEndian(QByteArray& b, quint32 v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// An icon-theme.cache as gtk-update-icon-cache writes one: the folders, and
+// per icon name the folders holding it with the PNG flag.
+QByteArray themeCache(const QStringList& folders, const std::map<QString, QStringList>& icons, quint32 buckets = 3)
+{
+    auto hashOf = [](const QByteArray& k) {
+        quint32 h = quint32(qint32(static_cast<signed char>(k[0])));
+        for (qsizetype i = 1; i < k.size(); ++i) h = (h << 5) - h + quint32(qint32(static_cast<signed char>(k[i])));
+        return h;
+    };
+    QByteArray strings;
+    const quint32 hashAt = 12;
+    const quint32 iconsAt = hashAt + 4 + 4 * buckets;
+    std::vector<std::vector<QString>> chains(buckets);
+    for (const auto& [name, in] : icons) chains[hashOf(name.toUtf8()) % buckets].push_back(name);
+    // Icons, then their image lists, then the folder list, then texts.
+    std::map<QString, quint32> iconAt, listAt;
+    quint32 at = iconsAt;
+    for (const auto& [name, in] : icons) iconAt[name] = at, at += 12;
+    for (const auto& [name, in] : icons) listAt[name] = at, at += 4 + 8 * quint32(in.size());
+    const quint32 foldersAt = at;
+    at += 4 + 4 * quint32(folders.size());
+    std::map<QString, quint32> textAt;
+    for (const QString& t : folders) textAt[t] = at + quint32(strings.size()), strings += t.toUtf8() + '\0';
+    for (const auto& [name, in] : icons) textAt[QStringLiteral("name:") + name] = at + quint32(strings.size()), strings += name.toUtf8() + '\0';
+
+    QByteArray b;
+    putBigEndian(b, 1, 2);
+    putBigEndian(b, 0, 2);
+    putBigEndian(b, hashAt, 4);
+    putBigEndian(b, foldersAt, 4);
+    putBigEndian(b, buckets, 4);
+    for (const auto& chain : chains) putBigEndian(b, chain.empty() ? 0xFFFFFFFF : iconAt[chain.front()], 4);
+    for (const auto& [name, in] : icons) {
+        const auto& chain = chains[hashOf(name.toUtf8()) % buckets];
+        const auto self = std::find(chain.begin(), chain.end(), name);
+        putBigEndian(b, self + 1 == chain.end() ? 0xFFFFFFFF : iconAt[*(self + 1)], 4);
+        putBigEndian(b, textAt[QStringLiteral("name:") + name], 4);
+        putBigEndian(b, listAt[name], 4);
+    }
+    for (const auto& [name, in] : icons) {
+        putBigEndian(b, quint32(in.size()), 4);
+        for (const QString& f : in) {
+            putBigEndian(b, quint32(folders.indexOf(f)), 2);
+            putBigEndian(b, 4, 2);  // a PNG file
+            putBigEndian(b, 0, 4);
+        }
+    }
+    putBigEndian(b, quint32(folders.size()), 4);
+    for (const QString& f : folders) putBigEndian(b, textAt[f], 4);
+    return b + strings;
+}
+
+void setTime(const QString& path, qint64 secondsAgo)
+{
+    const timespec t{time(nullptr) - secondsAgo, 0};
+    const timespec both[2] = {t, t};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), both, 0), 0) << path.toStdString();
+}
+
+}  // namespace
+
+// A theme folder's own index finds the same files as a look file by file
+// while it is as new as its folders; an index older than a folder, cut
+// short or foreign is not used. The machine's own theme agrees both ways for
+// every picture the program shows.
+TEST_F(ShellLookTest, ThemeIndexFindsWhatTheFoldersHold)
+{
+    QTemporaryDir theme;
+    const QString dir = theme.path();
+    const QStringList folders = {"16x16/apps", "16x16/legacy", "24x24/legacy", "48x48/apps", "48x48/legacy"};
+    const std::map<QString, QStringList> icons = {
+        {"both", {"16x16/legacy", "16x16/apps", "24x24/legacy", "48x48/apps"}},  // apps: first by name
+        {"late", {"24x24/legacy", "48x48/legacy"}},
+        {"elsewhere", {"48x48/apps"}},
+    };
+    for (const QString& f : folders) ASSERT_TRUE(QDir().mkpath(dir + "/" + f));
+    for (const auto& [name, in] : icons)
+        for (const QString& f : in) {
+            QFile png(dir + "/" + f + "/" + name + ".png");
+            ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+        }
+    for (const QString& f : folders) setTime(dir + "/" + f, 60);
+    for (const char* f : {"16x16", "24x24", "48x48", ""}) setTime(dir + "/" + f, 60);
+    using Files = std::vector<std::pair<QSize, QString>>;
+    auto at = [&](int size, const QString& in, const QString& name) {
+        return std::pair{QSize(size, size), dir + QStringLiteral("/%1x%1/").arg(size) + in + "/" + name + ".png"};
+    };
+    const std::map<QString, Files> expected = {
+        {"both", {at(16, "apps", "both"), at(48, "apps", "both")}},
+        {"late", {at(24, "legacy", "late"), at(48, "legacy", "late")}},
+        {"elsewhere", {at(48, "apps", "elsewhere")}},
+        {"missing", {}},
+    };
+    // The files expected in a copy of the theme.
+    auto in = [&](const QString& copy, Files f) {
+        for (auto& [size, file] : f) file.replace(dir, copy);
+        return f;
+    };
+    // Each case in a copy of its own, so that each index is read afresh.
+    auto copyWith = [&](const QByteArray& index, const QString& name) {
+        const QString copy = dir + "-" + name;
+        QDir(copy).removeRecursively();
+        EXPECT_EQ(QProcess::execute("cp", {"-a", dir, copy}), 0);
+        QFile f(copy + "/icon-theme.cache");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(index);
+        f.close();
+        setTime(copy, 60);
+        return copy;
+    };
+    const QByteArray index = themeCache(folders, icons);
+    const QString fresh = copyWith(index, "fresh");
+    for (const auto& [name, files] : expected) {
+        EXPECT_EQ(Pictures::themeFiles(fresh, name), in(fresh, files)) << name.toStdString();
+        EXPECT_EQ(Pictures::themeFiles(fresh, name, Pictures::Lookup::FileByFile), in(fresh, files)) << name.toStdString();
+    }
+    // The index answers by itself: a file it lists is found without a look.
+    QFile::remove(fresh + "/48x48/apps/elsewhere.png");
+    setTime(fresh + "/48x48/apps", 60);
+    EXPECT_EQ(Pictures::themeFiles(fresh, "elsewhere"), in(fresh, expected.at("elsewhere")));
+
+    // A picture added after the index: its folder is newer, the index unused.
+    const QString stale = copyWith(index, "stale");
+    setTime(stale + "/icon-theme.cache", 30);
+    QFile added(stale + "/16x16/legacy/late.png");
+    ASSERT_TRUE(added.open(QIODevice::WriteOnly));
+    added.close();
+    EXPECT_EQ(Pictures::themeFiles(stale, "late"),
+              (Files{{QSize(16, 16), stale + "/16x16/legacy/late.png"}, {QSize(24, 24), stale + "/24x24/legacy/late.png"},
+                     {QSize(48, 48), stale + "/48x48/legacy/late.png"}}));
+    for (const auto& [why, bytes] : {std::pair{"cut", index.left(index.size() / 2)}, {"foreign", QByteArray("not an index")},
+                                     {"empty", QByteArray()}}) {
+        const QString copy = copyWith(bytes, why);
+        for (const auto& [name, files] : expected)
+            EXPECT_EQ(Pictures::themeFiles(copy, name), in(copy, files)) << why << " " << name.toStdString();
+    }
+    for (const char* name : {"-fresh", "-stale", "-cut", "-foreign", "-empty"}) QDir(dir + name).removeRecursively();
+
+    // The machine's theme.
+    const QString adwaita = "/usr/share/icons/" + Pictures::themeName();
+    for (const char* command : {"Setup.AdvShapeButton4", "Form1.AdvShapeButton3", "Form1.Web", "Form1.Close", "nav.Purchase",
+                                "nav.WX", "nav.Often", "Purchase.AdvShapeButton2", "KC.AdvShapeButton6", "Member.Button4",
+                                "WX.AdvSmoothLabel110", "link.bullet"}) {
+        const QString name = Pictures::iconName(command);
+        EXPECT_FALSE(Pictures::themeFiles(adwaita, name).empty()) << command;
+        EXPECT_EQ(Pictures::themeFiles(adwaita, name), Pictures::themeFiles(adwaita, name, Pictures::Lookup::FileByFile))
+            << command;
+    }
+}
+
+// The style's standard icons, made when first drawn or looked at, are the
+// base style's own: the menu bar's extension button when the menus do not
+// fit, a message box's, the tab close button's.
+TEST_F(ShellLookTest, StandardIconsAreTheStylesOwnWhenAsked)
+{
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_TRUE(proxy);
+    QStyle* base = proxy->baseStyle();
+    auto same = [](const QIcon& a, const QIcon& b, const std::string& what) {
+        EXPECT_EQ(a.isNull(), b.isNull()) << what;
+        EXPECT_EQ(a.availableSizes(), b.availableSizes()) << what;
+        for (int side : {16, 24, 32})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                EXPECT_EQ(a.pixmap(QSize(side, side), mode).toImage(), b.pixmap(QSize(side, side), mode).toImage())
+                    << what << " " << side;
+    };
+    for (const auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxInformation,
+                             QStyle::SP_MessageBoxQuestion, QStyle::SP_FileDialogContentsView, QStyle::SP_TitleBarCloseButton,
+                             QStyle::SP_DialogOkButton}) {
+        same(QApplication::style()->standardIcon(which), base->standardIcon(which), std::to_string(int(which)));
+        // A copy taken before it was made, and asked with an option.
+        const QIcon early = QApplication::style()->standardIcon(which);
+        same(QIcon(early), base->standardIcon(which), "copy " + std::to_string(int(which)));
+        QStyleOption opt;
+        same(QApplication::style()->standardIcon(which, &opt), base->standardIcon(which, &opt), "option");
+    }
+
+    QMainWindow w;
+    for (int i = 0; i < 12; ++i) w.menuBar()->addMenu(QStringLiteral("商品进货%1").arg(i));
+    w.resize(300, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* extension = w.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_TRUE(extension);
+    EXPECT_TRUE(extension->isVisible());
+    same(extension->icon(), base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, w.menuBar()),
+         "extension");
+    EXPECT_FALSE(extension->grab().isNull());
+}
+
+// A link measured once still follows a new text and a new font, and the
+// link panel's width with it.
+TEST_F(ShellLookTest, LinkSizeFollowsItsTextAndFont)
+{
+    TF_Purchase hub(nullptr);
+    QAbstractButton* link = hub.control("Label1");
+    ASSERT_TRUE(link);
+    const QSize first = link->sizeHint();
+    const int panel = hub.linksWidth(420);
+    EXPECT_EQ(link->sizeHint(), first);
+    link->setText(link->text() + QStringLiteral("（本月）"));  // through the base class
+    const QSize longer = link->sizeHint();
+    EXPECT_GT(longer.width(), first.width());
+    EXPECT_GT(hub.linksWidth(420), panel);
+    QFont big = link->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() * 2);
+    link->setFont(big);
+    EXPECT_GT(link->sizeHint().width(), longer.width());
+    EXPECT_GT(link->sizeHint().height(), longer.height());
+    EXPECT_EQ(link->minimumSizeHint(), link->sizeHint());
 }
 
 TEST_F(ShellLookTest, ThreeStatesFromOnePictureAndTheFaceTextWithoutOne)
