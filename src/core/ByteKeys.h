@@ -79,11 +79,20 @@ public:
         if (want > slots_.size()) rehash(want);
     }
 
+    // The hash a key is kept under: given to find() and insert() by a
+    // caller that looks up many keys, so that it can fetch each key's slot
+    // into the cache (prefetch) a few keys before it looks it up.
+    static uint32_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
+    void prefetch(uint32_t h) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[h & mask_]);
+    }
+
     // The number of `key`, or -1.
-    int find(QByteArrayView key) const
+    int find(QByteArrayView key) const { return find(key, hashOf(key)); }
+    int find(QByteArrayView key, uint32_t h) const
     {
         if (slots_.empty()) return -1;
-        const uint32_t h = hashOf(key);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.number < 0) return -1;
@@ -93,10 +102,10 @@ public:
 
     // The number of `key`, given the next one when it is new (`added` then
     // set to true).
-    int insert(QByteArrayView key, bool* added = nullptr)
+    int insert(QByteArrayView key, bool* added = nullptr) { return insert(key, hashOf(key), added); }
+    int insert(QByteArrayView key, uint32_t h, bool* added)
     {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        const uint32_t h = hashOf(key);
         size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
@@ -123,14 +132,14 @@ public:
 
 private:
     static constexpr size_t kInline = 20;
-    struct Slot {
+    // A slot never straddles two cache lines: one probe is one line.
+    struct alignas(32) Slot {
         uint32_t hash = 0;
         int32_t number = -1;  // -1: empty
         uint32_t size = 0;
         char bytes[kInline];  // the key, or where it starts in long_
     };
 
-    static uint32_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
     bool equals(const Slot& s, QByteArrayView key) const
     {
         if (s.size != uint32_t(key.size())) return false;
