@@ -72,6 +72,12 @@ public:
     {
         std::vector<uint32_t> out(texts.size());
         const std::vector<uint32_t> hashes = hashesOf(texts);
+        // Room made at once for as many texts as there are (up to a
+        // year's codes), where a table that grows is built anew each time
+        // it doubles.
+        const size_t room = std::min(texts.size(), kRoomAtOnce);
+        spellings_.reserve(room);
+        folded_.reserve(room);
         auto null = texts.nulls().begin();
         bool afterText = false;  // the text before was no null
         for (size_t i = 0; i < out.size(); ++i) {
@@ -179,6 +185,7 @@ private:
     }
 
     static constexpr size_t kAhead = 16;  // how many texts ahead a slot is fetched
+    static constexpr size_t kRoomAtOnce = 32768;  // texts, a table of 2 MB
     static std::vector<uint32_t> hashesOf(const LineTexts& texts)
     {
         std::vector<uint32_t> out(texts.size());
