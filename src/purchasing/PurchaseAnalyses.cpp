@@ -214,6 +214,18 @@ private:
     size_t goods_ = 0, width_ = 0;
 };
 
+// Fetching ahead into the cache the cells of a row to be made, and the
+// string a text cell holds (whose count its copy raises).
+void fetchCells(const Value* cells, size_t n)
+{
+    __builtin_prefetch(cells);
+    __builtin_prefetch(cells + n - 1);
+}
+void fetchText(const Value& v)
+{
+    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
+}
+
 // Whether a goods filter is set.
 bool filtersGoods(const Filter& f) { return !f.categories.isEmpty() || !f.text.trimmed().isEmpty(); }
 
@@ -364,7 +376,22 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
     out.reserve(rows.size());
-    for (const Row& r : rows) {
+    // In amount order the rows meet their goods at random: a goods' cells,
+    // then the strings they share, are fetched some rows ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 2 * kAhead < rows.size()) {
+            const uint32_t code = rows[i + 2 * kAhead].code;
+            fetchCells(goods.of(code), goods.width());
+            __builtin_prefetch(&codes.text(code));
+        }
+        if (i + kAhead < rows.size()) {
+            const uint32_t code = rows[i + kAhead].code;
+            const Value* g = goods.of(code);
+            for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
+            fetchText(codes.text(code));
+        }
+        const Row& r = rows[i];
         const Value* g = goods.of(r.code);
         auto& row = out.newRow();
         for (const Value* v : {&codes.text(r.code), &g[0], &units.text(r.unit), &g[1], &g[2]}) row.push_back(*v);
@@ -787,15 +814,10 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     // the strings the cells share).
     constexpr size_t kAhead = 8;
     const auto lineAhead = [&](size_t at) -> const Group* { return at < order.size() ? &groups[order[at].line] : nullptr; };
-    const auto fetchText = [](const Value& v) {
-        if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
-    };
     for (size_t i = 0; i < order.size();) {
         if (const Group* a = lineAhead(i + 3 * kAhead)) __builtin_prefetch(a);
         if (const Group* a = lineAhead(i + 2 * kAhead)) {
-            const Value* g = goods.of(a->code);
-            __builtin_prefetch(g);
-            __builtin_prefetch(g + goods.width() - 1);
+            fetchCells(goods.of(a->code), goods.width());
             __builtin_prefetch(&codes.text(a->code));
             __builtin_prefetch(&of[a->code]);
         }
