@@ -79,6 +79,30 @@ public:
         if (want > slots_.size()) rehash(want);
     }
 
+    // Whether two byte strings are the same: short ones (codes, ids) in a few
+    // word compares, without a library call.
+    static bool same(QByteArrayView a, QByteArrayView b)
+    {
+        const size_t n = size_t(a.size());
+        if (n != size_t(b.size())) return false;
+        const char *x = a.data(), *y = b.data();
+        if (n > 16) return std::memcmp(x, y, n) == 0;
+        // Two words that overlap in the middle cover the whole.
+        const auto words = [&](auto word) {
+            decltype(word) x0, y0, x1, y1;
+            std::memcpy(&x0, x, sizeof word);
+            std::memcpy(&y0, y, sizeof word);
+            std::memcpy(&x1, x + n - sizeof word, sizeof word);
+            std::memcpy(&y1, y + n - sizeof word, sizeof word);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        };
+        if (n >= 8) return words(uint64_t());
+        if (n >= 4) return words(uint32_t());
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    }
+
     // The hash a key is kept under: given to find() and insert() by a
     // caller that looks up many keys, so that it can fetch each key's slot
     // into the cache (prefetch) a few keys before it looks it up.
@@ -143,14 +167,13 @@ private:
     bool equals(const Slot& s, QByteArrayView key) const
     {
         if (s.size != uint32_t(key.size())) return false;
-        if (s.size == 0) return true;
         const char* p = s.bytes;
         if (s.size > kInline) {
             uint32_t at = 0;
             std::memcpy(&at, s.bytes, sizeof at);
             p = long_.data() + at;
         }
-        return std::memcmp(p, key.data(), s.size) == 0;
+        return same(QByteArrayView(p, key.size()), key);
     }
     void grow() { rehash(std::max<size_t>(64, slots_.size() * 2)); }
     void rehash(size_t size)

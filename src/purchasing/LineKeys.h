@@ -90,7 +90,7 @@ public:
             }
             // Lines often come grouped: the text before costs no look-up.
             const QByteArrayView t = texts[i];
-            out[i] = afterText && t == texts[i - 1] ? out[i - 1] : spellingKey(t, hashes[i]);
+            out[i] = afterText && ByteKeys::same(t, texts[i - 1]) ? out[i - 1] : spellingKey(t, hashes[i]);
             afterText = true;
         }
         lastKey_ = kNone;  // the text last looked up one by one is not kept

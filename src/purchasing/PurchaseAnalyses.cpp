@@ -774,21 +774,33 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     }
     // The stock rows' quantities and values (each row's product rounded as
     // the database's mmul rounds it; a null adds nothing), a goods' rows
-    // side by side in the code order of the stock list's covering index.
-    std::string last;
-    uint32_t lastKey = LineKeys::kNone;
+    // side by side in the code order of the stock list's covering index:
+    // each run of one code is added up as it is read, and its goods found
+    // after the read.
+    struct Held {
+        Money inStock, stockValue;
+    };
+    std::vector<Held> runs;
+    LineTexts runCodes;
     db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s order by s.P_ID"), {}, [&](const RowCursor& c) {
+        // A null code is looked up as the empty text, as before.
         const QByteArrayView code = c.utf8(0);
-        if (lastKey == LineKeys::kNone || QByteArrayView(last) != code) {
-            last.assign(code.begin(), code.end());
-            lastKey = codes.find(code);
+        if (runs.empty() || !ByteKeys::same(runCodes[runCodes.size() - 1], code)) {
+            runCodes.add(code, false);
+            runs.emplace_back();
         }
-        const uint32_t k = lastKey;
-        if (k >= bought) return;
         const Money sl = c.money(1);
-        of[k].inStock += sl;
-        of[k].stockValue += sl * c.money(2);
+        runs.back().inStock += sl;
+        runs.back().stockValue += sl * c.money(2);
     });
+    {
+        const std::vector<uint32_t> keys = codes.found(runCodes);
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (keys[r] >= bought) continue;
+            of[keys[r]].inStock += runs[r].inStock;
+            of[keys[r]].stockValue += runs[r].stockValue;
+        }
+    }
     // Goods no longer on file are left out, as a join leaves them out.
     const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
 

@@ -8,6 +8,8 @@
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierPayment.h"
 
+#include <algorithm>
+
 using namespace PurchaseAnalyses;
 
 namespace {
@@ -365,6 +367,40 @@ TEST(PurchaseLineKeys, TextsKeyedInOneGoAsOneByOne)
     EXPECT_NE(found[0], LineKeys::kNone);
     EXPECT_EQ(found[1], found[0]);
     EXPECT_EQ(found[2], LineKeys::kNone);
+}
+
+// Texts of every length up to past a slot's that differ in one byte only
+// (first, middle or last) get keys of their own, and the same text read
+// again, right after itself or later, gets its key again.
+TEST(PurchaseLineKeys, TextsAlikeButForOneByte)
+{
+    LineTexts texts;
+    std::vector<int> expected;  // the number of each text's distinct form
+    std::vector<QByteArray> forms;
+    const auto add = [&](const QByteArray& t) {
+        const auto at = std::find(forms.begin(), forms.end(), t);
+        expected.push_back(int(at - forms.begin()));
+        if (at == forms.end()) forms.push_back(t);
+        texts.add(t, false);
+    };
+    for (int n = 0; n <= 24; ++n) {
+        const QByteArray base(n, 'a');
+        add(base);
+        for (int p : {0, n / 2, n - 1}) {
+            if (n == 0) break;
+            QByteArray other = base;
+            other[p] = 'b';
+            add(other);
+            add(base);
+        }
+    }
+    LineKeys batch, one;
+    const std::vector<uint32_t> keys = batch.keys(texts);
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) EXPECT_EQ(keys[i] == keys[j], expected[i] == expected[j]) << i << ' ' << j;
+        EXPECT_EQ(one.key(texts[i], false), keys[i]) << i;
+    }
 }
 
 TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
