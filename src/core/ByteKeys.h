@@ -79,11 +79,44 @@ public:
         if (want > slots_.size()) rehash(want);
     }
 
+    // Whether two byte strings are the same: short ones (codes, ids) in a few
+    // word compares, without a library call.
+    static bool same(QByteArrayView a, QByteArrayView b)
+    {
+        const size_t n = size_t(a.size());
+        if (n != size_t(b.size())) return false;
+        const char *x = a.data(), *y = b.data();
+        if (n > 16) return std::memcmp(x, y, n) == 0;
+        // Two words that overlap in the middle cover the whole.
+        const auto words = [&](auto word) {
+            decltype(word) x0, y0, x1, y1;
+            std::memcpy(&x0, x, sizeof word);
+            std::memcpy(&y0, y, sizeof word);
+            std::memcpy(&x1, x + n - sizeof word, sizeof word);
+            std::memcpy(&y1, y + n - sizeof word, sizeof word);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        };
+        if (n >= 8) return words(uint64_t());
+        if (n >= 4) return words(uint32_t());
+        for (size_t i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    }
+
+    // The hash a key is kept under: given to find() and insert() by a
+    // caller that looks up many keys, so that it can fetch each key's slot
+    // into the cache (prefetch) a few keys before it looks it up.
+    static uint32_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
+    void prefetch(uint32_t h) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[h & mask_]);
+    }
+
     // The number of `key`, or -1.
-    int find(QByteArrayView key) const
+    int find(QByteArrayView key) const { return find(key, hashOf(key)); }
+    int find(QByteArrayView key, uint32_t h) const
     {
         if (slots_.empty()) return -1;
-        const uint32_t h = hashOf(key);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.number < 0) return -1;
@@ -93,10 +126,10 @@ public:
 
     // The number of `key`, given the next one when it is new (`added` then
     // set to true).
-    int insert(QByteArrayView key, bool* added = nullptr)
+    int insert(QByteArrayView key, bool* added = nullptr) { return insert(key, hashOf(key), added); }
+    int insert(QByteArrayView key, uint32_t h, bool* added)
     {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        const uint32_t h = hashOf(key);
         size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
@@ -123,25 +156,24 @@ public:
 
 private:
     static constexpr size_t kInline = 20;
-    struct Slot {
+    // A slot never straddles two cache lines: one probe is one line.
+    struct alignas(32) Slot {
         uint32_t hash = 0;
         int32_t number = -1;  // -1: empty
         uint32_t size = 0;
         char bytes[kInline];  // the key, or where it starts in long_
     };
 
-    static uint32_t hashOf(QByteArrayView k) { return uint32_t(qHashBits(k.data(), size_t(k.size()))); }
     bool equals(const Slot& s, QByteArrayView key) const
     {
         if (s.size != uint32_t(key.size())) return false;
-        if (s.size == 0) return true;
         const char* p = s.bytes;
         if (s.size > kInline) {
             uint32_t at = 0;
             std::memcpy(&at, s.bytes, sizeof at);
             p = long_.data() + at;
         }
-        return std::memcmp(p, key.data(), s.size) == 0;
+        return same(QByteArrayView(p, key.size()), key);
     }
     void grow() { rehash(std::max<size_t>(64, slots_.size() * 2)); }
     void rehash(size_t size)

@@ -20,6 +20,33 @@
 #include <string_view>
 #include <vector>
 
+// The texts of one column of many lines, collected as the lines are read
+// (one after another in one string, nulls apart), to be given their keys
+// afterwards in one go: see LineKeys::keys() and found().
+class LineTexts {
+public:
+    size_t size() const { return texts_.size(); }
+    void add(QByteArrayView bytes, bool null)
+    {
+        if (null) nulls_.push_back(texts_.size());
+        texts_.add(bytes);
+    }
+    // Column `column` of a row read in place.
+    template <typename Cursor>
+    void addOf(const Cursor& row, int column)
+    {
+        const QByteArrayView bytes = row.utf8(column);
+        add(bytes, bytes.isEmpty() && row.isNull(column));
+    }
+    QByteArrayView operator[](size_t i) const { return texts_[i]; }
+    // The lines whose text is null, in order.
+    const std::vector<size_t>& nulls() const { return nulls_; }
+
+private:
+    ByteList texts_;
+    std::vector<size_t> nulls_;
+};
+
 class LineKeys {
 public:
     // A null gets a key of its own, sorted first; `null` is asked only of
@@ -36,6 +63,65 @@ public:
     uint32_t keyOf(const Cursor& row, int column)
     {
         return key(row.utf8(column), [&] { return row.isNull(column); });
+    }
+
+    // The keys of `texts` in their order, as key() gives them one by one.
+    // A look-up of a text read at random misses the cache: each text's
+    // slot is fetched some texts before it is looked up.
+    std::vector<uint32_t> keys(const LineTexts& texts)
+    {
+        std::vector<uint32_t> out(texts.size());
+        const std::vector<uint32_t> hashes = hashesOf(texts);
+        // Room made at once for as many texts as there are (up to a
+        // year's codes), where a table that grows is built anew each time
+        // it doubles.
+        const size_t room = std::min(texts.size(), kRoomAtOnce);
+        spellings_.reserve(room);
+        folded_.reserve(room);
+        auto null = texts.nulls().begin();
+        bool afterText = false;  // the text before was no null
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (i + kAhead < out.size()) spellings_.prefetch(hashes[i + kAhead]);
+            if (null != texts.nulls().end() && *null == i) {
+                ++null;
+                out[i] = nullKey();
+                afterText = false;
+                continue;
+            }
+            // Lines often come grouped: the text before costs no look-up.
+            const QByteArrayView t = texts[i];
+            out[i] = afterText && ByteKeys::same(t, texts[i - 1]) ? out[i - 1] : spellingKey(t, hashes[i]);
+            afterText = true;
+        }
+        lastKey_ = kNone;  // the text last looked up one by one is not kept
+        return out;
+    }
+    // The keys of texts read before, as find() gives them one by one
+    // (kNone for a text not read, and for a null).
+    std::vector<uint32_t> found(const LineTexts& texts) const
+    {
+        // Each text as the database compares it, one probe of the folded
+        // texts (see find()).
+        LineTexts folded;
+        std::string scratch;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            scratch.clear();
+            appendNocase(scratch, texts[i]);
+            folded.add(scratch, false);
+        }
+        std::vector<uint32_t> out(texts.size(), kNone);
+        const std::vector<uint32_t> hashes = hashesOf(folded);
+        auto null = texts.nulls().begin();
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (i + kAhead < out.size()) folded_.prefetch(hashes[i + kAhead]);
+            if (null != texts.nulls().end() && *null == i) {
+                ++null;
+                continue;
+            }
+            const int k = folded_.find(folded[i], hashes[i]);
+            if (k >= 0) out[i] = keyOfFolded_[size_t(k)];
+        }
+        return out;
     }
 
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -98,6 +184,15 @@ private:
         return uint32_t(nullKey_);
     }
 
+    static constexpr size_t kAhead = 16;  // how many texts ahead a slot is fetched
+    static constexpr size_t kRoomAtOnce = 32768;  // texts, a table of 2 MB
+    static std::vector<uint32_t> hashesOf(const LineTexts& texts)
+    {
+        std::vector<uint32_t> out(texts.size());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = ByteKeys::hashOf(texts[i]);
+        return out;
+    }
+
     uint32_t textKey(QByteArrayView bytes)
     {
         // Lines often come grouped: the previous line's text costs no look-up.
@@ -106,13 +201,13 @@ private:
             return lastKey_;
         if (bytes.isEmpty()) last_.clear();
         else last_.assign(bytes.data(), size_t(bytes.size()));
-        return lastKey_ = spellingKey(bytes);
+        return lastKey_ = spellingKey(bytes, ByteKeys::hashOf(bytes));
     }
 
-    uint32_t spellingKey(QByteArrayView bytes)
+    uint32_t spellingKey(QByteArrayView bytes, uint32_t hash)
     {
         bool added = false;
-        const int n = spellings_.insert(bytes, &added);
+        const int n = spellings_.insert(bytes, hash, &added);
         if (!added) return keyOf_[size_t(n)];
         // A spelling not read before: its key is that of the texts equal
         // to it without regard to case.

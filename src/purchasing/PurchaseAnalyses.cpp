@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <map>
 #include <tuple>
@@ -213,6 +214,18 @@ private:
     size_t goods_ = 0, width_ = 0;
 };
 
+// Fetching ahead into the cache the cells of a row to be made, and the
+// string a text cell holds (whose count its copy raises).
+void fetchCells(const Value* cells, size_t n)
+{
+    __builtin_prefetch(cells);
+    __builtin_prefetch(cells + n - 1);
+}
+void fetchText(const Value& v)
+{
+    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
+}
+
 // Whether a goods filter is set.
 bool filtersGoods(const Filter& f) { return !f.categories.isEmpty() || !f.text.trimmed().isEmpty(); }
 
@@ -224,6 +237,28 @@ BoundQuery goodsQuery(const Filter& f, const QString& columns)
                  + QStringLiteral(" from PartBasic p join Part_Class k on k.Child_Num = p.P_Specifications where 1=1"));
     goodsFilters(q, f, QStringLiteral("p.P_ID"), true, true);
     return q;
+}
+
+// A line in the order of its places (three ranks, the first foremost)
+// and then of the lines.
+struct Placed {
+    uint32_t rank[3];
+    uint32_t line;
+};
+// Sorts `items` (in line order) by their ranks, each below its count in
+// `counts`: one stable counting pass per rank, the last rank first, where a
+// comparison sort of a year's lines costs several times as much.
+void sortPlaced(std::vector<Placed>& items, const std::array<size_t, 3>& counts)
+{
+    std::vector<Placed> sorted(items.size());
+    std::vector<uint32_t> at;
+    for (int r = 2; r >= 0; --r) {
+        at.assign(counts[size_t(r)] + 1, 0);
+        for (const Placed& p : items) ++at[p.rank[r] + 1];
+        for (size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+        for (const Placed& p : items) sorted[at[p.rank[r]]++] = p;
+        items.swap(sorted);
+    }
 }
 
 }  // namespace
@@ -269,22 +304,38 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         bool returned;
         Money rksl, thsl, amount;
     };
+    // The lines' codes are given their keys after the read (see
+    // LineKeys::keys()), the lines' own cells kept meanwhile.
+    struct Line {
+        uint32_t unit;
+        bool returned;
+        Money sl, dj;
+    };
     LineKeys codes, units;
+    LineTexts lineCodes;
+    std::vector<Line> lines;
+    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
+        lineCodes.addOf(c, 0);
+        lines.push_back(Line{units.keyOf(c, 1), c.integer(2) == 3, c.money(3), c.money(4)});
+    });
+    const std::vector<uint32_t> lineCode = codes.keys(lineCodes);
     std::vector<Group> groups;
     KeyChains chains;  // by code key
-    db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const uint32_t g = codes.keyOf(c, 0), u = units.keyOf(c, 1);
-        const bool returned = c.integer(2) == 3;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        // A goods' first group, met at random, is fetched a few lines before.
+        if (l + 8 < lines.size())
+            if (const uint32_t ahead = chains.first(lineCode[l + 8]); ahead != KeyChains::kNone) __builtin_prefetch(&groups[ahead]);
+        const Line& line = lines[l];
         const uint32_t i = chains.find(
-            g, [&](uint32_t at) { return groups[at].unit == u && groups[at].returned == returned; },
-            [&] { groups.push_back(Group{u, returned, {}, {}, {}}); });
+            lineCode[l], [&](uint32_t at) { return groups[at].unit == line.unit && groups[at].returned == line.returned; },
+            [&] { groups.push_back(Group{line.unit, line.returned, {}, {}, {}}); });
         // Nulls read as zero add nothing (see LineSums).
         Group& s = groups[i];
-        const Money sl = c.money(3), abs = sl < Money() ? -sl : sl;
-        s.rksl += sl;
+        const Money abs = line.sl < Money() ? -line.sl : line.sl;
+        s.rksl += line.sl;
         s.thsl += abs;
-        s.amount += c.money(4) * abs;
-    });
+        s.amount += line.dj * abs;
+    }
     const SeenGoods goods = filtersGoods(f) ? SeenGoods(db, goodsQuery(f, QStringLiteral("p.P_Name, p.P_Type, k.NoteName")), codes)
                                             : SeenGoods(db, QStringLiteral(", P_Name, P_Type"), false, codes);
     // Per goods shown: purchases before returns, units in order, the first
@@ -325,7 +376,22 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"), Column::of("splx"), Column::of("jhsl", true),
                    Column::of("thsl", true), Column::of("zsl", true), Column::of("dj", true), Column::of("zje", true)});
     out.reserve(rows.size());
-    for (const Row& r : rows) {
+    // In amount order the rows meet their goods at random: a goods' cells,
+    // then the strings they share, are fetched some rows ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 2 * kAhead < rows.size()) {
+            const uint32_t code = rows[i + 2 * kAhead].code;
+            fetchCells(goods.of(code), goods.width());
+            __builtin_prefetch(&codes.text(code));
+        }
+        if (i + kAhead < rows.size()) {
+            const uint32_t code = rows[i + kAhead].code;
+            const Value* g = goods.of(code);
+            for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
+            fetchText(codes.text(code));
+        }
+        const Row& r = rows[i];
         const Value* g = goods.of(r.code);
         auto& row = out.newRow();
         for (const Value* v : {&codes.text(r.code), &g[0], &units.text(r.unit), &g[1], &g[2]}) row.push_back(*v);
@@ -657,10 +723,17 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     };
     LineKeys ids, names, codes;
     std::vector<Group> groups;  // a line each, until they are merged below
+    // The codes are given their keys after the read (see LineKeys::keys()).
+    LineTexts lineCodes;
     db.eachRow(pq.text(), pq.params(), [&](const RowCursor& c) {
-        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), codes.keyOf(c, 2), names.keyOf(c, 1), {}});
+        Group& line = groups.emplace_back(Group{ids.keyOf(c, 0), LineKeys::kNone, names.keyOf(c, 1), {}});
+        lineCodes.addOf(c, 2);
         line.sums.add(c, 3);
     });
+    {
+        const std::vector<uint32_t> keys = codes.keys(lineCodes);
+        for (size_t i = 0; i < groups.size(); ++i) groups[i].code = keys[i];
+    }
     const uint32_t bought = uint32_t(codes.size());  // the codes below were bought
 
     // Sales and stock belong to the goods, added up for the goods bought.
@@ -673,53 +746,74 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     std::vector<Sums> of(bought);
     BoundQuery sq(QStringLiteral("select c.P_ID, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c where (c.Zt = 4 or c.Zt = 5)"));
     sq.period(QStringLiteral("c.Date_Time"), f.from, f.to);
+    // A line's amounts are kept until its goods is found (after the read,
+    // see LineKeys::found()).
+    struct Sale {
+        LineSums sold;
+        Money cost;
+    };
+    std::vector<Sale> sales;
+    LineTexts saleCodes;
     db.eachRow(sq.text(), sq.params(), [&](const RowCursor& c) {
-        // Goods not bought get no key; a null code meets no goods.
-        const QByteArrayView code = c.utf8(0);
-        const uint32_t k = code.isEmpty() && c.isNull(0) ? LineKeys::kNone : codes.find(code);
-        if (k >= bought) return;
-        Sums& s = of[k];
+        saleCodes.addOf(c, 0);
+        Sale& s = sales.emplace_back();
         s.sold.add(c, 1);
-        s.cost += c.money(1) * c.money(4);
+        s.cost = c.money(1) * c.money(4);
     });
+    {
+        // Goods not bought get no key; a null code meets no goods.
+        const std::vector<uint32_t> keys = codes.found(saleCodes);
+        for (size_t i = 0; i < sales.size(); ++i) {
+            if (i + 8 < sales.size() && keys[i + 8] < bought) __builtin_prefetch(&of[keys[i + 8]]);
+            if (keys[i] >= bought) continue;
+            Sums& s = of[keys[i]];
+            s.sold.sl += sales[i].sold.sl;
+            s.sold.je += sales[i].sold.je;
+            s.cost += sales[i].cost;
+        }
+    }
     // The stock rows' quantities and values (each row's product rounded as
     // the database's mmul rounds it; a null adds nothing), a goods' rows
-    // side by side in the code order of the stock list's covering index.
-    std::string last;
-    uint32_t lastKey = LineKeys::kNone;
+    // side by side in the code order of the stock list's covering index:
+    // each run of one code is added up as it is read, and its goods found
+    // after the read.
+    struct Held {
+        Money inStock, stockValue;
+    };
+    std::vector<Held> runs;
+    LineTexts runCodes;
     db.eachRow(QStringLiteral("select s.P_ID, s.Part_SL, s.Part_CB from Stock s order by s.P_ID"), {}, [&](const RowCursor& c) {
+        // A null code is looked up as the empty text, as before.
         const QByteArrayView code = c.utf8(0);
-        if (lastKey == LineKeys::kNone || QByteArrayView(last) != code) {
-            last.assign(code.begin(), code.end());
-            lastKey = codes.find(code);
+        if (runs.empty() || !ByteKeys::same(runCodes[runCodes.size() - 1], code)) {
+            runCodes.add(code, false);
+            runs.emplace_back();
         }
-        const uint32_t k = lastKey;
-        if (k >= bought) return;
         const Money sl = c.money(1);
-        of[k].inStock += sl;
-        of[k].stockValue += sl * c.money(2);
+        runs.back().inStock += sl;
+        runs.back().stockValue += sl * c.money(2);
     });
+    {
+        const std::vector<uint32_t> keys = codes.found(runCodes);
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (keys[r] >= bought) continue;
+            of[keys[r]].inStock += runs[r].inStock;
+            of[keys[r]].stockValue += runs[r].stockValue;
+        }
+    }
     // Goods no longer on file are left out, as a join leaves them out.
     const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
 
     // Into the list's order: supplier id, goods, supplier name; each
     // group's lines side by side, merged into its first.
     const std::vector<uint32_t> idRank = ids.ranks(), nameRank = names.ranks(), codeRank = codes.ranks();
-    std::vector<std::pair<uint64_t, uint32_t>> order;  // the group's place, then its line
+    std::vector<Placed> order;
     order.reserve(groups.size());
-    const bool packed = std::max({ids.size(), names.size(), codes.size()}) < (size_t(1) << 21);
     for (uint32_t i = 0; i < groups.size(); ++i) {
         const Group& g = groups[i];
-        if (!goods.of(g.code)) continue;
-        order.emplace_back(packed ? uint64_t(idRank[g.id]) << 42 | uint64_t(codeRank[g.code]) << 21 | nameRank[g.name] : 0, i);
+        if (goods.of(g.code)) order.push_back(Placed{{idRank[g.id], codeRank[g.code], nameRank[g.name]}, i});
     }
-    if (packed)
-        std::sort(order.begin(), order.end());
-    else
-        std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
-            const Group &a = groups[x.second], &b = groups[y.second];
-            return std::tuple(idRank[a.id], codeRank[a.code], nameRank[a.name]) < std::tuple(idRank[b.id], codeRank[b.code], nameRank[b.name]);
-        });
+    sortPlaced(order, {ids.size(), codes.size(), names.size()});
 
     ResultSet out({Column::of("ghsid"), Column::of("ghsmc"), Column::of("spid"), Column::of("spmc"), Column::of("dw"), Column::of("gg"),
                    Column::of("jhsl", true), Column::of("jhzje", true), Column::of("xssl", true), Column::of("xszje", true),
@@ -731,16 +825,11 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     // made, in three steps (the line, then the goods' cells and sums, then
     // the strings the cells share).
     constexpr size_t kAhead = 8;
-    const auto lineAhead = [&](size_t at) -> const Group* { return at < order.size() ? &groups[order[at].second] : nullptr; };
-    const auto fetchText = [](const Value& v) {
-        if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
-    };
+    const auto lineAhead = [&](size_t at) -> const Group* { return at < order.size() ? &groups[order[at].line] : nullptr; };
     for (size_t i = 0; i < order.size();) {
         if (const Group* a = lineAhead(i + 3 * kAhead)) __builtin_prefetch(a);
         if (const Group* a = lineAhead(i + 2 * kAhead)) {
-            const Value* g = goods.of(a->code);
-            __builtin_prefetch(g);
-            __builtin_prefetch(g + goods.width() - 1);
+            fetchCells(goods.of(a->code), goods.width());
             __builtin_prefetch(&codes.text(a->code));
             __builtin_prefetch(&of[a->code]);
         }
@@ -749,10 +838,10 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
             for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
             fetchText(codes.text(a->code));
         }
-        const Group& first = groups[order[i].second];
+        const Group& first = groups[order[i].line];
         LineSums sums = first.sums;
         for (++i; i < order.size(); ++i) {
-            const Group& g = groups[order[i].second];
+            const Group& g = groups[order[i].line];
             if (g.id != first.id || g.code != first.code || g.name != first.name) break;
             sums.sl += g.sums.sl;
             sums.je += g.sums.je;

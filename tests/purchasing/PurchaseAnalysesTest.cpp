@@ -8,6 +8,8 @@
 #include "purchasing/PurchaseAnalyses.h"
 #include "purchasing/SupplierPayment.h"
 
+#include <algorithm>
+
 using namespace PurchaseAnalyses;
 
 namespace {
@@ -322,6 +324,83 @@ TEST(PurchaseLineKeys, RanksFollowTheTablesOrderPastEightBytes)
     EXPECT_EQ(bare.key(QByteArrayView("x"), false), 0u);
     EXPECT_TRUE(bare.text(0).isNull());
     EXPECT_EQ(bare.find("X"), 0u);
+}
+
+// Texts given their keys in one go get the keys they get one by one, and
+// are found as find() finds them: over enough texts that slots are fetched
+// ahead and the tables grow meanwhile, with repeats, other letter cases,
+// empty texts and nulls (first, last and in a row), and texts never read.
+TEST(PurchaseLineKeys, TextsKeyedInOneGoAsOneByOne)
+{
+    std::vector<std::pair<QByteArray, bool>> texts{{"", true}, {"", true}, {"", false}};
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray t = "P" + QByteArray::number((i * 7919) % 1300);
+        if (i % 5 == 0) t = t.toLower();
+        texts.emplace_back(t, i % 97 == 0);
+        if (i % 11 == 0) texts.emplace_back(t, false);  // the same again at once
+    }
+    texts.emplace_back(QByteArray("p1"), false);
+    texts.emplace_back(QByteArray(), true);
+    LineKeys one, batch;
+    LineTexts all;
+    std::vector<uint32_t> expected;
+    for (const auto& [t, null] : texts) {
+        expected.push_back(one.key(QByteArrayView(t), null));
+        all.add(t, null);
+    }
+    EXPECT_EQ(batch.keys(all), expected);
+    ASSERT_EQ(batch.size(), one.size());
+    for (uint32_t k = 0; k < one.size(); ++k) EXPECT_EQ(batch.text(k).toString(), one.text(k).toString()) << k;
+    // A text keyed one by one after them is not taken for the last one.
+    EXPECT_EQ(batch.key(QByteArrayView("new"), false), one.key(QByteArrayView("new"), false));
+    EXPECT_EQ(batch.key(QByteArrayView(), true), one.nullKeyRead());
+
+    LineTexts asked;
+    std::vector<uint32_t> found;
+    for (const char* t : {"P5", "p5", "X", "", "P1299", "P1300"}) {
+        asked.add(QByteArrayView(t), false);
+        found.push_back(one.find(QByteArrayView(t)));
+    }
+    asked.add(QByteArrayView(), true);
+    found.push_back(LineKeys::kNone);  // a null meets no text
+    EXPECT_EQ(one.found(asked), found);
+    EXPECT_NE(found[0], LineKeys::kNone);
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(found[2], LineKeys::kNone);
+}
+
+// Texts of every length up to past a slot's that differ in one byte only
+// (first, middle or last) get keys of their own, and the same text read
+// again, right after itself or later, gets its key again.
+TEST(PurchaseLineKeys, TextsAlikeButForOneByte)
+{
+    LineTexts texts;
+    std::vector<int> expected;  // the number of each text's distinct form
+    std::vector<QByteArray> forms;
+    const auto add = [&](const QByteArray& t) {
+        const auto at = std::find(forms.begin(), forms.end(), t);
+        expected.push_back(int(at - forms.begin()));
+        if (at == forms.end()) forms.push_back(t);
+        texts.add(t, false);
+    };
+    for (int n = 0; n <= 24; ++n) {
+        const QByteArray base(n, 'a');
+        add(base);
+        for (int p : {0, n / 2, n - 1}) {
+            if (n == 0) break;
+            QByteArray other = base;
+            other[p] = 'b';
+            add(other);
+            add(base);
+        }
+    }
+    LineKeys batch, one;
+    const std::vector<uint32_t> keys = batch.keys(texts);
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) EXPECT_EQ(keys[i] == keys[j], expected[i] == expected[j]) << i << ' ' << j;
+        EXPECT_EQ(one.key(texts[i], false), keys[i]) << i;
+    }
 }
 
 TEST(PurchasePeriods, WeekAndYesterdayAtTheirEdges)
