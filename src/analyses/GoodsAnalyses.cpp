@@ -384,24 +384,6 @@ private:
     int longer_ = -1;
 };
 
-// Whether two cells hold the same bytes (inline: most lines repeat the
-// previous line's goods and supplier). Keys of up to sixteen bytes, the
-// usual codes and names, are compared as two words, overlapping when
-// shorter, without a call.
-bool sameBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size()) return false;
-    const char *x = a.data(), *y = b.data();
-    const auto load = [](const char* p, auto word) {
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n >= 8 && n <= 16) return load(x, quint64()) == load(y, quint64()) && load(x + n - 8, quint64()) == load(y + n - 8, quint64());
-    if (n >= 4 && n < 8) return load(x, quint32()) == load(y, quint32()) && load(x + n - 4, quint32()) == load(y + n - 4, quint32());
-    return n == 0 || std::memcmp(x, y, size_t(n)) == 0;
-}
-
 // The spellings met last, found again by their bytes in one probe: a
 // goods' purchase lines name a new supplier nearly every line, out of a few
 // hundred that come round again and again.
@@ -412,7 +394,7 @@ public:
     {
         if (name.size() > qsizetype(kLongest)) return -1;
         const Entry& e = entries_[slot(name)];
-        return e.spelling >= 0 && sameBytes(QByteArrayView(e.bytes, e.size), name) ? e.spelling : -1;
+        return e.spelling >= 0 && ByteKeys::same(QByteArrayView(e.bytes, e.size), name) ? e.spelling : -1;
     }
     void remember(QByteArrayView name, int spelling)
     {
@@ -577,9 +559,9 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
     size_t at = goods.size(), found = 0;
     const auto goodsOf = [&](const RowCursor& line) {
         const QByteArrayView code = line.utf8(0);
-        if (at == goods.size() + 1 || !sameBytes(code, lastCode)) {
+        if (at == goods.size() + 1 || !ByteKeys::same(code, lastCode)) {
             const size_t next = at < goods.size() ? at + 1 : found;
-            at = next < goods.size() && sameBytes(code, heldCodes[next]) ? next : heldGoods(code);
+            at = next < goods.size() && ByteKeys::same(code, heldCodes[next]) ? next : heldGoods(code);
             if (at < goods.size()) found = at + 1;
             keep(lastCode, code);
         }
@@ -604,7 +586,7 @@ ResultSet unsold(DbConnection& db, Unsold mode, int days, bool lineIds)
             spelling = nullSpelling;
         } else if (const int known = recent.find(name); known >= 0) {
             spelling = known;
-        } else if (lastMissed < 0 || !sameBytes(name, missedName)) {
+        } else if (lastMissed < 0 || !ByteKeys::same(name, missedName)) {
             // A name not met lately, or too long to be remembered so (the
             // last of those is kept for the lines that repeat it).
             bool added = false;
