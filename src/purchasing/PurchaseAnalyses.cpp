@@ -1,5 +1,6 @@
 #include "PurchaseAnalyses.h"
 
+#include "CodeSpellings.h"
 #include "LineKeys.h"
 
 #include "db/BoundQuery.h"
@@ -7,6 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <map>
 #include <tuple>
@@ -505,34 +507,49 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         q.sql(QStringLiteral(")"));
     }
-    // Added up per goods and month (the date's first seven characters) as
-    // the lines are read, in goods and month order. A goods' months are
-    // chained from it; a line of the previous line's group finds it at once.
-    struct Group {
-        uint32_t goods, month;
+    // Added up per spelling of the goods code and per month (the number in
+    // the date's sixth and seventh characters) as the lines are read; the
+    // spellings are put into the goods they stand for afterwards (the sums
+    // are whole numbers, so adding them up in two steps gives the same
+    // totals). The lines come month by month, so a line's month is mostly
+    // the line before's.
+    struct Month {
         Money sl, je;
     };
-    LineKeys codes, months;
-    std::vector<Group> groups;
-    KeyChains chains;  // by code key
-    uint32_t last = LineKeys::kNone;
+    using Months = std::array<Month, 12>;
+    CodeSpellings spellings(8192);
+    std::vector<Months> sums;  // by spelling
+    std::string lastPrefix;
+    int month = 0;
+    bool first = true;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const QByteArrayView date = c.utf8(1);
-        const uint32_t g = codes.keyOf(c, 0), mth = months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); });
-        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth)
-            last = chains.find(g, [&](uint32_t at) { return groups[at].month == mth; }, [&] { groups.push_back(Group{g, mth, {}, {}}); });
+        const uint32_t code = spellings.of(c, 0);
+        if (code == sums.size()) sums.emplace_back();
+        const QByteArrayView date = c.utf8(1), prefix = date.first(std::min<qsizetype>(7, date.size()));
+        if (first || QByteArrayView(lastPrefix) != prefix) {
+            first = false;
+            lastPrefix.assign(prefix.data(), size_t(prefix.size()));
+            month = QString::fromUtf8(prefix).mid(5, 2).toInt();
+        }
+        if (month < 1 || month > 12) return;  // the goods is still shown
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[last];
+        Month& s = sums[code][size_t(month - 1)];
         const Money sl = c.money(2);
         s.sl += sl;
         s.je += sl * c.money(3) * c.money(4);
     });
-    const std::vector<uint32_t> codeRank = codes.ranks(), monthRank = months.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
-    });
-    std::vector<int> monthOf(months.size());
-    for (uint32_t k = 0; k < months.size(); ++k) monthOf[k] = months.text(k).toString().mid(5, 2).toInt();
+    LineKeys codes;
+    const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
+    // A code's spellings, chained in the order they were read.
+    std::vector<uint32_t> firstOf(codes.size(), UINT32_MAX), next(sums.size(), UINT32_MAX), lastOf(codes.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < sums.size(); ++n) {
+        const uint32_t k = keyOf[n];
+        (lastOf[k] == UINT32_MAX ? firstOf[k] : next[lastOf[k]]) = n;
+        lastOf[k] = n;
+    }
+    const std::vector<uint32_t> rank = codes.ranks();
+    std::vector<uint32_t> order(codes.size());
+    for (uint32_t k = 0; k < codes.size(); ++k) order[rank[k]] = k;
     const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
@@ -543,26 +560,29 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     }
     ResultSet out(cols);
     // Each goods on file a row, its months side by side.
-    for (size_t i = 0, end = 0; i < groups.size(); i = end) {
-        const uint32_t g = groups[i].goods;
-        while (end < groups.size() && groups[end].goods == g) ++end;
+    for (const uint32_t g : order) {
         const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
         auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
         row.insert(row.end(), cells, cells + goods.width());
-        row.resize(30, Value(Money()));
+        Months total = sums[firstOf[g]];
+        for (uint32_t n = next[firstOf[g]]; n != UINT32_MAX; n = next[n])
+            for (size_t mth = 0; mth < 12; ++mth) {
+                total[mth].sl += sums[n][mth].sl;
+                total[mth].je += sums[n][mth].je;
+            }
         Money zsl, zje;
-        for (size_t k = i; k < end; ++k) {
-            const int mth = monthOf[groups[k].month];
-            if (mth < 1 || mth > 12) continue;
-            row[size_t(4 + 2 * mth)] = groups[k].sl;
-            row[size_t(5 + 2 * mth)] = groups[k].je;
-            zsl += groups[k].sl;
-            zje += groups[k].je;
+        for (const Month& m : total) {
+            zsl += m.sl;
+            zje += m.je;
         }
-        row[4] = zsl;
-        row[5] = zje;
+        row.emplace_back(zsl);
+        row.emplace_back(zje);
+        for (const Month& m : total) {
+            row.emplace_back(m.sl);
+            row.emplace_back(m.je);
+        }
     }
     return out;
 }
