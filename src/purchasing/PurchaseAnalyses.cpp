@@ -512,19 +512,19 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     // spellings are put into the goods they stand for afterwards (the sums
     // are whole numbers, so adding them up in two steps gives the same
     // totals). The lines come month by month, so a line's month is mostly
-    // the line before's.
+    // the line before's: the sums are kept month by month, and the month
+    // being read stays in the cache.
     struct Month {
         Money sl, je;
     };
     using Months = std::array<Month, 12>;
     CodeSpellings spellings(8192);
-    std::vector<Months> sums;  // by spelling
+    std::array<std::vector<Month>, 12> sums;  // by month, then spelling
     std::string lastPrefix;
     int month = 0;
     bool first = true;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
         const uint32_t code = spellings.of(c, 0);
-        if (code == sums.size()) sums.emplace_back();
         const QByteArrayView date = c.utf8(1), prefix = date.first(std::min<qsizetype>(7, date.size()));
         if (first || QByteArrayView(lastPrefix) != prefix) {
             first = false;
@@ -533,7 +533,9 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         }
         if (month < 1 || month > 12) return;  // the goods is still shown
         // Nulls read as zero add nothing (see LineSums).
-        Month& s = sums[code][size_t(month - 1)];
+        std::vector<Month>& of = sums[size_t(month - 1)];
+        if (code >= of.size()) of.resize(spellings.size());
+        Month& s = of[code];
         const Money sl = c.money(2);
         s.sl += sl;
         s.je += sl * c.money(3) * c.money(4);
@@ -541,8 +543,8 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     LineKeys codes;
     const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
     // A code's spellings, chained in the order they were read.
-    std::vector<uint32_t> firstOf(codes.size(), UINT32_MAX), next(sums.size(), UINT32_MAX), lastOf(codes.size(), UINT32_MAX);
-    for (uint32_t n = 0; n < sums.size(); ++n) {
+    std::vector<uint32_t> firstOf(codes.size(), UINT32_MAX), next(spellings.size(), UINT32_MAX), lastOf(codes.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < spellings.size(); ++n) {
         const uint32_t k = keyOf[n];
         (lastOf[k] == UINT32_MAX ? firstOf[k] : next[lastOf[k]]) = n;
         lastOf[k] = n;
@@ -566,12 +568,13 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
         row.insert(row.end(), cells, cells + goods.width());
-        Months total = sums[firstOf[g]];
-        for (uint32_t n = next[firstOf[g]]; n != UINT32_MAX; n = next[n])
-            for (size_t mth = 0; mth < 12; ++mth) {
-                total[mth].sl += sums[n][mth].sl;
-                total[mth].je += sums[n][mth].je;
-            }
+        Months total{};
+        for (uint32_t n = firstOf[g]; n != UINT32_MAX; n = next[n])
+            for (size_t mth = 0; mth < 12; ++mth)
+                if (n < sums[mth].size()) {
+                    total[mth].sl += sums[mth][n].sl;
+                    total[mth].je += sums[mth][n].je;
+                }
         Money zsl, zje;
         for (const Month& m : total) {
             zsl += m.sl;
