@@ -11,6 +11,7 @@
 #include "LineKeys.h"
 
 #include "core/ByteKeys.h"
+#include "core/Value.h"
 
 #include <QByteArrayView>
 
@@ -75,3 +76,10 @@ private:
     std::vector<char> null_;  // by spelling
     uint32_t last_ = kNone, nullAt_ = kNone;
 };
+
+// Fetches the string a text cell holds into the cache, for a row made a
+// few rows later (a cell copied into a row touches its string's count).
+inline void fetchTextAhead(const Value& v)
+{
+    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr());
+}

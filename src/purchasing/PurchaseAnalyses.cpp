@@ -561,8 +561,31 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    // Each goods on file a row, its months side by side.
-    for (const uint32_t g : order) {
+    // Each goods on file a row, its months side by side. The rows go in
+    // code order, which meets the goods' cells, texts and sums far from
+    // the last row's: those of the rows a few ahead are fetched into the
+    // cache while this one is made (the cells and sums, then the strings
+    // the cells hold).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) {
+            const uint32_t a = order[i + 2 * kAhead];
+            if (const Value* c = goods.of(a)) {
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + goods.width() - 1);
+            }
+            __builtin_prefetch(&codes.text(a));
+            const uint32_t n = firstOf[a];
+            for (const std::vector<Month>& m : sums)
+                if (n < m.size()) __builtin_prefetch(&m[n]);
+        }
+        if (i + kAhead < order.size()) {
+            const uint32_t a = order[i + kAhead];
+            if (const Value* c = goods.of(a))
+                for (size_t k = 0; k < goods.width(); ++k) fetchTextAhead(c[k]);
+            fetchTextAhead(codes.text(a));
+        }
+        const uint32_t g = order[i];
         const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
         auto& row = out.newRow();

@@ -225,7 +225,25 @@ ResultSet summary(DbConnection& db, const Filter& f)
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
-    for (const Group& group : groups) {
+    // The groups go in code order, which meets the goods' texts far from
+    // the last row's: those of the rows a few ahead are fetched into the
+    // cache while this one is made (the cells, then their strings).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i + 2 * kAhead < groups.size()) {
+            const uint32_t a = groups[i + 2 * kAhead].goods;
+            if (const int g = goods.rowOf(a); g >= 0) __builtin_prefetch(goods.texts(g));
+            __builtin_prefetch(&codes.text(a));
+        }
+        if (i + kAhead < groups.size()) {
+            const uint32_t a = groups[i + kAhead].goods;
+            if (const int g = goods.rowOf(a); g >= 0) {
+                fetchTextAhead(goods.texts(g)[0]);
+                fetchTextAhead(goods.texts(g)[1]);
+            }
+            fetchTextAhead(codes.text(a));
+        }
+        const Group& group = groups[i];
         const int g = goods.rowOf(group.goods);
         if (g < 0) continue;  // lines of goods that no longer exist
         const Sums& s = group.sums;
