@@ -281,9 +281,10 @@ ResultSet flow(DbConnection& db, const Filter& f)
         textColumn[size_t(c)] = c == Name || type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
                                 || type.contains(QLatin1String("TEXT"));
     }
-    // Each row made once as it is read, its texts shared within a column.
-    // Without a goods filter the names come from one read of the goods
-    // afterwards: each line keeps its goods' folded code's number.
+    // Each row made once as it is read, in place, its texts shared within
+    // a column; the rows are put newest first afterwards. Without a goods
+    // filter the names come from one read of the goods afterwards: each
+    // line keeps its code's spelling.
     // A document's lines follow one another and repeat its texts, so a
     // text the same as the line before's is that line's string.
     TextCells texts(ncol);
@@ -292,15 +293,17 @@ ResultSet flow(DbConnection& db, const Filter& f)
         QString text;
     };
     std::vector<Last> last(static_cast<size_t>(ncol));
-    std::vector<std::vector<Value>> rows;
     std::vector<int64_t> ids;
-    ByteKeys goodsIds;
-    std::vector<int> goodsOf;
-    std::string folded;
+    CodeSpellings spellings(joined ? 0 : kSpellingsAhead);
+    std::vector<uint32_t> spellingOf;  // by line
     db.eachRow(q.text(), q.params(), [&](const RowCursor& line) {
-        std::vector<Value>& row = rows.emplace_back();
-        row.reserve(size_t(ncol));
+        auto& row = out.newRow();
         for (int c = 0; c < ncol; ++c) {
+            if (c == Zje) {
+                // The total rounded as in SQL; a null reads as zero.
+                row.emplace_back(line.money(Dj) * line.money(Sl));
+                continue;
+            }
             const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
             if (!t.isEmpty() || (textColumn[size_t(c)] && !line.isNull(c))) {
                 Last& l = last[size_t(c)];
@@ -313,39 +316,42 @@ ResultSet flow(DbConnection& db, const Filter& f)
                 row.push_back(line.value(c));
             }
         }
-        // The total rounded as in SQL; a null reads as zero.
-        row[Zje] = Value(line.money(Dj) * line.money(Sl));
         ids.push_back(line.integer(AutoId));
-        if (!joined) {
-            folded.clear();
-            appendNocase(folded, line.utf8(Code));
-            goodsOf.push_back(goodsIds.insert(folded));
-        }
+        if (!joined) spellingOf.push_back(spellings.of(line, Code));
     });
-    // The goods' names by folded code (codes are unique so compared, so a
-    // line finds its goods as the tables compare keys); lines of goods no
-    // longer on file are left out.
+    // The goods' names by code as the tables compare codes (codes are
+    // unique so compared); lines of goods no longer on file are left out.
+    LineKeys codes;
+    codes.withoutTexts();
+    const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
     std::vector<Value> names;
-    if (!joined && !rows.empty()) {
-        names.resize(goodsIds.size());
-        std::vector<char> found(goodsIds.size(), 0);
+    std::vector<char> found;
+    if (!joined && !ids.empty()) {
+        names.resize(codes.size());
+        found.resize(codes.size(), 0);
+        // A null code reads as the empty text, so its lines meet the goods
+        // of an empty code.
+        const uint32_t nullKey = codes.nullKeyRead();
         db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& g) {
-            folded.clear();
-            appendNocase(folded, g.utf8(0));
-            const int n = goodsIds.find(folded);
-            if (n < 0 || found[size_t(n)]) return;
-            found[size_t(n)] = 1;
-            names[size_t(n)] = Value(g.text(1));
+            const QByteArrayView code = g.utf8(0);
+            const uint32_t k = codes.find(code), n = code.isEmpty() ? nullKey : LineKeys::kNone;
+            const bool forK = k != LineKeys::kNone && !found[k], forN = n != LineKeys::kNone && !found[n];
+            if (!forK && !forN) return;  // not named, or the first goods of a code stands for it
+            const Value name(g.text(1));
+            for (const uint32_t at : {forK ? k : LineKeys::kNone, forN ? n : LineKeys::kNone})
+                if (at != LineKeys::kNone) {
+                    found[at] = 1;
+                    names[at] = name;
+                }
         });
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (!found[size_t(goodsOf[r])]) ids[r] = kGone;
+        for (size_t r = 0; r < ids.size(); ++r)
+            if (!found[keyOf[spellingOf[r]]]) ids[r] = kGone;
     }
-    out.reserve(rows.size());
-    for (const size_t r : newestFirst(ids)) {
-        if (ids[r] == kGone) continue;
-        if (!joined) rows[r][Name] = names[size_t(goodsOf[r])];
-        out.addRow(std::move(rows[r]));
-    }
+    std::vector<size_t> order = newestFirst(ids);
+    order.erase(std::remove_if(order.begin(), order.end(), [&](size_t r) { return ids[r] == kGone; }), order.end());
+    out.keepRows(order);
+    if (!joined)
+        for (size_t i = 0; i < order.size(); ++i) out.row(int(i))[Name] = names[keyOf[spellingOf[order[i]]]];
     return out;
 }
 
