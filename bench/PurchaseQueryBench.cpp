@@ -29,17 +29,20 @@ const char* const kHeads = HEADS;
 // (the group keys' texts are shown per group, so the lines' are bytes); the
 // goods joined with their categories, or read apart and joined in memory.
 #define PERIOD_LINES " from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
+// Each group shows its goods' code as text too: it is decoded with the
+// goods' other texts.
 const Reads kSumsJoined{
     {"select P_ID, T_P_Unit, Sl, Dj" PERIOD_LINES},
     {"select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications",
-     columns({1, 2, 3})}};
+     columns({0, 1, 2, 3})}};
 const Reads kSumsApart{{"select P_ID, T_P_Unit, Sl, Dj" PERIOD_LINES},
-                       {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", columns({2, 3})},
+                       {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", columns({0, 2, 3})},
                        {"select Child_Num, NoteName from Part_Class", columns({1})}};
-// The same with every goods text read as bytes, as the baseline stood before.
-const char* const kSums =
-    "select P_ID, T_P_Unit, Sl, Dj from StockChange where Date_Time >= ?1 and Date_Time < ?2 and Zt in (2, 3)"
-    " union all select p.P_ID, p.P_Name, p.P_Type, k.NoteName from PartBasic p left join Part_Class k on k.Child_Num = p.P_Specifications";
+// The apart form with the goods' codes read as bytes, as the baseline stood
+// before.
+const Reads kSumsApartCodesAsBytes{{"select P_ID, T_P_Unit, Sl, Dj" PERIOD_LINES},
+                                   {"select P_ID, P_Specifications, P_Name, P_Type from PartBasic", columns({2, 3})},
+                                   {"select Child_Num, NoteName from Part_Class", columns({1})}};
 // The category table: quantities and discounted amounts per goods and kind,
 // with the goods' category name (decoded, as the table shows it).
 const Reads kCategorySumsJoined{
@@ -69,15 +72,20 @@ const char* const kFlow =
 // Against the cheapest of the raw forms, measured in turns with them, with
 // the old baseline (one select) printed beside.
 void runForms(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
-              const std::vector<RawForm>& forms, const char* old, bool decodeOld = false)
+              const std::vector<RawForm>& forms, const RawPeriodRead& old)
 {
     DbConnection& db = history();
     PurchaseQuery::Filter f;
     f.from = QDate(2021, 6, 1);
     f.to = f.from.addDays(int(state.range(0)) - 1);
-    const QByteArray oldSql(old);
-    interleavedBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, sidesOf(forms),
-                     [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, oldSql, a, b, decodeOld); });
+    interleavedBench(state, db, QString::fromUtf8(label), f.from, f.to, [&] { return view(db, f); }, sidesOf(forms), old);
+}
+void runForms(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
+              const std::vector<RawForm>& forms, const char* old, bool decodeOld = false)
+{
+    const QByteArray sql(old);
+    runForms(state, label, view, forms,
+             [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawPeriodRead(h, sql, a, b, decodeOld); });
 }
 void runForms(benchmark::State& state, const char* label, const std::function<int(DbConnection&, const PurchaseQuery::Filter&)>& view,
               const Reads& joined, const Reads& apart, const char* old)
@@ -92,7 +100,10 @@ void BM_PurchaseQueryDocuments(benchmark::State& s)
 }
 void BM_PurchaseQuerySummary(benchmark::State& s)
 {
-    runForms(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); }, kSumsJoined, kSumsApart, kSums);
+    const Reads& old = kSumsApartCodesAsBytes;
+    runForms(s, "进退货汇总查询", [](DbConnection& db, const auto& f) { return PurchaseQuery::summary(db, f).rowCount(); },
+             {{"joined", kSumsJoined}, {"apart", kSumsApart}},
+             [&](sqlite3* h, const QByteArray& a, const QByteArray& b) { return rawReads(h, old, a, b); });
 }
 void BM_PurchaseQueryFlow(benchmark::State& s)
 {
