@@ -74,7 +74,12 @@ const Reads kReconciliation{
     {"select P_ID, P_Name from PartBasic", columns({1})}};
 // The monthly analysis reads its calendar year, purchases, returns and
 // openings, and the goods' name, unit and type.
+// Each row shows its goods' code as text too: it is decoded with the goods'
+// other texts (before, as bytes: kMonthlyCodesAsBytes, printed beside).
 const Reads kMonthly{
+    {"select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"},
+    {"select P_ID, P_Name, P_Unit, P_Type from PartBasic", columns({0, 1, 2, 3})}};
+const Reads kMonthlyCodesAsBytes{
     {"select P_ID, Date_Time, Sl, Dj, dzl from StockChange where Date_Time >= '2021-01-01' and Date_Time < '2022-01-01' and Zt in (1, 2, 3)"},
     {"select P_ID, P_Name, P_Unit, P_Type from PartBasic", columns({1, 2, 3})}};
 // Supplier goods sales shows, beside each supplier's goods bought, the
@@ -165,7 +170,8 @@ void BM_SupplierAccountsReconciliation(benchmark::State& s)
 void BM_MonthlyPurchasesOfAYear(benchmark::State& s)
 {
     run(s, "商品进货月分析",
-        [](DbConnection& db, const auto&) { return PurchaseAnalyses::monthly(db, {}, 2021).rowCount(); }, kMonthly);
+        [](DbConnection& db, const auto&) { return PurchaseAnalyses::monthly(db, {}, 2021).rowCount(); }, {RawForm{"reads", kMonthly}},
+        &kMonthlyCodesAsBytes);
 }
 void BM_SupplierSerialStock(benchmark::State& s)
 {

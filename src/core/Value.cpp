@@ -325,6 +325,20 @@ void ResultSet::removeRow(int r)
     rows_.erase(rows_.begin() + r);
 }
 
+void ResultSet::keepRows(const std::vector<size_t>& order)
+{
+    std::vector<char> kept(rows_.size(), 0);
+    std::vector<Row> rows;
+    rows.reserve(order.size());
+    for (const size_t r : order) {
+        kept.at(r) = 1;
+        rows.push_back(std::move(rows_[r]));
+    }
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (!kept[r]) rows_[r].clear();
+    rows_ = std::move(rows);
+}
+
 void ResultSet::reserve(size_t n)
 {
     rows_.reserve(n);

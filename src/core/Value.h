@@ -205,6 +205,10 @@ public:
     Row& newRow();
     void insertRow(int r, std::vector<Value> row);
     void removeRow(int r);
+    // Keeps the rows at the places `order` gives (each at most once), in
+    // that order, and unmakes the others: rows made as they were read and
+    // shown in another order, without being made twice.
+    void keepRows(const std::vector<size_t>& order);
     Row& row(int r) { return rows_.at(size_t(r)); }
     const Row& row(int r) const { return rows_.at(size_t(r)); }
     // Room for `n` rows of every column.

@@ -1,5 +1,6 @@
 #include "PurchaseAnalyses.h"
 
+#include "CodeSpellings.h"
 #include "LineKeys.h"
 
 #include "db/BoundQuery.h"
@@ -571,34 +572,51 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         q.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")}, f.text);
         q.sql(QStringLiteral(")"));
     }
-    // Added up per goods and month (the date's first seven characters) as
-    // the lines are read, in goods and month order. A goods' months are
-    // chained from it; a line of the previous line's group finds it at once.
-    struct Group {
-        uint32_t goods, month;
+    // Added up per spelling of the goods code and per month (the number in
+    // the date's sixth and seventh characters) as the lines are read; the
+    // spellings are put into the goods they stand for afterwards (the sums
+    // are whole numbers, so adding them up in two steps gives the same
+    // totals). The lines come month by month, so a line's month is mostly
+    // the line before's: the sums are kept month by month, and the month
+    // being read stays in the cache.
+    struct Month {
         Money sl, je;
     };
-    LineKeys codes, months;
-    std::vector<Group> groups;
-    KeyChains chains;  // by code key
-    uint32_t last = LineKeys::kNone;
+    using Months = std::array<Month, 12>;
+    CodeSpellings spellings(8192);
+    std::array<std::vector<Month>, 12> sums;  // by month, then spelling
+    std::string lastPrefix;
+    int month = 0;
+    bool first = true;
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const QByteArrayView date = c.utf8(1);
-        const uint32_t g = codes.keyOf(c, 0), mth = months.key(date.first(std::min<qsizetype>(7, date.size())), [&] { return c.isNull(1); });
-        if (last == LineKeys::kNone || groups[last].goods != g || groups[last].month != mth)
-            last = chains.find(g, [&](uint32_t at) { return groups[at].month == mth; }, [&] { groups.push_back(Group{g, mth, {}, {}}); });
+        const uint32_t code = spellings.of(c, 0);
+        const QByteArrayView date = c.utf8(1), prefix = date.first(std::min<qsizetype>(7, date.size()));
+        if (first || QByteArrayView(lastPrefix) != prefix) {
+            first = false;
+            lastPrefix.assign(prefix.data(), size_t(prefix.size()));
+            month = QString::fromUtf8(prefix).mid(5, 2).toInt();
+        }
+        if (month < 1 || month > 12) return;  // the goods is still shown
         // Nulls read as zero add nothing (see LineSums).
-        Group& s = groups[last];
+        std::vector<Month>& of = sums[size_t(month - 1)];
+        if (code >= of.size()) of.resize(spellings.size());
+        Month& s = of[code];
         const Money sl = c.money(2);
         s.sl += sl;
         s.je += sl * c.money(3) * c.money(4);
     });
-    const std::vector<uint32_t> codeRank = codes.ranks(), monthRank = months.ranks();
-    std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
-        return std::pair(codeRank[a.goods], monthRank[a.month]) < std::pair(codeRank[b.goods], monthRank[b.month]);
-    });
-    std::vector<int> monthOf(months.size());
-    for (uint32_t k = 0; k < months.size(); ++k) monthOf[k] = months.text(k).toString().mid(5, 2).toInt();
+    LineKeys codes;
+    const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
+    // A code's spellings, chained in the order they were read.
+    std::vector<uint32_t> firstOf(codes.size(), UINT32_MAX), next(spellings.size(), UINT32_MAX), lastOf(codes.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < spellings.size(); ++n) {
+        const uint32_t k = keyOf[n];
+        (lastOf[k] == UINT32_MAX ? firstOf[k] : next[lastOf[k]]) = n;
+        lastOf[k] = n;
+    }
+    const std::vector<uint32_t> rank = codes.ranks();
+    std::vector<uint32_t> order(codes.size());
+    for (uint32_t k = 0; k < codes.size(); ++k) order[rank[k]] = k;
     const SeenGoods goods(db, BoundQuery(QStringLiteral("select P_ID, P_Name, P_Unit, P_Type from PartBasic")), codes);
     std::vector<Column> cols{Column::of("spid"), Column::of("spmc"), Column::of("dw"),
                              Column::of("gg"), Column::of("zsl", true), Column::of("zje", true)};
@@ -608,27 +626,54 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
         cols.push_back(Column::of(je.constData(), true));
     }
     ResultSet out(cols);
-    // Each goods on file a row, its months side by side.
-    for (size_t i = 0, end = 0; i < groups.size(); i = end) {
-        const uint32_t g = groups[i].goods;
-        while (end < groups.size() && groups[end].goods == g) ++end;
+    // Each goods on file a row, its months side by side. The rows go in
+    // code order, which meets the goods' cells, texts and sums far from
+    // the last row's: those of the rows a few ahead are fetched into the
+    // cache while this one is made (the cells and sums, then the strings
+    // the cells hold).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) {
+            const uint32_t a = order[i + 2 * kAhead];
+            if (const Value* c = goods.of(a)) {
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + goods.width() - 1);
+            }
+            __builtin_prefetch(&codes.text(a));
+            const uint32_t n = firstOf[a];
+            for (const std::vector<Month>& m : sums)
+                if (n < m.size()) __builtin_prefetch(&m[n]);
+        }
+        if (i + kAhead < order.size()) {
+            const uint32_t a = order[i + kAhead];
+            if (const Value* c = goods.of(a))
+                for (size_t k = 0; k < goods.width(); ++k) fetchTextAhead(c[k]);
+            fetchTextAhead(codes.text(a));
+        }
+        const uint32_t g = order[i];
         const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
         auto& row = out.newRow();
         row.push_back(Value(codes.text(g).toString()));
         row.insert(row.end(), cells, cells + goods.width());
-        row.resize(30, Value(Money()));
+        Months total{};
+        for (uint32_t n = firstOf[g]; n != UINT32_MAX; n = next[n])
+            for (size_t mth = 0; mth < 12; ++mth)
+                if (n < sums[mth].size()) {
+                    total[mth].sl += sums[mth][n].sl;
+                    total[mth].je += sums[mth][n].je;
+                }
         Money zsl, zje;
-        for (size_t k = i; k < end; ++k) {
-            const int mth = monthOf[groups[k].month];
-            if (mth < 1 || mth > 12) continue;
-            row[size_t(4 + 2 * mth)] = groups[k].sl;
-            row[size_t(5 + 2 * mth)] = groups[k].je;
-            zsl += groups[k].sl;
-            zje += groups[k].je;
+        for (const Month& m : total) {
+            zsl += m.sl;
+            zje += m.je;
         }
-        row[4] = zsl;
-        row[5] = zje;
+        row.emplace_back(zsl);
+        row.emplace_back(zje);
+        for (const Month& m : total) {
+            row.emplace_back(m.sl);
+            row.emplace_back(m.je);
+        }
     }
     return out;
 }

@@ -1,12 +1,15 @@
 #include "PurchaseQuery.h"
 
+#include "CodeSpellings.h"
+
 #include "core/ByteKeys.h"
 #include "core/SortRuns.h"
 #include "db/CategoryRows.h"
 
-#include <QHash>
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 
 namespace PurchaseQuery {
 
@@ -31,6 +34,10 @@ void lineFilters(BoundQuery& q, const Filter& f, const QStringList& searched)
 
 const QString kLines = QStringLiteral(" from StockChange c join PartBasic p on p.P_ID = c.P_ID");
 const QString kKinds = QStringLiteral(" where c.Zt in (2, 3)");
+
+// The code spellings a period's lines are first looked up among: a
+// month's purchases name a few thousand goods, a year's most of them.
+constexpr size_t kSpellingsAhead = 8192;
 
 }  // namespace
 
@@ -83,80 +90,61 @@ std::vector<size_t> newestFirst(const std::vector<int64_t>& ids)
     return order;
 }
 
-// The texts of the goods that `codes` name, as the tables compare codes
-// (codes are unique so compared): for each key of `codes`, its row in
-// `texts` or -1 when no goods has it. A row holds the goods' name and type
-// (with `nameAndType`) and its category's name, each as text, as a left join
-// of the categories gives them (the empty text for none). The goods and the
-// categories are read apart and joined here; only the goods named get texts.
-struct CodeTexts {
-    std::vector<int> rowOf;
-    std::vector<std::vector<Value>> texts;
-};
-CodeTexts codeTexts(DbConnection& db, const LineKeys& codes, bool nameAndType)
-{
-    CodeTexts out;
-    out.rowOf.assign(codes.size(), -1);
-    if (codes.size() == 0) return out;
-    const CategoryRows categories(db);
-    // A null code reads as the empty text, so its lines meet the goods of an
-    // empty code.
-    const uint32_t nullKey = codes.nullKeyRead();
-    db.eachRow(nameAndType ? QStringLiteral("select P_ID, P_Specifications, P_Name, P_Type from PartBasic")
-                           : QStringLiteral("select P_ID, P_Specifications from PartBasic"),
-               {}, [&](const RowCursor& g) {
-                   const QByteArrayView code = g.utf8(0);
-                   const uint32_t k = codes.find(code), n = code.isEmpty() ? nullKey : LineKeys::kNone;
-                   const bool forK = k != LineKeys::kNone && out.rowOf[k] < 0, forN = n != LineKeys::kNone && out.rowOf[n] < 0;
-                   if (!forK && !forN) return;  // not named, or the first goods of a code stands for it
-                   const int row = int(out.texts.size());
-                   if (forK) out.rowOf[k] = row;
-                   if (forN) out.rowOf[n] = row;
-                   std::vector<Value>& t = out.texts.emplace_back();
-                   t.reserve(3);
-                   if (nameAndType) {
-                       t.emplace_back(g.text(2));
-                       t.emplace_back(g.text(3));
-                   }
-                   const int c = categories.find(g.utf8(1), g.isNull(1));
-                   t.emplace_back(c < 0 ? QString() : categories.name(c).toString());
-               });
-    return out;
-}
-
-// Lines added up per spelling of their key cells as they are read: a line
-// costs one look-up of its key's bytes and one add to that spelling's sums.
-// The spellings (a period's lines spell each key one way or two) are put
-// into the groups they stand for afterwards; the sums are whole numbers, so
-// adding them up in two steps gives the same totals.
-template <typename Sums>
-class SpelledSums {
+// The goods that `codes` name, as the tables compare codes (codes are
+// unique so compared): for each key of `codes`, its row, or -1 when no
+// goods has it. A row holds the goods' name and type (with `nameAndType`)
+// as text, and its category, met as a left join of the categories meets it
+// (none for a null or unknown code). The goods and the categories are read
+// apart and joined here; only the goods named get a row.
+class NamedGoods {
 public:
-    // Starts the next line's key.
-    void start() { key_.clear(); }
-    // Adds a text cell to the key: whether it is null, its size and bytes.
-    void text(QByteArrayView bytes, bool null)
+    NamedGoods(DbConnection& db, const LineKeys& codes, bool nameAndType) : rowOf_(codes.size(), -1)
     {
-        const uint32_t size = uint32_t(bytes.size());
-        key_ += char(null);
-        key_.append(reinterpret_cast<const char*>(&size), sizeof size);
-        key_.append(bytes.data(), size_t(bytes.size()));
+        if (codes.size() == 0) return;
+        categories_.emplace(db);
+        // A null code reads as the empty text, so its lines meet the goods
+        // of an empty code.
+        const uint32_t nullKey = codes.nullKeyRead();
+        TextCells shared(4);
+        db.eachRow(nameAndType ? QStringLiteral("select P_ID, P_Specifications, P_Name, P_Type from PartBasic")
+                               : QStringLiteral("select P_ID, P_Specifications from PartBasic"),
+                   {}, [&](const RowCursor& g) {
+                       const QByteArrayView code = g.utf8(0);
+                       const uint32_t k = codes.find(code), n = code.isEmpty() ? nullKey : LineKeys::kNone;
+                       const bool forK = k != LineKeys::kNone && rowOf_[k] < 0, forN = n != LineKeys::kNone && rowOf_[n] < 0;
+                       if (!forK && !forN) return;  // not named, or the first goods of a code stands for it
+                       const int row = int(category_.size());
+                       if (forK) rowOf_[k] = row;
+                       if (forN) rowOf_[n] = row;
+                       category_.push_back(categories_->find(g.utf8(1), g.isNull(1)));
+                       if (!nameAndType) return;
+                       texts_.emplace_back(g.text(2));
+                       // Goods share few types: one string each.
+                       if (g.isText(3)) {
+                           const QByteArrayView type = g.utf8(3);
+                           texts_.emplace_back(shared.text(3, type.data(), type.size()));
+                       } else {
+                           texts_.emplace_back(g.text(3));
+                       }
+                   });
     }
-    void number(int64_t n) { key_.append(reinterpret_cast<const char*>(&n), sizeof n); }
-    // The sums of the key made, `added` set when it is read first.
-    Sums& sums(bool& added)
+    int rowOf(uint32_t code) const { return rowOf_[code]; }
+    // A row's name and type.
+    const Value* texts(int row) const { return &texts_[size_t(row) * 2]; }
+    // A row's category (a row of categories()), or -1 for none.
+    int category(int row) const { return category_[size_t(row)]; }
+    const CategoryRows& categories() const { return *categories_; }
+    // The name the views show for a category, or the empty text for none.
+    Value categoryName(int category) const
     {
-        const int n = spellings_.insert(key_, &added);
-        if (added) sums_.emplace_back();
-        return sums_[size_t(n)];
+        return Value(category < 0 ? QString() : categories_->name(category).toString());
     }
-    // The sums by spelling, in the order the spellings were first read.
-    const std::vector<Sums>& all() const { return sums_; }
 
 private:
-    ByteKeys spellings_;
-    std::vector<Sums> sums_;
-    std::string key_;
+    std::optional<CategoryRows> categories_;
+    std::vector<int> rowOf_;      // by code key
+    std::vector<int> category_;   // by row
+    std::vector<Value> texts_;    // by row, two each
 };
 
 }  // namespace
@@ -164,8 +152,10 @@ private:
 ResultSet summary(DbConnection& db, const Filter& f)
 {
     // Sums per goods and unit, added up here as the lines are read (a
-    // grouped read sorts a year's lines on their texts); the texts are
-    // joined afterwards.
+    // grouped read sorts a year's lines on their texts): per spelling of
+    // the code and unit, put into the groups they stand for afterwards (the
+    // sums are whole numbers, so adding them up in two steps gives the same
+    // totals); the texts are joined then.
     BoundQuery q(QStringLiteral("select c.P_ID, c.T_P_Unit, c.Sl, c.Dj") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
                  + kKinds);
     lineFilters(q, f,
@@ -174,28 +164,28 @@ ResultSet summary(DbConnection& db, const Filter& f)
     struct Sums {
         Money rksl, n, amount, zje;
     };
-    struct Group {
-        uint32_t goods, unit;
+    // A code spelling's sums in its first unit sit at the spelling's own
+    // place; its other units (a goods is seldom bought in two) are chained
+    // from there.
+    struct Spelt {
+        uint32_t unit, next;  // next: 1 + the place in `more`, 0 for none
         Sums sums;
     };
-    LineKeys codes, units;
-    std::vector<Group> groups;
-    KeyChains unitsOf;  // a goods' groups, chained from its code key
-    SpelledSums<Sums> lines;
-    std::vector<uint32_t> groupOf;  // by spelling
+    CodeSpellings codeSpellings(kSpellingsAhead), unitSpellings;
+    std::vector<Spelt> first, more;
+    const auto sumsOf = [&](uint32_t code, uint32_t unit) -> Sums& {
+        if (code == first.size()) return first.emplace_back(Spelt{unit, 0, {}}).sums;
+        if (first[code].unit == unit) return first[code].sums;
+        uint32_t at = first[code].next, prev = 0;
+        for (; at; prev = at, at = more[at - 1].next)
+            if (more[at - 1].unit == unit) return more[at - 1].sums;
+        more.push_back(Spelt{unit, 0, {}});
+        (prev ? more[prev - 1].next : first[code].next) = uint32_t(more.size());
+        return more.back().sums;
+    };
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const QByteArrayView code = c.utf8(0), unit = c.utf8(1);
-        const bool noCode = code.isEmpty() && c.isNull(0), noUnit = unit.isEmpty() && c.isNull(1);
-        lines.start();
-        lines.text(code, noCode);
-        lines.text(unit, noUnit);
-        bool added = false;
-        Sums& s = lines.sums(added);
-        if (added) {
-            const uint32_t g = codes.key(code, noCode), u = units.key(unit, noUnit);
-            groupOf.push_back(unitsOf.find(
-                g, [&](uint32_t at) { return groups[at].unit == u; }, [&] { groups.push_back(Group{g, u, {}}); }));
-        }
+        const uint32_t code = codeSpellings.of(c, 0);
+        Sums& s = sumsOf(code, unitSpellings.of(c, 1));
         // A null reads as zero and adds nothing, as sum() leaves it out.
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         s.rksl += sl;
@@ -204,30 +194,64 @@ ResultSet summary(DbConnection& db, const Filter& f)
         s.amount += dj * abs;
         s.zje += dj * sl;
     });
-    for (size_t n = 0; n < groupOf.size(); ++n) {
-        Sums& g = groups[groupOf[n]].sums;
-        const Sums& s = lines.all()[n];
-        g.rksl += s.rksl;
-        g.n += s.n;
-        g.amount += s.amount;
-        g.zje += s.zje;
-    }
+    struct Group {
+        uint32_t goods, unit;
+        Sums sums;
+    };
+    LineKeys codes, units;
+    const std::vector<uint32_t> codeOf = codeSpellings.keysIn(codes), unitOf = unitSpellings.keysIn(units);
+    std::vector<Group> groups;
+    KeyChains unitsOf;  // a goods' groups, chained from its code key
+    const auto add = [&](uint32_t code, const Spelt& spelt) {
+        const uint32_t g = codeOf[code], u = unitOf[spelt.unit];
+        Sums& to = groups[unitsOf.find(
+                              g, [&](uint32_t at) { return groups[at].unit == u; }, [&] { groups.push_back(Group{g, u, {}}); })]
+                       .sums;
+        to.rksl += spelt.sums.rksl;
+        to.n += spelt.sums.n;
+        to.amount += spelt.sums.amount;
+        to.zje += spelt.sums.zje;
+    };
+    for (uint32_t code = 0; code < first.size(); ++code)
+        for (uint32_t at = (add(code, first[code]), first[code].next); at; at = more[at - 1].next) add(code, more[at - 1]);
     const std::vector<uint32_t> codeRank = codes.ranks(), unitRank = units.ranks();
     std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
         return std::pair(codeRank[a.goods], unitRank[a.unit]) < std::pair(codeRank[b.goods], unitRank[b.unit]);
     });
-    const CodeTexts goods = codeTexts(db, codes, true);
+    const NamedGoods goods(db, codes, true);
+    std::vector<Value> categoryNames;  // by category + 1
+    if (codes.size())
+        for (int k = -1; k < goods.categories().size(); ++k) categoryNames.push_back(goods.categoryName(k));
     ResultSet out({Column::of("P_ID"), Column::of("P_Name"), Column::of("T_P_Unit"), Column::of("P_Type"), Column::of("NoteName"),
                    Column::of("rksl", true), Column::of("rkje", true), Column::of("zje", true)});
     out.reserve(groups.size());
-    for (const Group& group : groups) {
-        const int g = goods.rowOf[group.goods];
+    // The groups go in code order, which meets the goods' texts far from
+    // the last row's: those of the rows a few ahead are fetched into the
+    // cache while this one is made (the cells, then their strings).
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i + 2 * kAhead < groups.size()) {
+            const uint32_t a = groups[i + 2 * kAhead].goods;
+            if (const int g = goods.rowOf(a); g >= 0) __builtin_prefetch(goods.texts(g));
+            __builtin_prefetch(&codes.text(a));
+        }
+        if (i + kAhead < groups.size()) {
+            const uint32_t a = groups[i + kAhead].goods;
+            if (const int g = goods.rowOf(a); g >= 0) {
+                fetchTextAhead(goods.texts(g)[0]);
+                fetchTextAhead(goods.texts(g)[1]);
+            }
+            fetchTextAhead(codes.text(a));
+        }
+        const Group& group = groups[i];
+        const int g = goods.rowOf(group.goods);
         if (g < 0) continue;  // lines of goods that no longer exist
         const Sums& s = group.sums;
         const Money average = s.n == Money() ? Money() : s.amount / s.n;
-        const std::vector<Value>& t = goods.texts[size_t(g)];
+        const Value* t = goods.texts(g);
         auto& row = out.newRow();
-        for (const Value* v : {&codes.text(group.goods), &t[0], &units.text(group.unit), &t[1], &t[2]}) row.push_back(*v);
+        const Value& category = categoryNames[size_t(goods.category(g) + 1)];
+        for (const Value* v : {&codes.text(group.goods), &t[0], &units.text(group.unit), &t[1], &category}) row.push_back(*v);
         for (const Money m : {s.rksl, average, s.zje}) row.emplace_back(m);
     }
     return out;
@@ -257,9 +281,10 @@ ResultSet flow(DbConnection& db, const Filter& f)
         textColumn[size_t(c)] = c == Name || type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
                                 || type.contains(QLatin1String("TEXT"));
     }
-    // Each row made once as it is read, its texts shared within a column.
-    // Without a goods filter the names come from one read of the goods
-    // afterwards: each line keeps its goods' folded code's number.
+    // Each row made once as it is read, in place, its texts shared within
+    // a column; the rows are put newest first afterwards. Without a goods
+    // filter the names come from one read of the goods afterwards: each
+    // line keeps its code's spelling.
     // A document's lines follow one another and repeat its texts, so a
     // text the same as the line before's is that line's string.
     TextCells texts(ncol);
@@ -268,15 +293,17 @@ ResultSet flow(DbConnection& db, const Filter& f)
         QString text;
     };
     std::vector<Last> last(static_cast<size_t>(ncol));
-    std::vector<std::vector<Value>> rows;
     std::vector<int64_t> ids;
-    ByteKeys goodsIds;
-    std::vector<int> goodsOf;
-    std::string folded;
+    CodeSpellings spellings(joined ? 0 : kSpellingsAhead);
+    std::vector<uint32_t> spellingOf;  // by line
     db.eachRow(q.text(), q.params(), [&](const RowCursor& line) {
-        std::vector<Value>& row = rows.emplace_back();
-        row.reserve(size_t(ncol));
+        auto& row = out.newRow();
         for (int c = 0; c < ncol; ++c) {
+            if (c == Zje) {
+                // The total rounded as in SQL; a null reads as zero.
+                row.emplace_back(line.money(Dj) * line.money(Sl));
+                continue;
+            }
             const QByteArrayView t = textColumn[size_t(c)] ? line.utf8(c) : QByteArrayView();
             if (!t.isEmpty() || (textColumn[size_t(c)] && !line.isNull(c))) {
                 Last& l = last[size_t(c)];
@@ -289,106 +316,104 @@ ResultSet flow(DbConnection& db, const Filter& f)
                 row.push_back(line.value(c));
             }
         }
-        // The total rounded as in SQL; a null reads as zero.
-        row[Zje] = Value(line.money(Dj) * line.money(Sl));
         ids.push_back(line.integer(AutoId));
-        if (!joined) {
-            folded.clear();
-            appendNocase(folded, line.utf8(Code));
-            goodsOf.push_back(goodsIds.insert(folded));
-        }
+        if (!joined) spellingOf.push_back(spellings.of(line, Code));
     });
-    // The goods' names by folded code (codes are unique so compared, so a
-    // line finds its goods as the tables compare keys); lines of goods no
-    // longer on file are left out.
+    // The goods' names by code as the tables compare codes (codes are
+    // unique so compared); lines of goods no longer on file are left out.
+    LineKeys codes;
+    codes.withoutTexts();
+    const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
     std::vector<Value> names;
-    if (!joined && !rows.empty()) {
-        names.resize(goodsIds.size());
-        std::vector<char> found(goodsIds.size(), 0);
+    std::vector<char> found;
+    if (!joined && !ids.empty()) {
+        names.resize(codes.size());
+        found.resize(codes.size(), 0);
+        // A null code reads as the empty text, so its lines meet the goods
+        // of an empty code.
+        const uint32_t nullKey = codes.nullKeyRead();
         db.eachRow(QStringLiteral("select P_ID, P_Name from PartBasic"), {}, [&](const RowCursor& g) {
-            folded.clear();
-            appendNocase(folded, g.utf8(0));
-            const int n = goodsIds.find(folded);
-            if (n < 0 || found[size_t(n)]) return;
-            found[size_t(n)] = 1;
-            names[size_t(n)] = Value(g.text(1));
+            const QByteArrayView code = g.utf8(0);
+            const uint32_t k = codes.find(code), n = code.isEmpty() ? nullKey : LineKeys::kNone;
+            const bool forK = k != LineKeys::kNone && !found[k], forN = n != LineKeys::kNone && !found[n];
+            if (!forK && !forN) return;  // not named, or the first goods of a code stands for it
+            const Value name(g.text(1));
+            for (const uint32_t at : {forK ? k : LineKeys::kNone, forN ? n : LineKeys::kNone})
+                if (at != LineKeys::kNone) {
+                    found[at] = 1;
+                    names[at] = name;
+                }
         });
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (!found[size_t(goodsOf[r])]) ids[r] = kGone;
+        for (size_t r = 0; r < ids.size(); ++r)
+            if (!found[keyOf[spellingOf[r]]]) ids[r] = kGone;
     }
-    out.reserve(rows.size());
-    for (const size_t r : newestFirst(ids)) {
-        if (ids[r] == kGone) continue;
-        if (!joined) rows[r][Name] = names[size_t(goodsOf[r])];
-        out.addRow(std::move(rows[r]));
-    }
+    std::vector<size_t> order = newestFirst(ids);
+    order.erase(std::remove_if(order.begin(), order.end(), [&](size_t r) { return ids[r] == kGone; }), order.end());
+    out.keepRows(order);
+    if (!joined)
+        for (size_t i = 0; i < order.size(); ++i) out.row(int(i))[Name] = names[keyOf[spellingOf[order[i]]]];
     return out;
 }
 
 ResultSet byCategory(DbConnection& db, const Filter& f)
 {
-    // Sums per goods as spelt and kind, added up as the lines are read; the
-    // goods' categories are joined afterwards.
+    // Sums per spelling of the goods code and kind, added up as the lines
+    // are read; the goods' categories are joined afterwards.
     BoundQuery q(QStringLiteral("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl") + (byGoods(f) ? kLines : QStringLiteral(" from StockChange c"))
                  + kKinds);
     lineFilters(q, f, {QStringLiteral("c.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort"), QStringLiteral("p.P_Tm")});
     // The quantity without sign, and that quantity x discount x price (nulls
-    // read as zero and add nothing, as sum() leaves them out).
+    // read as zero and add nothing, as sum() leaves them out), of the
+    // receipts and of the returns.
     struct Totals {
         Money sl, je;
     };
-    LineKeys codes;
-    SpelledSums<Totals> lines;
-    std::vector<uint32_t> codeOf;  // by spelling
-    std::vector<int> kindOf;
+    using Kinds = std::array<Totals, 2>;
+    CodeSpellings spellings(kSpellingsAhead);
+    std::vector<Kinds> sums;  // by spelling
     db.eachRow(q.text(), q.params(), [&](const RowCursor& c) {
-        const QByteArrayView code = c.utf8(0);
-        const bool noCode = code.isEmpty() && c.isNull(0);
-        const int64_t kind = c.integer(1);
-        lines.start();
-        lines.text(code, noCode);
-        lines.number(kind);
-        bool added = false;
-        Totals& t = lines.sums(added);
-        if (added) {
-            codeOf.push_back(codes.key(code, noCode));
-            kindOf.push_back(int(kind));
-        }
+        const uint32_t code = spellings.of(c, 0);
+        if (code == sums.size()) sums.emplace_back();
+        Totals& t = sums[code][c.integer(1) == 2 ? 0 : 1];
         const Money sl = c.money(2), abs = sl < Money() ? -sl : sl;
         t.sl += abs;
         t.je += abs * c.money(4) * c.money(3);
     });
-    const CodeTexts goods = codeTexts(db, codes, false);
-    // Per category name (it holds 50 characters) and kind, in name order.
-    std::map<std::pair<QString, int>, Totals> groups;
-    for (size_t n = 0; n < codeOf.size(); ++n) {
-        const int g = goods.rowOf[codeOf[n]];
-        if (g < 0) continue;
-        Totals& t = groups[{goods.texts[size_t(g)][0].toString().left(50), kindOf[n]}];
-        t.sl += lines.all()[n].sl;
-        t.je += lines.all()[n].je;
+    LineKeys codes;
+    codes.withoutTexts();
+    const std::vector<uint32_t> keyOf = spellings.keysIn(codes);
+    const NamedGoods goods(db, codes, false);
+    // Per category (+ 1, none first), then per category name (it holds 50
+    // characters), in name order.
+    std::vector<Kinds> byCategory;
+    std::vector<char> read;
+    if (codes.size()) {
+        byCategory.resize(size_t(goods.categories().size() + 1));
+        read.resize(byCategory.size());
     }
-
-    // The table keeps its rows in the order their categories first arrive.
+    for (size_t n = 0; n < sums.size(); ++n) {
+        const int g = goods.rowOf(keyOf[n]);
+        if (g < 0) continue;
+        const size_t k = size_t(goods.category(g) + 1);
+        read[k] = 1;
+        for (size_t kind = 0; kind < 2; ++kind) {
+            byCategory[k][kind].sl += sums[n][kind].sl;
+            byCategory[k][kind].je += sums[n][kind].je;
+        }
+    }
+    std::map<QString, Kinds> groups;
+    for (size_t k = 0; k < byCategory.size(); ++k) {
+        if (!read[k]) continue;
+        Kinds& to = groups[goods.categoryName(int(k) - 1).toString().left(50)];
+        for (size_t kind = 0; kind < 2; ++kind) {
+            to[kind].sl += byCategory[k][kind].sl;
+            to[kind].je += byCategory[k][kind].je;
+        }
+    }
     ResultSet out({Column::of("splx"), Column::of("jhsl", true), Column::of("jhje", true), Column::of("thsl", true),
                    Column::of("thje", true), Column::of("zsl", true), Column::of("zje", true)});
-    QHash<QString, int> at;
-    for (const auto& [key, t] : groups) {
-        const QString& splx = key.first;
-        int r = at.value(splx, -1);
-        if (r < 0) {
-            r = out.rowCount();
-            at.insert(splx, r);
-            out.addRow({Value(splx), Money(), Money(), Money(), Money(), Money(), Money()});
-        }
-        auto& row = out.row(r);
-        const bool received = key.second == 2;
-        const size_t qty = received ? 1 : 3, amount = received ? 2 : 4;
-        row[qty] = row[qty].toMoney() + t.sl;
-        row[amount] = row[amount].toMoney() + t.je;
-        row[5] = received ? row[5].toMoney() + t.sl : row[5].toMoney() - t.sl;
-        row[6] = received ? row[6].toMoney() + t.je : row[6].toMoney() - t.je;
-    }
+    for (const auto& [splx, t] : groups)
+        out.addRow({Value(splx), t[0].sl, t[0].je, t[1].sl, t[1].je, t[0].sl - t[1].sl, t[0].je - t[1].je});
     return out;
 }
 

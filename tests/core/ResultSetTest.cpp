@@ -116,4 +116,31 @@ TEST(ResultSet, CellsLetGoOfTheirValuesWhenTakenOffMovedOrFreed)
     EXPECT_TRUE(s.isDetached());
 }
 
+// Rows kept in a new order stay as they were made; the rows left out let
+// go of their values at once, and the set frees the kept ones later.
+TEST(ResultSet, KeptRowsTakeTheirNewOrderAndTheOthersLetGo)
+{
+    const QString s = QString::number(7654321) + QStringLiteral("号");
+    {
+        ResultSet rs({Column::of("a"), Column::of("b")});
+        for (int i = 0; i < 5; ++i) {
+            auto& row = rs.newRow();
+            row.push_back(Value(i));
+            row.push_back(i == 1 || i == 3 ? Value(s) : Value(QString::number(i)));
+        }
+        rs.keepRows({4, 0, 3});
+        EXPECT_EQ(texts(rs), QStringList({"4,4", "0,0", "3," + s}));
+        EXPECT_FALSE(s.isDetached());  // row 3, kept
+        rs.keepRows({1});
+        EXPECT_TRUE(s.isDetached());
+        ASSERT_EQ(rs.rowCount(), 1);
+        rs.row(0).push_back(Value(s));
+        rs.keepRows({});
+        EXPECT_TRUE(s.isDetached());
+        EXPECT_TRUE(rs.isEmpty());
+        rs.newRow().push_back(Value(s));
+    }
+    EXPECT_TRUE(s.isDetached());
+}
+
 }  // namespace

@@ -161,6 +161,22 @@ TEST_P(PurchaseAnalysesTest, MonthlyCountsTheYearByMonth)
     EXPECT_TRUE(monthly(*db, blank, 2024).isEmpty());
 }
 
+// A month's lines whose dates are written two ways (with dashes and with
+// slashes) fall in one month: the month shows them all, as the total does.
+TEST_P(PurchaseAnalysesTest, MonthlyAddsUpAMonthWrittenTwoWays)
+{
+    const std::vector<std::pair<const char*, const char*>> lines{{"2024-06-10 09:00:00", "2"}, {"2024/06/15 10:00:00", "3"}};
+    for (size_t i = 0; i < lines.size(); ++i)
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl)"
+                    " values(:v0,2,'采购进货','P000001',:v1,:v2,:v3,'供货商1','00001','个',:v4)",
+                    {QStringLiteral("RK%1").arg(i), m("10"), m(lines[i].second), QString::fromLatin1(lines[i].first), Money(1)});
+    const ResultSet r = monthly(*db, {}, 2024);
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.at(0, "sl6").toMoney(), m("5"));
+    EXPECT_EQ(r.at(0, "je6").toMoney(), m("50"));
+    EXPECT_EQ(r.at(0, "zsl").toMoney(), m("5"));
+}
+
 // The summaries and the monthly analysis add lines up per goods code as the
 // database compares codes: a line whose code is in other letter case is the
 // same goods, and the lines of goods no longer on file are left out.

@@ -6,6 +6,7 @@
 #include "Engines.h"
 
 #include "purchasing/PurchasePosting.h"
+#include "purchasing/CodeSpellings.h"
 #include "purchasing/PurchaseQuery.h"
 
 using namespace PurchaseQuery;
@@ -318,6 +319,28 @@ TEST_P(PurchaseQueryTest, FlowListsTheLastLineEnteredFirstWhateverItsDate)
     }
 }
 
+// A goods' lines in three units, one after another in turn, and a code in
+// another letter case: each unit's row adds up all its lines.
+TEST_P(PurchaseQueryTest, SummaryAddsEachUnitWhereverItsLinesFall)
+{
+    const std::vector<std::pair<const char*, const char*>> lines{{"P000001", "个"}, {"P000001", "箱"}, {"P000001", "盒"}, {"P000001", "箱"},
+                                                                 {"P000001", "个"}, {"P000001", "盒"}, {"P000001", "箱"}, {"p000001", "盒"}};
+    for (size_t i = 0; i < lines.size(); ++i)
+        db->execute("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,DW_Name,DW_ID,T_P_Unit,dzl)"
+                    " values(:v0,2,'采购进货',:v1,:v2,:v3,'2024-03-05 10:00:00','供货商1','00001',:v4,:v5)",
+                    {QStringLiteral("RK%1").arg(i), QString::fromUtf8(lines[i].first), m("10"), Money(int(i) + 1),
+                     QString::fromUtf8(lines[i].second), Money(1)});
+    const ResultSet sum = summary(*db, march());
+    ASSERT_EQ(sum.rowCount(), 3);
+    for (const auto& [unit, qty] : std::vector<std::pair<const char*, const char*>>{{"个", "6"}, {"箱", "13"}, {"盒", "17"}}) {
+        const int r = rowOf(sum, "T_P_Unit", QString::fromUtf8(unit));
+        ASSERT_GE(r, 0) << unit;
+        EXPECT_EQ(sum.at(r, "P_ID").toString(), "P000001") << unit;
+        EXPECT_EQ(sum.at(r, "rksl").toMoney(), m(qty)) << unit;
+        EXPECT_EQ(sum.at(r, "zje").toMoney(), m(qty) * m("10")) << unit;
+    }
+}
+
 // A line with no unit and one with an empty unit are two rows of the
 // summary, each with its own sums, whichever is read first.
 TEST_P(PurchaseQueryTest, SummaryKeepsANullUnitApartFromAnEmptyOne)
@@ -389,4 +412,43 @@ TEST_P(PurchaseQueryTest, GoodsMeetTheirCategoriesAsTheTablesJoinThem)
     ASSERT_EQ(cats.rowCount(), 2);
     EXPECT_EQ(cats.at(rowOf(cats, "splx", "配件甲"), "lxid").toString(), "Kx");
     EXPECT_EQ(cats.at(rowOf(cats, "splx", "配件甲"), "jhje").toMoney(), m("40"));
+}
+
+// Spellings read line by line: a null is numbered among the texts, a text
+// read right after itself keeps its number, and the keys given to the
+// spellings afterwards are those each line would have got, with the same
+// first spelling shown.
+TEST(PurchaseCodeSpellings, NullsAmongTextsKeepTheirNumbersAndKeys)
+{
+    struct Cell {
+        const char* text;
+        bool null;
+    };
+    struct Row {
+        const Cell* cell;
+        QByteArrayView utf8(int) const { return QByteArrayView(cell->text); }
+        bool isNull(int) const { return cell->null; }
+    };
+    const std::vector<Cell> lines{{"a", false}, {"", true},  {"b", false}, {"a", false}, {"", false},
+                                  {"", true},   {"A", false}, {"b", false}, {"b", false}, {"", false}};
+    CodeSpellings spellings;
+    LineKeys perLine;
+    std::vector<uint32_t> got, keys;
+    for (const Cell& c : lines) {
+        got.push_back(spellings.of(Row{&c}, 0));
+        keys.push_back(perLine.key(QByteArrayView(c.text), c.null));
+    }
+    EXPECT_EQ(got, (std::vector<uint32_t>{0, 1, 2, 0, 3, 1, 4, 2, 2, 3}));
+    ASSERT_EQ(spellings.size(), 5u);
+    EXPECT_TRUE(spellings.isNull(1));
+    EXPECT_FALSE(spellings.isNull(3));
+    EXPECT_EQ(spellings.bytes(4), QByteArrayView("A"));
+    LineKeys bySpelling;
+    const std::vector<uint32_t> keyOf = spellings.keysIn(bySpelling);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(keyOf[got[i]], keys[i]) << i;
+        EXPECT_EQ(bySpelling.text(keyOf[got[i]]).toString(), perLine.text(keys[i]).toString()) << i;
+        EXPECT_EQ(bySpelling.text(keyOf[got[i]]).isNull(), perLine.text(keys[i]).isNull()) << i;
+    }
+    EXPECT_EQ(bySpelling.ranks(), perLine.ranks());
 }
