@@ -78,8 +78,9 @@ private:
 };
 
 // Fetches the string a text cell holds into the cache, for a row made a
-// few rows later (a cell copied into a row touches its string's count).
+// few rows later (a cell copied into a row raises its string's count, so it
+// is fetched to be written).
 inline void fetchTextAhead(const Value& v)
 {
-    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr());
+    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
 }

@@ -215,16 +215,12 @@ private:
     size_t goods_ = 0, width_ = 0;
 };
 
-// Fetching ahead into the cache the cells of a row to be made, and the
-// string a text cell holds (whose count its copy raises).
+// Fetching ahead into the cache the cells of a row to be made (their
+// strings through fetchTextAhead).
 void fetchCells(const Value* cells, size_t n)
 {
     __builtin_prefetch(cells);
     __builtin_prefetch(cells + n - 1);
-}
-void fetchText(const Value& v)
-{
-    if (const QString* t = std::get_if<QString>(&v.raw())) __builtin_prefetch(const_cast<QString*>(t)->data_ptr().d_ptr(), 1);
 }
 
 // Whether a goods filter is set.
@@ -389,8 +385,8 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
         if (i + kAhead < rows.size()) {
             const uint32_t code = rows[i + kAhead].code;
             const Value* g = goods.of(code);
-            for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
-            fetchText(codes.text(code));
+            for (size_t c = 0; c < goods.width(); ++c) fetchTextAhead(g[c]);
+            fetchTextAhead(codes.text(code));
         }
         const Row& r = rows[i];
         const Value* g = goods.of(r.code);
@@ -880,8 +876,8 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
         }
         if (const Group* a = lineAhead(i + kAhead)) {
             const Value* g = goods.of(a->code);
-            for (size_t c = 0; c < goods.width(); ++c) fetchText(g[c]);
-            fetchText(codes.text(a->code));
+            for (size_t c = 0; c < goods.width(); ++c) fetchTextAhead(g[c]);
+            fetchTextAhead(codes.text(a->code));
         }
         const Group& first = groups[order[i].line];
         LineSums sums = first.sums;
