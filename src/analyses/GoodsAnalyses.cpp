@@ -374,7 +374,7 @@ public:
     {
         if (null != null_) return false;
         if (size_ < 0) return aside[size_t(longer_)] == t;
-        return size_ == t.size() && (t.isEmpty() || std::memcmp(short_, t.data(), size_t(t.size())) == 0);
+        return ByteKeys::same(QByteArrayView(short_, size_), t);
     }
 
 private:

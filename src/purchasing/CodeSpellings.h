@@ -32,7 +32,7 @@ public:
     {
         const QByteArrayView bytes = row.utf8(column);
         if (bytes.isEmpty() && row.isNull(column)) return nullSpelling();
-        if (last_ != kNone && !null_[last_] && sameBytes(spelt_[last_], bytes)) return last_;
+        if (last_ != kNone && !null_[last_] && ByteKeys::same(spelt_[last_], bytes)) return last_;
         bool added = false;
         // The null's number sits among the texts' numbers.
         const uint32_t k = uint32_t(keys_.insert(bytes, &added)), n = nullAt_ != kNone && k >= nullAt_ ? k + 1 : k;
@@ -57,10 +57,6 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    static bool sameBytes(QByteArrayView a, QByteArrayView b)
-    {
-        return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
-    }
     uint32_t nullSpelling()
     {
         if (nullAt_ == kNone) {

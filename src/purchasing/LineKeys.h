@@ -196,9 +196,7 @@ private:
     uint32_t textKey(QByteArrayView bytes)
     {
         // Lines often come grouped: the previous line's text costs no look-up.
-        if (lastKey_ != kNone && size_t(bytes.size()) == last_.size()
-            && (last_.empty() || std::memcmp(bytes.data(), last_.data(), last_.size()) == 0))
-            return lastKey_;
+        if (lastKey_ != kNone && ByteKeys::same(bytes, QByteArrayView(last_.data(), qsizetype(last_.size())))) return lastKey_;
         if (bytes.isEmpty()) last_.clear();
         else last_.assign(bytes.data(), size_t(bytes.size()));
         return lastKey_ = spellingKey(bytes, ByteKeys::hashOf(bytes));

@@ -631,10 +631,7 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + 2 * kAhead < order.size()) {
             const uint32_t a = order[i + 2 * kAhead];
-            if (const Value* c = goods.of(a)) {
-                __builtin_prefetch(c);
-                __builtin_prefetch(c + goods.width() - 1);
-            }
+            if (const Value* c = goods.of(a)) fetchCells(c, goods.width());
             __builtin_prefetch(&codes.text(a));
             const uint32_t n = firstOf[a];
             for (const std::vector<Month>& m : sums)
