@@ -21,6 +21,7 @@
 #include "repairs/RepairOrder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -122,6 +123,14 @@ struct Shelf {
 const QString kWare = QStringLiteral("仓库1");
 const QString kWhen = QStringLiteral("2030-01-01 10:00:00");
 
+// Each document a few seconds after the one before, as a counter posts
+// them through the day (all after the history).
+QString timeOf(int sheet)
+{
+    static const QDateTime start = QDateTime::fromString(kWhen, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return start.addSecs(int64_t(sheet) * 7).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 Shelf& shelf(DbConnection& db)
 {
     static std::map<const DbConnection*, Shelf> shelves;
@@ -145,7 +154,7 @@ ShopHistory::Document purchaseOf(Shelf& s, const QString& prefix)
 {
     ShopHistory::Document d;
     d.id = QStringLiteral("%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
-    d.dateTime = kWhen;
+    d.dateTime = timeOf(s.sheet);
     d.warehouse = kWare;
     d.partnerId = QStringLiteral("00001");
     d.partnerName = QStringLiteral("供货商1");
@@ -169,7 +178,7 @@ ShopHistory::Document saleOf(DbConnection& db, Shelf& s, const QString& prefix)
     }
     ShopHistory::Document d;
     d.id = QStringLiteral("%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
-    d.dateTime = kWhen;
+    d.dateTime = timeOf(s.sheet);
     d.warehouse = kWare;
     d.partnerId = QStringLiteral("00001");
     d.partnerName = QStringLiteral("客户1");
@@ -598,7 +607,7 @@ ShopHistory::Document repairOf(PartsShelf& s, const QString& prefix)
 {
     ShopHistory::Document d;
     d.id = QStringLiteral("WX%1%2").arg(prefix).arg(++s.sheet, 6, 10, QLatin1Char('0'));
-    d.dateTime = kWhen;
+    d.dateTime = timeOf(s.sheet);
     d.warehouse = kWare;
     d.partnerId = QStringLiteral("00001");
     d.partnerName = QStringLiteral("客户1");
