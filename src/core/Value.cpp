@@ -9,6 +9,9 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 int64_t Value::toInt() const
 {
@@ -199,6 +202,11 @@ private:
 namespace {
 // Unmakes a cell. Only texts and blobs hold anything to free: the other
 // kinds are left as they are, which saves a call a cell over a long list.
+using Kinds = std::decay_t<decltype(std::declval<const Value&>().raw())>;
+static_assert(std::variant_size_v<Kinds> == 6 && std::is_trivially_destructible_v<std::variant_alternative_t<1, Kinds>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<2, Kinds>> &&
+                  std::is_trivially_destructible_v<std::variant_alternative_t<3, Kinds>>,
+              "a cell of any kind but text and blob must need no unmaking");
 inline void unmake(Value& v)
 {
     const Value::Type t = v.type();

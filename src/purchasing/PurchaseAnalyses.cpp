@@ -201,6 +201,25 @@ public:
     // The cells a goods has.
     size_t width() const { return width_; }
 
+    // For a row made some rows later, a goods' cells and its code's text
+    // fetched into the cache; a few rows before that row, fetchTextsOf()
+    // fetches the strings they hold (a cell copied into a row raises its
+    // string's count).
+    void fetchCellsOf(uint32_t code, const LineKeys& codes) const
+    {
+        if (const Value* c = of(code)) {
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + width_ - 1);
+        }
+        __builtin_prefetch(&codes.text(code));
+    }
+    void fetchTextsOf(uint32_t code, const LineKeys& codes) const
+    {
+        if (const Value* c = of(code))
+            for (size_t k = 0; k < width_; ++k) fetchTextAhead(c[k]);
+        fetchTextAhead(codes.text(code));
+    }
+
 private:
     // Equal texts of a column (units, kinds) share one string, so that the
     // rows made from the goods touch few strings.
@@ -214,14 +233,6 @@ private:
     std::vector<Value> cells_;  // a goods' cells side by side, goods after goods
     size_t goods_ = 0, width_ = 0;
 };
-
-// Fetching ahead into the cache the cells of a row to be made (their
-// strings through fetchTextAhead).
-void fetchCells(const Value* cells, size_t n)
-{
-    __builtin_prefetch(cells);
-    __builtin_prefetch(cells + n - 1);
-}
 
 // Whether a goods filter is set.
 bool filtersGoods(const Filter& f) { return !f.categories.isEmpty() || !f.text.trimmed().isEmpty(); }
@@ -377,17 +388,8 @@ ResultSet summaryByGoods(DbConnection& db, const Filter& f)
     // then the strings they share, are fetched some rows ahead.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 2 * kAhead < rows.size()) {
-            const uint32_t code = rows[i + 2 * kAhead].code;
-            fetchCells(goods.of(code), goods.width());
-            __builtin_prefetch(&codes.text(code));
-        }
-        if (i + kAhead < rows.size()) {
-            const uint32_t code = rows[i + kAhead].code;
-            const Value* g = goods.of(code);
-            for (size_t c = 0; c < goods.width(); ++c) fetchTextAhead(g[c]);
-            fetchTextAhead(codes.text(code));
-        }
+        if (i + 2 * kAhead < rows.size()) goods.fetchCellsOf(rows[i + 2 * kAhead].code, codes);
+        if (i + kAhead < rows.size()) goods.fetchTextsOf(rows[i + kAhead].code, codes);
         const Row& r = rows[i];
         const Value* g = goods.of(r.code);
         auto& row = out.newRow();
@@ -631,18 +633,12 @@ ResultSet monthly(DbConnection& db, const Filter& f, int year)
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + 2 * kAhead < order.size()) {
             const uint32_t a = order[i + 2 * kAhead];
-            if (const Value* c = goods.of(a)) fetchCells(c, goods.width());
-            __builtin_prefetch(&codes.text(a));
+            goods.fetchCellsOf(a, codes);
             const uint32_t n = firstOf[a];
             for (const std::vector<Month>& m : sums)
                 if (n < m.size()) __builtin_prefetch(&m[n]);
         }
-        if (i + kAhead < order.size()) {
-            const uint32_t a = order[i + kAhead];
-            if (const Value* c = goods.of(a))
-                for (size_t k = 0; k < goods.width(); ++k) fetchTextAhead(c[k]);
-            fetchTextAhead(codes.text(a));
-        }
+        if (i + kAhead < order.size()) goods.fetchTextsOf(order[i + kAhead], codes);
         const uint32_t g = order[i];
         const Value* cells = goods.of(g);
         if (!cells) continue;  // goods no longer on file
@@ -867,15 +863,10 @@ ResultSet goodsSales(DbConnection& db, const Filter& f)
     for (size_t i = 0; i < order.size();) {
         if (const Group* a = lineAhead(i + 3 * kAhead)) __builtin_prefetch(a);
         if (const Group* a = lineAhead(i + 2 * kAhead)) {
-            fetchCells(goods.of(a->code), goods.width());
-            __builtin_prefetch(&codes.text(a->code));
+            goods.fetchCellsOf(a->code, codes);
             __builtin_prefetch(&of[a->code]);
         }
-        if (const Group* a = lineAhead(i + kAhead)) {
-            const Value* g = goods.of(a->code);
-            for (size_t c = 0; c < goods.width(); ++c) fetchTextAhead(g[c]);
-            fetchTextAhead(codes.text(a->code));
-        }
+        if (const Group* a = lineAhead(i + kAhead)) goods.fetchTextsOf(a->code, codes);
         const Group& first = groups[order[i].line];
         LineSums sums = first.sums;
         for (++i; i < order.size(); ++i) {
